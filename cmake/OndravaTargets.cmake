@@ -1,0 +1,89 @@
+# One-line helpers for the project's targets. A later subsystem adds a library, a test, a benchmark or
+# a fuzz target with one call:
+#   ondrava_library(model SOURCES Route.cpp ... DEPS ondrava_platform)
+#   ondrava_library(adjust_ui QT SOURCES ... DEPS ondrava_adjust ondrava_platform_ui)
+#   ondrava_test(model SOURCES RouteTest.cpp DEPS ondrava_model)          # engine test, no Qt
+#   ondrava_test(app QT SOURCES ... DEPS ondrava_app)                      # runs with a QApplication
+#   ondrava_benchmark(forward SOURCES ForwardBench.cpp DEPS ondrava_model)
+#   ondrava_fuzz(text_sniffing SOURCES TextSniffingFuzz.cpp DEPS ondrava_platform)
+
+# Engines (libraries without QT) must stay free of Qt: a Qt library or a Qt-side library among their
+# dependencies is a configuration error, not a surprise at link time.
+function(_ondrava_check_engine_deps target)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^Qt6::")
+      message(FATAL_ERROR "${target} is an engine and may not link ${dep}")
+    endif()
+    if(TARGET ${dep})
+      get_target_property(dep_qt ${dep} ONDRAVA_USES_QT)
+      if(dep_qt)
+        message(FATAL_ERROR "${target} is an engine and may not link the Qt-side library ${dep}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(ondrava_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  set(target ondrava_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON ONDRAVA_USES_QT TRUE)
+    target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
+  else()
+    _ondrava_check_engine_deps(${target} ${ARG_DEPS})
+    set_target_properties(${target} PROPERTIES ONDRAVA_USES_QT FALSE)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Test executables run as one CTest test each. Engine tests use GoogleTest's main; QT tests use our
+# main that creates a QApplication on the offscreen platform.
+function(ondrava_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} ondrava_testsupport_qt GTest::gtest GTest::gmock)
+  else()
+    _ondrava_check_engine_deps(${target} ${ARG_DEPS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} ondrava_testsupport GTest::gtest_main GTest::gmock)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    ONDRAVA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  add_test(NAME ${name} COMMAND ${target})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "unit"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# Benchmarks are built with everything else and run for a moment in the test command, so that they
+# keep working; their figures come from a Release build (scripts/bench.sh), never from a test.
+function(ondrava_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target bench_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  add_test(NAME bench_${name} COMMAND ${target} --benchmark_min_time=0.001)
+  set_tests_properties(bench_${name} PROPERTIES LABELS "bench")
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. In the fuzz build (ONDRAVA_FUZZ, clang) it links
+# libFuzzer; otherwise it links a small replay main, so the test build runs the corpus under the
+# sanitizers with any compiler. The corpus lives in fuzz/corpus/<name>/.
+function(ondrava_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target fuzz_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  if(ONDRAVA_FUZZ)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${target} PRIVATE ondrava_fuzz_replay)
+  endif()
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  add_test(NAME fuzz_${name} COMMAND ${target} -runs=0 ${corpus})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS "fuzz")
+endfunction()

@@ -1,0 +1,112 @@
+#include "platform/TextUtilities.h"
+
+#include "platform/Cp936PrivateUse.h"
+#include "platform/MessageSink.h"
+#include "platform/TextCodec.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Text files of the program are small; a larger "text file" is a wrong choice of file, and reading it
+// whole would only exhaust memory.
+constexpr std::size_t kMaxTextFileBytes = std::size_t(256) << 20;
+
+bool IsHighTrail(unsigned char t) { return t >= 0xA1 && t <= 0xFE; }
+bool IsGbkTrail(unsigned char t) { return t >= 0x40 && t <= 0xFE && t != 0x7F; }
+bool IsUserDefinedPair(unsigned char lead, unsigned char trail) {
+    return ((lead >= 0xAA && lead <= 0xAF) || (lead >= 0xF8 && lead <= 0xFE)) && IsHighTrail(trail);
+}
+
+// The character code page 936 gives one pair, or 0 when it gives none.
+char16_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::u16string decoded = ondrava::GbkToUtf16(std::string_view(pair, 2));
+    return decoded.size() == 1 && decoded[0] != u'?' ? decoded[0] : 0;
+}
+
+} // namespace
+
+std::string Utf8ToAnsi(std::string_view utf8) { return ondrava::Utf8ToGbk(utf8); }
+
+std::string AnsiToUtf8(std::string_view ansi) { return ondrava::GbkToUtf8(ansi); }
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+    bool multiByte = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        std::size_t n = ondrava::DecodeUtf8Sequence(bytes.substr(i), cp);
+        if (n == 0) return false;
+        multiByte = true;
+        i += n;
+    }
+    return multiByte;
+}
+
+std::string TextBytesToAnsi(std::string_view bytes) {
+    if (!LooksLikeUtf8(bytes)) return std::string(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return Utf8ToAnsi(bytes);
+}
+
+std::optional<std::string> ReadTextFileAsAnsi(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[65536];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
+        if (bytes.size() + n > kMaxTextFileBytes) return std::nullopt;
+        bytes.append(chunk, n);
+    }
+    if (std::ferror(file.get()) || bytes.empty()) return std::nullopt;
+    return TextBytesToAnsi(bytes);
+}
+
+std::u16string DecodeGb2312Message(std::string_view text) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != '\0') {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0xA0) {
+            // Lead bytes 81-9F start GBK extension pairs (names with rarer characters); other bytes
+            // below A0 stand for themselves.
+            if (b >= 0x81 && i + 1 < text.size() && IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
+                if (char16_t c = DecodeGbkPair(b, static_cast<unsigned char>(text[i + 1]))) {
+                    out += c;
+                    i += 2;
+                    continue;
+                }
+            }
+            out += static_cast<char16_t>(b);
+            ++i;
+            continue;
+        }
+        // A byte A0 or above always takes the next byte with it; a lead byte at the very end is half
+        // a character and ends the text.
+        if (i + 1 >= text.size() || text[i + 1] == '\0') break;
+        auto trail = static_cast<unsigned char>(text[i + 1]);
+        i += 2;
+        if (IsUserDefinedPair(b, trail)) continue;
+        if (char16_t c = DecodeGbkPair(b, trail)) out += c;
+    }
+    return out;
+}
+
+int MessageBoxGB2312(const char* text, unsigned type) {
+    if (text == nullptr || *text == '\0') return 0;
+    std::u16string decoded = DecodeGb2312Message(text);
+    if (decoded.empty()) return 0;
+    return ondrava::ShowMessage(ondrava::Utf16ToUtf8(decoded), type);
+}
+
+int MessageBoxWide(const char16_t* text, unsigned type) {
+    return ondrava::ShowMessage(ondrava::Utf16ToUtf8(text ? std::u16string_view(text) : std::u16string_view()),
+                                type);
+}

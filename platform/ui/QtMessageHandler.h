@@ -1,0 +1,25 @@
+#pragma once
+// The program's message handler: shows each message of the message sink in a QMessageBox.
+
+#include <QMessageBox>
+
+namespace ondrava {
+
+// Installs the handler. Messages are shown only on the thread that owns the QApplication; a message
+// raised on any other thread is refused (written to the log and answered with 0, "nothing shown"):
+// a worker must hand its result back to its window, which then tells the user. Forwarding to the
+// user-interface thread instead could deadlock while that thread waits for the worker.
+void InstallQtMessageHandler();
+
+// How a message of the given type flags looks: its buttons, default button and icon.
+struct MessageBoxLook {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::Icon icon;
+};
+MessageBoxLook LookOfMessage(unsigned type);
+
+// The result code (IDOK, IDYES, ...) of a pressed button.
+int ResultOfButton(QMessageBox::StandardButton button);
+
+} // namespace ondrava
