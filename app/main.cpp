@@ -1,6 +1,6 @@
 // OndravaPc: the road surveyors' and road designers' program.
 
-#include "platform/ui/QtMessageHandler.h"
+#include "platform/ui/qt_message_handler.h"
 
 #include <QApplication>
 #include <QMainWindow>

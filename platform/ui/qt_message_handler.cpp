@@ -1,6 +1,6 @@
-#include "platform/ui/QtMessageHandler.h"
+#include "platform/ui/qt_message_handler.h"
 
-#include "platform/MessageSink.h"
+#include "platform/message_sink.h"
 
 #include <QApplication>
 #include <QThread>

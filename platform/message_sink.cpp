@@ -1,4 +1,4 @@
-#include "platform/MessageSink.h"
+#include "platform/message_sink.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "platform/TextUtilities.h"
+#include "platform/text_utilities.h"
 
-#include "platform/MessageSink.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/TempFolder.h"
+#include "platform/message_sink.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/MessageSink.h"
+#include "platform/message_sink.h"
 
-#include "tests/support/MessageRecorder.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 # One-line helpers for the project's targets. A later subsystem adds a library, a test, a benchmark or
 # a fuzz target with one call:
-#   ondrava_library(model SOURCES Route.cpp ... DEPS ondrava_platform)
+#   ondrava_library(model SOURCES route.cpp ... DEPS ondrava_platform)
 #   ondrava_library(adjust_ui QT SOURCES ... DEPS ondrava_adjust ondrava_platform_ui)
-#   ondrava_test(model SOURCES RouteTest.cpp DEPS ondrava_model)          # engine test, no Qt
+#   ondrava_test(model SOURCES route_test.cpp DEPS ondrava_model)          # engine test, no Qt
 #   ondrava_test(app QT SOURCES ... DEPS ondrava_app)                      # runs with a QApplication
-#   ondrava_benchmark(forward SOURCES ForwardBench.cpp DEPS ondrava_model)
-#   ondrava_fuzz(text_sniffing SOURCES TextSniffingFuzz.cpp DEPS ondrava_platform)
+#   ondrava_benchmark(forward SOURCES forward_bench.cpp DEPS ondrava_model)
+#   ondrava_fuzz(text SOURCES text_fuzz.cpp DEPS ondrava_platform)
 
 # Engines (libraries without QT) must stay free of Qt: a Qt library or a Qt-side library among their
 # dependencies is a configuration error, not a surprise at link time.

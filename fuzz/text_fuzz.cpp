@@ -1,8 +1,8 @@
 // Any bytes go through the text-file decision and the GBK/UTF-8 conversions without a crash, and what
 // the conversions produce converts back to itself.
 
-#include "platform/TextCodec.h"
-#include "platform/TextUtilities.h"
+#include "platform/text_codec.h"
+#include "platform/text_utilities.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/NumberText.h"
+#include "platform/number_text.h"
 
 #include <climits>
 #include <cmath>

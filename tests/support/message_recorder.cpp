@@ -1,4 +1,4 @@
-#include "tests/support/MessageRecorder.h"
+#include "tests/support/message_recorder.h"
 
 namespace ondrava::test {
 

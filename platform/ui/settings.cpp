@@ -1,4 +1,4 @@
-#include "platform/ui/Settings.h"
+#include "platform/ui/settings.h"
 
 namespace ondrava {
 

@@ -1,7 +1,7 @@
-#include "platform/ui/TextUtilitiesQt.h"
+#include "platform/ui/text_utilities_qt.h"
 
-#include "platform/MessageSink.h"
-#include "platform/TextCodec.h"
+#include "platform/message_sink.h"
+#include "platform/text_codec.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Text conversion cost: every record name and text field of a loaded file passes through it.
 
-#include "platform/TextCodec.h"
-#include "platform/TextUtilities.h"
+#include "platform/text_codec.h"
+#include "platform/text_utilities.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <fstream>

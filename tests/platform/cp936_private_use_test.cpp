@@ -1,6 +1,6 @@
-#include "platform/Cp936PrivateUse.h"
+#include "platform/cp936_private_use.h"
 
-#include "platform/TextCodec.h"
+#include "platform/text_codec.h"
 
 #include <gtest/gtest.h>
 #include <map>

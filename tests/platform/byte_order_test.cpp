@@ -1,4 +1,4 @@
-#include "platform/ByteOrder.h"
+#include "platform/byte_order.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -2,7 +2,7 @@
 // Installs a message handler for the life of a test: records each message and answers with the
 // scripted buttons, in order; once the script is used up it answers as a cautious user would.
 
-#include "platform/MessageSink.h"
+#include "platform/message_sink.h"
 
 #include <deque>
 #include <mutex>

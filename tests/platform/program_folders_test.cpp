@@ -1,6 +1,6 @@
-#include "platform/ProgramFolders.h"
+#include "platform/program_folders.h"
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

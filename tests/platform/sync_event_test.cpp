@@ -1,4 +1,4 @@
-#include "platform/SyncEvent.h"
+#include "platform/sync_event.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/ProgramFolders.h"
+#include "platform/program_folders.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/Cp936PrivateUse.h"
+#include "platform/cp936_private_use.h"
 
 #include <iconv.h>
 #include <vector>

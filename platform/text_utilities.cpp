@@ -1,8 +1,8 @@
-#include "platform/TextUtilities.h"
+#include "platform/text_utilities.h"
 
-#include "platform/Cp936PrivateUse.h"
-#include "platform/MessageSink.h"
-#include "platform/TextCodec.h"
+#include "platform/cp936_private_use.h"
+#include "platform/message_sink.h"
+#include "platform/text_codec.h"
 
 #include <cstdio>
 #include <memory>

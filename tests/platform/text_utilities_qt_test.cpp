@@ -1,7 +1,7 @@
-#include "platform/ui/TextUtilitiesQt.h"
+#include "platform/ui/text_utilities_qt.h"
 
-#include "platform/MessageSink.h"
-#include "tests/support/MessageRecorder.h"
+#include "platform/message_sink.h"
+#include "tests/support/message_recorder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
