@@ -23,6 +23,15 @@ function(_ondrava_check_engine_deps target)
   endforeach()
 endfunction()
 
+# Every test runs offscreen, stops at the first sanitizer report, writes what the program would write
+# for itself into the build tree (never into the user's data folder) and is stopped if it hangs.
+function(_ondrava_test_properties test label timeout)
+  set_tests_properties(${test} PROPERTIES
+    LABELS "${label}"
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
+endfunction()
+
 function(ondrava_library name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   set(target ondrava_${name})
@@ -54,9 +63,7 @@ function(ondrava_test name)
   target_compile_definitions(${target} PRIVATE
     ONDRAVA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${target})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "unit"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  _ondrava_test_properties(${name} unit 600)
 endfunction()
 
 # Benchmarks are built with everything else and run for a moment in the test command, so that they
@@ -67,7 +74,7 @@ function(ondrava_benchmark name)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
   add_test(NAME bench_${name} COMMAND ${target} --benchmark_min_time=0.001)
-  set_tests_properties(bench_${name} PROPERTIES LABELS "bench")
+  _ondrava_test_properties(bench_${name} bench 300)
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. In the fuzz build (ONDRAVA_FUZZ, clang) it links
@@ -85,5 +92,5 @@ function(ondrava_fuzz name)
   endif()
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   add_test(NAME fuzz_${name} COMMAND ${target} -runs=0 ${corpus})
-  set_tests_properties(fuzz_${name} PROPERTIES LABELS "fuzz")
+  _ondrava_test_properties(fuzz_${name} fuzz 300)
 endfunction()

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    std::string ansi = TextBytesToAnsi(bytes);
-    if (!LooksLikeUtf8(bytes) && ansi != bytes) std::abort();
+    std::string ansi = ondrava::TextBytesToAnsi(bytes);
+    if (!ondrava::LooksLikeUtf8(bytes) && ansi != bytes) std::abort();
 
     // Decoding is stable: GBK -> UTF-8 -> GBK -> UTF-8 gives the first UTF-8 again.
     std::string utf8 = ondrava::GbkToUtf8(bytes);
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string utf16 = ondrava::Utf8ToUtf16(bytes);
     std::string back = ondrava::Utf16ToUtf8(utf16);
     if (ondrava::Utf8ToUtf16(back) != utf16) std::abort();
-    if (LooksLikeUtf8(bytes) && !bytes.starts_with("\xEF\xBB\xBF") && back != bytes) std::abort();
+    if (ondrava::LooksLikeUtf8(bytes) && !bytes.starts_with("\xEF\xBB\xBF") && back != bytes) std::abort();
 
     std::size_t limit = size == 0 ? 0 : data[0] % 16;
     std::string cut = ondrava::CutGbk(bytes, limit);
     if (cut.size() > limit || bytes.substr(0, cut.size()) != cut) std::abort();
 
-    DecodeGb2312Message(bytes);
+    ondrava::DecodeGb2312Message(bytes);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little,
               "the file helpers assume a little-endian host, as the stored byte order is reversed");
@@ -27,7 +29,9 @@ inline std::uint64_t GetBigEndianUInt64(const unsigned char* p) {
     return (std::uint64_t(GetBigEndianUInt32(p)) << 32) | GetBigEndianUInt32(p + 4);
 }
 
-inline double GetBigEndianDouble(const unsigned char* p) { return std::bit_cast<double>(GetBigEndianUInt64(p)); }
+inline double GetBigEndianDouble(const unsigned char* p) {
+    return std::bit_cast<double>(GetBigEndianUInt64(p));
+}
 
 inline void PutBigEndianUInt16(unsigned char* p, std::uint16_t v) {
     p[0] = static_cast<unsigned char>(v >> 8);
@@ -50,14 +54,17 @@ inline void PutBigEndianUInt64(unsigned char* p, std::uint64_t v) {
     PutBigEndianUInt32(p + 4, static_cast<std::uint32_t>(v));
 }
 
-inline void PutBigEndianDouble(unsigned char* p, double v) { PutBigEndianUInt64(p, std::bit_cast<std::uint64_t>(v)); }
+inline void PutBigEndianDouble(unsigned char* p, double v) {
+    PutBigEndianUInt64(p, std::bit_cast<std::uint64_t>(v));
+}
 
 // Reverse the bytes of a value in place (the in-memory form of a stored number, and back).
 template <typename T> void ReverseBytes(T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+        std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
     std::memcpy(&value, bytes, sizeof(T));
 }
 

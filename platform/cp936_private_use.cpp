@@ -1,98 +1,41 @@
 #include "platform/cp936_private_use.h"
 
-#include <iconv.h>
-#include <vector>
-
 namespace ondrava {
 namespace {
 
 // The three user-defined areas, mapped by position.
-constexpr char16_t kUserArea1 = 0xE000;  // AAA1-AFFE
-constexpr char16_t kUserArea2 = 0xE234;  // F8A1-FEFE
-constexpr char16_t kUserArea3 = 0xE4C6;  // A140-A7A0
-// The unassigned pairs of the symbol rows, of row 55's tail (D7FA-D7FE) and of the FE compatibility
-// row take U+E766..U+E864 in byte order.
+constexpr char16_t kUserArea1 = 0xE000; // AAA1-AFFE
+constexpr char16_t kUserArea2 = 0xE234; // F8A1-FEFE
+constexpr char16_t kUserArea3 = 0xE4C6; // A140-A7A0
+// The pairs that GBK leaves unassigned in the symbol rows, at the tail of row 55 and in the FE
+// compatibility row take U+E766..U+E864, numbered upward in byte order over these runs.
 constexpr char16_t kFirstListed = 0xE766;
 constexpr char16_t kLastListed = 0xE864;
 
-// Pairs that code page 936 (like the first edition of GB 18030) maps to private use, but that later
-// editions of GB 18030, and so glibc's GB18030 converter, map to ordinary characters.
-struct ListedPair {
-    unsigned char lead, trail;
-    char16_t codePoint;
+struct PairRun {
+    unsigned char lead, firstTrail, lastTrail;
 };
-constexpr ListedPair kMovedOutOfPrivateUse[] = {
-    {0xA2, 0xE3, 0xE76C}, {0xA6, 0xD9, 0xE78D}, {0xA6, 0xDA, 0xE78E}, {0xA6, 0xDB, 0xE78F},
-    {0xA6, 0xDC, 0xE790}, {0xA6, 0xDD, 0xE791}, {0xA6, 0xDE, 0xE792}, {0xA6, 0xDF, 0xE793},
-    {0xA6, 0xEC, 0xE794}, {0xA6, 0xED, 0xE795}, {0xA6, 0xF3, 0xE796}, {0xA8, 0xBC, 0xE7C7},
-    {0xA8, 0xBF, 0xE7C8}, {0xA9, 0x89, 0xE7E7}, {0xA9, 0x8A, 0xE7E8}, {0xA9, 0x8B, 0xE7E9},
-    {0xA9, 0x8C, 0xE7EA}, {0xA9, 0x8D, 0xE7EB}, {0xA9, 0x8E, 0xE7EC}, {0xA9, 0x8F, 0xE7ED},
-    {0xA9, 0x90, 0xE7EE}, {0xA9, 0x91, 0xE7EF}, {0xA9, 0x92, 0xE7F0}, {0xA9, 0x93, 0xE7F1},
-    {0xA9, 0x94, 0xE7F2}, {0xA9, 0x95, 0xE7F3}, {0xD7, 0xFA, 0xE810}, {0xD7, 0xFB, 0xE811}, {0xD7, 0xFC, 0xE812},
-    {0xD7, 0xFD, 0xE813}, {0xD7, 0xFE, 0xE814}, {0xFE, 0x51, 0xE816}, {0xFE, 0x52, 0xE817},
-    {0xFE, 0x53, 0xE818}, {0xFE, 0x59, 0xE81E}, {0xFE, 0x61, 0xE826}, {0xFE, 0x66, 0xE82B},
-    {0xFE, 0x67, 0xE82C}, {0xFE, 0x6C, 0xE831}, {0xFE, 0x6D, 0xE832}, {0xFE, 0x76, 0xE83B},
-    {0xFE, 0x7E, 0xE843}, {0xFE, 0x90, 0xE854}, {0xFE, 0xA0, 0xE864},
+constexpr PairRun kListedRuns[] = {
+    {0xA2, 0xAB, 0xB0}, {0xA2, 0xE3, 0xE4}, {0xA2, 0xEF, 0xF0}, {0xA2, 0xFD, 0xFE}, {0xA4, 0xF4, 0xFE},
+    {0xA5, 0xF7, 0xFE}, {0xA6, 0xB9, 0xC0}, {0xA6, 0xD9, 0xDF}, {0xA6, 0xEC, 0xED}, {0xA6, 0xF3, 0xF3},
+    {0xA6, 0xF6, 0xFE}, {0xA7, 0xC2, 0xD0}, {0xA7, 0xF2, 0xFE}, {0xA8, 0x96, 0xA0}, {0xA8, 0xBC, 0xBC},
+    {0xA8, 0xBF, 0xBF}, {0xA8, 0xC1, 0xC4}, {0xA8, 0xEA, 0xFE}, {0xA9, 0x58, 0x58}, {0xA9, 0x5B, 0x5B},
+    {0xA9, 0x5D, 0x5F}, {0xA9, 0x89, 0x95}, {0xA9, 0x97, 0xA3}, {0xA9, 0xF0, 0xFE}, {0xD7, 0xFA, 0xFE},
+    {0xFE, 0x50, 0x7E}, {0xFE, 0x80, 0xA0},
 };
 
-bool IsHighTrail(unsigned char t) { return t >= 0xA1 && t <= 0xFE; }
-bool IsLowTrail(unsigned char t) { return t >= 0x40 && t <= 0xA0 && t != 0x7F; }
-bool IsTrail(unsigned char t) { return t >= 0x40 && t <= 0xFE && t != 0x7F; }
-int LowTrailIndex(unsigned char t) { return t - 0x40 - (t > 0x7F ? 1 : 0); }
+bool IsHighTrail(unsigned char t) {
+    return t >= 0xA1 && t <= 0xFE;
+}
+bool IsLowTrail(unsigned char t) {
+    return t >= 0x40 && t <= 0xA0 && t != 0x7F;
+}
+int LowTrailIndex(unsigned char t) {
+    return t - 0x40 - (t > 0x7F ? 1 : 0);
+}
 unsigned char LowTrailByte(int index) {
     int t = 0x40 + index;
     return static_cast<unsigned char>(t >= 0x7F ? t + 1 : t);
-}
-
-// The code point a converter gives one pair, or 0 when it gives none.
-char32_t Decode(iconv_t cd, unsigned char lead, unsigned char trail) {
-    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    char32_t out = 0;
-    char* inPtr = in;
-    char* outPtr = reinterpret_cast<char*>(&out);
-    size_t inLeft = 2, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return 0;
-    return out;
-}
-
-// The listed private-use code points in both directions. glibc knows which pairs GBK assigns, and its
-// GB18030 converter still gives most listed pairs their private-use code point; the table above holds
-// the rest.
-struct ListedTables {
-    std::vector<char16_t> byPair = std::vector<char16_t>(0x10000, 0);
-    std::vector<GbkPair> byCodePoint = std::vector<GbkPair>(kLastListed - kFirstListed + 1, GbkPair{0, 0});
-
-    ListedTables() {
-        iconv_t gbk = iconv_open("UTF-32LE", "GBK");
-        iconv_t gb18030 = iconv_open("UTF-32LE", "GB18030");
-        if (gbk != reinterpret_cast<iconv_t>(-1) && gb18030 != reinterpret_cast<iconv_t>(-1)) {
-            auto consider = [&](unsigned char lead, unsigned char trail) {
-                if (Decode(gbk, lead, trail) != 0) return;
-                char32_t cp = Decode(gb18030, lead, trail);
-                if (cp >= kFirstListed && cp <= kLastListed) Add(lead, trail, static_cast<char16_t>(cp));
-            };
-            for (int lead = 0xA1; lead <= 0xA9; ++lead)
-                for (int trail = 0x40; trail <= 0xFE; ++trail)
-                    if (IsTrail(trail) && !(lead <= 0xA7 && IsLowTrail(trail))) consider(lead, trail);
-            for (int trail = 0xFA; trail <= 0xFE; ++trail) consider(0xD7, trail);
-            for (int trail = 0x50; trail <= 0xA0; ++trail)
-                if (IsTrail(trail)) consider(0xFE, trail);
-        }
-        if (gbk != reinterpret_cast<iconv_t>(-1)) iconv_close(gbk);
-        if (gb18030 != reinterpret_cast<iconv_t>(-1)) iconv_close(gb18030);
-        for (const auto& p : kMovedOutOfPrivateUse) Add(p.lead, p.trail, p.codePoint);
-    }
-
-    void Add(unsigned char lead, unsigned char trail, char16_t cp) {
-        byPair[(lead << 8) | trail] = cp;
-        byCodePoint[cp - kFirstListed] = {lead, trail};
-    }
-};
-
-const ListedTables& Listed() {
-    static const ListedTables tables;
-    return tables;
 }
 
 } // namespace
@@ -104,7 +47,13 @@ char16_t Cp936PrivateUseChar(unsigned char lead, unsigned char trail) {
         return kUserArea2 + (lead - 0xF8) * 94 + (trail - 0xA1);
     if (lead >= 0xA1 && lead <= 0xA7 && IsLowTrail(trail))
         return kUserArea3 + (lead - 0xA1) * 96 + LowTrailIndex(trail);
-    return Listed().byPair[(lead << 8) | trail];
+    char16_t cp = kFirstListed;
+    for (const auto& run : kListedRuns) {
+        if (lead == run.lead && trail >= run.firstTrail && trail <= run.lastTrail)
+            return cp + (trail - run.firstTrail);
+        cp += run.lastTrail - run.firstTrail + 1;
+    }
+    return 0;
 }
 
 std::optional<GbkPair> Cp936PrivateUsePair(char16_t cp) {
@@ -121,8 +70,13 @@ std::optional<GbkPair> Cp936PrivateUsePair(char16_t cp) {
         return GbkPair{static_cast<unsigned char>(0xA1 + i / 96), LowTrailByte(i % 96)};
     }
     if (cp >= kFirstListed && cp <= kLastListed) {
-        GbkPair pair = Listed().byCodePoint[cp - kFirstListed];
-        if (pair.lead != 0) return pair;
+        int offset = cp - kFirstListed;
+        for (const auto& run : kListedRuns) {
+            int length = run.lastTrail - run.firstTrail + 1;
+            if (offset < length)
+                return GbkPair{run.lead, static_cast<unsigned char>(run.firstTrail + offset)};
+            offset -= length;
+        }
     }
     return std::nullopt;
 }

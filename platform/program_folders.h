@@ -14,8 +14,7 @@ namespace ondrava {
 
 std::filesystem::path ProgramFolder();
 std::filesystem::path DataFolder();
-// A folder under the data folder, created when missing. Throws std::filesystem::filesystem_error when
-// it cannot be created.
-std::filesystem::path DataSubfolder(std::string_view name);
+// A folder under the data folder, created when missing; `error` tells when it could not be created.
+std::filesystem::path DataSubfolder(std::string_view name, std::error_code& error);
 
 } // namespace ondrava

@@ -2,11 +2,11 @@
 
 namespace ondrava {
 
+// Notifying under the lock: a waiter that wakes may destroy the event at once, so the setter must be
+// done with it before the waiter can return.
 void AutoResetEvent::Set() {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
     changed_.notify_one();
 }
 
@@ -29,10 +29,8 @@ bool AutoResetEvent::WaitFor(std::chrono::milliseconds timeout) {
 }
 
 void ManualResetEvent::Set() {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
     changed_.notify_all();
 }
 

@@ -73,8 +73,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 } // namespace
 
@@ -168,16 +172,14 @@ std::u16string GbkToUtf16(std::string_view gbk) {
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) Fail("GBK decoding outgrew its bound");
         auto lead = static_cast<unsigned char>(in[0]);
-        char16_t pua = inLeft >= 2 ? Cp936PrivateUseChar(lead, static_cast<unsigned char>(in[1])) : 0;
-        if (pua != 0) {
-            emit(pua);
-            in += 2;
-            inLeft -= 2;
-        } else {
-            emit(u'?'); // undecodable byte; the next byte starts afresh
-            ++in;
-            --inLeft;
-        }
+        auto trail = inLeft >= 2 ? static_cast<unsigned char>(in[1]) : 0;
+        // A pair of a lead and a trail byte is one character even when nothing is assigned to it: its
+        // trail byte must never come back as a character of its own. Any other byte stands alone.
+        bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+        char16_t pua = pair ? Cp936PrivateUseChar(lead, trail) : 0;
+        emit(pua != 0 ? pua : u'?');
+        in += pair ? 2 : 1;
+        inLeft -= pair ? 2 : 1;
         cd = GbkDecoder();
     }
     out.resize((outPtr - reinterpret_cast<char*>(out.data())) / sizeof(char16_t));

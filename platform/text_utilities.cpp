@@ -13,8 +13,12 @@ namespace {
 // whole would only exhaust memory.
 constexpr std::size_t kMaxTextFileBytes = std::size_t(256) << 20;
 
-bool IsHighTrail(unsigned char t) { return t >= 0xA1 && t <= 0xFE; }
-bool IsGbkTrail(unsigned char t) { return t >= 0x40 && t <= 0xFE && t != 0x7F; }
+bool IsHighTrail(unsigned char t) {
+    return t >= 0xA1 && t <= 0xFE;
+}
+bool IsGbkTrail(unsigned char t) {
+    return t >= 0x40 && t <= 0xFE && t != 0x7F;
+}
 bool IsUserDefinedPair(unsigned char lead, unsigned char trail) {
     return ((lead >= 0xAA && lead <= 0xAF) || (lead >= 0xF8 && lead <= 0xFE)) && IsHighTrail(trail);
 }
@@ -28,9 +32,15 @@ char16_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
 
 } // namespace
 
-std::string Utf8ToAnsi(std::string_view utf8) { return ondrava::Utf8ToGbk(utf8); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return ondrava::Utf8ToGbk(utf8);
+}
 
-std::string AnsiToUtf8(std::string_view ansi) { return ondrava::GbkToUtf8(ansi); }
+std::string AnsiToUtf8(std::string_view ansi) {
+    return ondrava::GbkToUtf8(ansi);
+}
+
+namespace ondrava {
 
 bool LooksLikeUtf8(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return true;
@@ -56,6 +66,8 @@ std::string TextBytesToAnsi(std::string_view bytes) {
     return Utf8ToAnsi(bytes);
 }
 
+} // namespace ondrava
+
 std::optional<std::string> ReadTextFileAsAnsi(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return std::nullopt;
@@ -66,32 +78,33 @@ std::optional<std::string> ReadTextFileAsAnsi(const std::string& path) {
         bytes.append(chunk, n);
     }
     if (std::ferror(file.get()) || bytes.empty()) return std::nullopt;
-    return TextBytesToAnsi(bytes);
+    return ondrava::TextBytesToAnsi(bytes);
 }
+
+namespace ondrava {
 
 std::u16string DecodeGb2312Message(std::string_view text) {
     std::u16string out;
     std::size_t i = 0;
     while (i < text.size() && text[i] != '\0') {
         auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0xA0) {
-            // Lead bytes 81-9F start GBK extension pairs (names with rarer characters); other bytes
-            // below A0 stand for themselves.
-            if (b >= 0x81 && i + 1 < text.size() && IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
-                if (char16_t c = DecodeGbkPair(b, static_cast<unsigned char>(text[i + 1]))) {
-                    out += c;
-                    i += 2;
-                    continue;
-                }
-            }
-            out += static_cast<char16_t>(b);
+        if (b < 0x81) {
+            out += static_cast<char16_t>(b); // ASCII, and a stray 80, stand for themselves
             ++i;
             continue;
         }
-        // A byte A0 or above always takes the next byte with it; a lead byte at the very end is half
-        // a character and ends the text.
-        if (i + 1 >= text.size() || text[i + 1] == '\0') break;
-        auto trail = static_cast<unsigned char>(text[i + 1]);
+        if (b == 0xFF) { // never part of a GBK character
+            ++i;
+            continue;
+        }
+        // A lead byte: with a trail byte it is one character; without one (at the end of the text, or
+        // before a byte that cannot follow it) it is half a character and dropped, while the byte after
+        // it, a line break say, is kept.
+        auto trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (!IsGbkTrail(trail)) {
+            ++i;
+            continue;
+        }
         i += 2;
         if (IsUserDefinedPair(b, trail)) continue;
         if (char16_t c = DecodeGbkPair(b, trail)) out += c;
@@ -99,14 +112,16 @@ std::u16string DecodeGb2312Message(std::string_view text) {
     return out;
 }
 
+} // namespace ondrava
+
 int MessageBoxGB2312(const char* text, unsigned type) {
     if (text == nullptr || *text == '\0') return 0;
-    std::u16string decoded = DecodeGb2312Message(text);
+    std::u16string decoded = ondrava::DecodeGb2312Message(text);
     if (decoded.empty()) return 0;
     return ondrava::ShowMessage(ondrava::Utf16ToUtf8(decoded), type);
 }
 
 int MessageBoxWide(const char16_t* text, unsigned type) {
-    return ondrava::ShowMessage(ondrava::Utf16ToUtf8(text ? std::u16string_view(text) : std::u16string_view()),
-                                type);
+    return ondrava::ShowMessage(
+        ondrava::Utf16ToUtf8(text ? std::u16string_view(text) : std::u16string_view()), type);
 }

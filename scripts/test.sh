@@ -8,4 +8,4 @@ jobs=${ONDRAVA_JOBS:-$(nproc)}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DONDRAVA_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 cd build/test
-ctest --output-on-failure -j "$jobs"
+ctest --output-on-failure --no-label-summary --timeout 600 -j "$jobs"

@@ -62,11 +62,11 @@ void InstallQtMessageHandler() {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr || QThread::currentThread() != app->thread()) {
             qWarning("message refused off the user-interface thread: %s", request.text.c_str());
-            return 0;
+            return CautiousAnswer(request.type);
         }
         MessageBoxLook look = LookOfMessage(request.type);
-        QMessageBox box(look.icon, QApplication::applicationDisplayName(), QString::fromStdString(request.text),
-                        look.buttons, QApplication::activeWindow());
+        QMessageBox box(look.icon, QApplication::applicationDisplayName(),
+                        QString::fromStdString(request.text), look.buttons, QApplication::activeWindow());
         box.setDefaultButton(look.defaultButton);
         box.exec();
         auto pressed = box.standardButton(box.clickedButton());

@@ -6,9 +6,10 @@
 namespace ondrava {
 
 // Installs the handler. Messages are shown only on the thread that owns the QApplication; a message
-// raised on any other thread is refused (written to the log and answered with 0, "nothing shown"):
-// a worker must hand its result back to its window, which then tells the user. Forwarding to the
-// user-interface thread instead could deadlock while that thread waits for the worker.
+// raised on any other thread is refused: written to the log and answered as a cautious user would
+// (OK, Cancel or No), so no question is confirmed unseen. A worker hands its result back to its
+// window, which then tells the user; forwarding to the user-interface thread instead could deadlock
+// while that thread waits for the worker.
 void InstallQtMessageHandler();
 
 // How a message of the given type flags looks: its buttons, default button and icon.

@@ -6,12 +6,15 @@
 #include <cstring>
 
 char* CStringToAnsi(QString text, char* dest, int maxLen) {
-    std::string gbk = ondrava::Utf16ToGbk(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-    std::size_t length = maxLen > 0 ? ondrava::GbkFitLength(gbk, static_cast<std::size_t>(maxLen)) : gbk.size();
+    std::string gbk = ondrava::Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                              static_cast<std::size_t>(text.size())));
+    std::size_t length =
+        maxLen > 0 ? ondrava::GbkFitLength(gbk, static_cast<std::size_t>(maxLen)) : gbk.size();
     std::memcpy(dest, gbk.data(), length);
     dest[length] = '\0';
     return dest;
 }
 
-int MessageBoxCString(QString text, unsigned type) { return ondrava::ShowMessage(text.toStdString(), type); }
+int MessageBoxCString(QString text, unsigned type) {
+    return ondrava::ShowMessage(text.toStdString(), type);
+}

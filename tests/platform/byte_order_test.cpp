@@ -16,7 +16,8 @@ TEST(ByteOrder, StoresMostSignificantByteFirst) {
     EXPECT_EQ(b[0], 0x12);
     EXPECT_EQ(GetBigEndianUInt16(b), 0x1234);
     PutBigEndianDouble(b, 1.0);
-    EXPECT_EQ(std::vector<unsigned char>(b, b + 8), (std::vector<unsigned char>{0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(b, b + 8),
+              (std::vector<unsigned char>{0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
     for (double v : {0.0, -0.0, 1e9, -123456.789, std::numeric_limits<double>::denorm_min()}) {
         PutBigEndianDouble(b, v);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(GetBigEndianDouble(b)), std::bit_cast<std::uint64_t>(v));

@@ -1,8 +1,8 @@
 #include "platform/number_text.h"
 
+#include <climits>
 #include <clocale>
 #include <gtest/gtest.h>
-#include <climits>
 #include <string>
 
 namespace {
@@ -14,12 +14,13 @@ TEST(NumberText, ParseDoubleHasAtofSemantics) {
         const char* text;
         double value;
     } cases[] = {
-        {"  12.5abc", 12.5}, {"-.5", -0.5}, {"+3.e2", 300.0}, {"1e", 1.0}, {"2E-3x", 0.002},
-        {"\t\n 7", 7.0},     {"", 0.0},     {"abc", 0.0},     {".", 0.0},  {"-", 0.0},
-        {"inf", 0.0},        {"nan", 0.0},  {"1e999", 0.0},   {"0x1p3", 0.0}, {"1,5", 1.0},
-        {"123456.789012", 123456.789012},
+        {"  12.5abc", 12.5}, {"-.5", -0.5},   {"+3.e2", 300.0}, {"1e", 1.0},
+        {"2E-3x", 0.002},    {"\t\n 7", 7.0}, {"", 0.0},        {"abc", 0.0},
+        {".", 0.0},          {"-", 0.0},      {"inf", 0.0},     {"nan", 0.0},
+        {"1e999", 0.0},      {"0x1p3", 0.0},  {"1,5", 1.0},     {"123456.789012", 123456.789012},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseDoubleC(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDoubleC(c.text), c.value) << c.text;
 }
 
 TEST(NumberText, ParseIntHasAtoiSemantics) {
@@ -27,10 +28,18 @@ TEST(NumberText, ParseIntHasAtoiSemantics) {
         const char* text;
         int value;
     } cases[] = {
-        {" 42x", 42}, {"-7", -7}, {"+8", 8}, {"3.9", 3}, {"x", 0}, {"", 0},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"-2147483648", INT_MIN},
+        {" 42x", 42},
+        {"-7", -7},
+        {"+8", 8},
+        {"3.9", 3},
+        {"x", 0},
+        {"", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"-2147483648", INT_MIN},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseIntC(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseIntC(c.text), c.value) << c.text;
 }
 
 TEST(NumberText, FormatsLikePrintf) {

@@ -36,17 +36,22 @@ TEST(QtMessageHandler, ShowsOnTheUiThreadAndRefusesWorkers) {
     QString shownText;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box is shown";
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            return;
+        }
         shownText = box->text();
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(ShowMessage("覆盖文件?", MB_YESNO), IDNO);
     EXPECT_EQ(shownText, QStringLiteral("覆盖文件?"));
 
+    // A worker's question is not shown, and not confirmed either.
     int fromWorker = -1;
-    std::thread worker([&] { fromWorker = ShowMessage("from a worker", MB_OK); });
+    std::thread worker([&] { fromWorker = ShowMessage("from a worker", MB_YESNO); });
     worker.join();
-    EXPECT_EQ(fromWorker, 0);
+    EXPECT_EQ(fromWorker, IDNO);
 
     InstallMessageHandler(saved);
 }

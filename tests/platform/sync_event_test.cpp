@@ -14,12 +14,15 @@ TEST(AutoResetEvent, EachSetReleasesExactlyOneWaiter) {
     AutoResetEvent event;
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] {
-        if (event.WaitFor(10s)) ++released;
-    });
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (event.WaitFor(10s)) ++released;
+        });
     std::this_thread::sleep_for(50ms);
     event.Set();
-    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < 1000 && released.load() == 0; ++i)
+        std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(100ms); // room for a wrongly released second waiter to show
     EXPECT_EQ(released.load(), 1);
     event.Set();
     event.Set(); // may coalesce with the previous Set if no waiter took it yet: keep setting until done
@@ -27,7 +30,8 @@ TEST(AutoResetEvent, EachSetReleasesExactlyOneWaiter) {
         std::this_thread::sleep_for(5ms);
         event.Set();
     }
-    for (auto& t : waiters) t.join();
+    for (auto& t : waiters)
+        t.join();
     EXPECT_EQ(released.load(), 3);
 }
 
@@ -47,12 +51,14 @@ TEST(ManualResetEvent, ReleasesEveryWaiterUntilReset) {
     ManualResetEvent event;
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] {
-        event.Wait();
-        ++released;
-    });
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            event.Wait();
+            ++released;
+        });
     event.Set();
-    for (auto& t : waiters) t.join();
+    for (auto& t : waiters)
+        t.join();
     EXPECT_EQ(released.load(), 3);
     EXPECT_TRUE(event.WaitFor(0ms));
     event.Reset();

@@ -16,17 +16,23 @@ TEST(TextCodec, ChineseRoundTripsThroughGbk) {
 }
 
 TEST(TextCodec, WhatGbkCannotHoldBecomesQuestionMark) {
-    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");    // emoji
-    EXPECT_EQ(Utf8ToGbk("\xE0\xA4\x85"), "?");                // Devanagari A
-    EXPECT_EQ(Utf8ToGbk("x\xFFy"), "x?y");                    // not UTF-8 at all
-    EXPECT_EQ(Utf16ToGbk(u"\xD800z"), "?z");                  // unpaired surrogate
-    EXPECT_EQ(Utf8ToGbk("\xE2\x82\xAC"), "\x80");             // the euro sign is one byte
+    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80"
+                        "b"),
+              "a?b");                             // emoji
+    EXPECT_EQ(Utf8ToGbk("\xE0\xA4\x85"), "?");    // Devanagari A
+    EXPECT_EQ(Utf8ToGbk("x\xFFy"), "x?y");        // not UTF-8 at all
+    EXPECT_EQ(Utf16ToGbk(u"\xD800z"), "?z");      // unpaired surrogate
+    EXPECT_EQ(Utf8ToGbk("\xE2\x82\xAC"), "\x80"); // the euro sign is one byte
 }
 
 TEST(TextCodec, UndecodableGbkBytesBecomeQuestionMarksAndTheRestSurvives) {
-    EXPECT_EQ(GbkToUtf8("\xFF" "a"), "?a");
-    EXPECT_EQ(GbkToUtf8("\x81\n" "b"), "?\nb");               // a lead byte before a line break
-    EXPECT_EQ(GbkToUtf8("ok\xD6"), "ok?");                    // half a character at the end
+    EXPECT_EQ(GbkToUtf8("\xFF"
+                        "a"),
+              "?a");
+    EXPECT_EQ(GbkToUtf8("\x81\n"
+                        "b"),
+              "?\nb");                     // a lead byte before a line break
+    EXPECT_EQ(GbkToUtf8("ok\xD6"), "ok?"); // half a character at the end
 }
 
 TEST(TextCodec, Utf8ValidationIsStrict) {
@@ -34,7 +40,10 @@ TEST(TextCodec, Utf8ValidationIsStrict) {
         std::string bytes;
         std::size_t length;
     } cases[] = {
-        {"A", 1}, {"\xC2\xB7", 2}, {"\xE4\xB8\xAD", 3}, {"\xF0\x9F\x98\x80", 4},
+        {"A", 1},
+        {"\xC2\xB7", 2},
+        {"\xE4\xB8\xAD", 3},
+        {"\xF0\x9F\x98\x80", 4},
         {"\xC0\x80", 0},         // overlong NUL
         {"\xE0\x80\xAF", 0},     // overlong '/'
         {"\xED\xA0\x80", 0},     // surrogate

@@ -64,12 +64,21 @@ TEST(MessageBoxGB2312, DecodesWhatItShows) {
         {"private use of the symbol rows", "\xA2\xAB", u"\uE766"},
         {"GBK extension lead byte", "\x81\x40", u"丂"},
         {"GBK extension trail byte", "\xB0\x40", u"癅"},
-        {"user-defined areas dropped", "a\xAA\xA1" "b\xF8\xA1", u"ab"},
+        {"user-defined areas dropped",
+         "a\xAA\xA1"
+         "b\xF8\xA1",
+         u"ab"},
         {"lead byte before the end dropped", "ab\xB0", u"ab"},
         {"stray byte below A0 kept", "\x80x", u"\u0080x"},
-        {"pair with a bad trail dropped", "\xB0\x0A" "z", u"z"},
+        {"lead byte before a line break dropped, the break kept",
+         "\xB0\x0A"
+         "z",
+         u"\nz"},
+        {"extension lead byte at the end dropped", "ab\x81", u"ab"},
+        {"third user-defined area shown", "\xA1\x40", u"\uE4C6"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeGb2312Message(c.gbk), c.shown) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ondrava::DecodeGb2312Message(c.gbk), c.shown) << c.name;
 }
 
 TEST(MessageBoxGB2312, ShowsThroughTheSinkOrNothing) {

@@ -6,7 +6,9 @@ MessageRecorder::MessageRecorder() {
     previous_ = InstallMessageHandler([this](const MessageRequest& request) { return Record(request); });
 }
 
-MessageRecorder::~MessageRecorder() { InstallMessageHandler(std::move(previous_)); }
+MessageRecorder::~MessageRecorder() {
+    InstallMessageHandler(std::move(previous_));
+}
 
 void MessageRecorder::Answer(int button) {
     std::lock_guard lock(mutex_);
@@ -21,7 +23,8 @@ std::vector<MessageRequest> MessageRecorder::Messages() {
 std::vector<std::string> MessageRecorder::Texts() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> texts;
-    for (const auto& m : messages_) texts.push_back(m.text);
+    for (const auto& m : messages_)
+        texts.push_back(m.text);
     return texts;
 }
 

@@ -17,8 +17,8 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-    void Answer(int button);                  // the next message is answered with this button
-    std::vector<MessageRequest> Messages();   // all messages so far
+    void Answer(int button);                // the next message is answered with this button
+    std::vector<MessageRequest> Messages(); // all messages so far
     std::vector<std::string> Texts();
 
 private:
