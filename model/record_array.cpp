@@ -1,0 +1,78 @@
+#include "model/record_array.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+CRecordArray::~CRecordArray() {
+    delete[] items;
+}
+
+int CRecordArray::SetSize(int newCount) {
+    if (newCount <= 0) {
+        delete[] items;
+        items = nullptr;
+        count = 0;
+        capacity = 0;
+        return newCount;
+    }
+    if (items == nullptr) {
+        void** table = new (std::nothrow) void*[newCount]();
+        if (table == nullptr) return -1;
+        items = table;
+        count = capacity = newCount;
+        return newCount;
+    }
+    if (newCount <= capacity) {
+        // Slots above the count may hold stale pointers from before a shrink.
+        if (newCount > count) std::memset(items + count, 0, sizeof(void*) * (newCount - count));
+        count = newCount;
+        return newCount;
+    }
+    // Grow by at least 10 slots, so that appending one record at a time stays cheap.
+    long long grown = (static_cast<long long>(newCount) - capacity >= 10) ? newCount : newCount + 10LL;
+    int newCapacity = grown > INT_MAX ? INT_MAX : static_cast<int>(grown);
+    void** table = new (std::nothrow) void*[newCapacity]();
+    if (table == nullptr) return -1;
+    std::memcpy(table, items, sizeof(void*) * count);
+    delete[] items;
+    items = table;
+    capacity = newCapacity;
+    count = newCount;
+    return newCount;
+}
+
+void* CRecordArray::GetAt(int index) const {
+    if (items == nullptr || index < 0 || index >= count) return nullptr;
+    return items[index];
+}
+
+int CRecordArray::InsertAt(int index, void* item) {
+    if (index < 0) {
+        if (count == INT_MAX) return -1;
+        int last = count;
+        if (SetSize(count + 1) < 0) return -1;
+        items[last] = item;
+        return last;
+    }
+    if (index < count) {
+        if (count == INT_MAX) return -1;
+        int oldCount = count;
+        if (SetSize(count + 1) < 0) return -1;
+        std::memmove(items + index + 1, items + index, sizeof(void*) * (oldCount - index));
+        items[index] = item;
+        return index;
+    }
+    if (index == INT_MAX) return -1;
+    if (SetSize(index + 1) < 0) return -1;
+    items[index] = item;
+    return index;
+}
+
+int CRecordArray::RemoveAt(int index) {
+    if (items == nullptr || index < 0 || index >= count) return 0;
+    std::memmove(items + index, items + index + 1, sizeof(void*) * (count - index - 1));
+    items[count - 1] = nullptr;
+    --count;
+    return 1;
+}

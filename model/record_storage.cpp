@@ -1,0 +1,205 @@
+#include "model/record_storage.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace ondrava {
+
+// A slot points to the node, and the image is read from the node's first bytes.
+static_assert(std::is_standard_layout_v<SideSlopeNode> && offsetof(SideSlopeNode, image) == 0);
+static_assert(std::is_standard_layout_v<BridgeNode> && offsetof(BridgeNode, image) == 0);
+static_assert(std::is_standard_layout_v<BridgeModelNode> && offsetof(BridgeModelNode, image) == 0);
+static_assert(std::is_standard_layout_v<TunnelNode> && offsetof(TunnelNode, image) == 0);
+static_assert(std::is_standard_layout_v<TunnelModelNode> && offsetof(TunnelModelNode, image) == 0);
+
+namespace {
+
+struct SubListEntry {
+    RouteKind kind;
+    CRecordArray* list;
+};
+
+// The sub-lists of a node in a fixed order; returns how many.
+int SubListsOf(RouteKind kind, void* storage, SubListEntry (&lists)[4]) noexcept {
+    switch (kind) {
+    case RK_SIDE_SLOPES: {
+        auto* node = static_cast<SideSlopeNode*>(storage);
+        lists[0] = {RK_SLOPE_FACTORS, &node->factors};
+        return 1;
+    }
+    case RK_BRIDGES: {
+        auto* node = static_cast<BridgeNode*>(storage);
+        lists[0] = {RK_BRIDGE_ITEMS, &node->items};
+        lists[1] = {RK_BRIDGE_MODELS, &node->models};
+        return 2;
+    }
+    case RK_BRIDGE_MODELS: {
+        auto* node = static_cast<BridgeModelNode*>(storage);
+        lists[0] = {RK_BRIDGE_AXES, &node->axes};
+        return 1;
+    }
+    case RK_TUNNELS: {
+        auto* node = static_cast<TunnelNode*>(storage);
+        lists[0] = {RK_TUNNEL_SECTIONS, &node->sections};
+        lists[1] = {RK_TUNNEL_MILES, &node->miles};
+        lists[2] = {RK_TUNNEL_POINTS, &node->points};
+        lists[3] = {RK_TUNNEL_OFFSETS, &node->offsets};
+        return 4;
+    }
+    case RK_TUNNEL_MODELS: {
+        auto* node = static_cast<TunnelModelNode*>(storage);
+        lists[0] = {RK_MODEL_ITEMS, &node->items};
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Byte range of the list-pointer slots inside a composite image.
+struct SlotBytes {
+    int offset;
+    int length;
+};
+
+SlotBytes ListSlotsOf(RouteKind kind) noexcept {
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        return {offsetof(SIDE_SLOPE, FactorsSlot), 4};
+    case RK_BRIDGES:
+        return {offsetof(BRIDGE, ItemsSlot), 8};
+    case RK_BRIDGE_MODELS:
+        return {offsetof(BRIDGE_MODEL, AxesSlot), 4};
+    case RK_TUNNELS:
+        return {offsetof(TUNNEL, SectionsSlot), 16};
+    case RK_TUNNEL_MODELS:
+        return {offsetof(TUNNEL_MODEL, ItemsSlot), 4};
+    default:
+        return {0, 0};
+    }
+}
+
+} // namespace
+
+bool IsCompositeKind(RouteKind kind) noexcept {
+    return kind == RK_SIDE_SLOPES || kind == RK_BRIDGES || kind == RK_BRIDGE_MODELS || kind == RK_TUNNELS ||
+           kind == RK_TUNNEL_MODELS;
+}
+
+CRecordArray* SubListOf(RouteKind ownerKind, void* storage, RouteKind subKind) noexcept {
+    if (storage == nullptr) return nullptr;
+    SubListEntry lists[4];
+    int n = SubListsOf(ownerKind, storage, lists);
+    for (int i = 0; i < n; ++i)
+        if (lists[i].kind == subKind) return lists[i].list;
+    return nullptr;
+}
+
+void* NewRecordStorage(RouteKind kind) noexcept {
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        return new (std::nothrow) SideSlopeNode{};
+    case RK_BRIDGES:
+        return new (std::nothrow) BridgeNode{};
+    case RK_BRIDGE_MODELS:
+        return new (std::nothrow) BridgeModelNode{};
+    case RK_TUNNELS:
+        return new (std::nothrow) TunnelNode{};
+    case RK_TUNNEL_MODELS:
+        return new (std::nothrow) TunnelModelNode{};
+    default: {
+        int size = RouteRecordSize(kind);
+        return size > 0 ? new (std::nothrow) unsigned char[size]() : nullptr;
+    }
+    }
+}
+
+void FreeRecordStorage(RouteKind kind, void* storage) noexcept {
+    if (storage == nullptr) return;
+    SubListEntry lists[4];
+    int n = SubListsOf(kind, storage, lists);
+    for (int i = 0; i < n; ++i)
+        FreeRecordList(*lists[i].list, lists[i].kind);
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        delete static_cast<SideSlopeNode*>(storage);
+        break;
+    case RK_BRIDGES:
+        delete static_cast<BridgeNode*>(storage);
+        break;
+    case RK_BRIDGE_MODELS:
+        delete static_cast<BridgeModelNode*>(storage);
+        break;
+    case RK_TUNNELS:
+        delete static_cast<TunnelNode*>(storage);
+        break;
+    case RK_TUNNEL_MODELS:
+        delete static_cast<TunnelModelNode*>(storage);
+        break;
+    default:
+        delete[] static_cast<unsigned char*>(storage);
+        break;
+    }
+}
+
+void FreeRecordList(CRecordArray& list, RouteKind kind) noexcept {
+    if (list.blockCount <= 0)
+        for (int i = list.count - 1; i >= 0; --i)
+            FreeRecordStorage(kind, list.items[i]);
+    list.SetSize(0);
+    list.blockCount = 0;
+}
+
+bool CopyRecordList(CRecordArray& target, const CRecordArray& source, RouteKind kind) noexcept {
+    const int count = RecordCountOf(source);
+    if (count <= 0) return true;
+    if (target.SetSize(count) < 0) return false;
+    const int size = RouteRecordSize(kind);
+    const bool fromNodes = source.blockCount <= 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* image = RecordImageAt(source, kind, i);
+        if (image == nullptr) continue; // an empty slot stays empty
+        void* storage = NewRecordStorage(kind);
+        if (storage == nullptr) {
+            FreeRecordList(target, kind);
+            return false;
+        }
+        std::memcpy(storage, image, size);
+        target.items[i] = storage;
+        if (!fromNodes) continue; // records of a block have no sub-lists
+        SubListEntry from[4], to[4];
+        int n = SubListsOf(kind, source.items[i], from);
+        SubListsOf(kind, storage, to);
+        for (int j = 0; j < n; ++j) {
+            if (!CopyRecordList(*to[j].list, *from[j].list, from[j].kind)) {
+                FreeRecordList(target, kind);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int RecordCountOf(const CRecordArray& list) noexcept {
+    return list.blockCount > 0 ? list.blockCount : list.count;
+}
+
+unsigned char* RecordImageAt(const CRecordArray& list, RouteKind kind, int index) noexcept {
+    if (index < 0) return nullptr;
+    if (list.blockCount > 0) {
+        if (index >= list.blockCount || list.count < 1 || list.items == nullptr || list.items[0] == nullptr)
+            return nullptr;
+        return static_cast<unsigned char*>(list.items[0]) +
+               static_cast<long long>(index) * RouteRecordSize(kind);
+    }
+    return static_cast<unsigned char*>(list.GetAt(index));
+}
+
+void ClearListSlots(RouteKind kind, void* image) noexcept {
+    SlotBytes slots = ListSlotsOf(kind);
+    if (slots.length > 0) std::memset(static_cast<unsigned char*>(image) + slots.offset, 0, slots.length);
+}
+
+} // namespace ondrava

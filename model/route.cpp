@@ -1,0 +1,553 @@
+#include "model/route.h"
+
+#include "model/record_storage.h"
+#include "model/route_project.h"
+#include "model/scramble.h"
+#include "platform/message_sink.h"
+#include "platform/number_text.h"
+#include "platform/text_codec.h"
+#include "platform/text_utilities.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+using ondrava::RecordCountOf;
+using ondrava::RecordImageAt;
+
+namespace {
+
+// Lengths and "equal" tests use the single-precision 0.001 widened to double.
+constexpr double kTolerance = static_cast<double>(0.001f);
+
+constexpr std::size_t kLargestRecordSize = sizeof(JD_POINT);
+
+// Built-in messages are written here in UTF-8 and shown as the GBK text they are.
+void ShowBuiltInMessage(const char* utf8) {
+    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+}
+
+// A negative edge radius holds minus the parameter A of a spiral; it becomes the radius at the
+// spiral's far end from the circle (0: the tangent), keeping A² = L·|Rs·R/(Rs − R)|, or R·L from the
+// tangent. A missing length is taken from A² and R.
+void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
+    if (edgeRadius >= 0 || std::fabs(radius) < kTolerance) return;
+    const double a2 = edgeRadius * edgeRadius;
+    if (lengthMissing) {
+        length = a2 / radius;
+        edgeRadius = 0;
+        return;
+    }
+    const double f = (a2 - radius * length) / radius;
+    if (std::fabs(f) < kTolerance) {
+        edgeRadius = 0;
+    } else if (f > 0) {
+        edgeRadius = a2 / f;
+    } else {
+        const double denominator = a2 / radius + length;
+        if (denominator != 0) edgeRadius = a2 / denominator;
+    }
+}
+
+// Calls visit for the route and, when it has an owner, for every other route of the owner: the
+// routes whose slope data may name the route's side-slope templates.
+template <typename Visit> void ForEachRouteSharingTemplates(CRoute& route, Visit visit) {
+    visit(route);
+    CRouteProject* owner = route.Owner();
+    if (owner == nullptr) return;
+    for (int i = 0; i < owner->GetRouteCount(); ++i) {
+        CRoute* other = owner->GetRoute(i);
+        if (other != nullptr && other != &route) visit(*other);
+    }
+}
+
+bool SlopeDataNamesTemplate(const CRoute& route, int index) {
+    for (int side : {1, 2}) {
+        for (int i = 0, n = route.GetRecordCount(RK_SLOPE_DATAS, side); i < n; ++i) {
+            SLOPE_DATA data;
+            if (route.GetRecord(RK_SLOPE_DATAS, &data, i, side) &&
+                (data.FillTemplate == index || data.CutTemplate == index))
+                return true;
+        }
+    }
+    return false;
+}
+
+void LowerSlopeDataTemplates(CRoute& route, int deleted) {
+    for (int side : {1, 2}) {
+        for (int i = 0, n = route.GetRecordCount(RK_SLOPE_DATAS, side); i < n; ++i) {
+            SLOPE_DATA data;
+            if (!route.GetRecord(RK_SLOPE_DATAS, &data, i, side)) continue;
+            if (data.FillTemplate <= deleted && data.CutTemplate <= deleted) continue;
+            if (data.FillTemplate > deleted) data.FillTemplate = data.FillTemplate - 1;
+            if (data.CutTemplate > deleted) data.CutTemplate = data.CutTemplate - 1;
+            route.SetRecord(RK_SLOPE_DATAS, data, i, side, -1);
+        }
+    }
+}
+
+// A later template number moves down by one when template `deleted` goes.
+std::int32_t LowerTemplateNumber(std::int32_t number, int deleted) {
+    return number > deleted ? number - 1 : number;
+}
+
+// The copy of a route holds its owner's templates itself, scrambled with its own version.
+void RescrambleTemplates(CRecordArray& templates, int from, int to) {
+    if (from == to) return;
+    for (int i = 0; i < RecordCountOf(templates); ++i) {
+        unsigned char* image = RecordImageAt(templates, RK_SIDE_SLOPES, i);
+        if (image == nullptr) continue;
+        ondrava::ScrambleRecordImage(image, RK_SIDE_SLOPES, from);
+        ondrava::ScrambleRecordImage(image, RK_SIDE_SLOPES, to);
+        CRecordArray* factors = ondrava::SubListOf(RK_SIDE_SLOPES, templates.GetAt(i), RK_SLOPE_FACTORS);
+        if (factors == nullptr) continue;
+        for (int j = 0; j < RecordCountOf(*factors); ++j) {
+            unsigned char* factor = RecordImageAt(*factors, RK_SLOPE_FACTORS, j);
+            if (factor == nullptr) continue;
+            ondrava::ScrambleRecordImage(factor, RK_SLOPE_FACTORS, from);
+            ondrava::ScrambleRecordImage(factor, RK_SLOPE_FACTORS, to);
+        }
+    }
+}
+
+} // namespace
+
+const CRoute::OwnList CRoute::kOwnLists[15] = {
+    {&CRoute::controlPoints_, RK_CONTROL_POINTS},
+    {&CRoute::jds_, RK_JDS},
+    {&CRoute::elements_, RK_SECTIONS},
+    {&CRoute::gradePoints_, RK_PROFILE_DATAS},
+    {&CRoute::breakChains_, RK_BREAK_PILES},
+    {&CRoute::widePlusPoints_, RK_WIDE_PLUS_POINTS},
+    {&CRoute::superElePoints_, RK_SUPER_ELE_POINTS},
+    {&CRoute::plates_, RK_TRANSECTS},
+    {&CRoute::leftSlopeData_, RK_SLOPE_DATAS},
+    {&CRoute::rightSlopeData_, RK_SLOPE_DATAS},
+    {&CRoute::sideSlopes_, RK_SIDE_SLOPES},
+    {&CRoute::constructs_, RK_CONSTRUCTS},
+    {&CRoute::bridges_, RK_BRIDGES},
+    {&CRoute::tunnels_, RK_TUNNELS},
+    {&CRoute::tunnelModels_, RK_TUNNEL_MODELS},
+};
+
+CRoute::CRoute(CRouteProject* owner) : owner_(owner) {}
+
+CRoute::CRoute(const char* routeName, CRouteProject* owner) : owner_(owner) {
+    if (routeName == nullptr) return;
+    // Never read past the 12 bytes that can be kept: the name need not be terminated there.
+    std::string_view given(routeName, strnlen(routeName, kNameBytes));
+    std::memcpy(name, given.data(), ondrava::GbkFitLength(given, kNameBytes));
+}
+
+CRoute::~CRoute() {
+    Clear(true);
+}
+
+// ---- Header ----
+
+int CRoute::SetCurrentBridge(int index) {
+    const int count = GetRecordCount(RK_BRIDGES);
+    if (index >= count) index = count - 1;
+    currentBridge_ = index;
+    return index;
+}
+
+int CRoute::Clear(bool freeRecords) {
+    if (freeRecords) FreeAllRecords();
+    // Images that stay are scrambled with the version they have.
+    if (!HoldsRecords()) version_ = ondrava::kCurrentFormatVersion;
+    alignmentMethod = 0;
+    sideMode = 0;
+    designLineOffset = 0;
+    flags = 0;
+    std::memcpy(prefix, "K\0", sizeof prefix);
+    std::memset(text, 0, sizeof text);
+    currentBridge_ = -1;
+    currentTunnel_ = -1;
+    owner_ = nullptr;
+    ++changeCount_;
+    return 1;
+}
+
+void CRoute::FreeAllRecords() {
+    // Everything goes, whatever a single deletion would refuse, so nothing is left behind.
+    for (const OwnList& own : kOwnLists)
+        ondrava::FreeRecordList(this->*own.list, own.kind);
+}
+
+bool CRoute::HoldsRecords() const {
+    for (const OwnList& own : kOwnLists)
+        if (RecordCountOf(this->*own.list) > 0) return true;
+    return false;
+}
+
+int CRoute::CopyFrom(const CRoute& source) {
+    if (&source == this) return 1;
+    Clear(true);
+    version_ = source.version_;
+    alignmentMethod = source.alignmentMethod;
+    sideMode = source.sideMode;
+    designLineOffset = source.designLineOffset;
+    setting = source.setting;
+    std::memcpy(name, source.name, sizeof name);
+    std::memcpy(prefix, source.prefix, sizeof prefix);
+    std::memcpy(text, source.text, sizeof text);
+    flags = source.flags;
+    currentBridge_ = source.currentBridge_;
+    currentTunnel_ = source.currentTunnel_;
+    for (const OwnList& own : kOwnLists) {
+        const bool sharedTemplates = own.kind == RK_SIDE_SLOPES && source.owner_ != nullptr;
+        const CRecordArray& from = sharedTemplates ? source.owner_->SideSlopes() : source.*own.list;
+        if (!ondrava::CopyRecordList(this->*own.list, from, own.kind)) {
+            Clear(true);
+            return -5;
+        }
+    }
+    if (source.owner_ != nullptr) RescrambleTemplates(sideSlopes_, source.owner_->FormatVersion(), version_);
+    ++changeCount_;
+    return 1;
+}
+
+// ---- Containers ----
+
+CRecordArray& CRoute::TemplateList() {
+    return owner_ != nullptr ? owner_->SideSlopes() : sideSlopes_;
+}
+
+CRecordArray* CRoute::GetContainer(RouteKind kind, int sub) {
+    // A sub-list is found through its owner record, which must be stored as a node.
+    auto subList = [](CRecordArray& owners, RouteKind ownerKind, int owner, RouteKind subKind) {
+        return owners.blockCount > 0 ? nullptr : ondrava::SubListOf(ownerKind, owners.GetAt(owner), subKind);
+    };
+    switch (kind) {
+    case RK_JDS:
+        return &jds_;
+    case RK_SECTIONS:
+        return &elements_;
+    case RK_PROFILE_DATAS:
+        return &gradePoints_;
+    case RK_BREAK_PILES:
+        return &breakChains_;
+    case RK_TRANSECTS:
+        return &plates_;
+    case RK_SLOPE_DATAS:
+        return sub == 2 ? &rightSlopeData_ : &leftSlopeData_;
+    case RK_SIDE_SLOPES:
+        return &TemplateList();
+    case RK_SLOPE_FACTORS:
+        return subList(TemplateList(), RK_SIDE_SLOPES, sub, kind);
+    case RK_WIDE_PLUS_POINTS:
+        return &widePlusPoints_;
+    case RK_SUPER_ELE_POINTS:
+        return &superElePoints_;
+    case RK_CONTROL_POINTS:
+        return &controlPoints_;
+    case RK_CONSTRUCTS:
+        return &constructs_;
+    case RK_BRIDGES:
+        return &bridges_;
+    case RK_BRIDGE_ITEMS:
+    case RK_BRIDGE_MODELS:
+        return subList(bridges_, RK_BRIDGES, sub < 0 ? currentBridge_ : sub, kind);
+    case RK_BRIDGE_AXES: {
+        CRecordArray* models = subList(bridges_, RK_BRIDGES, currentBridge_, RK_BRIDGE_MODELS);
+        return models == nullptr ? nullptr
+                                 : subList(*models, RK_BRIDGE_MODELS, static_cast<std::uint16_t>(sub), kind);
+    }
+    case RK_TUNNELS:
+        return &tunnels_;
+    case RK_TUNNEL_MODELS:
+        return &tunnelModels_;
+    case RK_MODEL_ITEMS:
+        return subList(tunnelModels_, RK_TUNNEL_MODELS, sub, kind);
+    case RK_TUNNEL_POINTS:
+    case RK_TUNNEL_SECTIONS:
+    case RK_TUNNEL_MILES:
+    case RK_TUNNEL_OFFSETS:
+        return subList(tunnels_, RK_TUNNELS, sub < 0 ? currentTunnel_ : sub, kind);
+    }
+    return nullptr;
+}
+
+const CRecordArray* CRoute::GetContainer(RouteKind kind, int sub) const {
+    return const_cast<CRoute*>(this)->GetContainer(kind, sub);
+}
+
+int CRoute::GetRecordCount(RouteKind kind, int sub) const {
+    const CRecordArray* list = GetContainer(kind, sub);
+    return list == nullptr ? 0 : RecordCountOf(*list);
+}
+
+unsigned char* CRoute::StoredImage(RouteKind kind, int index, int sub) const {
+    const CRecordArray* list = GetContainer(kind, sub);
+    return list == nullptr ? nullptr : RecordImageAt(*list, kind, index);
+}
+
+int CRoute::AddPlainRecord(RouteKind kind, const void* plain, std::size_t size, int sub, int index) {
+    CRecordArray* list = GetContainer(kind, sub);
+    if (list == nullptr) return -2;
+    // Past the count the array would leave empty slots; a block is not the route's to grow.
+    if (plain == nullptr || size != static_cast<std::size_t>(ondrava::RouteRecordSize(kind)) ||
+        list->blockCount > 0 || index > list->count)
+        return -1;
+    void* storage = ondrava::NewRecordStorage(kind);
+    if (storage == nullptr) return -5;
+    std::memcpy(storage, plain, size);
+    ondrava::ClearListSlots(kind, storage);
+    ScrambleRecord(static_cast<char*>(storage), kind, -1);
+    const int at = list->InsertAt(index < 0 ? -1 : index, storage);
+    if (at < 0) {
+        ondrava::FreeRecordStorage(kind, storage);
+        return -5;
+    }
+    ++changeCount_;
+    return at;
+}
+
+// ---- Deleting ----
+
+int CRoute::DeleteRecord(RouteKind kind, int index, int sub) {
+    CRecordArray* list = GetContainer(kind, sub);
+    if (list == nullptr) return -2;
+    if (RecordImageAt(*list, kind, index) == nullptr) return -3;
+    if (list->blockCount > 0 && ondrava::IsCompositeKind(kind)) {
+        // Records held in a block have no sub-lists to query or free.
+        if (kind == RK_BRIDGE_MODELS) ShowBuiltInMessage("不能查询桩台模板");
+        return -1;
+    }
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        return DeleteSideSlope(*list, index);
+    case RK_BRIDGES:
+        return DeleteBridge(*list, index);
+    case RK_BRIDGE_MODELS:
+        return DeleteBridgeModel(*list, index, sub);
+    case RK_TUNNEL_MODELS:
+        return DeleteTunnelModel(*list, index);
+    default:
+        break;
+    }
+    if (list->blockCount > 0) return RemoveFromBlock(*list, kind, index);
+    void* storage = list->items[index];
+    list->RemoveAt(index);
+    if (kind == RK_TRANSECTS) DeletePlateChangePoints(index);
+    ondrava::FreeRecordStorage(kind, storage); // a tunnel goes with its four lists
+    ++changeCount_;
+    return index;
+}
+
+int CRoute::RemoveFromBlock(CRecordArray& list, RouteKind kind, int index) {
+    const auto size = static_cast<std::size_t>(ondrava::RouteRecordSize(kind));
+    auto* block = static_cast<unsigned char*>(list.items[0]);
+    const auto after = static_cast<std::size_t>(list.blockCount - index - 1);
+    std::memmove(block + index * size, block + (index + 1) * size, after * size);
+    --list.blockCount;
+    // The block itself stays with whoever handed it over.
+    if (list.blockCount == 0) list.SetSize(0);
+    ++changeCount_;
+    return list.blockCount;
+}
+
+void CRoute::DeletePlateChangePoints(int plate) {
+    for (RouteKind kind : {RK_WIDE_PLUS_POINTS, RK_SUPER_ELE_POINTS}) {
+        for (int i = GetRecordCount(kind) - 1; i >= 0; --i) {
+            PLATE_CHANGE_POINT point;
+            if (!GetRecord(kind, &point, i)) continue;
+            if (point.nSection == plate) {
+                DeleteRecord(kind, i);
+            } else if (point.nSection > plate) {
+                point.nSection = static_cast<std::int16_t>(point.nSection - 1);
+                SetRecord(kind, point, i);
+            }
+        }
+    }
+}
+
+int CRoute::DeleteSideSlope(CRecordArray& list, int index) {
+    bool named = false;
+    ForEachRouteSharingTemplates(
+        *this, [&](CRoute& route) { named = named || SlopeDataNamesTemplate(route, index); });
+    if (named) return -1;
+    ForEachRouteSharingTemplates(*this, [&](CRoute& route) { LowerSlopeDataTemplates(route, index); });
+    void* storage = list.items[index];
+    list.RemoveAt(index);
+    ondrava::FreeRecordStorage(RK_SIDE_SLOPES, storage);
+    ++changeCount_;
+    return index;
+}
+
+int CRoute::DeleteBridge(CRecordArray& list, int index) {
+    void* bridge = list.items[index];
+    // Every refusal is checked before anything goes: a bridge goes whole or not at all. Items and
+    // models in the node's own slots can always go (an empty slot has nothing to free), and once the
+    // items are gone no item uses a model.
+    if (ondrava::SubListOf(RK_BRIDGES, bridge, RK_BRIDGE_MODELS)->blockCount > 0) {
+        ShowBuiltInMessage("不能删除桩台模板");
+        return -1;
+    }
+    const int previous = currentBridge_;
+    list.RemoveAt(index);
+    ondrava::FreeRecordStorage(RK_BRIDGES, bridge);
+    ++changeCount_;
+    // The current bridge stays the same bridge; when it was the one deleted, the clamp picks another.
+    SetCurrentBridge(previous > index ? previous - 1 : previous);
+    return index;
+}
+
+int CRoute::DeleteBridgeModel(CRecordArray& list, int index, int sub) {
+    const int bridge = sub < 0 ? currentBridge_ : sub;
+    const int itemCount = GetRecordCount(RK_BRIDGE_ITEMS, bridge);
+    for (int i = 0; i < itemCount; ++i) {
+        BRIDGE_ITEM item;
+        if (!GetRecord(RK_BRIDGE_ITEMS, &item, i, bridge) || item.Model != index) continue;
+        BRIDGE owner{};
+        GetRecord(RK_BRIDGES, &owner, bridge);
+        const std::string ownerName(owner.Name, strnlen(owner.Name, sizeof owner.Name));
+        const std::string format = Utf8ToAnsi("模板号 %d 存在引用\n桥梁:<%s>");
+        MessageBoxGB2312(ondrava::FormatC(format.c_str(), index, ownerName.c_str()).c_str(), MB_OK);
+        return -1;
+    }
+    for (int i = 0; i < itemCount; ++i) {
+        BRIDGE_ITEM item;
+        if (!GetRecord(RK_BRIDGE_ITEMS, &item, i, bridge) || item.Model <= index) continue;
+        item.Model = static_cast<std::uint16_t>(item.Model - 1);
+        SetRecord(RK_BRIDGE_ITEMS, item, i, bridge);
+    }
+    void* model = list.items[index];
+    list.RemoveAt(index);
+    ondrava::FreeRecordStorage(RK_BRIDGE_MODELS, model);
+    ++changeCount_;
+    return index;
+}
+
+int CRoute::DeleteTunnelModel(CRecordArray& list, int index) {
+    auto names = [index](std::int32_t a, std::int32_t b, std::int32_t c) {
+        return a == index || b == index || c == index;
+    };
+    const int tunnelCount = GetRecordCount(RK_TUNNELS);
+    for (int t = 0; t < tunnelCount; ++t) {
+        for (int i = 0, n = GetRecordCount(RK_TUNNEL_MILES, t); i < n; ++i) {
+            TUNNEL_MILE mile;
+            if (GetRecord(RK_TUNNEL_MILES, &mile, i, t) &&
+                names(mile.nWaTemplate, mile.nOneTemplate, mile.nTwoTemplate))
+                return -1;
+        }
+        for (int i = 0, n = GetRecordCount(RK_TUNNEL_SECTIONS, t); i < n; ++i) {
+            TUNNEL_SECTION section;
+            if (GetRecord(RK_TUNNEL_SECTIONS, &section, i, t) &&
+                names(section.nWaTemplate, section.nOneTemplate, section.nTwoTemplate))
+                return -1;
+        }
+    }
+    for (int t = 0; t < tunnelCount; ++t) {
+        for (int i = 0, n = GetRecordCount(RK_TUNNEL_MILES, t); i < n; ++i) {
+            TUNNEL_MILE mile;
+            if (!GetRecord(RK_TUNNEL_MILES, &mile, i, t)) continue;
+            mile.nWaTemplate = LowerTemplateNumber(mile.nWaTemplate, index);
+            mile.nOneTemplate = LowerTemplateNumber(mile.nOneTemplate, index);
+            mile.nTwoTemplate = LowerTemplateNumber(mile.nTwoTemplate, index);
+            SetRecord(RK_TUNNEL_MILES, mile, i, t);
+        }
+        for (int i = 0, n = GetRecordCount(RK_TUNNEL_SECTIONS, t); i < n; ++i) {
+            TUNNEL_SECTION section;
+            if (!GetRecord(RK_TUNNEL_SECTIONS, &section, i, t)) continue;
+            section.nWaTemplate = LowerTemplateNumber(section.nWaTemplate, index);
+            section.nOneTemplate = LowerTemplateNumber(section.nOneTemplate, index);
+            section.nTwoTemplate = LowerTemplateNumber(section.nTwoTemplate, index);
+            SetRecord(RK_TUNNEL_SECTIONS, section, i, t);
+        }
+    }
+    void* model = list.items[index];
+    list.RemoveAt(index);
+    ondrava::FreeRecordStorage(RK_TUNNEL_MODELS, model);
+    ++changeCount_;
+    return index;
+}
+
+// ---- Records by kind ----
+
+int CRoute::GetPlainRecord(RouteKind kind, void* out, std::size_t size, int index, int sub) const {
+    const unsigned char* image = StoredImage(kind, index, sub);
+    if (image == nullptr || out == nullptr ||
+        size != static_cast<std::size_t>(ondrava::RouteRecordSize(kind)))
+        return 0;
+    std::memcpy(out, image, size);
+    ScrambleRecord(static_cast<char*>(out), kind, -1);
+    return 1;
+}
+
+int CRoute::SetPlainRecord(RouteKind kind, const void* plain, std::size_t size, int index, int sub,
+                           int version) {
+    unsigned char* image = StoredImage(kind, index, sub);
+    if (image == nullptr || plain == nullptr ||
+        size != static_cast<std::size_t>(ondrava::RouteRecordSize(kind)))
+        return 0;
+    unsigned char buffer[kLargestRecordSize];
+    std::memcpy(buffer, plain, size);
+    ondrava::ClearListSlots(kind, buffer);
+    ScrambleRecord(reinterpret_cast<char*>(buffer), kind, version);
+    std::memcpy(image, buffer, size);
+    ++changeCount_;
+    return 1;
+}
+
+int CRoute::GetJd(JD_POINT* out, int index, bool normalize) const {
+    JD_POINT jd;
+    if (out == nullptr || !GetRecord(RK_JDS, &jd, index)) return 0;
+    if (normalize) {
+        // Packed fields are worked on as locals.
+        double inLength = std::fabs(jd.SpiralInLength);
+        double outLength = std::fabs(jd.SpiralOutLength);
+        double inRadius = jd.SpiralInStartRadius;
+        double outRadius = jd.SpiralOutEndRadius;
+        NormalizeSpiral(inLength, inRadius, jd.Radius, inLength < kTolerance);
+        NormalizeSpiral(outLength, outRadius, jd.Radius, outLength == 0);
+        jd.SpiralInLength = inLength;
+        jd.SpiralOutLength = outLength;
+        jd.SpiralInStartRadius = inRadius;
+        jd.SpiralOutEndRadius = outRadius;
+    }
+    *out = jd;
+    return 1;
+}
+
+int CRoute::SetJd(JD_POINT point, int index, int version) {
+    return SetRecord(RK_JDS, point, index, -1, version);
+}
+
+int CRoute::GetElement(ROAD_ELEMENT* out, int index) const {
+    if (out == nullptr) return 0;
+    *out = ROAD_ELEMENT{};
+    return GetRecord(RK_SECTIONS, out, index);
+}
+
+int CRoute::SetElement(int index, int version, ROAD_ELEMENT element) {
+    return SetRecord(RK_SECTIONS, element, index, -1, version);
+}
+
+int CRoute::GetGradePoint(GRADE_POINT* out, int index) const {
+    return GetRecord(RK_PROFILE_DATAS, out, index);
+}
+
+int CRoute::SetGradePoint(int index, int version, GRADE_POINT point) {
+    return SetRecord(RK_PROFILE_DATAS, point, index, -1, version);
+}
+
+int CRoute::GetBreakChain(BREAK_CHAIN* out, int index) const {
+    return GetRecord(RK_BREAK_PILES, out, index);
+}
+
+// ---- Scrambling ----
+
+int CRoute::ResolveVersion(RouteKind kind, int version) const {
+    if (version >= 0) return version;
+    // The owner's templates are scrambled with the owner's version.
+    if ((kind == RK_SIDE_SLOPES || kind == RK_SLOPE_FACTORS) && owner_ != nullptr)
+        return owner_->FormatVersion();
+    return version_;
+}
+
+char* CRoute::ScrambleRecord(char* record, RouteKind kind, int version) const {
+    return static_cast<char*>(ondrava::ScrambleRecordImage(record, kind, ResolveVersion(kind, version)));
+}
