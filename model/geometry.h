@@ -1,0 +1,124 @@
+#pragma once
+// Plane geometry of the survey plane: coordinate differences from distance and azimuth and back,
+// degree-minute-second angles, intersections of lines and circles, arcs, and points on lines, arcs and
+// spirals.
+//
+// X is north and Y is east, in metres. Azimuths are decimal degrees from north towards east
+// (clockwise); results lie in [0, 360). A radius is signed: positive turns right (clockwise), negative
+// turns left, and a radius below 0.001 in magnitude stands for a straight. Plain functions without
+// state; nothing here allocates except the text of FormatDms.
+
+#include <string>
+
+namespace ondrava {
+
+// Lengths, discriminants and equal points: the single-precision 0.001 widened to double, because
+// the stored data and every "equal" test of the model were made with it.
+inline constexpr double kLengthTolerance = 0.0010000000474974513;
+// Parallel lines and zero angles.
+inline constexpr double kAngleTolerance = 1e-7;
+inline constexpr double kPi = 3.141592653589793;
+
+struct PlanePoint {
+    double x = 0.0; // north
+    double y = 0.0; // east
+};
+
+// The line a X + b Y + c = 0.
+struct LineEquation {
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+};
+
+struct DistanceAzimuth {
+    double distance = 0.0;
+    double azimuth = 0.0;
+};
+
+// A point with its tangent direction in degrees. The spiral point functions give it in the frame of
+// the clothoid: x along its start tangent, y to the right of it, angle the turn of the tangent (the
+// clothoid angle, in [0, 360)). ComputeCurvePoint gives the plane point and its azimuth.
+struct CurvePoint {
+    double x = 0.0;
+    double y = 0.0;
+    double angle = 0.0;
+};
+
+// Where a point lies against an arc: the distance along the arc from its start to the foot of the
+// perpendicular, and the offset from the arc, positive to the right of the direction of travel.
+struct ArcProjection {
+    double along = 0.0;
+    double offset = 0.0;
+};
+
+// (dX, dY) of the point `distance` away along `azimuth`; a negative distance runs the other way.
+PlanePoint DistanceAzimuthToDelta(double distance, double azimuth);
+
+// Distance and azimuth of the difference (dX, dY); (0, 0) gives azimuth 0.
+DistanceAzimuth ComputeDistanceAzimuth(double dx, double dy);
+
+// Decimal degrees to the packed number d.mmss (12°30'45" is 12.3045), sign kept.
+double DegreesToDms(double degrees);
+
+// Packed d.mmss to decimal degrees, sign kept. The value is first reduced modulo 360 and read to
+// 1e-4 of a second. NaN and infinities give NaN.
+double DmsToDegrees(double packed);
+
+// GBK angle text "d°mm′ss.s″" of the azimuth reduced into [0, 360), seconds rounded to tenths
+// ("330°00′00.0″" for -30). NaN and infinities give the empty text.
+std::string FormatDms(double degrees);
+
+// The intersection of two lines in general form. 1 and `out`, or 0 with out = (0, 0) for parallel
+// or degenerate lines.
+int IntersectLinesGeneral(const LineEquation& line1, const LineEquation& line2, PlanePoint& out);
+
+// The intersection of the line through p1 and q1 with the line through p2 and q2; (0, 0) when there
+// is none.
+PlanePoint IntersectLinesByPoints(PlanePoint p1, PlanePoint q1, PlanePoint p2, PlanePoint q2);
+// The same with a result: 1 and `out`, or 0 (out = (0, 0)).
+int IntersectLinesByPointsEx(PlanePoint p1, PlanePoint q1, PlanePoint p2, PlanePoint q2, PlanePoint& out);
+
+// The points where a line meets a circle: 0 (none, or no line or no circle), 1 (tangent: the two
+// points agree within kLengthTolerance) or 2. Both points are (0, 0) when there is none.
+int IntersectLineCircle(const LineEquation& line, PlanePoint centre, double radius, PlanePoint& point1,
+                        PlanePoint& point2);
+
+// The points where two circles meet: -1 concentric, 0 none, 1 tangent, 2 two points. Radii are taken
+// by magnitude.
+int IntersectCircles(PlanePoint centre1, double radius1, PlanePoint centre2, double radius2,
+                     PlanePoint& point1, PlanePoint& point2);
+
+// The centre of the arc of signed `radius` from `start` to `end`: the shorter arc, or with
+// `largeArc` the longer one. 1 and the centre; 0 when the chord is longer than the diameter. Equal
+// points or a zero radius give the start point itself.
+int ComputeArcCenter(PlanePoint start, PlanePoint end, double radius, bool largeArc, PlanePoint& centre);
+
+// `point` against the arc that starts at `start` with `startAzimuth`, signed `radius` and `length`.
+ArcProjection ProjectPointOnArcFromStart(PlanePoint point, PlanePoint start, double startAzimuth,
+                                         double radius, double length);
+// The same for the arc given by its centre.
+ArcProjection ProjectPointOnArc(PlanePoint point, double radius, double startAzimuth, PlanePoint centre,
+                                double length);
+
+// Whether `angle` lies in the sector that runs clockwise `sweep` degrees from `start`; the sector
+// holds its end but not its start. All three are reduced into [0, 360) first.
+bool IsAngleInSector(double start, double sweep, double angle);
+
+// The point at clothoid length s = min(|l|, |length|) of the clothoid that runs from a straight at
+// its origin to `radius` at `length`, by its power series, summed until the terms fall below
+// `tolerance` (0 or less means 0.001). Zero when a length is below 0.001 or the series does not
+// converge within 500 terms; a radius below 0.001 gives the straight (s, 0, 0).
+CurvePoint ComputeSpiralPoint(double tolerance, double l, double length, double radius);
+// The same point by the first five terms of each series; for small clothoid angles.
+CurvePoint ComputeSpiralPointFixedSeries(double l, double length, double radius);
+
+// The point and azimuth at `distance` along the line, arc or spiral that starts at (x0, y0) with
+// azimuth `azimuth0` and runs `length` from `startRadius` to `endRadius` (0 is a straight; equal
+// radii an arc; otherwise the curvature runs linearly between the two). Before the start and beyond
+// the end the point continues along the tangent. On a spiral the point is within about
+// tolerance / 1000 of the true curve. Does not allocate.
+CurvePoint ComputeCurvePoint(double length, double startRadius, double endRadius, double distance,
+                             double tolerance, double x0, double y0, double azimuth0);
+
+} // namespace ondrava
