@@ -45,6 +45,24 @@ enum RouteKind : int {
     RK_TUNNEL_OFFSETS = 23,
 };
 
+// Side of a cross-section plate (TRANSECT_PLATE::Direction). A walk over one side takes any value
+// other than SS_LEFT as the right side.
+enum SectionSide : std::int16_t {
+    SS_LEFT = 1,
+    SS_RIGHT = 2,
+};
+
+// Step of a side-slope template (SLOPE_FACTOR::Type). Steps of other types are kept and exchanged but
+// skipped by the computations.
+enum SlopeFactorType : std::int32_t {
+    SFT_PLATFORM = 0,           // "平台": p1 width, p2 cross slope in percent (positive rises outward)
+    SFT_RECT_DITCH = 1,         // "矩形边沟": p1 inner wall height, p2 bottom width, p3 outer wall height
+    SFT_TRAPEZOID_DITCH = 2,    // "梯形边沟": p1 inner height, p2 inner width, p3 bottom width,
+                                // p4 outer height, p5 outer width
+    SFT_FIXED_HEIGHT_SLOPE = 3, // "定高放坡": p1 height, p2 ratio n of 1:n
+    SFT_FREE_SLOPE = 4,         // "自由放坡": p1 ratio n of 1:n, down or up to the ground
+};
+
 #pragma pack(push, 4)
 
 // Kind 0: intersection point.
@@ -303,6 +321,7 @@ static_assert(sizeof(SLOPE_DATA) == 20);
 static_assert(offsetof(SLOPE_DATA, FillTemplate) == 12);
 static_assert(offsetof(SLOPE_DATA, CutTemplate) == 16);
 static_assert(sizeof(SIDE_SLOPE) == 24);
+static_assert(offsetof(SIDE_SLOPE, Type) == 16);
 static_assert(offsetof(SIDE_SLOPE, FactorsSlot) == 20);
 static_assert(sizeof(SLOPE_FACTOR) == 24);
 static_assert(sizeof(COORDINATE) == 52);

@@ -33,14 +33,22 @@
 // A container may be put into block mode by whoever hands a block of images over (model/record_array.h);
 // the accessors, counts and DeleteRecord honour it. The route itself never does.
 
+#include "model/alignment.h"
+#include "model/element_table.h"
 #include "model/record_array.h"
 #include "model/records.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 class CRouteProject;
+struct SideSlopeTemplate;  // model/side_slope.h
+struct SLOPE_STAKE_RESULT; // model/side_slope.h
+struct VERTICAL_CURVE;     // model/profile.h
 
 template <typename Record>
 concept RouteRecord = std::is_class_v<Record> && std::is_trivially_copyable_v<Record>;
@@ -161,6 +169,233 @@ public:
     int SetGradePoint(int index, int version, GRADE_POINT point);
     int GetBreakChain(BREAK_CHAIN* out, int index) const;
 
+    // ---- Chainage ----
+    //
+    // Inside the program a position is a continuous chainage that grows steadily along the line
+    // elements. The station the user reads and types jumps at each broken chain (kind 3, front F and
+    // back B): forward at a gap (F < B, the stations between do not exist), back at an overlap
+    // (F >= B, the stations from B to F occur twice; the second pass is the repeated zone). Every walk
+    // goes through the chains in stored order, which SortBreakChains makes ascending. The text layout
+    // is in model/chainage.h.
+
+    // Station text to continuous chainage. '*' is ignored, '+' marks the second pass through an
+    // overlap, '-' a negative station; the rest is read as atof reads it, so a prefix reads as 0. A
+    // station inside a gap maps onto the chain's point.
+    double ParseChainage(std::string_view text) const;
+    double ParseChainage(std::nullptr_t) const = delete;
+    // Continuous chainage to station, in place; true when it lies in a repeated zone. A chainage
+    // within 0.001 past a chain's point is still at the chain and shows its front station.
+    bool ToDisplayChainage(double& chainage) const;
+    // The station text of `chainage`, cut to at most maxLen bytes: with the first 2 bytes of the
+    // route's prefix (never half a character), or in the plain form. Empty for kNoChainage, a
+    // chainage that is not finite and magnitudes of 1e12 or more. The asterisk marks a chainage more
+    // than 0.001 before the start or past the end of the line elements (never without elements).
+    std::string FormatChainage(double chainage, int maxLen, bool withPrefix) const;
+    // The number at the start of `text` (as atof reads it, a continuous chainage) as plain station
+    // text of at most 24 bytes.
+    std::string ReformatChainage(std::string_view text) const;
+    // Start chainage of line element 0; -1e9 without elements.
+    double GetStartChainage() const;
+    // End (start + length) of the last line element; 1e9 without elements.
+    double GetEndChainage() const;
+    // The next stake from `chainage`, `interval` on (backwards when negative). With snap it lies on
+    // a whole multiple of the interval in stations; with stopAtBreaks it stops at the nearest chain
+    // point or element start or end on the way. Clamped to the line elements: at an end the end
+    // itself comes back, so a caller's loop stops when the result no longer moves. An interval below
+    // 0.001 in magnitude, or a value that is not finite, gives `chainage` back.
+    double GetNextStakeChainage(bool stopAtBreaks, bool snap, double interval, double chainage) const;
+    double StepChainage(double chainage, double interval, bool stopAtBreaks, bool snap) const {
+        return GetNextStakeChainage(stopAtBreaks, snap, interval, chainage);
+    }
+    // Broken chain index, written as every Set accessor writes, after moving the chainage-keyed
+    // records beyond it (ShiftChainagesAfter) so that their displayed stations stay. 1, or 0 with
+    // nothing changed for a bad index or a chain that is not finite.
+    int SetBreakChain(int index, int version, BREAK_CHAIN chain);
+    // Adds `shift` to the chainage of every chainage-keyed record after `station` (a displayed
+    // station, read to the millimetre): grade points, widening and superelevation points, slope data
+    // of both sides, structures, bridges and their items, tunnels with their template change points
+    // and centre-line offset points. Nothing moves for a shift of 0.001 or less or a value that is not
+    // finite.
+    void ShiftChainagesAfter(double station, double shift);
+    // Sorts the broken chains by front chainage, ascending. 1, or -3 at the first unreadable chain
+    // with the order reached so far.
+    int SortBreakChains();
+
+    // ---- Cross sections, profile and side slopes ----
+    //
+    // Plates (kind 4) lie on side 1 (left) or, for any other Direction, on the right, in template
+    // order outward. A side is given as `side` (1 left, any other value right) or as `angle` to the
+    // route direction (above 180 left, else right). Widening (kind 9) and superelevation (kind 10)
+    // points must be sorted (SortWidePlusPoints, SortSuperElePoints) before values are read at a
+    // chainage; nothing here sorts on its own. The laws, the frames and the result records are
+    // described in model/cross_section.h, model/profile.h and model/side_slope.h.
+
+    // Records: 1, or 0 for a bad index or an empty slot. A Set writes over an existing record only.
+    int GetTransect(TRANSECT_PLATE* out, int index) const;
+    // The n-th plate (from 0) of a side.
+    int GetSideTransect(TRANSECT_PLATE* out, int side, int n) const;
+    int GetWidePlusPoint(PLATE_CHANGE_POINT* out, int index) const;
+    int SetWidePlusPoint(int index, int version, PLATE_CHANGE_POINT point);
+    int GetSuperElePoint(PLATE_CHANGE_POINT* out, int index) const;
+    int SetSuperElePoint(int index, int version, PLATE_CHANGE_POINT point);
+
+    // Template index of the n-th plate of the side; -1 when the side has fewer.
+    int GetSideTransectIndex(double angle, int n) const;
+    // Ordinal of plate `index` among the plates of `side`; -1 when it is not on that side.
+    int GetTransectOrdinalInSide(int side, int index) const;
+    int GetSideTransectCount(int side) const;
+    // Width of the n-th plate of the side, or with n < 0 of all its plates together: stored widths,
+    // or with widened the widths at `chainage`. 1, or 0 with width 0 when there is no such plate.
+    int GetSideWidth(float* width, int n, double angle, bool widened, double chainage) const;
+    // Template index of the first plate of the side whose outer edge lies beyond |offset| - 5e-4;
+    // -1 beyond the edge.
+    int FindTransectIndexAtOffset(bool widened, double angle, double chainage, double offset) const;
+    // The plate under an offset (negative: left), the last one beyond the edge, with Wide at the
+    // chainage; the stored plate for chainage <= -1e9. mode 1: the side's main plate lends Slope and
+    // Thick, Curb 0; mode 2: the same when the main plate lies inside the plate found (the main plate
+    // itself keeps its own values); other modes: the plate's own values. withSlope: Slope at the
+    // chainage. 1, or 0 with a zeroed plate.
+    int FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened, bool withSlope, int mode,
+                             double chainage, double offset) const;
+    // Width (metres) and cross slope (percent) of a plate at a chainage, from its change points; the
+    // stored value without them; 0 for a plate that does not exist.
+    float GetTransectWidthAtChainage(double chainage, int plate) const;
+    float GetTransectSlopeAtChainage(double chainage, int plate) const;
+    // Rise of the finished surface from the centre line to `offset` (negative: to the edge) on the
+    // side of `angle`, plates taken as FindTransectAtOffset takes them; mode 3 lays every plate at an
+    // external slope. Beyond the edge the outermost slope carries on, except in mode 0. In: *rise the
+    // external slope in percent (mode 3); out: the rise. 1, or 0 (rise 0) when the side has no plates.
+    int ComputeCrossSlopeRise(float* rise, bool widened, bool withSlope, int mode, double chainage,
+                              double offset, double angle) const;
+    // Appends the design top surface and the layer line of one side at a chainage (±1e9: stored
+    // values) to the lists given (null: not wanted), in the cross-section frame: the centre point,
+    // then for each plate outward its inner edge above the curb and its outer edge. With markMain the
+    // top point of the first main plate gets the text "主板块". The ordinal of that plate in its side,
+    // else -1 (also for a side without plates, which gets only the centre point).
+    int BuildSectionPoints(double chainage, int side, std::vector<COORDINATE>* layerLine,
+                           std::vector<COORDINATE>* topLine, bool markMain) const;
+    // Order the change points by plate and, within a plate, by chainage, and set every plate's first
+    // and last index (-1 without points). Of two points of a plate at exactly the same chainage only
+    // the later one in the list stays.
+    void SortWidePlusPoints();
+    void SortSuperElePoints();
+
+    // Curve values of grade point index: 1, or 0 with out zeroed for a bad index.
+    int GetVerticalCurve(VERTICAL_CURVE* out, int index) const;
+    // The curve at `point` between its neighbours: parabolic, or circular when any of the flags' bits
+    // 0 to 3 is set.
+    void SolveVerticalCurve(VERTICAL_CURVE* out, GRADE_POINT previous, GRADE_POINT point,
+                            GRADE_POINT next, double radius) const;
+    // Design elevation at a chainage and an offset (negative: left; ±1e9: the centre line), carried
+    // from the route's elevation design line (sideMode, designLineOffset) across the plates, widened
+    // and superelevated. mode 0 follows the plates (2 as FindTransectAtOffset's mode 2); mode 1
+    // carries the main plate's slope on from its outer edge; mode 3 runs from the design line at an
+    // external slope given in *elevation (percent). Out: the elevation to 4 decimals. 1, or 0 without
+    // grade points or more than 0.005 before the first one (the elevation is still filled, unrounded).
+    int ComputeDesignElevation(double chainage, double offset, double* elevation, int mode) const;
+
+    // Side-slope templates (kind 6: the owner's when the route has one), the steps of template
+    // templateIndex (kind 7) and the slope data of side 1 or 2 (kind 5). Version -1: the route's (the
+    // owner's for templates and steps).
+    int GetSideSlope(SIDE_SLOPE* out, int index) const;
+    int SetSideSlope(SIDE_SLOPE slope, int index, int version);
+    int GetSlopeFactor(SLOPE_FACTOR* out, int index, int templateIndex) const;
+    int SetSlopeFactor(int index, int templateIndex, int version, SLOPE_FACTOR factor);
+    int GetSlopeData(SLOPE_DATA* out, int index, int side) const;
+    int SetSlopeData(SLOPE_DATA data, int index, int side, int version);
+    // Index of the n-th template whose Type equals `type`, -1 when none; and their number.
+    int GetSideSlopeIndexOfType(int n, int type) const;
+    int GetSideSlopeCountOfType(int type) const;
+    // Orders the slope data of a side by Mile. 1, or -3 (nothing moved) when a record is unreadable.
+    int SortSlopeData(int side);
+    // The assignments of a side around a chainage: `from` holds there, `to` is the next one when the
+    // template changes gradually to it, else a copy of `from` (both the first before it, both the
+    // last after it). A template number -1 is taken from the nearest following assignment that has
+    // one, else from the nearest preceding. 1, or 0 (both cleared, from's templates -1) without data.
+    int FindSlopeDataAtChainage(SLOPE_DATA* from, SLOPE_DATA* to, int side, double chainage) const;
+    // Fills a working template: template `from` itself (Type 0) when to == from, else "渐变段" (Type
+    // 1) with the steps both have, each value from + (to - from) × ratio. 1, or 0 with no name and no
+    // steps when template `from` does not exist.
+    int BuildTransitionSideSlope(SideSlopeTemplate* out, int from, int to, float ratio) const;
+    // The working template in force at a chainage on the side of `offset` (> 0 right): the cut
+    // templates for height > 0, else the fill templates. 0 without slope data.
+    int GetSideSlopeAtChainage(double chainage, float offset, SideSlopeTemplate* out, float height) const;
+
+    // ---- Alignment, forward and inverse computation ----
+    //
+    // The plan of the route is its chain of line elements (kind 1). In the intersection-point method
+    // (alignmentMethod 0) JdToElements derives them from the intersection points (kind 0); in the
+    // element method they are entered and RecomputeElementStarts places them. `step` and `tolerance`
+    // are the series tolerance of points on spirals (the project's is 0.001); 0 means 0.001. The
+    // types, the element point and the foot on a spiral are in model/alignment.h.
+    //
+    // Every computation reads the elements through a plain table that follows ChangeCount(), so the
+    // forward computation neither unscrambles nor allocates per point. A route with an unreadable
+    // element answers -3.
+
+    // Curve values of intersection point index (model/alignment.h). Returns the index of the next
+    // point used (1 for the first point, index for the last); -3 for a bad index or an unreadable
+    // point; -6 when the point is one the solver passes over (radius in [-1, 0)) or its curve does
+    // not fit between its tangents (T1, T2, L and E are then 0).
+    int ComputeJdCurve(double step, JD_CURVE* out, int index) const;
+    // The curve at `point` (normalised as GetJd gives it) coming from `previous` and leaving along
+    // the line from `reference` to `next`. T1, T2 and E are measured on the curve laid out as
+    // elements. 1, or -6 when the spirals turn further than the deflection.
+    static int SolveJdCurve(JD_CURVE* out, JD_POINT previous, JD_POINT point, JD_POINT reference,
+                            JD_POINT next, double step);
+    // Replaces the line elements by those of the intersection points and gives the points their
+    // chainages: from point 0's chainage (refJd < 0), or so that point refJd gets refChainage. 1; 0 in
+    // the element method or when an old element cannot be deleted; -3 when a point cannot be read;
+    // -5 without memory; -1 when an element cannot be added.
+    int JdToElements(double step, double refChainage, int refJd);
+    // Element method: element anchor keeps its start, azimuth and chainage; the elements before it
+    // are walked back from it and those after it forward, each taking the previous end azimuth
+    // unless its azimuth was entered, and moved aside by its lateral offset. Renames every element.
+    // 1, 0 without elements, -3 when an element cannot be read.
+    int RecomputeElementStarts(double step, int anchor);
+    // Moves the chainages of the intersection points so that point index gets `chainage`: points 0
+    // to index with upToIndex, else all. 1, or 0 when a point cannot be read.
+    int ShiftJdChainages(double chainage, int index, bool upToIndex);
+    // Moves every element's chainage so that element 0 starts at point 0's chainage. 1, or 0 when
+    // a record cannot be read.
+    int AlignElementChainages();
+    // The element at a chainage: 0 up to the end of element 0 (also before the start), the last one
+    // from its start on (also beyond the end). -1 without elements, in a gap between elements or for
+    // a chainage that is not a number; -3 when an element cannot be read.
+    int FindElementByChainage(double chainage) const;
+    // The point at a chainage, moved |offset| along the tangent azimuth + angle (a negative offset
+    // with an angle below 180 goes to the other side), with the tangent azimuth in Z. Before the
+    // start and beyond the end the point runs on along the end tangents. Named with the element's
+    // start name at an element start (within 0.001) and "ZD" exactly at the route's end. Returns the
+    // element used; -1 without elements or in a gap, -3 when an element cannot be read (out zeroed).
+    int ComputeCoordinate(COORDINATE* out, double offset, double angle, double chainage,
+                          double tolerance) const;
+    // Chainage and offset of the point (X, Y of `point`) within the chainage window [from, to]
+    // (either order): per element while the flags' bits 4 to 7 are clear, else by the walking method,
+    // whose forward check at Mile + 0.002 reports a miss above 0.01 with "反算超限" on the
+    // user-interface thread and always in out->Miss. Returns the element; -1 when no element holds
+    // the point in the window; -3 when an element cannot be read.
+    int InverseComputePoint(INVERSE_RESULT* out, COORDINATE point, double from, double to, double tolerance,
+                            ondrava::ElementSearch search = ondrava::ElementSearch::Pruned) const;
+    // The per-element method of InverseComputePoint.
+    int InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, double from, double to,
+                                 double tolerance,
+                                 ondrava::ElementSearch search = ondrava::ElementSearch::Pruned) const;
+    // InverseComputePoint at tolerance 0.001; chainage and offset are set only when it is >= 0.
+    int ComputeChainageOffset(double* chainage, double* offset, COORDINATE point, double from, double to) const;
+    // Chainage and offset by steps along the tangent from the nearest element start. 1; 0 without
+    // elements or when 100 steps do not settle within 0.001 (outputs then unset); -3 when an element
+    // cannot be read.
+    int ComputeChainageOffsetIterative(double x, double y, double* chainage, double* offset) const;
+
+private:
+    ondrava::CElementTable& ElementTable() const;
+    int InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, double from, double to, double tolerance,
+                                ondrava::ElementSearch search) const;
+    // Derived from the element records; see ElementTable().
+    mutable ondrava::CElementTable elementTable_;
+
+public:
     // ---- Scrambling ----
 
     // Scrambles (or unscrambles) a record image in place and returns it. version < 0 is the route's

@@ -1,0 +1,411 @@
+#include "model/cross_section.h"
+
+#include "model/geometry.h"
+#include "model/record_storage.h"
+#include "model/route.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+using ondrava::kLengthTolerance;
+using ondrava::NarrowToFloat;
+
+namespace {
+
+// An offset lies on a plate up to half a millimetre past its outer edge.
+constexpr double kEdgeTolerance = 5e-4;
+
+bool IsLeft(double angle) {
+    return angle > 180;
+}
+
+double AngleOfSide(bool left) {
+    return left ? 270.0 : 90.0;
+}
+
+bool OnSide(const TRANSECT_PLATE& plate, bool left) {
+    return (plate.Direction == SS_LEFT) == left;
+}
+
+// Calls visit(index, plate) for each readable plate of a side in template order until it returns
+// true; returns that plate's index, or -1.
+template <typename Visit> int FindPlateOfSide(const CRoute& route, bool left, Visit visit) {
+    const int count = route.GetRecordCount(RK_TRANSECTS);
+    for (int i = 0; i < count; ++i) {
+        TRANSECT_PLATE plate;
+        if (route.GetTransect(&plate, i) && OnSide(plate, left) && visit(i, plate)) return i;
+    }
+    return -1;
+}
+
+// The transition law between change points a and b at chainage x, in single precision as the values
+// are stored.
+float TransitionValue(const PLATE_CHANGE_POINT& a, const PLATE_CHANGE_POINT& b, double x, bool widening) {
+    const double aMile = a.Mile;
+    const double bMile = b.Mile;
+    const float aValue = a.value;
+    const float bValue = b.value;
+    const float length = NarrowToFloat(std::fabs(bMile - aMile));
+    if (widening ? length == 0.0f : length < 0.001f) return bValue;
+    // t runs from the point with the smaller value.
+    float t;
+    float base;
+    if (bValue >= aValue) {
+        t = NarrowToFloat(x - aMile) / length;
+        base = aValue;
+    } else {
+        t = NarrowToFloat(std::fabs(x - bMile)) / length;
+        base = bValue;
+    }
+    float f = t; // linear: widening law 0, and every superelevation law but the cubic one
+    if (a.Gradient == 1)
+        f = 3.0f * t * t - 2.0f * t * t * t;
+    else if (widening && a.Gradient == 2)
+        f = 4.0f * t * t * t - 3.0f * t * t * t * t;
+    else if (widening && a.Gradient != 0)
+        f = 0.0f; // an unknown widening law holds the smaller value
+    return base + std::fabs(bValue - aValue) * f;
+}
+
+// Width (kind 9) or cross slope (kind 10) of a plate at chainage x from its run of change points.
+float PlateValueAtChainage(const CRoute& route, const TRANSECT_PLATE& plate, RouteKind kind, double x) {
+    const bool widening = kind == RK_WIDE_PLUS_POINTS;
+    const float stored = widening ? plate.Wide : plate.Slope;
+    const int first = widening ? plate.FirstWidePlusPoint : plate.FirstSuperElePoint;
+    const int last = widening ? plate.LastWidePlusPoint : plate.LastSuperElePoint;
+    PLATE_CHANGE_POINT firstPoint;
+    PLATE_CHANGE_POINT lastPoint;
+    if (first > last || !route.GetRecord(kind, &firstPoint, first) || !route.GetRecord(kind, &lastPoint, last))
+        return stored;
+    // Before the run the first value holds (superelevation also for the first millimetre of it).
+    if (widening ? x < firstPoint.Mile : x < firstPoint.Mile + kLengthTolerance) return firstPoint.value;
+    if (x >= lastPoint.Mile) return lastPoint.value;
+    // Bisection inside the run: Mile[lo] <= x < Mile[hi] for a sorted run; it never leaves the run.
+    int lo = first;
+    int hi = last;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        PLATE_CHANGE_POINT point;
+        if (!route.GetRecord(kind, &point, mid)) return stored;
+        if (point.Mile > x)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    PLATE_CHANGE_POINT a;
+    PLATE_CHANGE_POINT b;
+    if (!route.GetRecord(kind, &a, lo) || !route.GetRecord(kind, &b, hi)) return stored;
+    return TransitionValue(a, b, x, widening);
+}
+
+float PlateWidth(const CRoute& route, const TRANSECT_PLATE& plate, bool widened, double chainage) {
+    return widened ? PlateValueAtChainage(route, plate, RK_WIDE_PLUS_POINTS, chainage) : plate.Wide;
+}
+
+COORDINATE SectionPoint(double x, double y, double z) {
+    COORDINATE point{};
+    point.X = x;
+    point.Y = y;
+    point.Z = z;
+    return point;
+}
+
+// Orders the change points of one kind by plate, then by chainage within each plate's run, and
+// writes every plate's first and last index of the kind.
+void SortPlateChangePoints(CRoute& route, RouteKind kind) {
+    CRecordArray* list = route.GetContainer(kind);
+    if (list == nullptr) return;
+    struct Key {
+        int plate;
+        double mile;
+    };
+    std::vector<Key> keys(ondrava::RecordCountOf(*list));
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        PLATE_CHANGE_POINT point;
+        // Unreadable slots go to the end, in no plate's run.
+        keys[i] = route.GetRecord(kind, &point, i) ? Key{point.nSection, point.Mile} : Key{INT_MAX, 0.0};
+    }
+    auto swap = [&](int i, int j) {
+        std::swap(keys[i], keys[j]);
+        ondrava::SwapPlainRecords(*list, kind, i, j);
+    };
+    int count = static_cast<int>(keys.size());
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (keys[j].plate < keys[i].plate) swap(i, j);
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count && keys[j].plate == keys[i].plate;) {
+            if (keys[j].mile == keys[i].mile) {
+                swap(i, j);
+                if (route.DeleteRecord(kind, j) == j) {
+                    keys.erase(keys.begin() + j);
+                    --count;
+                    continue;
+                }
+            } else if (keys[j].mile < keys[i].mile) {
+                swap(i, j);
+            }
+            ++j;
+        }
+    }
+    const bool widening = kind == RK_WIDE_PLUS_POINTS;
+    const int plateCount = route.GetRecordCount(RK_TRANSECTS);
+    std::vector<std::pair<int, int>> runs(plateCount, {-1, -1});
+    for (int start = 0; start < count;) {
+        int end = start;
+        while (end + 1 < count && keys[end + 1].plate == keys[start].plate)
+            ++end;
+        if (keys[start].plate >= 0 && keys[start].plate < plateCount) runs[keys[start].plate] = {start, end};
+        start = end + 1;
+    }
+    for (int i = 0; i < plateCount; ++i) {
+        TRANSECT_PLATE plate;
+        if (!route.GetTransect(&plate, i)) continue;
+        const auto first = static_cast<std::int16_t>(runs[i].first);
+        const auto last = static_cast<std::int16_t>(runs[i].second);
+        if (widening) {
+            plate.FirstWidePlusPoint = first;
+            plate.LastWidePlusPoint = last;
+        } else {
+            plate.FirstSuperElePoint = first;
+            plate.LastSuperElePoint = last;
+        }
+        route.SetRecord(RK_TRANSECTS, plate, i);
+    }
+}
+
+} // namespace
+
+void ondrava::SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept {
+    if (i == j) return;
+    if (list.blockCount == 0) {
+        std::swap(list.items[i], list.items[j]);
+        return;
+    }
+    unsigned char* a = RecordImageAt(list, kind, i);
+    unsigned char* b = RecordImageAt(list, kind, j);
+    unsigned char held[sizeof(JD_POINT)];
+    const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
+    if (a == nullptr || b == nullptr || size > sizeof held) return;
+    std::memcpy(held, a, size);
+    std::memcpy(a, b, size);
+    std::memcpy(b, held, size);
+}
+
+// ---- Records ----
+
+int CRoute::GetTransect(TRANSECT_PLATE* out, int index) const {
+    return GetRecord(RK_TRANSECTS, out, index);
+}
+
+int CRoute::GetSideTransect(TRANSECT_PLATE* out, int side, int n) const {
+    return GetTransect(out, GetSideTransectIndex(AngleOfSide(side == SS_LEFT), n));
+}
+
+int CRoute::GetWidePlusPoint(PLATE_CHANGE_POINT* out, int index) const {
+    return GetRecord(RK_WIDE_PLUS_POINTS, out, index);
+}
+
+int CRoute::SetWidePlusPoint(int index, int version, PLATE_CHANGE_POINT point) {
+    return SetRecord(RK_WIDE_PLUS_POINTS, point, index, -1, version);
+}
+
+int CRoute::GetSuperElePoint(PLATE_CHANGE_POINT* out, int index) const {
+    return GetRecord(RK_SUPER_ELE_POINTS, out, index);
+}
+
+int CRoute::SetSuperElePoint(int index, int version, PLATE_CHANGE_POINT point) {
+    return SetRecord(RK_SUPER_ELE_POINTS, point, index, -1, version);
+}
+
+// ---- Side walks ----
+
+int CRoute::GetSideTransectIndex(double angle, int n) const {
+    if (n < 0) return -1;
+    int ordinal = 0;
+    return FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE&) { return ordinal++ == n; });
+}
+
+int CRoute::GetTransectOrdinalInSide(int side, int index) const {
+    int ordinal = 0;
+    const int found = FindPlateOfSide(*this, side == SS_LEFT, [&](int i, const TRANSECT_PLATE&) {
+        if (i == index) return true;
+        ++ordinal;
+        return false;
+    });
+    return found < 0 ? -1 : ordinal;
+}
+
+int CRoute::GetSideTransectCount(int side) const {
+    int count = 0;
+    FindPlateOfSide(*this, side == SS_LEFT, [&](int, const TRANSECT_PLATE&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+int CRoute::GetSideWidth(float* width, int n, double angle, bool widened, double chainage) const {
+    float sum = 0;
+    int summed = 0;
+    int ordinal = 0;
+    FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
+        if (n >= 0 && ordinal++ != n) return false;
+        sum += PlateWidth(*this, plate, widened, chainage);
+        ++summed;
+        return n >= 0;
+    });
+    if (width != nullptr) *width = summed > 0 ? sum : 0.0f;
+    return summed > 0 ? 1 : 0;
+}
+
+int CRoute::FindTransectIndexAtOffset(bool widened, double angle, double chainage, double offset) const {
+    const double distance = std::fabs(offset);
+    // Widths add up in float, as GetSideWidth adds them, so that the edge is the same.
+    float sum = 0;
+    return FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
+        sum += PlateWidth(*this, plate, widened, chainage);
+        return distance < sum + kEdgeTolerance;
+    });
+}
+
+int CRoute::FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened, bool withSlope, int mode,
+                                 double chainage, double offset) const {
+    if (out == nullptr) return 0;
+    *out = TRANSECT_PLATE{};
+    bool left = offset < 0 || IsLeft(angle);
+    const double distance = std::fabs(offset);
+    if (distance < kLengthTolerance && GetSideTransectIndex(AngleOfSide(left), 0) < 0) left = !left;
+    const double sideAngle = AngleOfSide(left);
+    float total = 0;
+    GetSideWidth(&total, -1, sideAngle, widened, chainage);
+    const double capped = distance > total ? static_cast<double>(total) : distance;
+    const int index = FindTransectIndexAtOffset(widened, sideAngle, chainage, capped);
+    TRANSECT_PLATE plate;
+    if (index < 0 || !GetTransect(&plate, index)) return 0;
+    if (chainage <= -1e9) {
+        *out = plate;
+        return 1;
+    }
+    plate.Wide = PlateValueAtChainage(*this, plate, RK_WIDE_PLUS_POINTS, chainage);
+    TRANSECT_PLATE slopeSource = plate;
+    if (mode == 1 || mode == 2) {
+        TRANSECT_PLATE main;
+        const int mainIndex =
+            FindPlateOfSide(*this, left, [](int, const TRANSECT_PLATE& candidate) { return candidate.Main != 0; });
+        // Mode 2 lends only from a main plate inside the plate found; the main plate keeps its own.
+        const bool lends = mainIndex >= 0 && (mode == 1 || mainIndex < index);
+        if (lends && GetTransect(&main, mainIndex)) {
+            plate.Slope = main.Slope;
+            plate.Thick = main.Thick;
+            plate.Curb = 0;
+            slopeSource = main;
+        }
+    }
+    if (withSlope) plate.Slope = PlateValueAtChainage(*this, slopeSource, RK_SUPER_ELE_POINTS, chainage);
+    *out = plate;
+    return 1;
+}
+
+// ---- Values at a chainage ----
+
+float CRoute::GetTransectWidthAtChainage(double chainage, int plate) const {
+    TRANSECT_PLATE record;
+    return GetTransect(&record, plate) ? PlateValueAtChainage(*this, record, RK_WIDE_PLUS_POINTS, chainage) : 0.0f;
+}
+
+float CRoute::GetTransectSlopeAtChainage(double chainage, int plate) const {
+    TRANSECT_PLATE record;
+    return GetTransect(&record, plate) ? PlateValueAtChainage(*this, record, RK_SUPER_ELE_POINTS, chainage) : 0.0f;
+}
+
+int CRoute::ComputeCrossSlopeRise(float* rise, bool widened, bool withSlope, int mode, double chainage,
+                                  double offset, double angle) const {
+    const float external = rise != nullptr ? *rise : 0.0f;
+    if (rise != nullptr) *rise = 0;
+    float total = 0;
+    if (!GetSideWidth(&total, -1, angle, widened, chainage)) return 0;
+    if (offset < 0) offset = total;
+    TRANSECT_PLATE plate;
+    if (!FindTransectAtOffset(&plate, angle, widened, withSlope, mode, chainage, kLengthTolerance)) return 1;
+    double sum = 0;
+    float covered = 0; // in float, as the total width was added up
+    float slope = 0;
+    // Each pass takes the next plate outward; a side has no more passes than the route has plates.
+    const int passes = GetRecordCount(RK_TRANSECTS);
+    for (int k = 0; k < passes; ++k) {
+        slope = mode == 3 ? external : plate.Slope;
+        if (k > 0 || std::fabs(offset) > kLengthTolerance) sum += plate.Curb;
+        const float wide = plate.Wide;
+        if (offset <= covered + wide + kEdgeTolerance) {
+            sum += (offset - covered) * slope / 100.0;
+            break;
+        }
+        sum += static_cast<double>(wide) * slope / 100.0;
+        covered += wide != 0.0f ? wide : static_cast<float>(kLengthTolerance);
+        if (offset < covered || covered >= total) break;
+        if (!FindTransectAtOffset(&plate, angle, widened, withSlope, mode, chainage, covered + kLengthTolerance))
+            break;
+    }
+    const double beyond = std::fabs(offset) - total;
+    if (mode != 0 && beyond > 0.01) sum += beyond * slope / 100.0;
+    if (rise != nullptr) *rise = NarrowToFloat(sum);
+    return 1;
+}
+
+int CRoute::BuildSectionPoints(double chainage, int side, std::vector<COORDINATE>* layerLine,
+                               std::vector<COORDINATE>* topLine, bool markMain) const {
+    if (chainage == -1e9) chainage = 1e9;
+    const bool storedValues = chainage + kLengthTolerance >= 1e9;
+    if (layerLine != nullptr) layerLine->push_back(COORDINATE{});
+    if (topLine != nullptr) topLine->push_back(COORDINATE{});
+    const bool left = side == SS_LEFT;
+    double height = 0;
+    double offset = 0;
+    int ordinal = 0;
+    int mainOrdinal = -1;
+    FindPlateOfSide(*this, left, [&](int, const TRANSECT_PLATE& plate) {
+        float wide = plate.Wide;
+        float slope = plate.Slope;
+        if (!storedValues) {
+            wide = PlateValueAtChainage(*this, plate, RK_WIDE_PLUS_POINTS, chainage);
+            slope = PlateValueAtChainage(*this, plate, RK_SUPER_ELE_POINTS, chainage);
+        }
+        const double thick = plate.Thick;
+        height += plate.Curb;
+        if (topLine != nullptr) topLine->push_back(SectionPoint(height, offset, 0));
+        if (layerLine != nullptr) layerLine->push_back(SectionPoint(height - thick, offset, 0));
+        height += static_cast<double>(wide) * slope / 100.0;
+        offset += left ? -static_cast<double>(wide) : static_cast<double>(wide);
+        if (topLine != nullptr) {
+            COORDINATE outer = SectionPoint(height, offset, slope);
+            std::memcpy(outer.Name, plate.Name, sizeof plate.Name);
+            if (markMain && mainOrdinal < 0 && plate.Main != 0)
+                std::memcpy(outer.Text, ondrava::kMainPlateText, sizeof ondrava::kMainPlateText);
+            topLine->push_back(outer);
+        }
+        if (markMain && mainOrdinal < 0 && plate.Main != 0) mainOrdinal = ordinal;
+        if (layerLine != nullptr) {
+            layerLine->push_back(SectionPoint(height - thick, offset, slope));
+            layerLine->push_back(SectionPoint(height, offset, 0));
+        }
+        ++ordinal;
+        return false;
+    });
+    return mainOrdinal;
+}
+
+// ---- Sorting ----
+
+void CRoute::SortWidePlusPoints() {
+    SortPlateChangePoints(*this, RK_WIDE_PLUS_POINTS);
+    ++changeCount_;
+}
+
+void CRoute::SortSuperElePoints() {
+    SortPlateChangePoints(*this, RK_SUPER_ELE_POINTS);
+    ++changeCount_;
+}

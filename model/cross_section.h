@@ -1,0 +1,42 @@
+#pragma once
+// Cross-section plates, widening and superelevation (the CRoute members are declared in
+// model/route.h, section "Cross sections, profile and side slopes").
+//
+// A plate's width and cross slope vary along the route by its run of change points (kind 9 widening,
+// kind 10 superelevation), ordered by chainage. Between two points A and B the value runs from the
+// smaller of the two values towards the larger over L = |B.Mile - A.Mile|, by A's Gradient:
+//   widening        0 linear t, 1 cubic 3t² - 2t³, 2 quartic 4t³ - 3t⁴, other values hold the smaller
+//   superelevation  1 cubic 3t² - 2t³, any other value linear t
+// with t measured from the point that holds the smaller value. The law runs in single precision, as
+// the values are stored. Before its first point a plate has the first point's value, from its last
+// point on the last point's value; a plate without a usable run has its stored value.
+//
+// Cross-section frame of the points BuildSectionPoints gives: X the height above the centre line's
+// design point, Y the offset (negative to the left), Z the plate's cross slope in percent.
+
+#include "model/record_array.h"
+#include "model/records.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ondrava {
+
+// "主板块" in GBK: the text of the main plate's top point.
+inline constexpr char kMainPlateText[] = "\xD6\xF7\xB0\xE5\xBF\xE9";
+
+// Records hold floats. A double outside the float range becomes ±infinity (and NaN stays NaN) here,
+// where a plain conversion would be undefined.
+inline float NarrowToFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    if (value > kMax) return std::numeric_limits<float>::infinity();
+    if (value < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// Exchanges records i and j of a list of a kind without sub-lists, for the sorts: the slots in
+// pointer mode, the stored images in block mode. Both must exist.
+void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept;
+
+} // namespace ondrava

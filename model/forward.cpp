@@ -1,0 +1,77 @@
+// The forward computation: the point at a chainage, offset and angle.
+
+#include "model/alignment.h"
+
+#include "model/alignment_math.h"
+#include "model/geometry.h"
+#include "model/route.h"
+
+#include <cmath>
+#include <cstring>
+
+using ondrava::kLengthTolerance;
+using ondrava::PlanePoint;
+
+namespace ondrava {
+
+COORDINATE* ComputeElementPoint(COORDINATE* out, ROAD_ELEMENT element, double distance, double tolerance) {
+    *out = COORDINATE{};
+    const CurvePoint point = ComputeCurvePoint(element.Length, element.StartRadius, element.EndRadius, distance,
+                                               tolerance, element.N, element.E, element.Azimuth);
+    if (std::fabs(distance) < kLengthTolerance) {
+        std::memcpy(out->Name, element.Name, sizeof out->Name);
+        std::memcpy(out->Text, element.Text, sizeof out->Text);
+    }
+    out->X = point.x;
+    out->Y = point.y;
+    out->Z = point.angle;
+    return out;
+}
+
+} // namespace ondrava
+
+int CRoute::ComputeCoordinate(COORDINATE* out, double offset, double angle, double chainage,
+                              double tolerance) const {
+    if (out == nullptr) return -1;
+    *out = COORDINATE{};
+    const int j = FindElementByChainage(chainage);
+    if (j < 0) return j;
+    const ondrava::CElementTable& table = elementTable_; // brought up to date by the search
+    const ROAD_ELEMENT& element = table.Element(j);
+    const double start = table.Start(j);
+    if (j == 0 && chainage < start) {
+        const double azimuth = element.Azimuth;
+        const PlanePoint back = ondrava::DistanceAzimuthToDelta(chainage - start, azimuth);
+        out->X = element.N + back.x;
+        out->Y = element.E + back.y;
+        out->Z = ondrava::alignment::ReduceAzimuth(azimuth);
+    } else {
+        ondrava::ComputeElementPoint(out, element, chainage - start, tolerance);
+    }
+
+    // The name of the element start the chainage falls on (also the next element's, when the search
+    // gave the element that ends there), or "ZD" exactly at the route's end.
+    const int count = table.Count();
+    std::memset(out->Name, 0, sizeof out->Name);
+    if (std::fabs(chainage - start) < kLengthTolerance) {
+        std::memcpy(out->Name, element.Name, sizeof out->Name);
+    } else if (j + 1 < count && std::fabs(chainage - table.Start(j + 1)) < kLengthTolerance) {
+        std::memcpy(out->Name, table.Element(j + 1).Name, sizeof out->Name);
+    } else if (chainage == table.End(count - 1)) {
+        std::memcpy(out->Name, "ZD", 3);
+    }
+    out->Name[sizeof out->Name - 1] = '\0';
+
+    if (std::fabs(offset) > kLengthTolerance) {
+        if (angle < 0.0) {
+            angle += 360.0;
+        } else if (angle > 360.0) {
+            angle -= 360.0;
+        }
+        if (offset < 0.0 && angle < 180.0) angle += 180.0;
+        const PlanePoint aside = ondrava::DistanceAzimuthToDelta(std::fabs(offset), out->Z + angle);
+        out->X = out->X + aside.x;
+        out->Y = out->Y + aside.y;
+    }
+    return j;
+}
