@@ -235,8 +235,10 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
     const double last = GetEndChainage();
     if (first > next) return first;
     if (last <= next) return last;
-    if (std::fabs(next - a) < kLengthTolerance) return next + d;
-    if ((next - a) * d < 0.0) return step; // snapping went against the direction
+    // The fallbacks below step on from `next` and may leave the line elements again.
+    auto clamp = [&](double c) { return c < first ? first : (c > last ? last : c); };
+    if (std::fabs(next - a) < kLengthTolerance) return clamp(next + d);
+    if ((next - a) * d < 0.0) return clamp(step); // snapping went against the direction
     return next;
 }
 

@@ -56,6 +56,13 @@ double Curvature(double radius) {
     return std::fabs(radius) < kLengthTolerance ? 0.0 : 1.0 / radius;
 }
 
+// Whether the element is an arc: equal radii. Radii that differ at all make a spiral, also when they
+// are less than a millimetre apart: on a short radius over a long element such a spiral and the arc
+// part by whole millimetres.
+bool IsArc(double startRadius, double endRadius) {
+    return startRadius == endRadius && std::fabs(startRadius) >= kLengthTolerance;
+}
+
 // ---- Points on a curve whose heading is a quadratic in the distance --------------------------------
 //
 // With θ(u) = a u + b u² (radians, clockwise from the start tangent) the point at distance d is
@@ -402,7 +409,7 @@ CurvePoint ComputeCurvePoint(double length, double startRadius, double endRadius
         return {end.x + rest.x, end.y + rest.y, end.angle};
     } else if (std::fabs(startRadius) < kLengthTolerance && std::fabs(endRadius) < kLengthTolerance) {
         delta = DistanceAzimuthToDelta(d, azimuth0);
-    } else if (std::fabs(startRadius - endRadius) < kLengthTolerance) {
+    } else if (IsArc(startRadius, endRadius)) {
         // Arc: the chord 2R sin φ runs along az0 + φ, φ half the central angle (negative to the left).
         const double r = startRadius;
         const double phi = d / (2.0 * r);

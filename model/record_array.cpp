@@ -16,6 +16,7 @@ int CRecordArray::SetSize(int newCount) {
         capacity = 0;
         return newCount;
     }
+    if (newCount > kMaxSlots) return -1;
     if (items == nullptr) {
         void** table = new (std::nothrow) void*[newCount]();
         if (table == nullptr) return -1;
@@ -30,8 +31,7 @@ int CRecordArray::SetSize(int newCount) {
         return newCount;
     }
     // Grow by at least 10 slots, so that appending one record at a time stays cheap.
-    long long grown = (static_cast<long long>(newCount) - capacity >= 10) ? newCount : newCount + 10LL;
-    int newCapacity = grown > INT_MAX ? INT_MAX : static_cast<int>(grown);
+    int newCapacity = newCount - capacity >= 10 ? newCount : newCount + 10;
     void** table = new (std::nothrow) void*[newCapacity]();
     if (table == nullptr) return -1;
     std::memcpy(table, items, sizeof(void*) * count);

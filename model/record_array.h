@@ -22,7 +22,8 @@ public:
 
     // Sets count, growing the table when needed: to newCount when that exceeds the capacity by 10 or
     // more, else to newCount + 10. New slots are null. newCount <= 0 frees the table. Returns
-    // newCount, or -1 (the array unchanged) when a table cannot be allocated.
+    // newCount, or -1 (the array unchanged) when a table cannot be allocated or newCount exceeds
+    // kMaxSlots.
     int SetSize(int newCount);
     // items[index], or null for an index outside 0 to count - 1.
     void* GetAt(int index) const;
@@ -32,6 +33,10 @@ public:
     int InsertAt(int index, void* item);
     // Takes slot index out, closing the gap; the record is not freed. 1, or 0 for a bad index.
     int RemoveAt(int index);
+
+    // No list of the program comes near this many records; a larger index comes from a damaged file
+    // and would only exhaust memory.
+    static constexpr std::int32_t kMaxSlots = std::int32_t(1) << 26;
 
     std::int32_t count = 0;
     std::int32_t capacity = 0;

@@ -365,6 +365,8 @@ TEST(StakeStepping, SnapsStopsAndClamps) {
         {&early, false, true, 20, -20, 0},
         {&early, false, true, -20, 4.5, 0},
         {&early, false, true, -20, 0, -20},
+        {&route, true, false, -20, 0.0005, 0},    // within a millimetre of the start: the start
+        {&route, true, true, -20, 0.0005, 0},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.route->GetNextStakeChainage(c.stopAtBreaks, c.snap, c.interval, c.from), c.next, 1e-9)
@@ -372,6 +374,17 @@ TEST(StakeStepping, SnapsStopsAndClamps) {
         EXPECT_NEAR(c.route->StepChainage(c.from, c.interval, c.stopAtBreaks, c.snap), c.next, 1e-9);
     }
     EXPECT_EQ(route.FormatChainage(2520, 24, false), "  2620.000");
+
+    // A whole backward walk with an interval that divides nothing ends exactly at the start.
+    double at = 3000, previous = kInf;
+    int steps = 0;
+    while (at != previous && steps < 1000) {
+        previous = at;
+        at = route.GetNextStakeChainage(true, false, -7.3, at);
+        ASSERT_GE(at, 0.0) << "after " << steps << " steps";
+        ++steps;
+    }
+    EXPECT_EQ(at, 0.0);
 
     EXPECT_TRUE(std::isnan(route.GetNextStakeChainage(true, true, 20, kNaN)));
     EXPECT_EQ(route.GetNextStakeChainage(true, true, 20, kInf), kInf);

@@ -448,6 +448,7 @@ TEST(CurvePoints, AgreeWithTheQuadratureEverywhere) {
         {100, 1000, 999, 0, 0, 0},
         {100, 1000, 999.9, 0, 0, 0},
         {100, -1000, -999.9, 0, 0, 90},
+        {222.235, 45.391212, 45.392063, 0, 0, 0}, // radii less than a millimetre apart, still a spiral
         {200, 60, 0, 0, 0, 0},
         {300, 0, 20, 1000, 2000, 300}, // turns 7.5 rad: several pieces
         {200, 0, 2, -50, 70, 200},     // turns 50 rad

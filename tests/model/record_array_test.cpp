@@ -50,6 +50,8 @@ TEST(RecordArray, EdgeCases) {
         {"InsertAt(5) on two records", 2, InsertAt(5), 5, 12, {0, 1, -1, -1, -1, 20}},
         {"InsertAt inside moves the rest up", 3, InsertAt(1), 1, 12, {0, 20, 1, 2}},
         {"InsertAt(INT_MAX) is refused", 2, InsertAt(INT_MAX), -1, 12, {0, 1}},
+        {"an index past any real list is refused", 2, InsertAt(CRecordArray::kMaxSlots), -1, 12, {0, 1}},
+        {"so is such a size", 2, SetSize(CRecordArray::kMaxSlots + 1), -1, 12, {0, 1}},
         {"RemoveAt(count) changes nothing", 3, RemoveAt(3), 0, 12, {0, 1, 2}},
         {"RemoveAt(-1) changes nothing", 3, RemoveAt(-1), 0, 12, {0, 1, 2}},
         {"RemoveAt on an empty array", 0, RemoveAt(0), 0, 0, {}},
