@@ -1,0 +1,57 @@
+// Loading and saving a record file of 100,000 records in memory: the work of opening and saving a
+// large field-record file, without the disk.
+
+#include "files/record_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+std::vector<unsigned char> BuildLargeImage() {
+    CPointFile file;
+    for (int i = 0; i < kRecords; ++i) {
+        COORDINATE point{};
+        std::snprintf(point.Name, sizeof point.Name, "P%d", i);
+        std::snprintf(point.Text, sizeof point.Text, "code%d", i % 97);
+        point.X = 3000000.0 + i * 0.125;
+        point.Y = 500000.0 - i * 0.25;
+        point.Z = 100.0 + (i % 1000) * 0.001;
+        file.AddRecord(point, -1);
+    }
+    std::vector<unsigned char> image;
+    file.SaveToMemory(&image, -1);
+    return image;
+}
+
+const std::vector<unsigned char>& LargeImage() {
+    static const std::vector<unsigned char> image = BuildLargeImage();
+    return image;
+}
+
+void BM_LoadRecordFile(benchmark::State& state) {
+    const std::vector<unsigned char>& image = LargeImage();
+    for (auto _ : state) {
+        CPointFile file;
+        benchmark::DoNotOptimize(file.LoadFromMemory(image, true));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * image.size());
+}
+BENCHMARK(BM_LoadRecordFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveRecordFile(benchmark::State& state) {
+    const std::vector<unsigned char>& source = LargeImage();
+    CPointFile file;
+    file.LoadFromMemory(source, true);
+    std::vector<unsigned char> image;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.SaveToMemory(&image, -1));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * source.size());
+}
+BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

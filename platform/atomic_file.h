@@ -1,0 +1,57 @@
+#pragma once
+// Replacing a file so that a reader (or the disk after a crash) sees either the old file whole or the
+// new one whole, never a truncated mix: the bytes go to a uniquely named temporary file in the
+// target's folder, every write is checked, the file is flushed to the disk, renamed over the target,
+// and the folder is flushed so that the rename itself lasts. When a step before the rename fails, the
+// temporary file is removed and the target is left exactly as it was.
+//
+// Every system call sits behind AtomicFileCalls, so that tests can make any one step fail.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace ondrava {
+
+enum class AtomicWriteStep {
+    kNone,          // success
+    kCreate,        // the temporary file could not be created (or the path names no file)
+    kWrite,         // a write failed or wrote nothing
+    kSync,          // flushing the temporary file to the disk failed
+    kClose,         // closing it reported a delayed write error
+    kRename,        // it could not be renamed over the target
+    kSyncDirectory, // the folder could not be flushed: the new file is in place, but may not last
+};
+
+struct AtomicWriteResult {
+    AtomicWriteStep failedStep = AtomicWriteStep::kNone;
+    int error = 0; // errno of the failed step
+    bool Succeeded() const { return failedStep == AtomicWriteStep::kNone; }
+};
+
+// Replaces (or creates) the file at `path`, a UTF-8 path, with `bytes`. A new file gets the usual
+// permissions (0666 less the umask); a replaced file keeps its mode. A symbolic link is written
+// through, so the link stays a link.
+AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+
+// The system calls behind the steps. Each returns what the POSIX call of the same name returns and
+// sets errno on failure. `syncDirectory` flushes the folder named by its argument.
+struct AtomicFileCalls {
+    std::function<int(const char* path, int flags, mode_t mode)> open = {};
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write = {};
+    std::function<int(int fd)> fsync = {};
+    std::function<int(int fd)> close = {};
+    std::function<int(const char* from, const char* to)> rename = {};
+    std::function<int(const char* path)> unlink = {};
+    std::function<int(const char* directory)> syncDirectory = {};
+};
+
+// The real calls.
+AtomicFileCalls SystemAtomicFileCalls();
+// Installs replacement calls (a member left empty uses the real call) and returns the ones replaced.
+AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls);
+
+} // namespace ondrava
