@@ -83,13 +83,16 @@ double ComputeSpiralParameter(double r1, double r2, double length) {
     } else {
         radius = std::fabs(r1 * r2 / (r1 - r2));
     }
-    return std::sqrt(radius * std::fabs(length));
+    const double a = std::sqrt(radius * std::fabs(length));
+    return std::isfinite(a) ? a : 0.0;
 }
 
 } // namespace ondrava
 
 ondrava::CElementTable& CRoute::ElementTable() const {
-    elementTable_.Refresh(*this);
+    // The check the table's Refresh makes, on the route's own container without looking it up.
+    const int count = elements_.blockCount > 0 ? elements_.blockCount : elements_.count;
+    if (!elementTable_.Current(changeCount_, version_, count, elements_.items)) elementTable_.Refresh(*this);
     return elementTable_;
 }
 
@@ -100,7 +103,7 @@ int CRoute::ComputeJdCurve(double step, JD_CURVE* out, int index) const {
     if (index < 0 || index > count - 1) return -3;
 
     if (index == 0 || index == count - 1) {
-        if (count < 2) return 1; // no neighbour
+        if (count < 2) return -3; // the neighbour to measure against does not exist
         const int first = index == 0 ? 0 : index - 1;
         JD_POINT a, b;
         if (!GetJd(&a, first, false) || !GetJd(&b, first + 1, false)) return -3;
@@ -263,6 +266,20 @@ int CRoute::JdToElements(double step, double refChainage, int refJd) {
         return 1;
     };
 
+    // Point b is the reference point: points 0 to b and the elements so far move so that it gets
+    // refChainage, and the running chainage goes on from the end of the last element.
+    auto moveToReference = [&](int b) {
+        ShiftJdChainages(refChainage, b, true);
+        AlignElementChainages();
+        ROAD_ELEMENT element;
+        JD_POINT shiftedOrigin;
+        if (lastMade >= 0 && GetElement(&element, lastMade)) {
+            running = element.Mile + element.Length;
+        } else if (GetJd(&shiftedOrigin, 0, false)) {
+            running = shiftedOrigin.Mile;
+        }
+    };
+
     for (int b = 1; b < count; ++b) {
         JD_POINT stored, point;
         if (!GetJd(&stored, b, false) || !GetJd(&point, b, true)) return -3;
@@ -272,22 +289,14 @@ int CRoute::JdToElements(double step, double refChainage, int refJd) {
             if (!GetJd(&previous, b - 1, false)) return -3;
             stored.Mile = previous.Mile + DistanceBetween(previous, stored);
             SetJd(stored, b, -1);
+            // A virtual point may carry the reference chainage as well as any other.
+            if (b == refJd) moveToReference(b);
             continue;
         }
         const PlanePoint at{point.N, point.E};
         stored.Mile = running + ComputeDistanceAzimuth(at.x - last.x, at.y - last.y).distance;
         SetJd(stored, b, -1);
-        if (b == refJd) {
-            ShiftJdChainages(refChainage, b, true);
-            AlignElementChainages();
-            ROAD_ELEMENT element;
-            JD_POINT shiftedOrigin;
-            if (lastMade >= 0 && GetElement(&element, lastMade)) {
-                running = element.Mile + element.Length;
-            } else if (GetJd(&shiftedOrigin, 0, false)) {
-                running = shiftedOrigin.Mile;
-            }
-        }
+        if (b == refJd) moveToReference(b);
 
         JD_CURVE curve;
         const bool solved = ComputeJdCurve(step, &curve, b) >= 0;
@@ -453,22 +462,6 @@ int CRoute::AlignElementChainages() {
 
 int CRoute::FindElementByChainage(double chainage) const {
     const ondrava::CElementTable& table = ElementTable();
-    const int count = table.Count();
-    if (count == 0) return -1;
-    if (!table.Complete()) return -3;
-    if (std::isnan(chainage)) return -1;
-    if (table.End(0) >= chainage - kLengthTolerance) return 0;
-    if (table.Start(count - 1) <= chainage) return count - 1;
-    int low = 0, high = count - 1;
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        if (chainage < table.Start(middle)) {
-            high = middle - 1;
-        } else if (chainage > table.End(middle)) {
-            low = middle + 1;
-        } else {
-            return middle;
-        }
-    }
-    return -1;
+    if (table.Count() > 0 && !table.Complete()) return -3;
+    return table.Find(chainage);
 }

@@ -11,9 +11,10 @@
 
 namespace ondrava {
 
-// How the per-element inverse computation reaches its elements: by binary search on the start
-// chainages and skipping elements too far away to beat the best offset so far, or by the plain walk
-// from element 0 over every element. Both give the same result; the plain walk is there to show it.
+// How the inverse computations reach their elements: from the window's first element, found by
+// binary search, passing over elements (and runs of elements) that lie too far from the point to
+// beat the best offset so far or a candidate the walk is sure to meet; or by the plain walk from
+// element 0 over every element. Both give the same result; the plain walk is there to show it.
 enum class ElementSearch { Pruned, Exhaustive };
 
 } // namespace ondrava

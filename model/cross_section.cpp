@@ -6,10 +6,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+using ondrava::CSectionTable;
 using ondrava::kLengthTolerance;
 using ondrava::NarrowToFloat;
 
@@ -32,11 +34,11 @@ bool OnSide(const TRANSECT_PLATE& plate, bool left) {
 
 // Calls visit(index, plate) for each readable plate of a side in template order until it returns
 // true; returns that plate's index, or -1.
-template <typename Visit> int FindPlateOfSide(const CRoute& route, bool left, Visit visit) {
-    const int count = route.GetRecordCount(RK_TRANSECTS);
+template <typename Visit> int FindPlateOfSide(const CSectionTable& table, bool left, Visit visit) {
+    const int count = table.PlateCount();
     for (int i = 0; i < count; ++i) {
-        TRANSECT_PLATE plate;
-        if (route.GetTransect(&plate, i) && OnSide(plate, left) && visit(i, plate)) return i;
+        const TRANSECT_PLATE* plate = table.Plate(i);
+        if (plate != nullptr && OnSide(*plate, left) && visit(i, *plate)) return i;
     }
     return -1;
 }
@@ -71,38 +73,38 @@ float TransitionValue(const PLATE_CHANGE_POINT& a, const PLATE_CHANGE_POINT& b, 
 }
 
 // Width (kind 9) or cross slope (kind 10) of a plate at chainage x from its run of change points.
-float PlateValueAtChainage(const CRoute& route, const TRANSECT_PLATE& plate, RouteKind kind, double x) {
+float PlateValueAtChainage(const CSectionTable& table, const TRANSECT_PLATE& plate, RouteKind kind, double x) {
     const bool widening = kind == RK_WIDE_PLUS_POINTS;
     const float stored = widening ? plate.Wide : plate.Slope;
     const int first = widening ? plate.FirstWidePlusPoint : plate.FirstSuperElePoint;
     const int last = widening ? plate.LastWidePlusPoint : plate.LastSuperElePoint;
-    PLATE_CHANGE_POINT firstPoint;
-    PLATE_CHANGE_POINT lastPoint;
-    if (first > last || !route.GetRecord(kind, &firstPoint, first) || !route.GetRecord(kind, &lastPoint, last))
-        return stored;
+    const PLATE_CHANGE_POINT* firstPoint = table.ChangePoint(kind, first);
+    const PLATE_CHANGE_POINT* lastPoint = table.ChangePoint(kind, last);
+    if (first > last || firstPoint == nullptr || lastPoint == nullptr) return stored;
     // Before the run the first value holds (superelevation also for the first millimetre of it).
-    if (widening ? x < firstPoint.Mile : x < firstPoint.Mile + kLengthTolerance) return firstPoint.value;
-    if (x >= lastPoint.Mile) return lastPoint.value;
+    const double firstMile = firstPoint->Mile;
+    if (widening ? x < firstMile : x < firstMile + kLengthTolerance) return firstPoint->value;
+    if (x >= lastPoint->Mile) return lastPoint->value;
     // Bisection inside the run: Mile[lo] <= x < Mile[hi] for a sorted run; it never leaves the run.
     int lo = first;
     int hi = last;
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        PLATE_CHANGE_POINT point;
-        if (!route.GetRecord(kind, &point, mid)) return stored;
-        if (point.Mile > x)
+        const PLATE_CHANGE_POINT* point = table.ChangePoint(kind, mid);
+        if (point == nullptr) return stored;
+        if (point->Mile > x)
             hi = mid;
         else
             lo = mid;
     }
-    PLATE_CHANGE_POINT a;
-    PLATE_CHANGE_POINT b;
-    if (!route.GetRecord(kind, &a, lo) || !route.GetRecord(kind, &b, hi)) return stored;
-    return TransitionValue(a, b, x, widening);
+    const PLATE_CHANGE_POINT* a = table.ChangePoint(kind, lo);
+    const PLATE_CHANGE_POINT* b = table.ChangePoint(kind, hi);
+    if (a == nullptr || b == nullptr) return stored;
+    return TransitionValue(*a, *b, x, widening);
 }
 
-float PlateWidth(const CRoute& route, const TRANSECT_PLATE& plate, bool widened, double chainage) {
-    return widened ? PlateValueAtChainage(route, plate, RK_WIDE_PLUS_POINTS, chainage) : plate.Wide;
+float PlateWidth(const CSectionTable& table, const TRANSECT_PLATE& plate, bool widened, double chainage) {
+    return widened ? PlateValueAtChainage(table, plate, RK_WIDE_PLUS_POINTS, chainage) : plate.Wide;
 }
 
 COORDINATE SectionPoint(double x, double y, double z) {
@@ -136,11 +138,13 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
             if (keys[j].plate < keys[i].plate) swap(i, j);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && keys[i].plate != INT_MAX; ++i) {
         for (int j = i + 1; j < count && keys[j].plate == keys[i].plate;) {
             if (keys[j].mile == keys[i].mile) {
+                // Of two points at the same chainage the one that came later stays.
                 swap(i, j);
-                if (route.DeleteRecord(kind, j) == j) {
+                // DeleteRecord answers the index, or the new count of a block; both are >= 0.
+                if (route.DeleteRecord(kind, j) >= 0) {
                     keys.erase(keys.begin() + j);
                     --count;
                     continue;
@@ -164,6 +168,9 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     for (int i = 0; i < plateCount; ++i) {
         TRANSECT_PLATE plate;
         if (!route.GetTransect(&plate, i)) continue;
+        // The plate holds its run in 16-bit indices; a run it cannot hold is left out, and the plate
+        // keeps its stored values, rather than pointing into another plate's points.
+        if (runs[i].second > INT16_MAX) runs[i] = {-1, -1};
         const auto first = static_cast<std::int16_t>(runs[i].first);
         const auto last = static_cast<std::int16_t>(runs[i].second);
         if (widening) {
@@ -195,6 +202,11 @@ void ondrava::SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j)
     std::memcpy(b, held, size);
 }
 
+const CSectionTable& CRoute::SectionTable() const {
+    sectionTable_.Refresh(*this);
+    return sectionTable_;
+}
+
 // ---- Records ----
 
 int CRoute::GetTransect(TRANSECT_PLATE* out, int index) const {
@@ -224,14 +236,16 @@ int CRoute::SetSuperElePoint(int index, int version, PLATE_CHANGE_POINT point) {
 // ---- Side walks ----
 
 int CRoute::GetSideTransectIndex(double angle, int n) const {
+    const CSectionTable& table = SectionTable();
     if (n < 0) return -1;
     int ordinal = 0;
-    return FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE&) { return ordinal++ == n; });
+    return FindPlateOfSide(table, IsLeft(angle), [&](int, const TRANSECT_PLATE&) { return ordinal++ == n; });
 }
 
 int CRoute::GetTransectOrdinalInSide(int side, int index) const {
+    const CSectionTable& table = SectionTable();
     int ordinal = 0;
-    const int found = FindPlateOfSide(*this, side == SS_LEFT, [&](int i, const TRANSECT_PLATE&) {
+    const int found = FindPlateOfSide(table, side == SS_LEFT, [&](int i, const TRANSECT_PLATE&) {
         if (i == index) return true;
         ++ordinal;
         return false;
@@ -240,8 +254,9 @@ int CRoute::GetTransectOrdinalInSide(int side, int index) const {
 }
 
 int CRoute::GetSideTransectCount(int side) const {
+    const CSectionTable& table = SectionTable();
     int count = 0;
-    FindPlateOfSide(*this, side == SS_LEFT, [&](int, const TRANSECT_PLATE&) {
+    FindPlateOfSide(table, side == SS_LEFT, [&](int, const TRANSECT_PLATE&) {
         ++count;
         return false;
     });
@@ -249,12 +264,13 @@ int CRoute::GetSideTransectCount(int side) const {
 }
 
 int CRoute::GetSideWidth(float* width, int n, double angle, bool widened, double chainage) const {
+    const CSectionTable& table = SectionTable();
     float sum = 0;
     int summed = 0;
     int ordinal = 0;
-    FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
+    FindPlateOfSide(table, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
         if (n >= 0 && ordinal++ != n) return false;
-        sum += PlateWidth(*this, plate, widened, chainage);
+        sum += PlateWidth(table, plate, widened, chainage);
         ++summed;
         return n >= 0;
     });
@@ -263,11 +279,12 @@ int CRoute::GetSideWidth(float* width, int n, double angle, bool widened, double
 }
 
 int CRoute::FindTransectIndexAtOffset(bool widened, double angle, double chainage, double offset) const {
+    const CSectionTable& table = SectionTable();
     const double distance = std::fabs(offset);
     // Widths add up in float, as GetSideWidth adds them, so that the edge is the same.
     float sum = 0;
-    return FindPlateOfSide(*this, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
-        sum += PlateWidth(*this, plate, widened, chainage);
+    return FindPlateOfSide(table, IsLeft(angle), [&](int, const TRANSECT_PLATE& plate) {
+        sum += PlateWidth(table, plate, widened, chainage);
         return distance < sum + kEdgeTolerance;
     });
 }
@@ -284,28 +301,30 @@ int CRoute::FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened
     GetSideWidth(&total, -1, sideAngle, widened, chainage);
     const double capped = distance > total ? static_cast<double>(total) : distance;
     const int index = FindTransectIndexAtOffset(widened, sideAngle, chainage, capped);
-    TRANSECT_PLATE plate;
-    if (index < 0 || !GetTransect(&plate, index)) return 0;
+    const CSectionTable& table = SectionTable();
+    const TRANSECT_PLATE* found = table.Plate(index);
+    if (found == nullptr) return 0;
+    TRANSECT_PLATE plate = *found;
     if (chainage <= -1e9) {
         *out = plate;
         return 1;
     }
-    plate.Wide = PlateValueAtChainage(*this, plate, RK_WIDE_PLUS_POINTS, chainage);
+    plate.Wide = PlateValueAtChainage(table, plate, RK_WIDE_PLUS_POINTS, chainage);
     TRANSECT_PLATE slopeSource = plate;
     if (mode == 1 || mode == 2) {
-        TRANSECT_PLATE main;
         const int mainIndex =
-            FindPlateOfSide(*this, left, [](int, const TRANSECT_PLATE& candidate) { return candidate.Main != 0; });
+            FindPlateOfSide(table, left, [](int, const TRANSECT_PLATE& candidate) { return candidate.Main != 0; });
         // Mode 2 lends only from a main plate inside the plate found; the main plate keeps its own.
         const bool lends = mainIndex >= 0 && (mode == 1 || mainIndex < index);
-        if (lends && GetTransect(&main, mainIndex)) {
+        if (lends) {
+            const TRANSECT_PLATE& main = *table.Plate(mainIndex);
             plate.Slope = main.Slope;
             plate.Thick = main.Thick;
             plate.Curb = 0;
             slopeSource = main;
         }
     }
-    if (withSlope) plate.Slope = PlateValueAtChainage(*this, slopeSource, RK_SUPER_ELE_POINTS, chainage);
+    if (withSlope) plate.Slope = PlateValueAtChainage(table, slopeSource, RK_SUPER_ELE_POINTS, chainage);
     *out = plate;
     return 1;
 }
@@ -313,13 +332,15 @@ int CRoute::FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened
 // ---- Values at a chainage ----
 
 float CRoute::GetTransectWidthAtChainage(double chainage, int plate) const {
-    TRANSECT_PLATE record;
-    return GetTransect(&record, plate) ? PlateValueAtChainage(*this, record, RK_WIDE_PLUS_POINTS, chainage) : 0.0f;
+    const CSectionTable& table = SectionTable();
+    const TRANSECT_PLATE* record = table.Plate(plate);
+    return record != nullptr ? PlateValueAtChainage(table, *record, RK_WIDE_PLUS_POINTS, chainage) : 0.0f;
 }
 
 float CRoute::GetTransectSlopeAtChainage(double chainage, int plate) const {
-    TRANSECT_PLATE record;
-    return GetTransect(&record, plate) ? PlateValueAtChainage(*this, record, RK_SUPER_ELE_POINTS, chainage) : 0.0f;
+    const CSectionTable& table = SectionTable();
+    const TRANSECT_PLATE* record = table.Plate(plate);
+    return record != nullptr ? PlateValueAtChainage(table, *record, RK_SUPER_ELE_POINTS, chainage) : 0.0f;
 }
 
 int CRoute::ComputeCrossSlopeRise(float* rise, bool widened, bool withSlope, int mode, double chainage,
@@ -363,16 +384,17 @@ int CRoute::BuildSectionPoints(double chainage, int side, std::vector<COORDINATE
     if (layerLine != nullptr) layerLine->push_back(COORDINATE{});
     if (topLine != nullptr) topLine->push_back(COORDINATE{});
     const bool left = side == SS_LEFT;
+    const CSectionTable& table = SectionTable();
     double height = 0;
     double offset = 0;
     int ordinal = 0;
     int mainOrdinal = -1;
-    FindPlateOfSide(*this, left, [&](int, const TRANSECT_PLATE& plate) {
+    FindPlateOfSide(table, left, [&](int, const TRANSECT_PLATE& plate) {
         float wide = plate.Wide;
         float slope = plate.Slope;
         if (!storedValues) {
-            wide = PlateValueAtChainage(*this, plate, RK_WIDE_PLUS_POINTS, chainage);
-            slope = PlateValueAtChainage(*this, plate, RK_SUPER_ELE_POINTS, chainage);
+            wide = PlateValueAtChainage(table, plate, RK_WIDE_PLUS_POINTS, chainage);
+            slope = PlateValueAtChainage(table, plate, RK_SUPER_ELE_POINTS, chainage);
         }
         const double thick = plate.Thick;
         height += plate.Curb;

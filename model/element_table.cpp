@@ -1,6 +1,5 @@
 #include "model/element_table.h"
 
-#include "model/alignment.h"
 #include "model/alignment_math.h"
 #include "model/route.h"
 
@@ -13,69 +12,178 @@ namespace {
 
 using alignment::Curvature;
 
-constexpr double kNotComputed = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotWorkedOut = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Turn beyond which the point series gives up (model/geometry.h) and the points of an element no
 // longer follow its length; such an element is never skipped.
 constexpr double kMostTurn = 1000.0; // radians
+constexpr double kMostRadiusPerLength = 1e6;
 
 } // namespace
 
 void CElementTable::Refresh(const CRoute& route) {
-    const int count = route.GetRecordCount(RK_SECTIONS);
-    if (built_ && changeCount_ == route.ChangeCount() && version_ == route.Version() && count_ == count)
-        return;
+    // Beside the change count, the container itself: whoever hands a block of images over, or edits
+    // slots through GetContainer, moves its table, block or count without going through the route.
+    const CRecordArray* list = route.GetContainer(RK_SECTIONS);
+    const int count = list == nullptr ? 0 : (list->blockCount > 0 ? list->blockCount : list->count);
+    const void* items = list != nullptr ? static_cast<const void*>(list->items) : nullptr;
+    if (Current(route.ChangeCount(), route.Version(), count, items)) return;
     built_ = true;
     changeCount_ = route.ChangeCount();
     version_ = route.Version();
     count_ = count;
+    items_ = items;
 
     const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     elements_.assign(n, ROAD_ELEMENT{});
-    starts_.assign(n, 0.0);
-    ends_.assign(n, 0.0);
+    spans_.assign(n, Span{0.0, 0.0});
+    frames_.assign(n, CurveFrame{}); // tolerance 0: not made yet
     shapes_.assign(n, ElementShape{});
-    shapeTolerances_.assign(n, kNotComputed);
+    shapeTolerances_.assign(n, kNotWorkedOut);
+    blocks_.assign((n + kBlockSize - 1) / kBlockSize, BlockShape{});
+    blockTolerance_ = kNotWorkedOut;
     complete_ = true;
     ordered_ = true;
+    disjoint_ = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (!route.GetElement(&elements_[i], static_cast<int>(i))) complete_ = false;
         const double start = elements_[i].Mile, length = elements_[i].Length;
-        starts_[i] = start;
-        ends_[i] = start + length;
-        if (!std::isfinite(ends_[i]) || !(length >= 0.0) ||
-            (i > 0 && !(starts_[i - 1] <= start && ends_[i - 1] <= ends_[i])))
+        spans_[i] = {start, start + length};
+        if (!std::isfinite(spans_[i].end) || !(length >= 0.0) ||
+            (i > 0 && !(spans_[i - 1].start <= start && spans_[i - 1].end <= spans_[i].end)))
             ordered_ = false;
+        if (i > 0 && !(spans_[i - 1].end <= start)) disjoint_ = false;
+    }
+    disjoint_ = disjoint_ && ordered_;
+
+    buckets_.clear();
+    bucketScale_ = 0.0;
+    const double span = n > 0 ? spans_[n - 1].start - spans_[0].start : 0.0;
+    if (disjoint_ && n > 1 && span > 0.0 && std::isfinite(span)) {
+        const std::size_t count = 4 * n; // mostly the bucket's own element, no step on
+        bucketScale_ = static_cast<double>(count) / span;
+        buckets_.resize(count);
+        std::size_t k = 0;
+        for (std::size_t b = 0; b < count; ++b) {
+            const double from = spans_[0].start + static_cast<double>(b) / bucketScale_;
+            while (k + 1 < n && spans_[k + 1].start <= from)
+                ++k;
+            buckets_[b] = static_cast<int>(k);
+        }
     }
 }
 
+int CElementTable::Find(double chainage) const {
+    const int count = Count();
+    if (count == 0 || std::isnan(chainage)) return -1;
+    if (spans_[0].end >= chainage - kLengthTolerance) return 0;
+    if (spans_[count - 1].start <= chainage) return count - 1;
+    if (!buckets_.empty()) {
+        // The last element that starts at or before the chainage (element 0 does, the last does
+        // not). Strictly inside it, or in the gap after it, no other element holds the chainage, so
+        // the bisection below would meet it (or none) too; only at its very start might it meet the
+        // element before.
+        const double at = (chainage - spans_[0].start) * bucketScale_;
+        const double last = static_cast<double>(buckets_.size() - 1);
+        int k = buckets_[static_cast<std::size_t>(at > 0.0 ? (at < last ? at : last) : 0.0)];
+        while (k > 0 && spans_[k].start > chainage) // the bucket rounded up
+            --k;
+        while (k + 1 < count && spans_[k + 1].start <= chainage)
+            ++k;
+        if (chainage > spans_[k].start) return chainage <= spans_[k].end ? k : -1;
+    }
+    int low = 0, high = count - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (chainage < spans_[middle].start) {
+            high = middle - 1;
+        } else if (chainage > spans_[middle].end) {
+            low = middle + 1;
+        } else {
+            return middle;
+        }
+    }
+    return -1;
+}
+
 int CElementTable::FirstEndingFrom(double chainage) const {
-    return static_cast<int>(std::lower_bound(ends_.begin(), ends_.end(), chainage) - ends_.begin());
+    return static_cast<int>(
+        std::lower_bound(spans_.begin(), spans_.end(), chainage,
+                         [](const Span& span, double value) { return span.end < value; }) -
+        spans_.begin());
+}
+
+const CurveFrame& CElementTable::MakeFrame(int index, double tolerance) {
+    const ROAD_ELEMENT& e = elements_[index];
+    frames_[index] = MakeCurveFrame(e.Length, e.StartRadius, e.EndRadius, tolerance, e.N, e.E, e.Azimuth);
+    return frames_[index];
 }
 
 const ElementShape& CElementTable::Shape(int index, double tolerance) {
-    ElementShape& shape = shapes_[index];
-    if (shapeTolerances_[index] == tolerance) return shape;
+    if (shapeTolerances_[index] == tolerance) return shapes_[index];
+    const CurveFrame& frame = Frame(index, tolerance);
     const ROAD_ELEMENT& element = elements_[index];
     const double length = element.Length;
-    COORDINATE point;
-    ComputeElementPoint(&point, element, length, tolerance);
-    shape.endX = point.X;
-    shape.endY = point.Y;
-    shape.endAzimuth = point.Z;
-    ComputeElementPoint(&point, element, length / 2.0, tolerance);
-    shape.midX = point.X;
-    shape.midY = point.Y;
+    ElementShape& shape = shapes_[index];
+    const CurvePoint end = CurveFramePoint(frame, length);
+    shape.endX = end.x;
+    shape.endY = end.y;
+    shape.endAzimuth = end.angle;
+    const CurvePoint mid = CurveFramePoint(frame, length / 2.0);
+    shape.midX = mid.x;
+    shape.midY = mid.y;
     // Points at s and s' lie at most |s - s'| apart along a curve, plus the series error of each
     // (about tolerance / 1000) and rounding.
     const double turn = (std::fabs(Curvature(element.StartRadius)) + std::fabs(Curvature(element.EndRadius))) *
                         std::fabs(length);
-    const double series = tolerance > 0.0 ? tolerance : kLengthTolerance;
-    const double slack = 1e-6 + 2e-3 * series + 1e-12 * (std::fabs(point.X) + std::fabs(point.Y));
+    const double size = std::fabs(element.N) + std::fabs(element.E) + std::fabs(end.x) + std::fabs(end.y) +
+                        std::fabs(mid.x) + std::fabs(mid.y) + std::fabs(length);
+    const double slack = 1e-6 + 2e-3 * frame.tolerance + 1e-12 * size;
     shape.reach = std::fabs(length) / 2.0 + 0.01 + slack;
-    if (!(turn <= kMostTurn) || !std::isfinite(shape.reach) || !std::isfinite(point.X) || !std::isfinite(point.Y))
-        shape.reach = std::numeric_limits<double>::infinity();
+    // The foot on an arc is found from its centre; where the radius dwarfs the element, the offset
+    // cancels |R| against the distance from the centre and is not to be compared with the extent.
+    const bool arcFootRounds =
+        frame.kind == CurveFrame::Kind::Arc && !(std::fabs(element.StartRadius) <= kMostRadiusPerLength * length);
+    if (!(turn <= kMostTurn) || arcFootRounds || !std::isfinite(shape.reach) || !std::isfinite(end.x) ||
+        !std::isfinite(end.y) || !std::isfinite(mid.x) || !std::isfinite(mid.y))
+        shape.reach = kInfinity;
     shapeTolerances_[index] = tolerance;
     return shape;
+}
+
+const BlockShape& CElementTable::Block(int block, double tolerance) {
+    if (!(blockTolerance_ == tolerance)) {
+        const int count = Count();
+        for (int b = 0; b < BlockCount(); ++b) {
+            const int first = b * kBlockSize, last = std::min(count, first + kBlockSize) - 1;
+            // Centred on the box of the element middles; wide enough for every element's circle. An
+            // element without finite extents leaves the block without any.
+            double minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
+            bool bounded = true;
+            for (int i = first; i <= last; ++i) {
+                const ElementShape& s = Shape(i, tolerance);
+                bounded = bounded && std::isfinite(s.midX) && std::isfinite(s.midY) && s.reach < kInfinity;
+                minX = std::min(minX, s.midX);
+                maxX = std::max(maxX, s.midX);
+                minY = std::min(minY, s.midY);
+                maxY = std::max(maxY, s.midY);
+            }
+            BlockShape& shape = blocks_[b];
+            shape.x = (minX + maxX) / 2.0;
+            shape.y = (minY + maxY) / 2.0;
+            shape.reach = 0.0;
+            for (int i = first; i <= last && bounded; ++i) {
+                const ElementShape& s = Shape(i, tolerance);
+                shape.reach = std::max(shape.reach, std::hypot(s.midX - shape.x, s.midY - shape.y) + s.reach);
+            }
+            // Rounding of the distances themselves.
+            shape.reach += 1e-9 * shape.reach;
+            if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
+                shape.reach = kInfinity;
+        }
+        blockTolerance_ = tolerance;
+    }
+    return blocks_[block];
 }
 
 } // namespace ondrava

@@ -1,10 +1,13 @@
 #pragma once
 // The line elements of one route as plain records, kept beside the scrambled store so that the
 // forward and inverse computations neither unscramble nor allocate per point. The table follows the
-// route: it is rebuilt on first use after the route's change count, format version or element count
-// moved, so every answer is the one the stored records give. It has no lock: only the thread that
+// route: it is rebuilt on first use after the route's change count, format version, element count or
+// the element container's table moved, so every answer is the one the stored records give. What it
+// works out per element (the curve frame, the end point, the extent) is what the same computation
+// on the record gives, kept for the tolerance last asked for. It has no lock: only the thread that
 // owns the route uses it (a worker computes on its own deep copy).
 
+#include "model/geometry.h"
 #include "model/records.h"
 
 #include <cstdint>
@@ -24,10 +27,25 @@ struct ElementShape {
     double reach = 0.0; // every point of the element, and 0.01 beyond either end, lies this close to mid
 };
 
+// A circle round the extents of a run of consecutive elements.
+struct BlockShape {
+    double x = 0.0;
+    double y = 0.0;
+    double reach = 0.0;
+};
+
 class CElementTable {
 public:
+    // Elements per block of the coarse extents.
+    static constexpr int kBlockSize = 16;
+
     // Brings the table up to date with the route's line elements.
     void Refresh(const CRoute& route);
+    // Whether the table was built from the route in this state: its change count, format version,
+    // and the element container's record count and item table.
+    bool Current(std::uint64_t changeCount, int version, int count, const void* items) const {
+        return built_ && changeCount_ == changeCount && version_ == version && count_ == count && items_ == items;
+    }
 
     int Count() const { return static_cast<int>(elements_.size()); }
     // Every element could be read. The computations answer -3 for a route where one cannot.
@@ -37,28 +55,58 @@ public:
     bool Ordered() const { return ordered_; }
 
     const ROAD_ELEMENT& Element(int index) const { return elements_[index]; }
-    double Start(int index) const { return starts_[index]; }
-    double End(int index) const { return ends_[index]; }
+    double Start(int index) const { return spans_[index].start; }
+    double End(int index) const { return spans_[index].end; }
 
+    // The element at a chainage by the route's search: 0 up to the end of element 0, the last from
+    // its start on, else the one a bisection of the starts meets; -1 in a gap or for NaN.
+    int Find(double chainage) const;
     // The first element that ends at or after `chainage`, Count() when none. For an ordered table.
     int FirstEndingFrom(double chainage) const;
 
-    // End point and extent of element index at `tolerance`, computed when first asked for.
+    // The curve frame of element index (model/geometry.h) at `tolerance`.
+    const CurveFrame& Frame(int index, double tolerance) {
+        // A frame holds the tolerance it was made for, 0.001 for 0 or less; one not made yet holds 0.
+        const CurveFrame& frame = frames_[index];
+        return frame.tolerance == (tolerance > 0.0 ? tolerance : kLengthTolerance) ? frame
+                                                                                   : MakeFrame(index, tolerance);
+    }
+    // End point and extent of element index at `tolerance`.
     const ElementShape& Shape(int index, double tolerance);
+    // Block b holds elements b × kBlockSize to the next block's first less one.
+    int BlockCount() const { return (Count() + kBlockSize - 1) / kBlockSize; }
+    const BlockShape& Block(int block, double tolerance);
 
 private:
+    const CurveFrame& MakeFrame(int index, double tolerance);
+
+    struct Span {
+        double start;
+        double end;
+    };
+
     std::vector<ROAD_ELEMENT> elements_;
-    std::vector<double> starts_;
-    std::vector<double> ends_;
+    std::vector<Span> spans_; // chainages
+    // For a disjoint table: equal chainage buckets from the first start, each with the last element
+    // that starts at or before the bucket's beginning.
+    std::vector<int> buckets_;
+    double bucketScale_ = 0.0; // buckets per metre
+    // Worked out when first asked for, at the tolerance given (NaN: not yet). The frames, which every
+    // point reads, lie apart from the rest.
+    std::vector<CurveFrame> frames_;
     std::vector<ElementShape> shapes_;
-    std::vector<double> shapeTolerances_; // NaN: not computed yet
+    std::vector<double> shapeTolerances_;
+    std::vector<BlockShape> blocks_;
+    double blockTolerance_ = 0.0; // NaN: not worked out yet
 
     bool built_ = false;
     std::uint64_t changeCount_ = 0;
     int version_ = 0;
     int count_ = 0;
+    const void* items_ = nullptr;
     bool complete_ = true;
     bool ordered_ = true;
+    bool disjoint_ = true; // ordered, and no element starts before the one before ends
 };
 
 } // namespace ondrava

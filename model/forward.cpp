@@ -2,7 +2,6 @@
 
 #include "model/alignment.h"
 
-#include "model/alignment_math.h"
 #include "model/geometry.h"
 #include "model/route.h"
 
@@ -36,23 +35,29 @@ int CRoute::ComputeCoordinate(COORDINATE* out, double offset, double angle, doub
     *out = COORDINATE{};
     const int j = FindElementByChainage(chainage);
     if (j < 0) return j;
-    const ondrava::CElementTable& table = elementTable_; // brought up to date by the search
+    ondrava::CElementTable& table = elementTable_; // brought up to date by the search
     const ROAD_ELEMENT& element = table.Element(j);
     const double start = table.Start(j);
     if (j == 0 && chainage < start) {
-        const double azimuth = element.Azimuth;
+        // Back along the start tangent as the element's frame has it (its azimuth reduced).
+        const double azimuth = table.Frame(0, tolerance).azimuth0;
         const PlanePoint back = ondrava::DistanceAzimuthToDelta(chainage - start, azimuth);
         out->X = element.N + back.x;
         out->Y = element.E + back.y;
-        out->Z = ondrava::alignment::ReduceAzimuth(azimuth);
+        out->Z = azimuth;
     } else {
-        ondrava::ComputeElementPoint(out, element, chainage - start, tolerance);
+        // What ComputeElementPoint gives, from the element's frame kept in the table.
+        const double distance = chainage - start;
+        const ondrava::CurvePoint point = ondrava::CurveFramePoint(table.Frame(j, tolerance), distance);
+        out->X = point.x;
+        out->Y = point.y;
+        out->Z = point.angle;
+        if (std::fabs(distance) < kLengthTolerance) std::memcpy(out->Text, element.Text, sizeof out->Text);
     }
 
     // The name of the element start the chainage falls on (also the next element's, when the search
     // gave the element that ends there), or "ZD" exactly at the route's end.
     const int count = table.Count();
-    std::memset(out->Name, 0, sizeof out->Name);
     if (std::fabs(chainage - start) < kLengthTolerance) {
         std::memcpy(out->Name, element.Name, sizeof out->Name);
     } else if (j + 1 < count && std::fabs(chainage - table.Start(j + 1)) < kLengthTolerance) {

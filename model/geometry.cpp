@@ -10,11 +10,16 @@ namespace ondrava {
 namespace {
 
 constexpr double kDegree = kPi / 180.0;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
 // Centres "of equal X" in IntersectCircles.
 constexpr double kEqualCentreX = 0.002;
 
 // Into [0, 360); -0 becomes +0, and a value that rounds up to 360 becomes 0.
 double ReduceAzimuth(double azimuth) {
+    // The usual cases without fmod, with the same result: fmod leaves [0, 360) alone, and takes 360
+    // exactly off [360, 720).
+    if (azimuth >= 0.0 && azimuth < 360.0) return azimuth + 0.0;
+    if (azimuth >= 360.0 && azimuth < 720.0) return azimuth - 360.0;
     double r = std::fmod(azimuth, 360.0);
     if (r < 0.0) r += 360.0;
     if (r >= 360.0) r -= 360.0;
@@ -82,7 +87,10 @@ bool IsArc(double startRadius, double endRadius) {
 // by about tolerance / 1000 in position.
 
 constexpr double kPieceTurn = 2.0;  // radians
-constexpr int kMaxPieces = 1 << 14; // about 5000 turns; past that the curve is wound up, not a road
+// Some hundreds of radians of turn (the bound on the pieces counts up to four times the turn); past
+// that the curve is wound up, not a road, and a point on it would cost more than the inverse
+// computation can afford on each of its steps.
+constexpr int kMaxPieces = 1 << 9;
 constexpr int kMaxTerms = 48;       // Φ <= 2 gives 2^48/48! < 1e-46
 
 constexpr std::array<double, kMaxTerms + 2> kReciprocals = [] {
@@ -135,6 +143,86 @@ bool IntegrateQuadraticHeading(double a, double b, double d, double tolerance, P
     }
     point = {x, y};
     return true;
+}
+
+// ---- Points on a clothoid from its point of zero curvature ----------------------------------------
+//
+// A spiral's curvature runs linearly along it, so the spiral is a piece of one clothoid: curvature
+// c σ at the signed clothoid length σ from the point where the curvature is zero. With rate = |c|/2
+// and τ = rate σ² the clothoid's own coordinates are
+//     X = σ Σ (-1)^n τ^2n / ((2n)! (4n+1)),   Y = σ τ Σ (-1)^n τ^2n / ((2n+1)! (4n+3)),
+// both odd in σ, so S-shaped spirals (σ changing sign) need nothing special. For τ <= 3 the terms
+// shrink from the first on, and the series alternate, so a cut series is off by less than its first
+// omitted term; the number of terms is found once for the largest |σ| of the curve. Where the point
+// of zero curvature lies far off (nearly equal radii, where τ is large), or the curve turns further,
+// the spiral is integrated piece by piece instead.
+
+constexpr int kMaxClothoidTerms = 24;
+constexpr int kUsualClothoidTerms = 6;
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kMaxClothoidAngle = 3.0; // radians
+
+struct ClothoidCoefficients {
+    std::array<double, kMaxClothoidTerms> x{};
+    std::array<double, kMaxClothoidTerms> y{};
+};
+
+constexpr ClothoidCoefficients kClothoid = [] {
+    ClothoidCoefficients c{};
+    double factorial = 1.0; // (2n)!
+    for (int n = 0; n < kMaxClothoidTerms; ++n) {
+        if (n > 0) factorial *= (2.0 * n - 1.0) * (2.0 * n);
+        const double sign = n % 2 == 0 ? 1.0 : -1.0;
+        c.x[n] = sign / (factorial * (4 * n + 1));
+        c.y[n] = sign / (factorial * (2 * n + 1) * (4 * n + 3));
+    }
+    return c;
+}();
+
+// Σ c[n] t^n for n < terms. Up to six terms in pairs (c0 + c1 t) + t² (c2 + c3 t) + ..., which
+// waits on fewer products in turn than Horner's rule; beyond that by Horner's rule.
+[[gnu::always_inline]] inline double SumSeries(const std::array<double, kMaxClothoidTerms>& c, double t,
+                                               int terms) {
+    const double t2 = t * t;
+    switch (terms) {
+    case 1:
+        return c[0];
+    case 2:
+        return c[0] + c[1] * t;
+    case 3:
+        return (c[0] + c[1] * t) + t2 * c[2];
+    case 4:
+        return (c[0] + c[1] * t) + t2 * (c[2] + c[3] * t);
+    case 5:
+        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * c[4]);
+    case 6:
+        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * (c[4] + c[5] * t));
+    default: {
+        double sum = c[terms - 1];
+        for (int n = terms - 2; n >= 0; --n)
+            sum = sum * t + c[n];
+        return sum;
+    }
+    }
+}
+
+[[gnu::always_inline]] inline PlanePoint ClothoidPoint(double sigma, double rate, int terms) {
+    const double tau = rate * sigma * sigma;
+    const double t2 = tau * tau;
+    return {sigma * SumSeries(kClothoid.x, t2, terms), sigma * tau * SumSeries(kClothoid.y, t2, terms)};
+}
+
+// Terms needed so that every omitted term up to clothoid length sigmaMax stays below `allowed`; 0 when
+// more than kMaxClothoidTerms would be needed.
+int ClothoidTerms(double sigmaMax, double rate, double allowed) {
+    const double tau = rate * sigmaMax * sigmaMax;
+    double term = sigmaMax; // σ τ^2n / (2n)!
+    for (int n = 0; n < kMaxClothoidTerms; ++n) {
+        if (term / (4 * n + 1) < allowed && term * tau / ((2 * n + 1) * (4 * n + 3)) < allowed)
+            return std::max(n, 1);
+        term *= tau * tau / ((2.0 * n + 1.0) * (2.0 * n + 2.0));
+    }
+    return 0;
 }
 
 } // namespace
@@ -395,40 +483,118 @@ CurvePoint ComputeSpiralPointFixedSeries(double l, double length, double radius)
 
 CurvePoint ComputeCurvePoint(double length, double startRadius, double endRadius, double distance,
                              double tolerance, double x0, double y0, double azimuth0) {
+    // At the start and behind it nothing about the curve is needed.
+    if (std::fabs(distance) < kLengthTolerance || distance < 0.0) {
+        CurveFrame start;
+        start.x0 = x0;
+        start.y0 = y0;
+        start.azimuth0 = azimuth0;
+        return CurveFramePoint(start, distance);
+    }
+    return CurveFramePoint(MakeCurveFrame(length, startRadius, endRadius, tolerance, x0, y0, azimuth0), distance);
+}
+
+CurveFrame MakeCurveFrame(double length, double startRadius, double endRadius, double tolerance, double x0,
+                          double y0, double azimuth0) {
+    CurveFrame f;
+    f.length = length;
+    f.startRadius = startRadius;
+    f.tolerance = tolerance > 0.0 ? tolerance : kLengthTolerance;
+    f.x0 = x0;
+    f.y0 = y0;
+    // Reduced first, so that an azimuth far outside a turn still gives one direction to every use.
+    f.azimuth0 = ReduceAzimuth(azimuth0);
+    const double r = f.azimuth0 * kDegree;
+    f.cosine = std::cos(r);
+    f.sine = std::sin(r);
+    if (std::fabs(startRadius) < kLengthTolerance && std::fabs(endRadius) < kLengthTolerance) {
+        f.kind = CurveFrame::Kind::Line;
+        return f;
+    }
+    if (IsArc(startRadius, endRadius)) {
+        f.kind = CurveFrame::Kind::Arc;
+        return f;
+    }
+    // Spiral: curvature linear from 1/Rs to 1/Re, so the heading is a u + b u².
+    f.kind = CurveFrame::Kind::Integrated;
+    f.a = Curvature(startRadius);
+    f.b = length >= kLengthTolerance ? (Curvature(endRadius) - f.a) / (2.0 * length) : 0.0;
+    const double c = 2.0 * f.b; // dκ/du
+    if (c == 0.0 || !std::isfinite(c) || !std::isfinite(f.a)) return f;
+    const double sigma0 = f.a / c;
+    // Points on the spiral itself reach a millimetre past its end.
+    const double sigmaMax = std::max(std::fabs(sigma0), std::fabs(sigma0 + length + kLengthTolerance));
+    const double rate = std::fabs(c) / 2.0;
+    if (!(rate * sigmaMax * sigmaMax <= kMaxClothoidAngle)) return f;
+    // The point is a difference of two clothoid points of size about sigmaMax; their rounding must
+    // stay within the error allowed (and within 1e-10 m, whatever the tolerance).
+    if (!(16.0 * kEpsilon * sigmaMax <= std::max(f.tolerance * 1e-3, 1e-10))) return f;
+    // Both ends of the difference may be off by the omitted terms: a quarter each of tolerance / 1000.
+    int terms = ClothoidTerms(sigmaMax, rate, f.tolerance * 1e-3 / 4.0);
+    if (terms == 0) return f;
+    // Six terms, when no more are needed, cost hardly more than fewer, and the same count on every
+    // curve keeps a caller's branches predictable.
+    terms = std::max(terms, kUsualClothoidTerms);
+    f.kind = CurveFrame::Kind::Clothoid;
+    f.terms = terms;
+    f.sigma0 = sigma0;
+    f.rate = rate;
+    f.side = c > 0.0 ? 1.0 : -1.0;
+    const PlanePoint q0 = ClothoidPoint(sigma0, rate, terms);
+    f.qx0 = q0.x;
+    f.qy0 = f.side * q0.y;
+    // From the clothoid's frame into the plane: turned back by its heading at the start, then on to
+    // the start azimuth.
+    const double turn = r - f.side * rate * sigma0 * sigma0;
+    f.cosine = std::cos(turn);
+    f.sine = std::sin(turn);
+    return f;
+}
+
+CurvePoint CurveFramePoint(const CurveFrame& f, double distance) {
     const double d = distance;
-    if (std::fabs(d) < kLengthTolerance) return {x0, y0, ReduceAzimuth(azimuth0)};
+    if (std::fabs(d) < kLengthTolerance) return {f.x0, f.y0, ReduceAzimuth(f.azimuth0)};
 
     PlanePoint delta;
-    double azimuth = azimuth0;
+    double azimuth = f.azimuth0;
     if (d < 0.0) {
-        delta = DistanceAzimuthToDelta(d, azimuth0); // back along the start tangent
-    } else if (d > length + kLengthTolerance) {
-        CurvePoint end =
-            ComputeCurvePoint(length, startRadius, endRadius, length, tolerance, x0, y0, azimuth0);
-        PlanePoint rest = DistanceAzimuthToDelta(d - length, end.angle);
+        delta = DistanceAzimuthToDelta(d, f.azimuth0); // back along the start tangent
+    } else if (d > f.length + kLengthTolerance) {
+        const CurvePoint end = CurveFramePoint(f, f.length);
+        const PlanePoint rest = DistanceAzimuthToDelta(d - f.length, end.angle);
         return {end.x + rest.x, end.y + rest.y, end.angle};
-    } else if (std::fabs(startRadius) < kLengthTolerance && std::fabs(endRadius) < kLengthTolerance) {
-        delta = DistanceAzimuthToDelta(d, azimuth0);
-    } else if (IsArc(startRadius, endRadius)) {
-        // Arc: the chord 2R sin φ runs along az0 + φ, φ half the central angle (negative to the left).
-        const double r = startRadius;
-        const double phi = d / (2.0 * r);
-        delta = DistanceAzimuthToDelta(2.0 * r * std::sin(phi), azimuth0 + phi / kDegree);
-        azimuth = azimuth0 + 2.0 * phi / kDegree;
     } else {
-        // Spiral: curvature linear from 1/Rs to 1/Re, so the heading is a u + b u².
-        if (!(tolerance > 0.0)) tolerance = kLengthTolerance;
-        const double a = Curvature(startRadius);
-        const double b = length >= kLengthTolerance ? (Curvature(endRadius) - a) / (2.0 * length) : 0.0;
-        PlanePoint local;
-        if (!IntegrateQuadraticHeading(a, b, d, tolerance, local)) {
-            return {x0, y0, ReduceAzimuth(azimuth0)}; // wound up beyond any road: left at the start
+        switch (f.kind) {
+        case CurveFrame::Kind::Line:
+            delta = {d * f.cosine, d * f.sine};
+            break;
+        case CurveFrame::Kind::Arc: {
+            // The chord 2R sin φ runs along az0 + φ, φ half the central angle (negative to the left).
+            const double r = f.startRadius;
+            const double phi = d / (2.0 * r);
+            delta = DistanceAzimuthToDelta(2.0 * r * std::sin(phi), f.azimuth0 + phi / kDegree);
+            azimuth = f.azimuth0 + 2.0 * phi / kDegree;
+            break;
         }
-        const double c = std::cos(azimuth0 * kDegree), s = std::sin(azimuth0 * kDegree);
-        delta = {local.x * c - local.y * s, local.x * s + local.y * c};
-        azimuth = azimuth0 + (a * d + b * d * d) / kDegree;
+        case CurveFrame::Kind::Clothoid: {
+            const PlanePoint q = ClothoidPoint(f.sigma0 + d, f.rate, f.terms);
+            const double dx = q.x - f.qx0, dy = f.side * q.y - f.qy0;
+            delta = {dx * f.cosine - dy * f.sine, dx * f.sine + dy * f.cosine};
+            azimuth = f.azimuth0 + (f.a * d + f.b * d * d) * kDegreesPerRadian;
+            break;
+        }
+        case CurveFrame::Kind::Integrated: {
+            PlanePoint local;
+            if (!IntegrateQuadraticHeading(f.a, f.b, d, f.tolerance, local)) {
+                return {f.x0, f.y0, ReduceAzimuth(f.azimuth0)}; // wound up beyond any road: left at the start
+            }
+            delta = {local.x * f.cosine - local.y * f.sine, local.x * f.sine + local.y * f.cosine};
+            azimuth = f.azimuth0 + (f.a * d + f.b * d * d) / kDegree;
+            break;
+        }
+        }
     }
-    return {x0 + delta.x, y0 + delta.y, ReduceAzimuth(azimuth)};
+    return {f.x0 + delta.x, f.y0 + delta.y, ReduceAzimuth(azimuth)};
 }
 
 } // namespace ondrava

@@ -117,8 +117,44 @@ CurvePoint ComputeSpiralPointFixedSeries(double l, double length, double radius)
 // azimuth `azimuth0` and runs `length` from `startRadius` to `endRadius` (0 is a straight; equal
 // radii an arc; otherwise the curvature runs linearly between the two). Before the start and beyond
 // the end the point continues along the tangent. On a spiral the point is within about
-// tolerance / 1000 of the true curve. Does not allocate.
+// tolerance / 1000 of the true curve; on one wound up past some hundreds of radians of turn it stays
+// at the start. Does not allocate.
 CurvePoint ComputeCurvePoint(double length, double startRadius, double endRadius, double distance,
                              double tolerance, double x0, double y0, double azimuth0);
+
+// What ComputeCurvePoint works out about a curve before it walks along it: the turn into the start
+// azimuth and, for a spiral, where the curve lies on its clothoid. A caller that wants many points of
+// one curve makes the frame once; CurveFramePoint then gives exactly what ComputeCurvePoint gives.
+struct alignas(64) CurveFrame {
+    enum class Kind : unsigned char {
+        Line,
+        Arc,
+        Clothoid,   // one power series from the clothoid's point of zero curvature
+        Integrated, // curvature far from zero over the whole curve (nearly equal radii), or many turns
+    };
+    // Two cache lines.
+    Kind kind = Kind::Line;
+    int terms = 0; // Clothoid: terms summed of each series
+    double length = 0.0;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double azimuth0 = 0.0;
+    double cosine = 1.0; // the turn from the curve's own frame into the plane
+    double sine = 0.0;
+    double a = 0.0; // spirals: heading a u + b u² in radians at distance u
+    double b = 0.0;
+    double sigma0 = 0.0; // Clothoid: clothoid length of the start, signed, from zero curvature
+    double rate = 0.0;   // Clothoid: clothoid angle τ = rate σ²
+    double side = 1.0;   // Clothoid: 1 turning right, -1 left
+    double qx0 = 0.0;    // Clothoid: its point at sigma0
+    double qy0 = 0.0;
+    double startRadius = 0.0; // Arc: its radius
+    double tolerance = 0.0;   // of the spiral series; 0 or less stands for 0.001
+};
+static_assert(sizeof(CurveFrame) == 128);
+
+CurveFrame MakeCurveFrame(double length, double startRadius, double endRadius, double tolerance, double x0,
+                          double y0, double azimuth0);
+CurvePoint CurveFramePoint(const CurveFrame& frame, double distance);
 
 } // namespace ondrava

@@ -12,15 +12,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using ondrava::CElementTable;
+using ondrava::CurveFrame;
+using ondrava::CurvePoint;
+using ondrava::CurveFramePoint;
 using ondrava::ComputeDistanceAzimuth;
 using ondrava::DistanceAzimuth;
 using ondrava::ElementSearch;
 using ondrava::kLengthTolerance;
+using ondrava::kPi;
 using ondrava::PlanePoint;
-using ondrava::alignment::Curvature;
 using ondrava::alignment::kDegree;
 using ondrava::alignment::ReduceAzimuth;
 
@@ -38,92 +42,64 @@ constexpr int kMostSteps = 100;
 struct Foot {
     double along;
     double offset;
+    bool found = true; // false: the steps on a spiral did not settle (both values are then 1e9)
 };
 
-// Distance along the element's start tangent and offset to its right.
-Foot FootOnTangent(const ROAD_ELEMENT& element, double x, double y) {
-    const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
-    const double turn = (polar.azimuth - element.Azimuth) * kDegree;
-    return {polar.distance * std::cos(turn), polar.distance * std::sin(turn)};
-}
-
-// The foot on a straight, an arc or a spiral.
-Foot FootOnElement(const ROAD_ELEMENT& element, double x, double y, double tolerance) {
-    switch (ondrava::ElementType(element.StartRadius, element.EndRadius)) {
-    case 'Z':
-        return FootOnTangent(element, x, y);
-    case 'Y': {
-        const ondrava::ArcProjection p = ondrava::ProjectPointOnArcFromStart(
-            {x, y}, {element.N, element.E}, element.Azimuth, element.StartRadius, element.Length);
-        return {p.along, p.offset};
+// Distance along the element's start tangent and offset to its right: d cos(β - τ) and d sin(β - τ)
+// for the distance d and direction β from the start, τ the start azimuth, worked out on the very
+// direction the forward computation lays the element out along.
+Foot FootOnTangent(const CurveFrame& frame, double x, double y) {
+    double cosine = frame.cosine, sine = frame.sine;
+    if (frame.kind != CurveFrame::Kind::Line) { // the frame turns into the clothoid's own
+        cosine = std::cos(frame.azimuth0 * kDegree);
+        sine = std::sin(frame.azimuth0 * kDegree);
     }
-    default: {
-        Foot foot;
-        ondrava::ProjectPointOnElement(element, x, y, &foot.along, &foot.offset, tolerance);
-        return foot;
-    }
-    }
+    const double dx = x - frame.x0, dy = y - frame.y0;
+    return {dx * cosine + dy * sine, dy * cosine - dx * sine};
 }
 
-// Whether element index, wherever its foot or start, lies too far from (x, y) to come closer than
-// `best`.
-bool CannotBeat(CElementTable& table, int index, double x, double y, double best, double tolerance) {
-    const ondrava::ElementShape& shape = table.Shape(index, tolerance);
-    return std::hypot(x - shape.midX, y - shape.midY) - shape.reach >= best;
-}
-
-void ShowCheckMiss(double miss) {
-    MessageBoxGB2312(Utf8ToAnsi(ondrava::FormatC("反算超限 %8.3f", miss)).c_str(), MB_OK);
-}
-
-} // namespace
-
-namespace ondrava {
-
-void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* along, double* offset,
-                           double tolerance) {
-    *along = kNone;
-    *offset = kNone;
-    const double length = element.Length;
-    const double startCurvature = Curvature(element.StartRadius), endCurvature = Curvature(element.EndRadius);
-    const PlanePoint start{element.N, element.E};
+// The foot of (x, y) on a spiral by Newton steps; see ProjectPointOnElement.
+Foot FootOnSpiral(const CurveFrame& frame, double x, double y) {
+    const Foot none{kNone, kNone, false};
+    const double length = frame.length;
+    // The frame's heading a u + b u² has the curvature a + 2 b u.
+    const double startCurvature = frame.a, endCurvature = frame.a + 2.0 * frame.b * length;
+    const PlanePoint start{frame.x0, frame.y0};
 
     // First guess: the foot on the arc of the mean curvature through both ends, or on the chord.
-    COORDINATE end;
-    ComputeElementPoint(&end, element, length, tolerance);
-    const DistanceAzimuth chord = ComputeDistanceAzimuth(end.X - start.x, end.Y - start.y);
+    const CurvePoint end = CurveFramePoint(frame, length);
+    const DistanceAzimuth chord = ComputeDistanceAzimuth(end.x - start.x, end.y - start.y);
     const double meanCurvature = (startCurvature + endCurvature) / 2.0;
     double s = 0.0;
     PlanePoint centre;
     if (meanCurvature != 0.0 && chord.distance <= 2.0 / std::fabs(meanCurvature) &&
-        ComputeArcCenter(start, {end.X, end.Y}, 1.0 / meanCurvature, false, centre)) {
+        ondrava::ComputeArcCenter(start, {end.x, end.y}, 1.0 / meanCurvature, false, centre)) {
         const double radius = 1.0 / meanCurvature;
         const double startAzimuth = ComputeDistanceAzimuth(start.x - centre.x, start.y - centre.y).azimuth +
                                     (radius > 0.0 ? 90.0 : -90.0);
-        s = ProjectPointOnArc({x, y}, radius, startAzimuth, centre, length).along;
+        s = ondrava::ProjectPointOnArc({x, y}, radius, startAzimuth, centre, length).along;
+        // The arc's angle runs once round from the start: a foot just behind the start comes back
+        // as nearly a whole circle, and is taken as the short way back instead.
+        const double circle = 2.0 * kPi * std::fabs(radius);
+        if (s - length > circle - s) s -= circle;
     } else {
         const double c = std::cos(chord.azimuth * kDegree), n = std::sin(chord.azimuth * kDegree);
         s = std::clamp((x - start.x) * c + (y - start.y) * n, 0.0, std::max(length, 0.0));
     }
-    if (!std::isfinite(s)) return;
+    if (!std::isfinite(s)) return none;
 
     // Newton steps: a point at distance d from the foot Q, ψ off the normal on its side, lies
     // ψ/(1/d - κ) along an osculating circle of curvature κ (positive when it bends towards the point).
-    const double slope = length >= kLengthTolerance ? (endCurvature - startCurvature) / length : 0.0;
+    const double slope = 2.0 * frame.b;
     for (int i = 0; i < kMostSteps; ++i) {
-        COORDINATE q;
-        ComputeElementPoint(&q, element, s, tolerance);
-        const double dx = x - q.X, dy = y - q.Y;
+        const CurvePoint q = CurveFramePoint(frame, s);
+        const double dx = x - q.x, dy = y - q.y;
         const DistanceAzimuth toPoint = ComputeDistanceAzimuth(dx, dy);
         const double d = toPoint.distance;
-        const double delta = ReduceAzimuth(toPoint.azimuth - q.Z);
+        const double delta = ReduceAzimuth(toPoint.azimuth - q.angle);
         const double signedD = delta > 180.0 ? -d : d;
-        const double tau = q.Z * kDegree;
-        if (d < kLengthTolerance || std::fabs(std::cos(tau) * dx + std::sin(tau) * dy) < 0.005) {
-            *along = s;
-            *offset = signedD;
-            return;
-        }
+        const double tau = q.angle * kDegree;
+        if (d < kLengthTolerance || std::fabs(std::cos(tau) * dx + std::sin(tau) * dy) < 0.005) return {s, signedD};
         double step;
         if (d < 0.5) {
             step = d * std::cos(delta * kDegree);
@@ -136,13 +112,108 @@ void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* alo
             step = std::fabs(denominator) > 1e-12 ? psi / denominator : d * std::cos(delta * kDegree);
         }
         s += step;
-        if (!std::isfinite(s)) return;
-        if (s > 2.0 * length + 0.01 || s < -length - 0.01) { // far off the element: the caller rejects it
-            *along = s;
-            *offset = signedD;
-            return;
+        if (!std::isfinite(s)) return none;
+        // Far off the element: the caller's range test rejects it.
+        if (s > 2.0 * length + 0.01 || s < -length - 0.01) return {s, signedD};
+    }
+    return none;
+}
+
+// The foot on a straight, an arc or a spiral, as the forward computation lays the element out.
+Foot FootOnElement(const CurveFrame& frame, double x, double y) {
+    switch (frame.kind) {
+    case CurveFrame::Kind::Line:
+        return FootOnTangent(frame, x, y);
+    case CurveFrame::Kind::Arc: {
+        const ondrava::ArcProjection p = ondrava::ProjectPointOnArcFromStart(
+            {x, y}, {frame.x0, frame.y0}, frame.azimuth0, frame.startRadius, frame.length);
+        return {p.along, p.offset};
+    }
+    default:
+        return FootOnSpiral(frame, x, y);
+    }
+}
+
+// Whether every point of a circle of `reach` round (cx, cy) lies at least (`strictly`: more than)
+// `limit` from (x, y), by a margin far above the rounding of the distances and of the offsets a foot
+// gives.
+bool FartherThan(double x, double y, double cx, double cy, double reach, double limit, bool strictly) {
+    const double dx = x - cx, dy = y - cy;
+    const double squared = dx * dx + dy * dy;
+    const double distance = squared < std::numeric_limits<double>::infinity() ? std::sqrt(squared) : std::hypot(dx, dy);
+    const double gap = distance - reach;
+    const double margin = 1e-9 * (distance + reach + std::fabs(limit) + std::fabs(x) + std::fabs(y));
+    return strictly ? gap > limit + margin : gap >= limit + margin;
+}
+
+bool ElementFartherThan(CElementTable& table, int index, double x, double y, double limit, bool strictly,
+                        double tolerance) {
+    const ondrava::ElementShape& s = table.Shape(index, tolerance);
+    return FartherThan(x, y, s.midX, s.midY, s.reach, limit, strictly);
+}
+
+bool BlockFartherThan(CElementTable& table, int block, double x, double y, double limit, bool strictly,
+                      double tolerance) {
+    const ondrava::BlockShape& s = table.Block(block, tolerance);
+    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+}
+
+// An offset that a counted candidate of the walk reaches, found first on the elements nearest the
+// point: no candidate of an element farther than that can end up in the result. `counted` gives the
+// foot candidate's offset of an element, or kNone when it has none or is not tried. Infinity when
+// nothing is found among the nearest.
+template <typename Counted>
+double ProbeBound(CElementTable& table, int first, double x, double y, double tolerance, Counted counted) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const int count = table.Count();
+    if (first >= count) return kInfinity;
+    // The block that may come closest, then its elements from the nearest.
+    int best = -1;
+    double bestGap = kInfinity;
+    for (int b = first / CElementTable::kBlockSize; b < table.BlockCount(); ++b) {
+        const ondrava::BlockShape& s = table.Block(b, tolerance);
+        const double gap = std::hypot(x - s.x, y - s.y) - s.reach;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = b;
         }
     }
+    if (best < 0) return kInfinity;
+    const int from = std::max(first, best * CElementTable::kBlockSize);
+    const int to = std::min(count, (best + 1) * CElementTable::kBlockSize);
+    double gaps[CElementTable::kBlockSize];
+    for (int i = from; i < to; ++i) {
+        const ondrava::ElementShape& s = table.Shape(i, tolerance);
+        gaps[i - from] = std::hypot(x - s.midX, y - s.midY) - s.reach;
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int nearest = -1;
+        for (int i = from; i < to; ++i)
+            if (gaps[i - from] < kInfinity && (nearest < 0 || gaps[i - from] < gaps[nearest - from])) nearest = i;
+        if (nearest < 0) break;
+        gaps[nearest - from] = kInfinity;
+        const double offset = counted(nearest);
+        if (offset != kNone && std::isfinite(offset)) return std::fabs(offset);
+    }
+    return kInfinity;
+}
+
+void ShowCheckMiss(double miss) {
+    MessageBoxGB2312(Utf8ToAnsi(ondrava::FormatC("反算超限 %8.3f", miss)).c_str(), MB_OK);
+}
+
+} // namespace
+
+namespace ondrava {
+
+void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* along, double* offset,
+                           double tolerance) {
+    const Foot foot = FootOnSpiral(
+        MakeCurveFrame(element.Length, element.StartRadius, element.EndRadius, tolerance, element.N, element.E,
+                       element.Azimuth),
+        x, y);
+    *along = foot.along;
+    *offset = foot.offset;
 }
 
 } // namespace ondrava
@@ -165,7 +236,7 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     if (!table.Complete()) return -3;
 
     const double x = point.X, y = point.Y;
-    const double routeStart = GetStartChainage();
+    const double routeStart = table.Start(0);
     const double low = from - kWindowTolerance, high = to + kWindowTolerance;
     auto inWindow = [&](double chainage) { return chainage >= low && chainage <= high; };
     // Until the result holds a chainage on the route, any candidate replaces it.
@@ -176,14 +247,17 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             result = {index, chainage, offset, offset < 0.0 ? 270.0 : 90.0, 0.0};
     };
     auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
-    auto footCandidate = [&](int index) {
-        const ROAD_ELEMENT& element = table.Element(index);
-        const Foot foot = FootOnElement(element, x, y, tolerance);
-        const double start = table.Start(index), chainage = start + foot.along;
-        if (chainage > start - 0.01 && chainage < table.End(index) + 0.01) offer(index, chainage, foot.offset);
+    // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
+    // the window.
+    auto footCounts = [&](int index, double* chainage, double* offset) {
+        const Foot foot = FootOnElement(table.Frame(index, tolerance), x, y);
+        const double start = table.Start(index);
+        *chainage = start + foot.along;
+        *offset = foot.offset;
+        return foot.found && *chainage > start - 0.01 && *chainage < table.End(index) + 0.01 &&
+               inWindow(*chainage);
     };
 
-    const bool pruned = search == ElementSearch::Pruned;
     if (table.Start(0) > high) { // the walk stops at once
         *out = result;
         return result.Index;
@@ -192,19 +266,56 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     if (!(table.End(0) < low)) {
         // Element 0 also answers for points before the route start, along its start tangent.
         const ROAD_ELEMENT& first = table.Element(0);
-        const Foot foot = FootOnTangent(first, x, y);
+        const Foot foot = FootOnTangent(table.Frame(0, tolerance), x, y);
         if (foot.along < kLengthTolerance) offer(0, table.Start(0) + foot.along, foot.offset);
-        if (ondrava::ElementType(first.StartRadius, first.EndRadius) == 'Z') {
+        if (table.Frame(0, tolerance).kind == CurveFrame::Kind::Line) {
             const double length = first.Length;
             if (foot.along <= length + 0.01) offer(0, table.Start(0) + foot.along, foot.offset);
         } else {
-            footCandidate(0);
+            double chainage, offset;
+            if (footCounts(0, &chainage, &offset)) offer(0, chainage, offset);
         }
         stopped = done();
     }
 
-    int index = pruned && table.Ordered() ? std::max(1, table.FirstEndingFrom(low)) : 1;
-    for (; !stopped && index < count; ++index) {
+    // Which elements may be passed over. Those that cannot beat the result held so far, clearly.
+    // And those farther than `bound`: the offset of a candidate the walk is sure to meet (found first
+    // on the elements nearest the point), or the centre-line stop if larger. Until the walk meets
+    // that candidate such an element could only hold the result for a while; it never keeps it, nor
+    // stops the walk. That holds while the result is none yet or lies on the route: a foot before
+    // the route start gives way to any later candidate, so then every element is tried. Elements so
+    // near the route start that a foot could lie before it are tried as well.
+    const bool pruned = search == ElementSearch::Pruned && table.Ordered();
+    const int firstIndex = pruned ? std::max(1, table.FirstEndingFrom(low)) : 1;
+    double bound = std::numeric_limits<double>::infinity();
+    if (pruned && !stopped) {
+        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+            const double start = table.Start(index);
+            if (index < 1 || start > high || table.Element(index).Length < 0.002 || table.End(index) < low)
+                return kNone;
+            double chainage, offset;
+            return footCounts(index, &chainage, &offset) ? offset : kNone;
+        });
+        bound = std::max(bound, kOnCentreLine);
+    }
+    const double mayPassFrom = routeStart + 0.01;
+    auto passOver = [&](auto farther, double start) {
+        if (holdsChainage() && farther(std::fabs(result.Offset), false)) return true;
+        return (result.Index < 0 || holdsChainage()) && start >= mayPassFrom && farther(bound, true);
+    };
+
+    for (int index = firstIndex; !stopped && index < count; ++index) {
+        if (pruned && index % CElementTable::kBlockSize == 0) {
+            const int last = std::min(count, index + CElementTable::kBlockSize) - 1;
+            const int block = index / CElementTable::kBlockSize;
+            if (table.Start(last) <= high &&
+                passOver([&](double limit, bool strictly) {
+                    return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
+                }, table.Start(index))) {
+                index = last;
+                continue;
+            }
+        }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index);
         if (start > high) {
@@ -213,7 +324,9 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         }
         const double length = element.Length;
         if (length < 0.002 || table.End(index) < low) continue;
-        if (pruned && holdsChainage() && CannotBeat(table, index, x, y, std::fabs(result.Offset), tolerance))
+        if (pruned && passOver([&](double limit, bool strictly) {
+                return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
+            }, start))
             continue;
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
@@ -227,7 +340,8 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
                 result = {index, start, angle > 180.0 ? -polar.distance : polar.distance, angle, 0.0};
             }
         }
-        footCandidate(index);
+        double chainage, offset;
+        if (footCounts(index, &chainage, &offset)) offer(index, chainage, offset);
         stopped = done();
     }
 
@@ -258,9 +372,45 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     if (!table.Complete()) return -3;
 
     const double x = point.X, y = point.Y;
-    const bool ordered = search == ElementSearch::Pruned && table.Ordered();
     double windowEnd = to;
-    for (int index = ordered ? table.FirstEndingFrom(from - kWindowTolerance) : 0; index < count; ++index) {
+    // The foot on element index, when it lies on the element and in the window as it stands.
+    auto footCounts = [&](int index, double* chainage, double* offset) {
+        const Foot foot = FootOnElement(table.Frame(index, tolerance), x, y);
+        const double length = table.Element(index).Length;
+        *chainage = table.Start(index) + foot.along;
+        *offset = foot.offset;
+        return foot.found && foot.along >= -kWindowTolerance && foot.along <= length + kWindowTolerance &&
+               *chainage >= from - kWindowTolerance && *chainage <= windowEnd + kWindowTolerance;
+    };
+
+    // As in the per-element method: the foot is not sought on elements that cannot beat the result so
+    // far, or cannot come within a candidate offset the walk is sure to meet. They still widen the
+    // window as the plain walk's do.
+    const bool ordered = search == ElementSearch::Pruned && table.Ordered();
+    const int firstIndex = ordered ? table.FirstEndingFrom(from - kWindowTolerance) : 0;
+    double bound = std::numeric_limits<double>::infinity();
+    if (ordered) {
+        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+            const double start = table.Start(index), end = table.End(index);
+            if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
+                end < from - kWindowTolerance)
+                return kNone;
+            double chainage, offset;
+            return footCounts(index, &chainage, &offset) ? offset : kNone;
+        });
+    }
+    auto passOver = [&](auto farther) {
+        return farther(std::fabs(result.Offset), false) || farther(bound, true);
+    };
+
+    bool blockPassedOver = false; // the whole block of the element is too far
+    for (int index = firstIndex; index < count; ++index) {
+        if (ordered && (index % CElementTable::kBlockSize == 0 || index == firstIndex)) {
+            const int block = index / CElementTable::kBlockSize;
+            blockPassedOver = passOver([&](double limit, bool strictly) {
+                return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
+            });
+        }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index), end = table.End(index), length = element.Length;
         if (index > 0 && length < 0.01) continue;
@@ -269,16 +419,14 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
             continue;
         }
         if (end < from - kWindowTolerance) continue;
-        // An element that would widen the window is always tried, so the window grows as in the walk.
-        if (ordered && end <= windowEnd && CannotBeat(table, index, x, y, std::fabs(result.Offset), tolerance))
-            continue;
         if (end > windowEnd) windowEnd = end;
-        const Foot foot = FootOnElement(element, x, y, tolerance);
-        const double chainage = start + foot.along;
-        if (foot.along >= -kWindowTolerance && foot.along <= length + kWindowTolerance &&
-            chainage >= from - kWindowTolerance && chainage <= windowEnd + kWindowTolerance &&
-            std::fabs(foot.offset) < std::fabs(result.Offset))
-            result = {index, chainage, foot.offset, 90.0, 0.0};
+        if (ordered && (blockPassedOver || passOver([&](double limit, bool strictly) {
+                            return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
+                        })))
+            continue;
+        double chainage, offset;
+        if (footCounts(index, &chainage, &offset) && std::fabs(offset) < std::fabs(result.Offset))
+            result = {index, chainage, offset, 90.0, 0.0};
     }
     if (result.Offset < 0.0 && result.Angle < 180.0) result.Angle += 180.0;
     if (result.Offset == kNone) return -1;

@@ -99,36 +99,22 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
         if (mode == 3) externalSlope = *elevation;
         *elevation = 0;
     }
-    const int count = GetRecordCount(RK_PROFILE_DATAS);
+    const ondrava::CSectionTable& table = SectionTable();
+    const int count = table.GradeCount();
     if (count == 0) return 0;
-    GRADE_POINT first{};
-    GetGradePoint(&first, 0);
-    const bool beforeProfile = chainage < first.Mile - kProfileStartTolerance;
+    const double firstMile = table.Grade(0).Mile;
+    const bool beforeProfile = chainage < firstMile - kProfileStartTolerance;
 
-    // Grade line, with the vertical curve of the grade point whose reach holds the chainage. The
-    // walk keeps three points in hand, so each grade point is read once.
+    // Grade line, with the vertical curve of the grade point whose reach holds the chainage.
     double grade = 0;
     if (count == 1 && chainage > -1e9) {
-        grade = first.Elevation;
+        grade = table.Grade(0).Elevation;
     } else if (count > 1 && chainage > -1e9) {
-        GRADE_POINT previous{};
-        GRADE_POINT point = first;
-        GRADE_POINT next{};
-        GetGradePoint(&next, 1);
-        VERTICAL_CURVE curve{};
-        for (int i = 0;; ++i) {
-            if (i == 0) {
-                curve = VERTICAL_CURVE{};
-                curve.i1 = curve.i2 = Grade(point.Mile, point.Elevation, next.Mile, next.Elevation);
-            } else {
-                SolveVerticalCurve(&curve, previous, point, next, point.Radius);
-            }
-            if (chainage < point.Mile + curve.T2 || i == count - 2) break;
-            previous = point;
-            point = next;
-            next = GRADE_POINT{};
-            GetGradePoint(&next, i + 2);
-        }
+        int i = 0;
+        while (!(chainage < table.Grade(i).Mile + table.Curve(i).T2) && i < count - 2)
+            ++i;
+        const GRADE_POINT& point = table.Grade(i);
+        const VERTICAL_CURVE& curve = table.Curve(i);
         const double mile = point.Mile;
         const double d = chainage - mile;
         grade = point.Elevation + d * (d > 0 ? curve.i2 : curve.i1);
@@ -205,13 +191,12 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
         // The surface up to the outer edge of the main plate, then the main plate's slope on.
         double width = 0;
         float slope = 0;
-        const int plates = GetRecordCount(RK_TRANSECTS);
-        for (int i = 0; i < plates; ++i) {
-            TRANSECT_PLATE plate;
-            if (!GetTransect(&plate, i) || (plate.Direction == SS_LEFT) != left) continue;
+        for (int i = 0; i < table.PlateCount(); ++i) {
+            const TRANSECT_PLATE* plate = table.Plate(i);
+            if (plate == nullptr || (plate->Direction == SS_LEFT) != left) continue;
             width += GetTransectWidthAtChainage(chainage, i);
             slope = GetTransectSlopeAtChainage(chainage, i);
-            if (plate.Main != 0) {
+            if (plate->Main != 0) {
                 width -= kLengthTolerance;
                 break;
             }

@@ -63,6 +63,33 @@ enum SlopeFactorType : std::int32_t {
     SFT_FREE_SLOPE = 4,         // "自由放坡": p1 ratio n of 1:n, down or up to the ground
 };
 
+// Structure type (CONSTRUCT::Type). The cone slopes sweep their toe to the left (5, 6) or to the
+// right (7, 8) of the main axis; the forward ones (5, 7) have their apex toward smaller chainage.
+enum ConstructType : std::uint16_t {
+    CT_SLAB_CULVERT = 0,       // "盖板涵"
+    CT_PIPE_CULVERT = 1,       // "圆管涵"
+    CT_PASSAGE = 2,            // "通道"
+    CT_OVERPASS = 3,           // "天桥"
+    CT_WING_WALL = 4,          // "八字墙"
+    CT_FORWARD_LEFT_CONE = 5,  // "正向左幅锥坡"
+    CT_REVERSE_LEFT_CONE = 6,  // "逆向左幅锥坡"
+    CT_FORWARD_RIGHT_CONE = 7, // "正向右幅锥坡"
+    CT_REVERSE_RIGHT_CONE = 8, // "逆向右幅锥坡"
+};
+
+// How a structure is made (CONSTRUCT::MakeType).
+enum ConstructMake : std::uint16_t {
+    CM_SKEW = 0,   // "斜做": a parallelogram, front and back edges along the road
+    CM_SQUARE = 1, // "正做": a rectangle square to the main axis
+};
+
+// Layer of a tunnel contour (TUNNEL_MODEL::Type, and the layer a contour is built for).
+enum TunnelLayer : std::int32_t {
+    TL_EXCAVATION = 0,       // excavation line
+    TL_PRIMARY_SUPPORT = 1,  // primary support
+    TL_SECONDARY_LINING = 2, // secondary lining
+};
+
 #pragma pack(push, 4)
 
 // Kind 0: intersection point.
@@ -359,6 +386,20 @@ static_assert(offsetof(TUNNEL_MILE, nWaTemplate) == 12);
 static_assert(offsetof(TUNNEL_MILE, nOneTemplate) == 16);
 static_assert(offsetof(TUNNEL_MILE, nTwoTemplate) == 20);
 static_assert(sizeof(TUNNEL_OFFSET) == 16);
+// Fields the structure, bridge and tunnel computations read at their stored places.
+static_assert(offsetof(CONSTRUCT, Angle) == 12 && offsetof(CONSTRUCT, Slope) == 40);
+static_assert(offsetof(BRIDGE, Type) == 16 && offsetof(BRIDGE, Offset) == 52);
+static_assert(offsetof(BRIDGE_ITEM, Angle) == 24 && offsetof(BRIDGE_ITEM, Type) == 50);
+static_assert(offsetof(BRIDGE_MODEL, Type) == 16);
+static_assert(offsetof(BRIDGE_AXIS, Type) == 16 && offsetof(BRIDGE_AXIS, z) == 44);
+static_assert(offsetof(TUNNEL, Length) == 24 && offsetof(TUNNEL, SlopePlate) == 36);
+static_assert(offsetof(TUNNEL_MODEL, Type) == 16 && offsetof(TUNNEL_MODEL, Distance) == 20 &&
+              offsetof(TUNNEL_MODEL, Height) == 28);
+static_assert(offsetof(TUNNEL_POINT, x) == 16);
+static_assert(offsetof(MODEL_ITEM, radius) == 16 && offsetof(MODEL_ITEM, angle) == 24);
+static_assert(offsetof(TUNNEL_SECTION, UpperBench) == 28 && offsetof(TUNNEL_SECTION, LowerBench) == 36);
+static_assert(offsetof(TUNNEL_MILE, Gradient) == 8 && offsetof(TUNNEL_MILE, upHeight) == 24);
+static_assert(offsetof(TUNNEL_OFFSET, Gradient) == 8 && offsetof(TUNNEL_OFFSET, Offset) == 12);
 
 namespace ondrava {
 

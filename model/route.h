@@ -37,6 +37,7 @@
 #include "model/element_table.h"
 #include "model/record_array.h"
 #include "model/records.h"
+#include "model/section_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,7 @@ class CRouteProject;
 struct SideSlopeTemplate;  // model/side_slope.h
 struct SLOPE_STAKE_RESULT; // model/side_slope.h
 struct VERTICAL_CURVE;     // model/profile.h
+struct TUNNEL_CONTOUR;     // model/tunnel_contour.h
 
 template <typename Record>
 concept RouteRecord = std::is_class_v<Record> && std::is_trivially_copyable_v<Record>;
@@ -286,12 +288,14 @@ public:
     // 0 to 3 is set.
     void SolveVerticalCurve(VERTICAL_CURVE* out, GRADE_POINT previous, GRADE_POINT point,
                             GRADE_POINT next, double radius) const;
-    // Design elevation at a chainage and an offset (negative: left; ±1e9: the centre line), carried
-    // from the route's elevation design line (sideMode, designLineOffset) across the plates, widened
-    // and superelevated. mode 0 follows the plates (2 as FindTransectAtOffset's mode 2); mode 1
-    // carries the main plate's slope on from its outer edge; mode 3 runs from the design line at an
-    // external slope given in *elevation (percent). Out: the elevation to 4 decimals. 1, or 0 without
-    // grade points or more than 0.005 before the first one (the elevation is still filled, unrounded).
+    // Design elevation at a chainage and an offset (negative: left; ±1e9: none, the grade line's own
+    // elevation), carried from the route's elevation design line (sideMode, designLineOffset) across
+    // the plates, widened and superelevated; the design line's own rise follows the plates as they
+    // are (mode 0). mode 0 follows the plates (2 as FindTransectAtOffset's mode 2); mode 1 carries
+    // the main plate's slope on from its outer edge; mode 3 runs from the design line's grade
+    // elevation at an external slope given in *elevation (percent). Out: the elevation to 4
+    // decimals. 1, or 0 without grade points or more than 0.005 before the first one (the elevation
+    // is still filled; off the centre line it is then left unrounded).
     int ComputeDesignElevation(double chainage, double offset, double* elevation, int mode) const;
 
     // Side-slope templates (kind 6: the owner's when the route has one), the steps of template
@@ -321,6 +325,13 @@ public:
     // templates for height > 0, else the fill templates. 0 without slope data.
     int GetSideSlopeAtChainage(double chainage, float offset, SideSlopeTemplate* out, float height) const;
 
+private:
+    // Plain copies of the plates, change points and grade points, rebuilt after the route changes;
+    // see model/section_table.h.
+    const ondrava::CSectionTable& SectionTable() const;
+    mutable ondrava::CSectionTable sectionTable_;
+
+public:
     // ---- Alignment, forward and inverse computation ----
     //
     // The plan of the route is its chain of line elements (kind 1). In the intersection-point method
@@ -329,13 +340,14 @@ public:
     // are the series tolerance of points on spirals (the project's is 0.001); 0 means 0.001. The
     // types, the element point and the foot on a spiral are in model/alignment.h.
     //
-    // Every computation reads the elements through a plain table that follows ChangeCount(), so the
-    // forward computation neither unscrambles nor allocates per point. A route with an unreadable
-    // element answers -3.
+    // Every computation reads the elements through a plain table (model/element_table.h) that follows
+    // ChangeCount(), so the forward computation neither unscrambles nor allocates per point. A route
+    // with an unreadable element answers -3.
 
     // Curve values of intersection point index (model/alignment.h). Returns the index of the next
     // point used (1 for the first point, index for the last); -3 for a bad index or an unreadable
-    // point; -6 when the point is one the solver passes over (radius in [-1, 0)) or its curve does
+    // point (also the only point of a route, which has no neighbour to measure against); -6 when
+    // the point is one the solver passes over (radius in [-1, 0)) or its curve does
     // not fit between its tangents (T1, T2, L and E are then 0).
     int ComputeJdCurve(double step, JD_CURVE* out, int index) const;
     // The curve at `point` (normalised as GetJd gives it) coming from `previous` and leaving along
@@ -396,6 +408,145 @@ private:
     mutable ondrava::CElementTable elementTable_;
 
 public:
+    // ---- Structures, bridges and tunnels ----
+    //
+    // Structures (kind 12) stand at the chainage where their main axis crosses the centre line, the
+    // axis turned by Angle clockwise from the road's forward direction (90: square to the road). An
+    // Angle whose sine is below 1e-7 in magnitude (0, 180) runs along the road: it has no skew, and
+    // distances divided by its sine are 0. Bridges (kind 13) own their items (14) and foundation
+    // models (15), a model its axis entries (16); tunnels (17) own their section designs (21),
+    // template change points (22), feature points (19) and centre-line offsets (23); tunnel
+    // templates (18) own their items (20). A negative bridge or tunnel index is the current one. A
+    // Get of a composite record copies its image only; sub-records are reached through their own
+    // accessors. An Address accessor gives the stored, scrambled image of a tunnel sub-record (null
+    // when there is none), valid until that list next changes. The contour frame and the free
+    // contour functions are in model/tunnel_contour.h.
+
+    // Structure index, zero-filled first, read with: a Type above 8 as 0 (slab culvert), |Angle| <
+    // 1e-7 as 0, and for cone slopes (types 5 to 8) a division count (Slope) of 0 as 10 and a
+    // negative one as its magnitude.
+    int GetConstruct(CONSTRUCT* out, int index) const;
+    int SetConstruct(CONSTRUCT construct, int index, int version);
+    // Point `point` of structure index as read by GetConstruct, with its elevation in Z; by type:
+    //   0 to 3, corners of the culvert: 1 left-front, 2 left end on the axis, 3 left-back, 4
+    //     right-front, 5 right end on the axis, 6 right-back, any other the centre point. Front is
+    //     toward larger chainage; with skew make the front and back edges run along the road. Z is
+    //     CenterHeight + Slope (percent) × the distance along the axis (negative left);
+    //   4, ComputeWingWallPoint; 5 to 8, ComputeConeSlopePoint.
+    // A zeroed point when the structure cannot be read or the route has no line elements.
+    COORDINATE* ComputeConstructPoint(COORDINATE* out, int index, int point) const;
+    // Toe point k (0 to the division count) of a cone slope: on the quarter ellipse with transverse
+    // semi-axis LeftLength and longitudinal semi-axis RightLength around the apex, which lies at the
+    // transverse offset FrontWidth on the main axis and RightLength back (types 5, 7) or ahead (6, 8)
+    // of the longitudinal offset BackWidth. k < 0 gives the apex; a degenerate ellipse (a semi-axis
+    // 0, or a skew cone without skew) puts every toe point at the apex. Z is CenterHeight.
+    COORDINATE* ComputeConeSlopePoint(COORDINATE* out, CONSTRUCT construct, int k) const;
+    // Point k of a wing wall: k = 0 its start, at the transverse offset FrontWidth on the main axis
+    // and the longitudinal offset BackWidth beside it; k > 0 k metres along the wall, which is turned
+    // by RightLength degrees from the longitudinal direction; k < 0 its end, LeftLength along. Z is
+    // CenterHeight.
+    COORDINATE* ComputeWingWallPoint(COORDINATE* out, CONSTRUCT construct, int k) const;
+
+    // Bridge records. GetBridge and GetBridgeItem zero-fill out first. GetBridgeModel reads a model
+    // of the current bridge, the index taken as an unsigned 16-bit number.
+    int GetBridge(BRIDGE* out, int index) const;
+    int GetBridgeItem(BRIDGE_ITEM* out, int bridge, int index) const;
+    int SetBridgeItem(BRIDGE_ITEM item, int bridge, int index, int version);
+    int GetBridgeModel(BRIDGE_MODEL* out, int index) const;
+    int GetBridgeModelOfBridge(BRIDGE_MODEL* out, int bridge, int index) const;
+    int SetBridgeModel(int bridge, int index, int version, BRIDGE_MODEL model);
+    // Axis entry index of model `model` (an unsigned 16-bit number) of the bridge; 0 when the model
+    // has no axis list.
+    int GetBridgeAxis(BRIDGE_AXIS* out, int bridge, int model, int index) const;
+    int SetBridgeAxis(BRIDGE_AXIS axis, int bridge, int model, int index, int version);
+    // The first model of the bridge named `name`, copied to out. 1, or 0.
+    int FindBridgeModelByName(BRIDGE_MODEL* out, int bridge, const char* name) const;
+    // The first bridge with Mile <= chainage + 5e-4 <= Mile + Length; -1 when none.
+    int FindBridgeByChainage(double chainage) const;
+    // The point of an item on the bridge's design line (the centre line moved by the bridge's
+    // Offset, negative left): on the route, or for a bridge of Type 1 on the tangent at the bridge's
+    // middle, |item Mile - middle| from it. Z is the route azimuth there. 1, or 0 with out zeroed
+    // when the bridge or the item is missing or the forward computation fails.
+    int ComputeBridgeItemPoint(COORDINATE* out, int bridge, int item, double tolerance) const;
+    // The item point moved by the item's Distance along its line: at the item's Angle to the route,
+    // or square to it for an item of Type 1.
+    int ComputeBridgeItemOffsetPoint(COORDINATE* out, int bridge, int item, double tolerance) const;
+    int ComputeCurrentBridgeItemOffsetPoint(double tolerance, COORDINATE* out, int item) const;
+    // Axis entry `entry` of the item's model placed in the plane: a model of Type 1 holds absolute
+    // X, Y; otherwise (dx, dy) runs from the item's offset point in the frame turned by the item's
+    // Angle (whatever the item's Type), dx along the item's line. Z is the design elevation at the
+    // point's chainage and offset. 1, or 0 with out zeroed when a record is missing or the point
+    // cannot be placed or projected onto the route.
+    int ComputeBridgeAxisCoordinate(COORDINATE* out, int bridge, int item, int entry, double tolerance) const;
+
+    // Tunnel records. The Sets keep the owned lists.
+    int GetTunnel(TUNNEL* out, int index) const;
+    int SetTunnel(TUNNEL tunnel, int index, int version);
+    int GetTunnelModel(TUNNEL_MODEL* out, int index) const;
+    int SetTunnelModel(TUNNEL_MODEL model, int index, int version);
+    // Item index of template `model`, with dx, dy and angle cut to at most 1e9 and the radius to
+    // -1e9..1e9 (1e9: not given, or a straight).
+    int GetModelItem(MODEL_ITEM* out, int index, int model) const;
+    // Stores a radius of 0 as 1e9 with the sign of the zero: an item typed without a radius on the
+    // left (-0.0) stays a left item.
+    int SetModelItem(int index, int model, int version, MODEL_ITEM item);
+    // The n-th item (from 0) of one side of a template: side 1 the left (radius <= 0), any other
+    // the right (radius >= 0). GetSideModelItemIndex gives its index, -1 when the side has fewer.
+    int GetSideModelItem(MODEL_ITEM* out, int n, int model, int side) const;
+    int GetSideModelItemIndex(int n, int model, int side) const;
+    // Moves the left items (negative radius) in front of the right ones, each side keeping its
+    // order. Returns the number of items moved.
+    int OrderModelItemsBySide(int model);
+    // Section designs, template change points, feature points (of the current tunnel) and
+    // centre-line offset points. The Gets of sections and change points zero-fill out first;
+    // GetTunnelOffset reads a Gradient other than 1 as 0.
+    int GetTunnelSection(TUNNEL_SECTION* out, int index, int tunnel) const;
+    int SetTunnelSection(TUNNEL_SECTION section, int index, int tunnel, int version);
+    char* GetTunnelSectionAddress(int index, int tunnel);
+    int GetTunnelMile(TUNNEL_MILE* out, int index, int tunnel) const;
+    char* GetTunnelMileAddress(int index, int tunnel);
+    int GetTunnelPoint(TUNNEL_POINT* out, int index) const;
+    char* GetTunnelPointAddress(int tunnel, int index);
+    int GetTunnelOffset(TUNNEL_OFFSET* out, int index, int tunnel) const;
+    char* GetTunnelOffsetAddress(int tunnel, int index);
+    // Order the sections by slope and the change points and offset points by Mile, ascending. 1; 0
+    // without the tunnel; -3 (nothing moved) when a record cannot be read.
+    int SortTunnelSections(int tunnel);
+    int SortTunnelMiles(int tunnel);
+    int SortTunnelOffsets(int tunnel);
+    // The first tunnel with Mile - 0.001 < chainage < Mile + Length + 0.001; -1 when none.
+    int FindTunnelByChainage(double chainage) const;
+    // The first template with that name and Type, and the index of the n-th template (from 0) of a
+    // Type; -1 when none.
+    int FindTunnelModelByName(const char* name, int type) const;
+    int GetTunnelModelIndexOfType(int n, int type) const;
+    // Centre-line offset of the tunnel at a chainage, from its offset points in stored order
+    // (SortTunnelOffsets keeps them ascending): the first point's Offset up to it, the last one's
+    // after it, and between points linear when the earlier point's Gradient is 1, else the earlier
+    // point's Offset. 0 without the tunnel or points. GetTunnelOffsetAtChainage takes the tunnel
+    // that FindTunnelByChainage gives.
+    float InterpolateTunnelOffset(double chainage, int tunnel) const;
+    float GetTunnelOffsetAtChainage(double chainage) const;
+    // The design contour of a layer (TunnelLayer) at a chainage: out is reset and gets the layer;
+    // the tunnel is the one at chainage + 5e-4. The template change points in force there give the
+    // template, blended toward the next one when their Gradient is 1; without them the section
+    // designs chosen by the cross slope of the tunnel's slope plate; else the last change point
+    // passed. 1, or 0 with an empty contour when no tunnel or template applies or the layer is not
+    // 0, 1 or 2.
+    int BuildTunnelContour(double chainage, TUNNEL_CONTOUR* out, int layer) const;
+    // Templates model1 and model2 blended by ratio (1 when they are the same): names, model1's
+    // Distance, the arch height, and per side the n-th items of both paired, chords interpolated
+    // linearly, radii linearly or, where one of them is straight, by curvature; angles 0, to be
+    // completed. Items given by radius and angle get their chords first. 1, or 0 with no items
+    // when a template is missing or memory runs out.
+    int BlendTunnelModels(TUNNEL_CONTOUR* out, int model1, int model2, double ratio) const;
+    // A point of the tunnel at `chainage`, given by its offset from the plan design line and its
+    // elevation, against the contour: its height is taken from the centre line's design elevation
+    // and its offset from the contour's Distance; the side nearer radially gives all three values
+    // (ComputeContourPointBreak). 1, or 0 with every value 1e9 when no tunnel holds the chainage.
+    int ComputeTunnelPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset, double elevation,
+                                double chainage) const;
+
     // ---- Scrambling ----
 
     // Scrambles (or unscrambles) a record image in place and returns it. version < 0 is the route's

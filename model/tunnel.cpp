@@ -1,0 +1,258 @@
+// Tunnel records: tunnels with their section designs, template change points, feature points and
+// centre-line offsets, the contour templates with their items, their orderings and look-ups.
+
+#include "model/cross_section.h"
+#include "model/geometry.h"
+#include "model/record_storage.h"
+#include "model/route.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// 1e9 marks a value not given, and a straight item's radius.
+constexpr double kNotGiven = 1e9;
+
+bool NameIs(const char (&field)[16], const char* name) {
+    return std::string_view(field, strnlen(field, sizeof field)) == std::string_view(name);
+}
+
+bool OnSide(double radius, int side) {
+    return side == 1 ? radius <= 0.0 : radius >= 0.0;
+}
+
+// Orders a list of section designs, change points or offset points by its first double, ascending:
+// for each position every later smaller record is swapped in. 0 without the list; -3 with nothing
+// moved when a record cannot be read.
+int SortByFirstDouble(const CRoute& route, CRecordArray* list, RouteKind kind) {
+    if (list == nullptr) return 0;
+    const int count = ondrava::RecordCountOf(*list);
+    const int size = ondrava::RouteRecordSize(kind);
+    std::vector<double> keys(count);
+    char plain[sizeof(TUNNEL_SECTION)];
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* image = ondrava::RecordImageAt(*list, kind, i);
+        if (image == nullptr) return -3;
+        std::memcpy(plain, image, size);
+        route.ScrambleRecord(plain, kind, -1);
+        std::memcpy(&keys[i], plain, sizeof(double));
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (!(keys[j] < keys[i])) continue;
+            std::swap(keys[i], keys[j]);
+            ondrava::SwapPlainRecords(*list, kind, i, j);
+        }
+    }
+    return 1;
+}
+
+// Moves record `from` of a list of a kind without sub-lists to the earlier place `to`, the records
+// between moving up by one.
+void MoveRecordForward(CRecordArray& list, RouteKind kind, int from, int to) {
+    if (list.blockCount == 0) {
+        void* record = list.items[from];
+        std::memmove(list.items + to + 1, list.items + to,
+                     sizeof(void*) * static_cast<std::size_t>(from - to));
+        list.items[to] = record;
+        return;
+    }
+    const int size = ondrava::RouteRecordSize(kind);
+    unsigned char* first = ondrava::RecordImageAt(list, kind, to);
+    unsigned char* moved = ondrava::RecordImageAt(list, kind, from);
+    std::rotate(first, moved, moved + size);
+}
+
+} // namespace
+
+// ---- Records ----
+
+int CRoute::GetTunnel(TUNNEL* out, int index) const {
+    return GetRecord(RK_TUNNELS, out, index < 0 ? currentTunnel_ : index);
+}
+
+int CRoute::SetTunnel(TUNNEL tunnel, int index, int version) {
+    return SetRecord(RK_TUNNELS, tunnel, index < 0 ? currentTunnel_ : index, -1, version);
+}
+
+int CRoute::GetTunnelModel(TUNNEL_MODEL* out, int index) const {
+    return GetRecord(RK_TUNNEL_MODELS, out, index);
+}
+
+int CRoute::SetTunnelModel(TUNNEL_MODEL model, int index, int version) {
+    return SetRecord(RK_TUNNEL_MODELS, model, index, -1, version);
+}
+
+int CRoute::GetModelItem(MODEL_ITEM* out, int index, int model) const {
+    MODEL_ITEM item;
+    if (out == nullptr || !GetRecord(RK_MODEL_ITEMS, &item, index, model)) return 0;
+    const double dx = item.dx, dy = item.dy, angle = item.angle, radius = item.radius;
+    if (dx > kNotGiven) item.dx = kNotGiven;
+    if (dy > kNotGiven) item.dy = kNotGiven;
+    if (angle > kNotGiven) item.angle = kNotGiven;
+    if (radius > kNotGiven) item.radius = kNotGiven;
+    if (radius < -kNotGiven) item.radius = -kNotGiven;
+    *out = item;
+    return 1;
+}
+
+int CRoute::SetModelItem(int index, int model, int version, MODEL_ITEM item) {
+    const double radius = item.radius;
+    if (radius == 0.0) item.radius = std::copysign(kNotGiven, radius);
+    return SetRecord(RK_MODEL_ITEMS, item, index, model, version);
+}
+
+int CRoute::GetSideModelItemIndex(int n, int model, int side) const {
+    if (n < 0) return -1;
+    for (int i = 0, count = GetRecordCount(RK_MODEL_ITEMS, model); i < count; ++i) {
+        MODEL_ITEM item;
+        if (GetModelItem(&item, i, model) && OnSide(item.radius, side) && n-- == 0) return i;
+    }
+    return -1;
+}
+
+int CRoute::GetSideModelItem(MODEL_ITEM* out, int n, int model, int side) const {
+    const int index = GetSideModelItemIndex(n, model, side);
+    return index >= 0 ? GetModelItem(out, index, model) : 0;
+}
+
+int CRoute::OrderModelItemsBySide(int model) {
+    CRecordArray* list = GetContainer(RK_MODEL_ITEMS, model);
+    if (list == nullptr) return 0;
+    int nextLeft = 0;
+    int moved = 0;
+    for (int i = 0, count = ondrava::RecordCountOf(*list); i < count; ++i) {
+        MODEL_ITEM item;
+        if (!GetModelItem(&item, i, model) || !(item.radius < 0.0)) continue;
+        if (i != nextLeft) {
+            MoveRecordForward(*list, RK_MODEL_ITEMS, i, nextLeft);
+            ++moved;
+        }
+        ++nextLeft;
+    }
+    if (moved > 0) ++changeCount_;
+    return moved;
+}
+
+int CRoute::GetTunnelSection(TUNNEL_SECTION* out, int index, int tunnel) const {
+    if (out == nullptr) return 0;
+    *out = TUNNEL_SECTION{};
+    return GetRecord(RK_TUNNEL_SECTIONS, out, index, tunnel);
+}
+
+int CRoute::SetTunnelSection(TUNNEL_SECTION section, int index, int tunnel, int version) {
+    return SetRecord(RK_TUNNEL_SECTIONS, section, index, tunnel, version);
+}
+
+char* CRoute::GetTunnelSectionAddress(int index, int tunnel) {
+    return reinterpret_cast<char*>(StoredImage(RK_TUNNEL_SECTIONS, index, tunnel));
+}
+
+int CRoute::GetTunnelMile(TUNNEL_MILE* out, int index, int tunnel) const {
+    if (out == nullptr) return 0;
+    *out = TUNNEL_MILE{};
+    return GetRecord(RK_TUNNEL_MILES, out, index, tunnel);
+}
+
+char* CRoute::GetTunnelMileAddress(int index, int tunnel) {
+    return reinterpret_cast<char*>(StoredImage(RK_TUNNEL_MILES, index, tunnel));
+}
+
+int CRoute::GetTunnelPoint(TUNNEL_POINT* out, int index) const {
+    return GetRecord(RK_TUNNEL_POINTS, out, index, -1);
+}
+
+char* CRoute::GetTunnelPointAddress(int tunnel, int index) {
+    return reinterpret_cast<char*>(StoredImage(RK_TUNNEL_POINTS, index, tunnel));
+}
+
+int CRoute::GetTunnelOffset(TUNNEL_OFFSET* out, int index, int tunnel) const {
+    if (out == nullptr || !GetRecord(RK_TUNNEL_OFFSETS, out, index, tunnel)) return 0;
+    if (out->Gradient != 1) out->Gradient = 0;
+    return 1;
+}
+
+char* CRoute::GetTunnelOffsetAddress(int tunnel, int index) {
+    return reinterpret_cast<char*>(StoredImage(RK_TUNNEL_OFFSETS, index, tunnel));
+}
+
+// ---- Orderings ----
+
+int CRoute::SortTunnelSections(int tunnel) {
+    const int result = SortByFirstDouble(*this, GetContainer(RK_TUNNEL_SECTIONS, tunnel), RK_TUNNEL_SECTIONS);
+    if (result > 0) ++changeCount_;
+    return result;
+}
+
+int CRoute::SortTunnelMiles(int tunnel) {
+    const int result = SortByFirstDouble(*this, GetContainer(RK_TUNNEL_MILES, tunnel), RK_TUNNEL_MILES);
+    if (result > 0) ++changeCount_;
+    return result;
+}
+
+int CRoute::SortTunnelOffsets(int tunnel) {
+    const int result = SortByFirstDouble(*this, GetContainer(RK_TUNNEL_OFFSETS, tunnel), RK_TUNNEL_OFFSETS);
+    if (result > 0) ++changeCount_;
+    return result;
+}
+
+// ---- Look-ups ----
+
+int CRoute::FindTunnelByChainage(double chainage) const {
+    for (int i = 0, n = GetRecordCount(RK_TUNNELS); i < n; ++i) {
+        TUNNEL tunnel;
+        if (!GetTunnel(&tunnel, i)) continue;
+        const double mile = tunnel.Mile;
+        if (mile - ondrava::kLengthTolerance < chainage &&
+            chainage < mile + tunnel.Length + ondrava::kLengthTolerance)
+            return i;
+    }
+    return -1;
+}
+
+int CRoute::FindTunnelModelByName(const char* name, int type) const {
+    if (name == nullptr) return -1;
+    for (int i = 0, n = GetRecordCount(RK_TUNNEL_MODELS); i < n; ++i) {
+        TUNNEL_MODEL model;
+        if (GetTunnelModel(&model, i) && model.Type == type && NameIs(model.Name, name)) return i;
+    }
+    return -1;
+}
+
+int CRoute::GetTunnelModelIndexOfType(int n, int type) const {
+    if (n < 0) return -1;
+    for (int i = 0, count = GetRecordCount(RK_TUNNEL_MODELS); i < count; ++i) {
+        TUNNEL_MODEL model;
+        if (GetTunnelModel(&model, i) && model.Type == type && n-- == 0) return i;
+    }
+    return -1;
+}
+
+float CRoute::InterpolateTunnelOffset(double chainage, int tunnel) const {
+    const int count = GetRecordCount(RK_TUNNEL_OFFSETS, tunnel);
+    TUNNEL_OFFSET before;
+    if (count == 0 || !GetTunnelOffset(&before, 0, tunnel)) return 0.0f;
+    if (chainage <= before.Mile) return before.Offset;
+    for (int i = 1; i < count; ++i) {
+        TUNNEL_OFFSET point;
+        if (!GetTunnelOffset(&point, i, tunnel)) continue;
+        if (point.Mile > chainage) {
+            if (before.Gradient != 1) return before.Offset;
+            // before.Mile <= chainage < point.Mile, so the share lies in [0, 1) whatever the order.
+            const double share = (chainage - before.Mile) / (point.Mile - before.Mile);
+            const double from = before.Offset;
+            return ondrava::NarrowToFloat(from + (point.Offset - from) * share);
+        }
+        before = point;
+    }
+    return before.Offset;
+}
+
+float CRoute::GetTunnelOffsetAtChainage(double chainage) const {
+    const int tunnel = FindTunnelByChainage(chainage);
+    return tunnel < 0 ? 0.0f : InterpolateTunnelOffset(chainage, tunnel);
+}
