@@ -1,0 +1,189 @@
+// The route plan of a 100 km route (straight, spiral, arc, spiral, repeated), stakes every 20 m and
+// the edges of two constant-width plates a side: the plan build (goal: at most 100 ms), the same
+// without edges, and the snapshot copy the hand-over makes. Then the drawing view offscreen at 1920 x
+// 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan.
+
+#include "drawing/graph_generator.h"
+#include "drawing/plan_drawing.h"
+#include "drawing/ui/modify_view.h"
+#include "model/route.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+ROAD_ELEMENT Element(double length, double r1, double r2) {
+    ROAD_ELEMENT element{};
+    element.Length = length;
+    element.StartRadius = r1;
+    element.EndRadius = r2;
+    return element;
+}
+
+TRANSECT_PLATE Plate(std::int16_t side, float wide) {
+    TRANSECT_PLATE plate{};
+    plate.Direction = side;
+    plate.Wide = wide;
+    plate.FirstWidePlusPoint = plate.LastWidePlusPoint = -1;
+    plate.FirstSuperElePoint = plate.LastSuperElePoint = -1;
+    return plate;
+}
+
+// 84 cycles of straight 500, spiral 150 into R 800, arc 400, spiral 150 out: 100.8 km, the turns
+// alternating.
+CRoute& Route100Km() {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->alignmentMethod = 1;
+        for (int cycle = 0; cycle < 84; ++cycle) {
+            const double radius = cycle % 2 == 0 ? 800 : -800;
+            ROAD_ELEMENT straight = Element(500, 0, 0);
+            if (cycle == 0) {
+                straight.N = 3000000;
+                straight.E = 500000;
+                straight.Azimuth = 30;
+                straight.Mile = 0;
+            }
+            r->AddRecord(RK_SECTIONS, straight);
+            r->AddRecord(RK_SECTIONS, Element(150, 0, radius));
+            r->AddRecord(RK_SECTIONS, Element(400, radius, radius));
+            r->AddRecord(RK_SECTIONS, Element(150, radius, 0));
+        }
+        r->RecomputeElementStarts(0.001, 0);
+        for (std::int16_t side : {std::int16_t{SS_LEFT}, std::int16_t{SS_RIGHT}}) {
+            r->AddRecord(RK_TRANSECTS, Plate(side, 3.75f));
+            r->AddRecord(RK_TRANSECTS, Plate(side, 0.75f));
+        }
+        return r;
+    }();
+    return *route;
+}
+
+GraphRequest PlanRequest(int edges) {
+    GraphRequest request;
+    request.currentRoute = &Route100Km();
+    request.planSwitch1 = edges;
+    request.planSwitch2 = 1;
+    request.planSetting3 = 20;
+    return request;
+}
+
+void BuildPlan(benchmark::State& state, int edges) {
+    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(PlanRequest(edges), 0, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData plan;
+        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::BuildPlanDrawing(build));
+        entities = plan.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+
+void BM_PlanDrawing100KmWithEdges(benchmark::State& state) {
+    BuildPlan(state, 1);
+}
+BENCHMARK(BM_PlanDrawing100KmWithEdges)->Unit(benchmark::kMillisecond);
+
+void BM_PlanDrawing100KmWithoutEdges(benchmark::State& state) {
+    BuildPlan(state, 0);
+}
+BENCHMARK(BM_PlanDrawing100KmWithoutEdges)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotCopy100Km(benchmark::State& state) {
+    const GraphRequest request = PlanRequest(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ondrava::FreezeGraphRequest(request, 0, 1));
+}
+BENCHMARK(BM_SnapshotCopy100Km)->Unit(benchmark::kMicrosecond);
+
+// The view over the plan, offscreen; made once, on the benchmark's (main) thread.
+struct ViewSetup {
+    QApplication* app = nullptr;
+    ondrava::CGraphGenerator generator;
+    CModifyView* view = nullptr;
+
+    ViewSetup() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "drawing_bench";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
+        std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(PlanRequest(1), 0, 1);
+        ondrava::GraphBuild build{*snapshot, generator.PlanList(), ondrava::CancelToken()};
+        ondrava::BuildPlanDrawing(build);
+        view = new CModifyView(&generator);
+        view->resize(1920, 1080);
+        view->show();
+        QApplication::processEvents();
+    }
+};
+
+ViewSetup* setup = nullptr;
+
+// The view and the application go before the process ends, so that the font caches are released.
+void TearDown() {
+    delete setup->view;
+    delete setup->app;
+}
+
+ViewSetup& Setup() {
+    if (setup == nullptr) {
+        setup = new ViewSetup;
+        std::atexit(TearDown);
+    }
+    return *setup;
+}
+
+void BM_RenderBufferAtFit(benchmark::State& state) {
+    CModifyView& view = *Setup().view;
+    view.ZoomExtents();
+    state.counters["scale"] = view.Transform().s;
+    for (auto _ : state)
+        view.RenderBuffer();
+}
+BENCHMARK(BM_RenderBufferAtFit)->Unit(benchmark::kMillisecond);
+
+void BM_RenderBufferAtFiveCentimetres(benchmark::State& state) {
+    CModifyView& view = *Setup().view;
+    // 0.05 units a pixel, the view centred on a stake in the middle of the route.
+    COORDINATE p;
+    Route100Km().ComputeCoordinate(&p, 0, 90, 50020, 0.001);
+    auto& t = view.Transform();
+    t.s = 0.05;
+    t.ox = p.Y - (t.W + t.W / 2.0) * t.s;
+    t.oy = p.X - (t.T - t.H / 2.0) * t.s;
+    for (auto _ : state)
+        view.RenderBuffer();
+}
+BENCHMARK(BM_RenderBufferAtFiveCentimetres)->Unit(benchmark::kMillisecond);
+
+void BM_PanFrame(benchmark::State& state) {
+    CModifyView& view = *Setup().view;
+    view.ZoomExtents();
+    view.OnPan();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 500), QPointF(500, 500), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at(500 + (step % 200), 500 - (step % 150));
+        QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        view.repaint();
+        ++step;
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(500, 500), QPointF(500, 500), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    view.OnPan();
+}
+BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// What the document asks the drawing generator for, and the frozen copy a build works from.
+//
+// The request block belongs to the user-interface thread: the document fills it and the generator
+// reads it there. At the hand-over the generator freezes a snapshot of it: the values, the mode, and
+// deep copies of what the mode's builder reads (here the route). A builder reads only its snapshot, so
+// the user may edit or free the live route while a build runs; snapshots are freed on the
+// user-interface thread, where a route's destructor may show a message.
+
+#include "model/route.h"
+
+#include <cstdint>
+#include <memory>
+
+class CControlPointSet;
+class CPlaneNetwork;
+
+struct GraphRequest {
+    double station = 0.0;         // the page's chainage; 1e9 none
+    int mode = 0;                 // DrawMode (drawing/draw_mode.h)
+    int planSwitch1 = 0;          // carriageway edges: 0 none, 1 every plate edge, other the outer edge
+    int planSwitch2 = 0;          // stakes and element-start chainages on the plan
+    int superelevationSwitch = 0; // mode 23: the diagram's argument; 0 draws the cross section
+    float planSetting3 = 0.0f;    // stake interval on the plan; below 0.001 in magnitude means 20
+    int profileExaggeration = 0;  // profile heights are drawn this many times their value
+    int recordIndex = 0;          // the page's selected record
+    int sectionOption = 0;        // tunnel section drawings
+    // The page's record file: the data record file (CPointFile), or the CSectionFile of pages -5003
+    // and -1055, or the CTunnelSectionFile of pages -5002 and -1054. Their builders copy what they read
+    // of it into the snapshot.
+    const void* recordFile = nullptr;
+    CPlaneNetwork* planeNetwork = nullptr;
+    CRoute* currentRoute = nullptr; // null: nothing can be drawn
+    CControlPointSet* controlPoints = nullptr;
+};
+
+struct GraphSnapshot {
+    // The request as it stood, with every pointer to live data cleared: a builder must not reach the
+    // document's objects.
+    GraphRequest values;
+    int mode = 0;
+    std::uint64_t generation = 0;
+    // The route the builder reads: the snapshot's own copy, or for an edit made in place on the
+    // user-interface thread the live route itself.
+    const CRoute* route = nullptr;
+    std::unique_ptr<CRoute> routeCopy;
+};
+
+namespace ondrava {
+
+// A snapshot of `request` for `mode` with a deep copy of its route; null without a route or when
+// memory runs out. User-interface thread.
+std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, int mode,
+                                                  std::uint64_t generation);
+
+// A snapshot of `request` for `mode` that reads the live route (for work done at once on the
+// user-interface thread).
+GraphSnapshot LiveGraphRequest(const GraphRequest& request, int mode);
+
+} // namespace ondrava

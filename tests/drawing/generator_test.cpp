@@ -1,0 +1,457 @@
+#include "drawing/graph_generator.h"
+
+#include "drawing/draw_mode.h"
+#include "drawing/plan_drawing.h"
+#include "tests/drawing/drawing_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace ondrava::test;
+using namespace std::chrono_literals;
+using ondrava::BridgeItemForm;
+using ondrava::CGraphGenerator;
+using ondrava::GraphBuild;
+using ondrava::GraphBuilders;
+using Notice = std::pair<int, int>;
+
+// Builders that leave a trace: which modes ran, and what each drew.
+struct Trace {
+    std::mutex mutex;
+    std::vector<int> built;     // modes whose builder ran to the end
+    std::vector<int> cancelled; // modes whose builder gave up
+    std::atomic<bool> inSlowBuild{false};
+
+    void Record(int mode, bool gaveUp) {
+        std::lock_guard<std::mutex> lock(mutex);
+        (gaveUp ? cancelled : built).push_back(mode);
+    }
+    std::vector<int> Built() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return built;
+    }
+    std::vector<int> Cancelled() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cancelled;
+    }
+};
+
+// A point for a bridge item, at the item's chainage, tagged as the item.
+int DrawItemPoint(GraphBuild& build, int item) {
+    BRIDGE_ITEM record;
+    if (!build.Route()->GetBridgeItem(&record, -1, item)) return 0;
+    CGraphData::CGraphPoint point;
+    point.colour = 0x0000FF;
+    point.penStyle = 1;
+    point.x = record.Mile;
+    point.tag = ondrava::BridgeItemTag(build.Route()->CurrentBridge(), item);
+    build.out.AppendPoint(point);
+    return 0;
+}
+
+// Mode 2 draws `steps` lines, one a millisecond, checking for cancellation before each; mode 19 and
+// 22 a circle at the station; bridge items a point each; the plan a line per element.
+GraphBuilders TracingBuilders(Trace& trace, int steps = 0) {
+    GraphBuilders b;
+    b.profile = [&trace, steps](GraphBuild& build) {
+        trace.inSlowBuild = true;
+        for (int i = 0; i < steps; ++i) {
+            if (build.Cancelled()) {
+                trace.Record(2, true);
+                trace.inSlowBuild = false;
+                return 1;
+            }
+            build.out.AddLine(0, 1, 0, 0, 1, i, 0, i, 1);
+            std::this_thread::sleep_for(1ms);
+        }
+        trace.Record(2, false);
+        trace.inSlowBuild = false;
+        return 0;
+    };
+    b.crossSection = [&trace](GraphBuild& build, double station) {
+        build.out.AddCircle(0, 1, 0, 0, 1, 0, station, 0, 1);
+        trace.Record(build.snapshot.mode, false);
+        return 0;
+    };
+    b.bridgeItem = [](GraphBuild& build, int item, BridgeItemForm) { return DrawItemPoint(build, item); };
+    b.plan = [&trace](GraphBuild& build) {
+        const int elements = build.Route()->GetRecordCount(RK_SECTIONS);
+        for (int i = 0; i < elements; ++i)
+            build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
+        trace.Record(0, false);
+        return 0;
+    };
+    return b;
+}
+
+// A generator with a test-drained dispatcher and a notice log.
+struct Bench {
+    explicit Bench(GraphBuilders builders, std::chrono::milliseconds debounce = 30ms)
+        : generator(std::move(builders)) {
+        generator.SetDispatcher(queue.Dispatcher());
+        generator.SetDebounce(debounce);
+        generator.SetNoticeTarget([this](int w, int l) { notices.emplace_back(w, l); });
+        EXPECT_TRUE(generator.StartWorker());
+    }
+    ~Bench() {
+        generator.Exit();
+        queue.RunQueued(); // results still queued only free what they carry
+    }
+    void Request(int mode) {
+        generator.Request().mode = mode;
+        generator.BuildDrawing(-1);
+        generator.RequestRedraw();
+    }
+    bool Settle() {
+        return queue.RunUntil([this] { return !generator.BuildsPending(); });
+    }
+
+    TaskQueue queue;
+    CGraphGenerator generator;
+    std::vector<Notice> notices;
+};
+
+const std::vector<Notice> kFinished = {{0, 1}, {0, 0}, {0, 2}, {15, 0}};
+
+TEST(Generator, TwoRequestsWithinTheDebounceGiveOneBuildOfTheLater) {
+    Trace trace;
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 100);
+    Bench bench(TracingBuilders(trace), 250ms);
+    bench.generator.SetCurrentRoute(&route);
+    bench.generator.Request().station = 50;
+    bench.Request(2);
+    std::this_thread::sleep_for(10ms);
+    bench.Request(22);
+    ASSERT_TRUE(bench.Settle());
+    EXPECT_EQ(trace.Built(), (std::vector<int>{22}));
+    EXPECT_EQ(bench.notices, kFinished);
+    EXPECT_EQ(bench.generator.GraphState(), ondrava::kGraphBuilt);
+    EXPECT_EQ(bench.generator.DrawListSet(), 2);
+    ASSERT_EQ(bench.generator.DetailList().circles.size(), 1u);
+    EXPECT_EQ(bench.generator.DetailList().circles[0]->cx, 50);
+}
+
+TEST(Generator, CancelledBuildShowsNothing) {
+    Trace trace;
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 100);
+    Bench bench(TracingBuilders(trace, 5000), 1ms);
+    bench.generator.SetCurrentRoute(&route);
+    bench.Request(2);
+    ASSERT_TRUE(
+        bench.queue.RunUntil([&] { return bench.generator.GraphState() == ondrava::kGraphBuilding; }));
+    // A page without a drawing of its own (the inverse computation page) overtakes the profile.
+    bench.Request(ondrava::DrawModeForDataKind(-202));
+    ASSERT_TRUE(bench.Settle());
+    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{2}));
+    EXPECT_EQ(bench.generator.DetailList().EntityCount(), 0);
+    EXPECT_EQ(bench.generator.DrawListSet(), 1);
+    EXPECT_EQ(bench.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {15, 0}}));
+}
+
+TEST(Generator, StopDuringASlowBuildReturnsAfterTheThreadEnded) {
+    Trace trace;
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 100);
+    Bench bench(TracingBuilders(trace, 100000), 1ms);
+    bench.generator.SetCurrentRoute(&route);
+    bench.Request(2);
+    while (!trace.inSlowBuild)
+        std::this_thread::sleep_for(1ms);
+    const auto before = std::chrono::steady_clock::now();
+    bench.generator.Exit();
+    EXPECT_FALSE(trace.inSlowBuild); // the builder returned before Exit did
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{2}));
+    bench.queue.RunQueued(); // the dropped result changes nothing
+    EXPECT_EQ(bench.generator.DetailList().EntityCount(), 0);
+    EXPECT_FALSE(bench.generator.StartWorker());
+}
+
+TEST(Generator, PlanBuildLeavesThePageRequestAlone) {
+    Trace trace;
+    CRoute route(nullptr);
+    BuildMixedRoute(route);
+    Bench bench(TracingBuilders(trace, 5), 1ms);
+    bench.generator.SetCurrentRoute(&route);
+    bench.generator.Request().mode = 2;
+    ASSERT_TRUE(bench.generator.StartPlanBuild());
+    bench.generator.BuildDrawing(-1);
+    bench.generator.RequestRedraw();
+    ASSERT_TRUE(bench.Settle());
+    EXPECT_EQ(bench.generator.Request().mode, 2);
+    EXPECT_EQ(bench.generator.PlanList().lines.size(), 7u);
+    EXPECT_EQ(bench.generator.DetailList().lines.size(), 5u);
+    EXPECT_EQ(bench.generator.DrawListSet(), 2);
+    EXPECT_EQ(bench.generator.DetailMode(), 2);
+
+    CGraphGenerator idle;
+    EXPECT_FALSE(idle.StartPlanBuild()); // no route, no worker
+}
+
+CRoute* BridgeRoute(CRoute& route) {
+    BuildStraightRoute(route, 200);
+    route.AddRecord(RK_BRIDGES, BRIDGE{});
+    route.SetCurrentBridge(0);
+    for (double mile : {0.0, 10.0, 20.0}) {
+        BRIDGE_ITEM item{};
+        item.Mile = mile;
+        route.AddRecord(RK_BRIDGE_ITEMS, item, 0);
+    }
+    return &route;
+}
+
+std::vector<std::pair<double, int>> PointTags(const CGraphData& list) {
+    std::vector<std::pair<double, int>> tags;
+    for (const auto& point : list.points)
+        tags.emplace_back(point->x, point->tag);
+    return tags;
+}
+
+TEST(Generator, BridgeItemEditsApplyAtOnceInOrder) {
+    Trace trace;
+    CRoute route(nullptr);
+    Bench bench(TracingBuilders(trace), 100ms);
+    bench.generator.SetCurrentRoute(BridgeRoute(route));
+    bench.Request(5);
+    ASSERT_TRUE(bench.Settle());
+    ASSERT_EQ(PointTags(bench.generator.DetailList()),
+              (std::vector<std::pair<double, int>>{{0, 0x40000000}, {10, 0x40000001}, {20, 0x40000002}}));
+    bench.notices.clear();
+
+    // Delete item 1, then insert before item 0, well within the debounce time.
+    route.DeleteRecord(RK_BRIDGE_ITEMS, 1, 0);
+    bench.generator.Request().recordIndex = 1;
+    bench.generator.Request().mode = 14;
+    bench.generator.RequestRedraw();
+    BRIDGE_ITEM inserted{};
+    inserted.Mile = 5;
+    route.AddRecord(RK_BRIDGE_ITEMS, inserted, 0, 0);
+    bench.generator.Request().recordIndex = 0;
+    bench.generator.Request().mode = 15;
+    bench.generator.RequestRedraw();
+    // By hand: item 0 (at 0) became item 1, old item 2 (at 20) item 1 and then 2; item 1's point went.
+    EXPECT_EQ(PointTags(bench.generator.DetailList()),
+              (std::vector<std::pair<double, int>>{{0, 0x40000001}, {20, 0x40000002}}));
+    // The delete notifies as a finished build; the insert, with nothing drawn, not at all.
+    EXPECT_EQ(bench.notices, (std::vector<Notice>{{0, 0}, {0, 2}, {15, 0}}));
+    EXPECT_EQ(bench.generator.TakenMode(), 14);
+    EXPECT_FALSE(bench.generator.BuildsPending());
+
+    // Mode 15 alone from idle: tags move, no notice, the state stays 0.
+    bench.generator.SetGraphState(ondrava::kGraphIdle);
+    bench.notices.clear();
+    bench.generator.Request().mode = 15;
+    bench.generator.RequestRedraw();
+    EXPECT_TRUE(bench.notices.empty());
+    EXPECT_EQ(bench.generator.GraphState(), ondrava::kGraphIdle);
+    EXPECT_EQ(PointTags(bench.generator.DetailList()),
+              (std::vector<std::pair<double, int>>{{0, 0x40000002}, {20, 0x40000003}}));
+}
+
+TEST(Generator, EditWhileThePageIsPendingRestartsItFromTheEditedRoute) {
+    Trace trace;
+    CRoute route(nullptr);
+    Bench bench(TracingBuilders(trace), 50ms);
+    bench.generator.SetCurrentRoute(BridgeRoute(route));
+    bench.Request(5); // snapshot taken: item 0 at 0
+    BRIDGE_ITEM item;
+    route.GetBridgeItem(&item, 0, 0);
+    item.Mile = 99;
+    route.SetBridgeItem(item, 0, 0, -1);
+    bench.generator.Request().recordIndex = 0;
+    bench.generator.Request().mode = 13;
+    bench.generator.RequestRedraw();
+    ASSERT_TRUE(bench.Settle());
+    EXPECT_EQ(PointTags(bench.generator.DetailList()),
+              (std::vector<std::pair<double, int>>{{99, 0x40000000}, {10, 0x40000001}, {20, 0x40000002}}));
+    EXPECT_EQ(bench.generator.TakenMode(), 5);
+}
+
+// Which builder each mode runs, with which arguments.
+TEST(Generator, ModesDispatchToTheirBuilders) {
+    std::vector<std::string> calls;
+    GraphBuilders b;
+    auto note = [&](std::string call) {
+        calls.push_back(std::move(call));
+        return 0;
+    };
+    b.crossSection = [&](GraphBuild&, double station) { return note("section " + std::to_string(station)); };
+    b.superelevationDiagram = [&](GraphBuild&, int v) { return note("super " + std::to_string(v)); };
+    b.slopeFactors = [&](GraphBuild&, int t) { return note("factors " + std::to_string(t)); };
+    b.tunnelSection = [&](GraphBuild&, double c, int layers, double offset, int v) {
+        return note("tunnel " + std::to_string(c) + " " + std::to_string(layers) + " " +
+                    std::to_string(offset) + " " + std::to_string(v));
+    };
+    b.tunnelSectionCount = [](GraphBuild&) { return 3; };
+    b.tunnelMeasuredSection = [&](GraphBuild&, int n, int option, double base) {
+        note("measured " + std::to_string(n) + " " + std::to_string(option) + " " + std::to_string(base));
+        return n == 1 ? 7 : 0; // the second one fails
+    };
+    b.controlNetwork = [&](GraphBuild&, int mode, int index) {
+        return note("network " + std::to_string(mode) + " " + std::to_string(index));
+    };
+
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 100);
+    route.AddRecord(RK_TUNNELS, TUNNEL{});
+    route.SetCurrentTunnel(0);
+    TUNNEL_MILE change{};
+    change.Mile = 42.5;
+    route.AddRecord(RK_TUNNEL_MILES, change, 0);
+
+    struct Case {
+        int mode;
+        double station;
+        int superSwitch;
+        int index;
+        int result;
+        std::vector<std::string> calls;
+        int lines; // the reference line of mode 21
+    };
+    const Case cases[] = {
+        {19, 500, 0, 0, 0, {"section -1000000000.000000"}, 0},
+        {22, 1e9, 0, 0, 0, {"section -1000000000.000000"}, 0},
+        {22, 500, 0, 0, 0, {"section 500.000000"}, 0},
+        {23, 500, 0, 0, 0, {"section 500.000000"}, 0},
+        {23, 500, 3, 0, 0, {"super 3"}, 0},
+        {21, 0, 0, 4, 0, {"factors 4"}, 1},
+        {7, 0, 0, 0, 0, {"tunnel 42.500000 -1 1000000000.000000 0"}, 0},
+        {7, 0, 0, 5, 0, {}, 0}, // no such change point
+        {35, 77, 0, 0, 0, {"tunnel 77.000000 -1 1000000000.000000 0"}, 0},
+        {16, 0, 0, 0, 7, {"measured 0 6 0.000000", "measured 1 6 40.000000"}, 0},
+        {33, 0, 0, 2, 0, {"measured 2 6 0.000000"}, 0},
+        {33, 0, 0, 9, 0, {"measured -1 6 0.000000"}, 0},
+        {27, 0, 0, 3, 0, {"network 27 3"}, 0},
+        {0, 0, 0, 0, 0, {}, 0},
+        {-202, 0, 0, 0, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        GraphRequest request;
+        request.currentRoute = &route;
+        request.station = c.station;
+        request.superelevationSwitch = c.superSwitch;
+        request.recordIndex = c.index;
+        request.sectionOption = 6;
+        std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, c.mode, 1);
+        CGraphData out;
+        GraphBuild build{*snapshot, out, ondrava::CancelToken()};
+        EXPECT_EQ(ondrava::BuildDrawing(build, b), c.result) << c.mode;
+        EXPECT_EQ(calls, c.calls) << c.mode;
+        ASSERT_EQ(static_cast<int>(out.lines.size()), c.lines) << c.mode;
+        if (c.lines) {
+            const auto& line = *out.lines[0];
+            EXPECT_EQ(line.penStyle, 3);
+            EXPECT_EQ(line.layer, 15);
+            EXPECT_EQ(line.y1, 2);
+            EXPECT_EQ(line.y2, -2);
+        }
+    }
+    EXPECT_EQ(ondrava::DrawListSetForMode(-202, 2), 1);
+    EXPECT_EQ(ondrava::DrawListSetForMode(-1, 2), 2);
+    EXPECT_EQ(ondrava::DrawListSetForMode(5, 2), 3);
+    EXPECT_EQ(ondrava::DrawModeForDataKind(-201), 22);
+    EXPECT_EQ(ondrava::DrawModeForDataKind(-1031), 24);
+    EXPECT_EQ(ondrava::DrawModeForDataKind(-203), 35);
+}
+
+// Random requests, renders reading the lists, plan rebuilds, in-place edits and route swaps that free
+// the old route, all on this thread while the workers build; then stop in the middle of a build.
+// ThreadSanitizer watches; at the end the lists equal a fresh build of the last request.
+TEST(Generator, StressEndsWithTheLastRequestBuilt) {
+    Trace trace;
+    GraphBuilders builders = TracingBuilders(trace, 3);
+    builders.plan = [](GraphBuild& build) { return ondrava::BuildPlanDrawing(build); };
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+    auto makeRoute = [](double length) {
+        auto route = std::make_unique<CRoute>(nullptr);
+        BridgeRoute(*route);
+        ROAD_ELEMENT element;
+        route->GetElement(&element, 0);
+        element.Length = length;
+        route->SetElement(0, -1, element);
+        AddTwoPlatesEachSide(*route);
+        return route;
+    };
+    std::unique_ptr<CRoute> route = makeRoute(300);
+    {
+        Bench bench(builders, 2ms);
+        bench.generator.SetCurrentRoute(route.get());
+        bench.generator.Request().planSwitch1 = 1;
+        bench.generator.Request().planSwitch2 = 1;
+        const int modes[] = {0, 2, 5, 19, 22, -202, 13, 14, 15};
+        for (int step = 0; step < 1500; ++step) {
+            switch (pick(6)) {
+            case 0: {
+                const int mode = modes[pick(9)];
+                bench.generator.Request().recordIndex = pick(3);
+                bench.generator.Request().station = pick(100);
+                bench.Request(mode);
+                break;
+            }
+            case 1:
+                bench.generator.StartPlanBuild();
+                break;
+            case 2: { // the view renders
+                double x0, y0, x1, y1;
+                bench.generator.PlanList().GetExtent(&x0, &y0, &x1, &y1);
+                bench.generator.DetailList().GetExtent(&x0, &y0, &x1, &y1);
+                break;
+            }
+            case 3: { // the grid edits an item in place
+                BRIDGE_ITEM item;
+                if (route->GetBridgeItem(&item, 0, 0)) {
+                    item.Mile = pick(200);
+                    route->SetBridgeItem(item, 0, 0, -1);
+                }
+                bench.generator.Request().recordIndex = 0;
+                bench.generator.Request().mode = 13;
+                bench.generator.RequestRedraw();
+                break;
+            }
+            case 4: { // another route becomes current; the old one is freed at once
+                std::unique_ptr<CRoute> next = makeRoute(100 + pick(400));
+                bench.generator.SetCurrentRoute(next.get());
+                route = std::move(next);
+                break;
+            }
+            default:
+                std::this_thread::sleep_for(std::chrono::microseconds(pick(3000)));
+                bench.queue.RunQueued();
+                break;
+            }
+        }
+        bench.generator.Request().station = 33;
+        bench.generator.StartPlanBuild();
+        bench.Request(5);
+        ASSERT_TRUE(bench.Settle());
+
+        CGraphData plan, detail;
+        ASSERT_EQ(BuildPlanNow(bench.generator.Request(), plan, builders), 0);
+        std::unique_ptr<GraphSnapshot> last = ondrava::FreezeGraphRequest(bench.generator.Request(), 5, 1);
+        GraphBuild build{*last, detail, ondrava::CancelToken()};
+        ASSERT_EQ(ondrava::BuildDrawing(build, builders), 0);
+        ExpectSameLists(bench.generator.PlanList(), plan);
+        ExpectSameLists(bench.generator.DetailList(), detail);
+        EXPECT_EQ(bench.generator.DrawListSet(), 3);
+
+        // Stop in the middle of a plan build and a page build.
+        bench.generator.StartPlanBuild();
+        bench.Request(2);
+    }
+}
+
+} // namespace
