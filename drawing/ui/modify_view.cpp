@@ -98,8 +98,12 @@ void CModifyView::OnInitialUpdate() {
 }
 
 void CModifyView::PostToSelf(int wParam, int lParam) {
+    // Notices are sent on the user-interface thread right after a drawing is taken; the mode of that
+    // drawing is read now, since another result may be taken before the queued notice is handled.
+    const int takenMode = generator_ != nullptr ? generator_->TakenMode() : ondrava::kDrawPlan;
     QMetaObject::invokeMethod(
-        this, [this, wParam, lParam] { OnGraphNotify(wParam, lParam); }, Qt::QueuedConnection);
+        this, [this, wParam, lParam, takenMode] { OnGraphNotify(wParam, lParam, takenMode); },
+        Qt::QueuedConnection);
 }
 
 QString CModifyView::ScaleText() const {
@@ -171,19 +175,21 @@ void CModifyView::ZoomAt(double factor, int cx, int cy) {
 
 // ---- Notices and commands ----
 
-void CModifyView::OnGraphNotify(int wParam, int lParam) {
+void CModifyView::OnGraphNotify(int wParam, int lParam, int takenMode) {
     if (wParam != ondrava::kNoticeTakeDrawing) {
         emit graphNotice(ondrava::kNoticeState, lParam);
         return;
     }
+    // A new drawing ends any interaction; a pan cut short is dropped, not applied later.
     drag_ = false;
+    panX_ = panY_ = 0;
     SetMode(kModeNone);
     if (generator_ == nullptr) return;
     if (generator_->GraphState() == ondrava::kGraphBuilt) {
         generator_->SetGraphState(ondrava::kGraphIdle);
         PostToSelf(ondrava::kNoticeState, ondrava::kGraphIdle);
     }
-    const int mode = generator_->TakenMode();
+    const int mode = takenMode;
     if (mode == ondrava::kDrawBridgeItemUpdate || mode == ondrava::kDrawBridgeItemDelete) {
         // An item edited in place: keep the zoom the user has.
         RenderBuffer();
@@ -352,7 +358,12 @@ void CModifyView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CModifyView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) { // a sideways scroll zooms neither way
+        event->ignore();
+        return;
+    }
     const QPoint at = event->position().toPoint();
-    ZoomAt(event->angleDelta().y() < 0 ? kZoomStep : 1 / kZoomStep, at.x(), at.y());
+    ZoomAt(delta < 0 ? kZoomStep : 1 / kZoomStep, at.x(), at.y());
     event->accept();
 }

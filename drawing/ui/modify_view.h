@@ -67,7 +67,8 @@ public:
     QString ScaleText() const;
 
 public slots:
-    void OnGraphNotify(int wParam, int lParam);
+    // takenMode: the mode of the drawing taken when the notice was sent.
+    void OnGraphNotify(int wParam, int lParam, int takenMode);
     void OnZoomExtents();
     void OnWindowZoom();
     void OnPan();

@@ -197,9 +197,9 @@ QPointF WorldAt(const ondrava::ViewTransform& t, QPoint client) {
     return {t.ClientToWorldX(client.x()), t.ClientToWorldY(client.y())};
 }
 
-void Wheel(QWidget& widget, QPoint at, int delta) {
-    QWheelEvent event(QPointF(at), QPointF(widget.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+void Wheel(QWidget& widget, QPoint at, int delta, int sideways = 0) {
+    QWheelEvent event(QPointF(at), QPointF(widget.mapToGlobal(at)), QPoint(), QPoint(sideways, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&widget, &event);
 }
 
@@ -218,6 +218,26 @@ TEST(ModifyView, WheelOutAndInRestoresTheScaleAndKeepsTheCursorPoint) {
     EXPECT_NEAR(t.s, s0, 1e-12 * s0);
     EXPECT_NEAR(WorldAt(t, cursor).x(), before.x(), t.s);
     EXPECT_NEAR(WorldAt(t, cursor).y(), before.y(), t.s);
+    const double s1 = t.s;
+    Wheel(bench.View(), cursor, 0, 120); // a sideways scroll is no zoom
+    EXPECT_EQ(t.s, s1);
+}
+
+TEST(ModifyView, APanCutShortByANewDrawingIsDropped) {
+    ViewBench bench;
+    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
+    bench.View().OnPan();
+    QTest::mousePress(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&bench.View(), QPoint(130, 90));
+    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
+    auto& t = bench.T();
+    const double ox = t.ox, oy = t.oy;
+    // Pan again with a click that does not move: nothing of the first drag comes back.
+    bench.View().OnPan();
+    QTest::mousePress(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_DOUBLE_EQ(t.ox, ox);
+    EXPECT_DOUBLE_EQ(t.oy, oy);
 }
 
 TEST(ModifyView, PanMovesTheOrigin) {
