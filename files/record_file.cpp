@@ -120,6 +120,7 @@ unsigned char* StoredBytes(const CRecordArray& records, int index) {
 // than the file's slots need. false when memory runs out (the list is unchanged).
 bool ReserveExactly(CRecordArray& records, int capacity) {
     if (capacity <= records.capacity) return true;
+    if (capacity > CRecordArray::kMaxSlots) return false; // the list could not hold them all
     void** table = new (std::nothrow) void*[capacity]();
     if (table == nullptr) return false;
     if (records.count > 0) std::memcpy(table, records.items, sizeof(void*) * records.count);
@@ -343,7 +344,11 @@ int CPointFile::CloseFile() {
         const std::vector<unsigned char> bytes = output_.TakeBytes();
         const std::string target = std::move(outputPath_);
         outputPath_.clear();
-        if (!ondrava::WriteFileAtomically(target, bytes).Succeeded()) return kCommitFailed;
+        const ondrava::AtomicWriteResult written = ondrava::WriteFileAtomically(target, bytes);
+        // When only the folder could not be flushed, the new file is already in place (its bytes on
+        // the disk) and the old one gone: it is saved, and reporting the old file as kept would lie.
+        if (!written.Succeeded() && written.failedStep != ondrava::AtomicWriteStep::kSyncDirectory)
+            return kCommitFailed;
         modified_ = 0;
         return 1;
     }
@@ -358,6 +363,7 @@ int CPointFile::CloseFile() {
 
 int CPointFile::Close() {
     const int closed = CloseFile();
+    if (closed < 0) return closed; // the save failed: keep the records and flags, nothing is lost
     ClearRecords();
     path_.clear();
     version_ = kCurrentVersion;

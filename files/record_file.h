@@ -166,7 +166,8 @@ public:
     int LoadFromMemory(std::span<const unsigned char> bytes, bool clear);
 
     // Close the open file, delete the records, empty the path, version 116, flags 0, byte count -1.
-    // Kind and sub-kind keep their values. Returns the result of closing the file (as CloseFile).
+    // Kind and sub-kind keep their values. Returns the result of closing the file (as CloseFile);
+    // when a pending save fails to commit (-9) nothing else happens, so the records are not lost.
     int Close();
 
     // The loaded file positioned after the slots; null when no loaded file is open.

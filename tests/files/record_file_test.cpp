@@ -398,6 +398,20 @@ TEST_F(RecordFileOnDisk, KeepsTheOldFileWhenTheCommitFails) {
     EXPECT_EQ(file.CloseFile(), 1);
     EXPECT_EQ(file.ModifiedFlags(), 0);
     EXPECT_EQ(ReadFile(path).size(), 121u);
+
+    // Past the rename only the folder flush can fail: the new file is in place, so it is saved.
+    file.AddRecord(Point("LAST", "", 3, 3, 3), -1);
+    AtomicFileCalls folderFails;
+    folderFails.syncDirectory = [](const char*) {
+        errno = EIO;
+        return -1;
+    };
+    const AtomicFileCalls previous = InstallAtomicFileCalls(folderFails);
+    EXPECT_EQ(file.Save(nullptr, -1), 160);
+    EXPECT_EQ(file.CloseFile(), 1);
+    InstallAtomicFileCalls(previous);
+    EXPECT_EQ(file.ModifiedFlags(), 0);
+    EXPECT_EQ(ReadFile(path).size(), 173u);
 }
 
 // Close, Load and Save close a file that is still open: a pending save is committed then, and a
@@ -418,9 +432,14 @@ TEST_F(RecordFileOnDisk, CommitsAPendingSaveWhenClosing) {
     };
     const AtomicFileCalls previous = InstallAtomicFileCalls(failing);
     EXPECT_EQ(file.Load(path.c_str(), true), -9);
-    InstallAtomicFileCalls(previous);
     EXPECT_EQ(file.GetRecordCount(), 1);
     EXPECT_EQ(Contents(file), std::vector<std::string>{"B//2.000000/0.000000/0.000000"});
+    // Nor does Close throw the unsaved records away.
+    ASSERT_EQ(file.Save(path.c_str(), -1), 56);
+    EXPECT_EQ(file.Close(), -9);
+    InstallAtomicFileCalls(previous);
+    EXPECT_EQ(file.GetRecordCount(), 1);
+    EXPECT_NE(file.ModifiedFlags(), 0);
 }
 
 TEST_F(RecordFileOnDisk, WritesRecordsOnlyIntoAPendingSave) {
