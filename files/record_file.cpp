@@ -361,6 +361,13 @@ int CPointFile::CloseFile() {
     return 0;
 }
 
+void CPointFile::DiscardOutput() {
+    if (!hasOutput_) return;
+    hasOutput_ = false;
+    output_ = ondrava::ByteWriter();
+    outputPath_.clear();
+}
+
 int CPointFile::Close() {
     const int closed = CloseFile();
     if (closed < 0) return closed; // the save failed: keep the records and flags, nothing is lost

@@ -153,6 +153,9 @@ public:
     // fails (the old file untouched, flags kept). A loaded file is let go of: 1. 0 when nothing is
     // open. The file is closed in every case.
     int CloseFile();
+    // Drops a pending output without writing it (a derived writer whose appends failed): the file on
+    // disk stays as it was. Nothing happens when no output is pending.
+    void DiscardOutput();
 
     // Reads the file at path (null: the current path, which a given path replaces) and holds it in
     // memory for derived readers. With clear the records held are deleted first; without, the file's
