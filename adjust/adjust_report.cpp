@@ -244,5 +244,5 @@ int CPlaneNetwork::WriteClosureReport(const char* path) const {
     if (path == nullptr || *path == '\0') return -1;
     const std::string text = BuildClosureReport();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    return ondrava::WriteFileAtomically(path, std::span<const unsigned char>(bytes, text.size())).Succeeded() ? 1 : -9;
+    return ondrava::WriteFileAtomically(path, std::span<const unsigned char>(bytes, text.size())).Replaced() ? 1 : -9;
 }

@@ -345,10 +345,7 @@ int CPointFile::CloseFile() {
         const std::string target = std::move(outputPath_);
         outputPath_.clear();
         const ondrava::AtomicWriteResult written = ondrava::WriteFileAtomically(target, bytes);
-        // When only the folder could not be flushed, the new file is already in place (its bytes on
-        // the disk) and the old one gone: it is saved, and reporting the old file as kept would lie.
-        if (!written.Succeeded() && written.failedStep != ondrava::AtomicWriteStep::kSyncDirectory)
-            return kCommitFailed;
+        if (!written.Replaced()) return kCommitFailed;
         modified_ = 0;
         return 1;
     }

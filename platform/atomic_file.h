@@ -30,6 +30,9 @@ struct AtomicWriteResult {
     AtomicWriteStep failedStep = AtomicWriteStep::kNone;
     int error = 0; // errno of the failed step
     bool Succeeded() const { return failedStep == AtomicWriteStep::kNone; }
+    // The new file is in place: every step succeeded, or only the folder could not be flushed (the
+    // old file is gone then, so a caller must not report it as kept).
+    bool Replaced() const { return Succeeded() || failedStep == AtomicWriteStep::kSyncDirectory; }
 };
 
 // Replaces (or creates) the file at `path`, a UTF-8 path, with `bytes`. A new file gets the usual

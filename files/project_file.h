@@ -1,0 +1,51 @@
+#pragma once
+// The project file (".rod"): a whole project, its control points and its routes, in the stored
+// images of the records. The program writes version 116 and reads versions 94 to 116.
+//
+// Layout (big-endian; "masked": each stored byte XORed with the mask byte of the file's version):
+//   version (4, not masked); password text (12, plain GBK); 4 reserved zero bytes; project name (24,
+//   masked and reversed); tolerance (double, masked); control point count (masked) and the points
+//   (52 bytes each, scrambled as COORDINATE); route count and the route sections (CRoute::
+//   WriteRouteData; the scratch route "~Manual" is never written); from version 101 the shared
+//   side-slope templates: count, then per template name (12), type (4), factor count and factors
+//   (24 bytes each; 44 bytes with five doubles in versions 101 to 115).
+//
+// The members CRouteProject::WriteProjectFile and ReadProjectFile (model/route_project.h) and
+// CRoute::WriteRouteData and ReadRouteData (model/route.h) are defined here in files/. A project read
+// from an older file keeps that file's images and version in memory until a save succeeds; a save
+// serialises from plain copies, commits the file atomically and only then converts the model to 116.
+//
+// Results: a version (reading) or 1; -1 cannot open or create; -4 a short or damaged file; -5 no
+// memory; -7 a file too old, -8 too new; -9 the save could not be committed (the old file stays as it
+// was); -10 a route holding a record in an older form that is not converted.
+
+#include <string>
+
+class CControlPointSet;
+class CRouteProject;
+
+namespace ondrava {
+
+class ByteWriter;
+
+// Scrambles the project-level records as CRoute::ScrambleRecord does: kind 6 (SIDE_SLOPE), 7
+// (SLOPE_FACTOR) and 11 (COORDINATE), for exactly this version; any other kind is left unchanged.
+// Returns record.
+void* ScrambleProjectRecord(void* record, int kind, int version) noexcept;
+
+// Writes len bytes at offset (negative: at the writer's position) and leaves the position after
+// them. len; 0 without a writer; -1 for an offset past the end or a negative len; -5 without memory.
+int WriteFileAt(ByteWriter* out, const void* data, int len, int offset);
+
+// Reads the project file at path (UTF-8) into the project and the control points. The reader's
+// result (the version on success); -1 when the file cannot be opened or read; -4 for a file over
+// 2^31-1 bytes; -5 without memory.
+int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints);
+
+// Saves the project to path: serialises it, commits the file atomically and then converts the model
+// (every route but "~Manual", and the templates, re-stored at 116). 1; -1 for a path that cannot be
+// created; -9 when the file could not be made or committed, the old file, the model and every
+// version then unchanged.
+int SaveProjectFile(const std::string& path, CRouteProject& project, const CControlPointSet* controlPoints);
+
+} // namespace ondrava
