@@ -144,6 +144,11 @@ CRoute::~CRoute() {
     Clear(true);
 }
 
+void CRoute::SetPrefix(std::string_view gbk) {
+    std::memset(prefix, 0, sizeof prefix);
+    std::memcpy(prefix, gbk.data(), ondrava::GbkFitLength(gbk, sizeof prefix - 1));
+}
+
 // ---- Header ----
 
 int CRoute::SetCurrentBridge(int index) {

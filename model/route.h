@@ -87,8 +87,10 @@ public:
     float designLineOffset = 0;       // of the elevation design line from the centre line
     std::int32_t setting = -1;        // kept by Clear
     char name[13] = {};               // GBK, at most 12 bytes; "~Manual" marks a scratch route
-    char prefix[3] = "K";             // chainage prefix, at most 2 bytes
+    char prefix[3] = "K";             // chainage prefix, at most 2 bytes: write it with SetPrefix
     char text[13] = {};
+    // Sets the prefix to at most its first 2 bytes, never half a GBK character.
+    void SetPrefix(std::string_view gbk);
     std::int32_t flags = 0; // bits 0-3: circular vertical curves; bits 4-7: walking inverse computation
 
     int CurrentBridge() const { return currentBridge_; }

@@ -70,6 +70,16 @@ TEST(Route, CutsLongNamesOnAWholeGbkCharacter) {
         CRoute route(c.given, nullptr);
         EXPECT_EQ(NameOf(route), c.kept) << c.label;
     }
+
+    // The prefix keeps at most two bytes the same way.
+    const struct {
+        std::string given, kept;
+    } prefixes[] = {{"ZK", "ZK"}, {"ABC", "AB"}, {"A" + twentyChinese, "A"}, {twentyChinese, twentyChinese.substr(0, 2)}, {"", ""}};
+    for (const auto& p : prefixes) {
+        CRoute route(nullptr);
+        route.SetPrefix(p.given);
+        EXPECT_EQ(std::string(route.prefix), p.kept) << p.given;
+    }
 }
 
 TEST(Route, ClearResetsTheHeaderButKeepsNameAndSetting) {
