@@ -1,0 +1,33 @@
+#include "app/update/ui/query_update_info.h"
+
+#include "app/update/update_query.h"
+#include "platform/message_sink.h"
+#include "platform/number_text.h"
+#include "platform/program_folders.h"
+#include "platform/ui/settings.h"
+
+namespace ondrava {
+
+QString QueryUpdateInfo() {
+    UpdateQuery query;
+    query.baseAddress = UpdateBaseAddress();
+    {
+        auto settings = OpenSettings();
+        query.installedVersion = ParseIntC(settings->value("OndravaVersion").toString().toStdString());
+        // The updater reads where the program lives from here; the folder ends in its separator.
+        std::string programFolder = ProgramFolder().string();
+        if (programFolder.empty() || programFolder.back() != '/') programFolder += '/';
+        settings->setValue("OndravaDir", QString::fromStdString(programFolder));
+        settings->sync();
+        if (settings->status() != QSettings::NoError) ShowMessage("错误：无法查询有关的注册表信息", MB_OK);
+    }
+    if (query.baseAddress.empty()) return QString();
+
+    std::error_code error;
+    query.workFolder = DataSubfolder("update", error);
+    // A folder that cannot be made lets the download fail to create its file: no update, as for
+    // every other failure of the check.
+    return QString::fromStdString(QueryUpdateInfo(query));
+}
+
+} // namespace ondrava

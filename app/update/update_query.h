@@ -1,0 +1,39 @@
+#pragma once
+// The update check: fetches "update_pc.txt" from the update server into a file of its own in the
+// update work folder, waits for it a short while and tells whether it offers a newer version.
+//
+// The download runs on a thread of its own. A download that is not done when the wait runs out is
+// cancelled and left to end by itself (a stalled server is broken off at once); it is joined, and its
+// file removed, by the next check or by StopUpdateDownloads at exit. No check ever reads a late file.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace ondrava {
+
+struct UpdateQuery {
+    int installedVersion = 0;
+    // The update server's base address; "myweb/update_pc.txt" is fetched below it. Empty: there is no
+    // server to ask and the check answers at once.
+    std::string baseAddress;
+    std::filesystem::path workFolder;
+    std::chrono::milliseconds wait{1000};
+};
+
+// The base address of the update server: $ONDRAVA_UPDATE_URL when it is set (even to nothing),
+// otherwise the address the program was built with (ONDRAVA_UPDATE_BASE_URL, empty by default).
+std::string UpdateBaseAddress();
+
+// The address of the update information below a base address ("/" is put between when missing).
+std::string UpdateInfoUrl(const std::string& baseAddress);
+
+// The information text of a newer version, or an empty text when there is none or the check failed
+// (no server, no answer within the wait, an error status, an unreadable file, a version not newer
+// than the installed one, or a newer version without a text). Blocks for at most the wait.
+std::string QueryUpdateInfo(const UpdateQuery& query);
+
+// Cancels every download a check left running and joins it; at exit, before what they use goes.
+void StopUpdateDownloads();
+
+} // namespace ondrava
