@@ -1,0 +1,210 @@
+#pragma once
+// The grid control of the data grid view and of the dialogs that show tables: rows and columns of
+// text cells, with fixed header rows and fixed columns that stay in view while the rest scrolls.
+//
+// A cell carries its text, a text format (DT_* flags), 64-bit item data, state bits (GridState),
+// an optional background colour and optionally a combo (CGridCellCombo). Rows and columns are
+// counted from 0 and include the fixed ones; row 0 is the first header row.
+//
+// The control is a QTableView over CGridModel: the body view shows the cells that scroll, and three
+// overlay views in its margins show the fixed rows (scrolling sideways with the body), the fixed
+// columns (scrolling up and down with it) and the fixed corner. Merged ranges are the views' spans;
+// combo editors come from the delegate.
+//
+// Notifications, each after the change and only for what the user did, never for calls:
+// - endEdit(row, col): an editable cell's text was changed by the user's editor, raised after the
+//   editor has closed, so that the handler may insert and delete rows; SetItemTextValidated raises
+//   it in the same way, synchronously.
+// - selChanged(row, col): the focus cell or the selected range moved by mouse or keyboard; row and
+//   col are the new focus cell (-1 when there is none).
+// - rightClick(row, col, globalPos): the context menu was asked for over a cell (-1 over no cell).
+//
+// SetRedraw(false) starts a batch: nothing is painted and no per-row change reaches the views until
+// SetRedraw(true), which ends it with one model reset (or one change notice when only cell contents
+// changed). Inside a batch the focus cell and the selection keep their row and column numbers and
+// are applied when it ends.
+//
+// The control has no clipboard of its own: copy, cut and paste keys are left to its parent.
+
+#include "platform/ui/grid_model.h"
+
+#include <QAbstractItemDelegate>
+#include <QTableView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CGridDelegate;
+class CGridLineStyle;
+class CGridOverlay;
+
+class CGridCtrl : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultRowHeight = 24;
+    static constexpr int kDefaultColumnWidth = 80;
+
+    explicit CGridCtrl(QWidget* parent = nullptr);
+    ~CGridCtrl() override;
+
+    // ---- Rows and columns ----
+    int GetRowCount() const { return model_->RowCount(); }
+    int GetColumnCount() const { return model_->ColumnCount(); }
+    // Rows and columns added are empty; removed ones go from the end. False, with the grid as it
+    // was, when memory runs out or a size is absurd.
+    bool SetRowCount(int rows);
+    bool SetColumnCount(int columns);
+    int GetFixedRowCount() const { return model_->FixedRowCount(); }
+    int GetFixedColumnCount() const { return model_->FixedColumnCount(); }
+    // The grid grows to hold them.
+    bool SetFixedRowCount(int rows);
+    bool SetFixedColumnCount(int columns);
+    // Inserts an empty row (item data 0, no state, default format) before `before`; -1 appends. A
+    // row inserted among the fixed rows is fixed. Returns the new row's index, or -1 (bad position,
+    // or memory ran out: the grid is unchanged).
+    int InsertRow(int before = -1);
+    // Deletes one row (a fixed one lowers the fixed row count).
+    bool DeleteRow(int row);
+    // Removes every row, column, merge and fixed count.
+    bool DeleteAllItems();
+    // All rows share one height: setting the height of any row sets it for every row.
+    bool SetRowHeight(int row, int height);
+    int GetRowHeight(int row) const;
+    bool SetColumnWidth(int col, int width);
+    int GetColumnWidth(int col) const;
+
+    // ---- Cells ----
+    // The plain setters raise nothing.
+    bool SetItemText(int row, int col, const QString& text);
+    QString GetItemText(int row, int col) const;
+    // Writes the text and/or the format that the item's mask names.
+    bool SetItem(const GV_ITEM& item);
+    bool SetItemFormat(int row, int col, unsigned format);
+    unsigned GetItemFormat(int row, int col) const;
+    bool SetItemData(int row, int col, std::int64_t data);
+    std::int64_t GetItemData(int row, int col) const;
+    // Replaces the cell's stored state bits; a set focused or selected bit makes the cell the focus
+    // cell or adds it to the selection (a clear one leaves focus and selection alone).
+    bool SetItemState(int row, int col, unsigned state);
+    unsigned GetItemState(int row, int col) const;
+    // An invalid colour: no colour of its own.
+    bool SetItemBkColour(int row, int col, const QColor& colour = QColor());
+    QColor GetItemBkColour(int row, int col) const;
+    // Makes the cell a combo cell on the given shared list and style (null options: a plain cell).
+    bool SetCellCombo(int row, int col, const CGridCellCombo& combo);
+    // The cell's combo, or null; valid until the next SetCellCombo or DeleteAllItems.
+    const CGridCellCombo* GetCellCombo(int row, int col) const;
+    // The grid is editable and the cell is valid, not fixed and not read-only.
+    bool IsCellEditable(int row, int col) const { return model_->IsCellEditable(row, col); }
+    // Text as the user would type it: refused (false) for a cell that does not take edits or a
+    // list-only combo cell given a text that is not one of its entries (nor empty). A text equal to
+    // the cell's is accepted and raises nothing; a changed text is stored, marks the cell modified and
+    // raises endEdit before the call returns.
+    bool SetItemTextValidated(int row, int col, const QString& text);
+
+    // Merges rowSpan x colSpan cells from (row, col): the top-left cell's text shows across them.
+    // The fixed variant merges fixed cells, the other body cells; a range must lie within one of the
+    // fixed corner, the fixed rows, the fixed columns or the body. Merges the range overlaps are
+    // undone first; a 1 x 1 range only undoes them.
+    bool SetFixedCellCombine(int row, int col, int rowSpan, int colSpan);
+    bool SetCellCombine(int row, int col, int rowSpan, int colSpan);
+
+    // ---- Selection and focus ----
+    // The smallest rectangle around the selected cells; all -1 when nothing is selected.
+    CCellRange GetSelectedCellRange() const;
+    // Selects the range, cut to the body cells; an invalid range clears the selection. The focus
+    // cell stays.
+    void SetSelectedRange(const CCellRange& range);
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol);
+    CCellID GetFocusCell() const;
+    // A fixed or invalid cell clears the focus cell. The selection stays.
+    void SetFocusCell(int row, int col);
+    void SetFocusCell(const CCellID& cell) { SetFocusCell(cell.row, cell.col); }
+    bool IsValid(int row, int col) const { return model_->IsValid(row, col); }
+    bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
+    bool IsValid(const CCellRange& range) const;
+    // Scrolls the body so that the cell is in view (only sideways for a fixed row, only up and down
+    // for a fixed column).
+    void EnsureVisible(int row, int col);
+
+    // ---- Behaviour ----
+    void SetEditable(bool editable);
+    bool IsEditable() const { return model_->IsEditable(); }
+    void SetRedraw(bool allow);
+    bool IsRedrawOn() const { return redraw_; }
+    void SetGridLineColor(const QColor& colour);
+
+signals:
+    void endEdit(int row, int col);
+    void selChanged(int row, int col);
+    void rightClick(int row, int col, const QPoint& globalPos);
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void keyboardSearch(const QString& search) override;
+
+private:
+    friend class CGridDelegate;
+    friend class CGridOverlay;
+
+    struct SelectionState {
+        CCellID focus;
+        CCellRange range;
+        friend bool operator==(const SelectionState&, const SelectionState&) = default;
+    };
+
+    // The editor's text for a cell: stored when it differs, and endEdit raised once the editor closes.
+    void CommitEditorText(int row, int col, const QString& text);
+    void RaisePendingEdit();
+    // A press on a fixed cell: the row, the column or everything is selected.
+    void FixedCellPressed(int row, int col);
+    void FixedCellContextMenu(int row, int col, const QPoint& globalPos);
+    void CommitOpenEditor();
+
+    CCellRange ClipToBody(const CCellRange& range) const;
+    bool IsSelected(int row, int col) const;
+    void SelectCell(int row, int col);
+    void ApplySelection(const CCellRange& range);
+    void ApplyFocus(const CCellID& cell);
+    SelectionState CurrentSelection() const { return {GetFocusCell(), GetSelectedCellRange()}; }
+    void RaiseIfMoved(const SelectionState& before);
+
+    // After a change of rows, columns, fixed counts or merges, outside a batch: the views' hidden
+    // sections, widths, spans and the overlays' places follow the model.
+    // `sizes`: the stored widths and row height go to the views as well (after a batch or a reset).
+    void SyncLayout(bool afterReset, bool sizes);
+    void ApplyMargins();
+    void PlaceOverlays();
+    std::array<QTableView*, 4> Views() const;
+
+    CGridModel* model_;
+    std::array<CGridOverlay*, 3> overlays_{}; // fixed rows, fixed columns, fixed corner
+    CGridLineStyle* lineStyle_ = nullptr;
+    std::vector<int> widths_;
+    int rowHeight_ = kDefaultRowHeight;
+    bool redraw_ = true;
+    // What the views were last given: fixed counts (their hidden rows and columns) and span count.
+    int appliedFixedRows_ = 0;
+    int appliedFixedColumns_ = 0;
+    std::size_t appliedSpans_ = 0;
+    std::optional<CCellID> editedCell_;
+    bool inCurrentChanged_ = false;
+
+    // The batch's view of focus and selection, and where to scroll when it ends.
+    CCellID batchFocus_;
+    CCellRange batchSelection_;
+    bool batchTouched_ = false;
+    std::optional<CCellID> batchEnsureVisible_;
+    int batchScrollX_ = 0;
+    int batchScrollY_ = 0;
+};

@@ -1,0 +1,82 @@
+#include "platform/ui/grid_delegate.h"
+
+#include "platform/ui/grid_ctrl.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaProperty>
+
+CGridDelegate::CGridDelegate(CGridCtrl* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+QWidget* CGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    if (grid_ == nullptr) return nullptr;
+    const CGridCellCombo* combo = grid_->GetCellCombo(index.row(), index.column());
+    if (combo == nullptr) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* box = new QComboBox(parent);
+    box->setFrame(false);
+    box->addItems(*combo->options);
+    if (combo->style == CGridCellCombo::kFreeText) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        // No completion: the typed text is the text, not the entry it starts.
+        box->setCompleter(nullptr);
+    }
+    // Choosing an entry ends the edit at once.
+    auto* self = const_cast<CGridDelegate*>(this);
+    connect(box, &QComboBox::activated, self, [self, box](int) {
+        emit self->commitData(box);
+        emit self->closeEditor(box);
+    });
+    return box;
+}
+
+void CGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (box == nullptr) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QString text = index.data(Qt::EditRole).toString();
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (box->isEditable()) {
+        // As in a plain cell, the first key typed replaces the text.
+        box->setEditText(text);
+        box->lineEdit()->selectAll();
+    }
+}
+
+void CGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+    if (grid_ == nullptr) return;
+    QString text;
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        if (box->isEditable()) {
+            text = box->currentText();
+        } else {
+            // Nothing chosen from the list: the cell keeps its text.
+            if (box->currentIndex() < 0) return;
+            text = box->itemText(box->currentIndex());
+        }
+    } else {
+        const QMetaProperty property = editor->metaObject()->userProperty();
+        if (!property.isValid()) return;
+        text = property.read(editor).toString();
+    }
+    grid_->CommitEditorText(index.row(), index.column(), text);
+}
+
+void CGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto* model = qobject_cast<const CGridModel*>(index.model());
+    if (model == nullptr) return;
+    const CGridModel::Cell* cell = model->CellAt(index.row(), index.column());
+    if (cell == nullptr) return;
+    if (model->IsFixed(index.row(), index.column()) && qAlpha(cell->background) == 0)
+        option->backgroundBrush = option->palette.button();
+    option->textElideMode = (cell->format & DT_END_ELLIPSIS) ? Qt::ElideRight : Qt::ElideNone;
+    option->features &= ~QStyleOptionViewItem::WrapText;
+    if (cell->format & DT_SINGLELINE) {
+        option->text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        option->text.remove(QLatin1Char('\r'));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Paints and edits the cells of CGridCtrl: the cell's text format (alignment, one line, ellipsis),
+// the fixed cells' face colour, and the editors: a line edit for a plain cell, a combo box for a
+// combo cell (with an edit field for free text, a plain drop-down list otherwise). The editor's text
+// goes to the grid, which stores it and raises the end of the edit once the editor has closed.
+
+#include <QStyledItemDelegate>
+
+class CGridCtrl;
+
+class CGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // `grid` receives the edited texts; null for a view that only paints (the fixed overlays).
+    CGridDelegate(CGridCtrl* grid, QObject* parent);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    CGridCtrl* grid_;
+};
