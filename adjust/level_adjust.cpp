@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -32,8 +33,12 @@ int EncodeClosureLimit(double coefficient, double sumInverseWeights) {
 
 namespace {
 
+// A message that cannot be built for want of memory is not shown.
 void ShowMessage(const char* utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+    try {
+        MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // Observation indexes by point, each list in increasing index order (compressed rows).
@@ -202,10 +207,19 @@ void CLevelAdjust::FindShortestPaths(int source, int excluded, int* pred, double
     // nothing. An observation whose two points have not changed since it was last looked at would
     // change nothing again, so each pass looks only at the observations with a changed point, still
     // in observation order: the result is that of full passes, without their cost on large networks.
-    const Incidence incidence(n, std::span<const int>(from_.data(), m), std::span<const int>(to_.data(), m),
-                              excluded);
+    // Without memory for these lists the passes go over every observation: the same routes, slower.
     const std::size_t words = (static_cast<std::size_t>(m) + 63) / 64;
-    std::vector<std::uint64_t> current(words, ~std::uint64_t(0)), next(words, 0);
+    std::optional<Incidence> built;
+    std::vector<std::uint64_t> current, next;
+    try {
+        built.emplace(n, std::span<const int>(from_.data(), m), std::span<const int>(to_.data(), m), excluded);
+        current.assign(words, ~std::uint64_t(0));
+        next.assign(words, 0);
+    } catch (const std::bad_alloc&) {
+        RelaxInFullPasses(m, excluded, pred, sumDh, length);
+        return;
+    }
+    const Incidence& incidence = *built;
     if (m % 64 != 0) current.back() = (std::uint64_t(1) << (m % 64)) - 1;
     if (excluded >= 0 && excluded < m) current[excluded / 64] &= ~(std::uint64_t(1) << (excluded % 64));
 
@@ -245,6 +259,31 @@ void CLevelAdjust::FindShortestPaths(int source, int excluded, int* pred, double
         if (!any) return;
         current.swap(next);
         std::fill(next.begin(), next.end(), 0);
+    }
+}
+
+void CLevelAdjust::RelaxInFullPasses(int m, int excluded, int* pred, double* sumDh, double* length) const {
+    const int n = PointCount();
+    for (int pass = 0; pass <= n + 1; ++pass) {
+        bool any = false;
+        for (int e = 0; e < m; ++e) {
+            if (e == excluded) continue;
+            const int a = from_[e], b = to_[e];
+            if (pred[a] < 0 && pred[b] < 0) continue;
+            const double d = 1.0 / weight_[e];
+            if (length[b] > length[a] + d) {
+                pred[b] = a;
+                length[b] = length[a] + d;
+                sumDh[b] = sumDh[a] + dh_[e];
+                any = true;
+            } else if (length[a] > length[b] + d) {
+                pred[a] = b;
+                length[a] = length[b] + d;
+                sumDh[a] = sumDh[b] - dh_[e];
+                any = true;
+            }
+        }
+        if (!any) return;
     }
 }
 

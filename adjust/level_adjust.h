@@ -97,6 +97,9 @@ public:
 
 private:
     std::size_t Count() const { return static_cast<std::size_t>(observations_); }
+    // The relaxation of FindShortestPaths over every observation in each pass, with no memory of its
+    // own; the arrays hold the start.
+    void RelaxInFullPasses(int m, int excluded, int* pred, double* sumDh, double* length) const;
     // Appends a row; false without memory (the row is then left out).
     bool AppendRow(double sumInverseWeights, double closure, std::vector<int> points);
 

@@ -25,11 +25,26 @@ constexpr int kCoefficientFromVersion = 82;
 constexpr int kStationBytes = 32;
 constexpr int kLevelEndMarkBytes = 12;
 
+// Messages that cannot be built or shown for want of memory are left out.
 void Show(const std::string& gbk) {
-    MessageBoxGB2312(gbk.c_str(), MB_OK);
+    try {
+        MessageBoxGB2312(gbk.c_str(), MB_OK);
+    } catch (const std::bad_alloc&) {
+    }
 }
 void ShowUtf8(const char* utf8) {
-    Show(Utf8ToAnsi(utf8));
+    try {
+        Show(Utf8ToAnsi(utf8));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// "不能增加测段 " or "不能增加测站 " with the code.
+void ShowAppendFailure(const char* utf8, int code) {
+    try {
+        Show(Utf8ToAnsi(utf8) + ondrava::FormatC("%d", code));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 using ondrava::AllBytesAre;
@@ -426,14 +441,14 @@ int CLevelNetwork::ParseNetwork(int baseResult) {
             entry.stations.resize(static_cast<std::size_t>(stations));
         } catch (const std::bad_alloc&) {
             ShowUtf8("内存不足， 不能建立站点");
-            Show(Utf8ToAnsi("不能增加测站 ") + ondrava::FormatC("%d", kNoMemory));
+            ShowAppendFailure("不能增加测站 ", kNoMemory);
             return fail(kNoMemory);
         }
         in->ReadBytes(entry.stations.data(), entry.stations.size() * kStationBytes);
         try {
             sections_.push_back(std::move(entry));
         } catch (const std::bad_alloc&) {
-            Show(Utf8ToAnsi("不能增加测段 ") + ondrava::FormatC("%d", kNoMemory));
+            ShowAppendFailure("不能增加测段 ", kNoMemory);
             return fail(kNoMemory);
         }
         if (lastSection) break;

@@ -16,8 +16,12 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// A message that cannot be built for want of memory is not shown.
 void ShowMessage(const char* utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+    try {
+        MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace
@@ -429,6 +433,20 @@ void CPlaneAdjust::RestoreApproxCoordinates() {
 // ---- Adjust ----
 
 int CPlaneAdjust::Adjust() {
+    try {
+        return AdjustNetwork();
+    } catch (const std::bad_alloc&) {
+        // Out of memory somewhere on the way: no result, as after any failure.
+        sigma0_ = 0.0;
+        vtpv_ = 0.0;
+        adjusted_ = 0;
+        if (known_ > 1) RestoreApproxCoordinates();
+        ShowMessage("平差计算错误");
+        return 0;
+    }
+}
+
+int CPlaneAdjust::AdjustNetwork() {
     sigma0_ = 0.0;
     vtpv_ = 0.0;
     adjusted_ = 0;
@@ -447,7 +465,7 @@ int CPlaneAdjust::Adjust() {
         return 0;
     }
 
-    if (!ComputeApproxCoordinates()) {
+    if (!PlaceApproxCoordinates()) {
         std::u16string text = ondrava::Utf8ToUtf16("下列点计算不出近似坐标:\n");
         for (int i = known_; i < n; ++i)
             if (Missing(xy_, i)) text += u"\n  " + ondrava::GbkToUtf16(PointName(i));
@@ -473,10 +491,12 @@ int CPlaneAdjust::Adjust() {
             RestoreApproxCoordinates();
             return 0;
         }
+        // A correction that is not a number is never applied: the known points take corrections too,
+        // and would lose their coordinates for good.
+        const bool finite = std::all_of(correction_.begin(), correction_.begin() + u,
+                                        [](double v) { return std::isfinite(v); });
         double largest = 0.0;
-        bool finite = true;
-        for (int i = 0; i < 2 * n; ++i) {
-            finite = finite && std::isfinite(correction_[i]);
+        for (int i = 0; finite && i < 2 * n; ++i) {
             largest = std::max(largest, std::fabs(correction_[i]));
             xy_[i] += correction_[i];
         }

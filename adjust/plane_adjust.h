@@ -99,8 +99,9 @@ public:
 
     // 1 when adjusted. 0 when there is nothing to adjust (no point; the adjusted flag then 1), for an
     // unsized engine, and on every failure, its message shown: "方向值中误差不能为0。", the points
-    // without approximate coordinates, "法方程系数阵不满秩！", "平差计算错误". Never 1 with a
-    // value that is not finite. After a failure the coordinates are the approximate ones.
+    // without approximate coordinates, "法方程系数阵不满秩！", "平差计算错误" (also when memory runs
+    // out). Never 1 with a value that is not finite. After a failure the coordinates are the
+    // approximate ones.
     int Adjust();
 
     // The result tables of the report (GBK text), appended to `out`.
@@ -134,7 +135,7 @@ public:
     // step: the next would place nothing either.
 
     // 1 when every unknown point got coordinates; 0 with "已知点少于 2 个" for fewer than two known
-    // points, or when points remain.
+    // points, or when points remain (also when memory runs out).
     int ComputeApproxCoordinates();
     // Carries the points of a local frame onto the known points by the similarity of the first pair
     // of known points placed in it; fills only unknown points still without coordinates.
@@ -195,6 +196,8 @@ public:
 private:
     class SearchState;
 
+    // ComputeApproxCoordinates, with std::bad_alloc let through to Adjust.
+    int PlaceApproxCoordinates();
     bool Missing(const std::vector<double>& xy, int point) const;
     // Points without coordinates in an array, from point `from` on. The placing steps count every
     // point: in a local frame the known points must be placed too, or no similarity can carry the
@@ -215,6 +218,8 @@ private:
     // frame, where they would place points in the wrong orientation.
     int PlacePolar(std::vector<double>& xy, bool useObservedAzimuths) const;
 
+    // Adjust, with std::bad_alloc let through.
+    int AdjustNetwork();
     void AppendResultTables(std::string& out) const;
     void AddErrorEquation(const double* coef, const int* col, int count, double p, double l);
     void FormNormalEquations();

@@ -9,6 +9,7 @@
 #include "platform/text_utilities.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -41,6 +42,19 @@ bool Trilaterate(std::vector<double>& xy, int point, int a, int b, double da, do
 } // namespace
 
 int CPlaneAdjust::ComputeApproxCoordinates() {
+    try {
+        return PlaceApproxCoordinates();
+    } catch (const std::bad_alloc&) {
+        // Without memory for the local frame no unknown point is placed.
+        for (int i = known_; 2 * static_cast<std::size_t>(i) + 1 < xy_.size(); ++i) {
+            xy_[2 * i] = kNoCoordinate;
+            xy_[2 * i + 1] = kNoCoordinate;
+        }
+        return 0;
+    }
+}
+
+int CPlaneAdjust::PlaceApproxCoordinates() {
     const int n = PointCount();
     if (xy_.size() != 2 * static_cast<std::size_t>(n)) return 0;
     if (known_ <= 1) {

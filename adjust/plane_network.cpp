@@ -34,16 +34,31 @@ using ondrava::FieldName;
 using ondrava::ScrambleNameRun;
 using ondrava::ScrambleNumber;
 
+// Messages that cannot be built or shown for want of memory are left out.
 void Show(const std::string& gbk) {
-    MessageBoxGB2312(gbk.c_str(), MB_OK);
+    try {
+        MessageBoxGB2312(gbk.c_str(), MB_OK);
+    } catch (const std::bad_alloc&) {
+    }
 }
 void ShowUtf8(const char* utf8) {
-    Show(Utf8ToAnsi(utf8));
+    try {
+        Show(Utf8ToAnsi(utf8));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CopyName(char* field, std::size_t size, std::string_view name) {
     std::memset(field, 0, size);
     std::memcpy(field, name.data(), std::min(name.size(), size - 1));
+}
+
+// "不能增加测段 " or "不能增加测站 " with the code.
+void ShowAppendFailure(const char* utf8, int code) {
+    try {
+        Show(Utf8ToAnsi(utf8) + ondrava::FormatC("%d", code));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void ShowNoMemory(long long bytes) {
@@ -573,12 +588,13 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
         try {
             result = ParseNetworkPart(in);
         } catch (const std::bad_alloc&) {
+            // No room for a station's observations (or an azimuth).
+            ShowAppendFailure("不能增加测站 ", kNoMemory);
             result = kNoMemory;
         }
     }
     if (result < 0) {
         if (result == kDamaged) ShowUtf8("文件已损坏，不能读入.");
-        if (result == kNoMemory) Show(Utf8ToAnsi("不能增加测站 ") + ondrava::FormatC("%d", kNoMemory));
         Discard();
         return result;
     }
@@ -589,7 +605,8 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
 }
 
 // The part after the known points: the bytes read up to its end, 0 when there is none, or a
-// negative code (the messages of the version checks shown).
+// negative code (the messages of the version checks and of a station that cannot be appended
+// shown).
 int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
     const int version = Version();
     if (version < kFileVersion) {
@@ -656,7 +673,12 @@ int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
         // Observations stay as stored: the store's version is the file's.
         entry.observations.resize(static_cast<std::size_t>(observations));
         in->ReadBytes(entry.observations.data(), entry.observations.size() * kObservationBytes);
-        stations_.push_back(std::move(entry));
+        try {
+            stations_.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            ShowAppendFailure("不能增加测段 ", kNoMemory);
+            return kNoMemory;
+        }
         if (lastStation) break;
     }
     return static_cast<int>(std::min<std::size_t>(in->Position(), INT_MAX));

@@ -350,6 +350,9 @@ int CTunnelSectionFile::ParseRecords() {
             COORDINATE data;
             if (i >= count) break; // a header without its data record
             if (!GetRecord(&data, i)) continue;
+            // A header without its data record is dropped: the header after it opens the next section
+            // and is not taken as the data of this one.
+            if (IsSectionHeader(data)) continue;
             ++i;
 
             TUNNEL_MEASURED_SECTION section;

@@ -166,15 +166,26 @@ TEST(AdjustReport, RouteTraverseAndLevellingLines) {
     EXPECT_EQ(LineWith(report, "K3 - P2 - P1 - K2"), " 1     1.20     -10.0      21.9        K3 - P2 - P1 - K2");
 }
 
+// Closing exactly, or with L/f beyond any int (1200 m / 0.1 um), prints 1/∞; 1200 m / 1 um still
+// prints its K, 1.2e9 (to the rounding of the end point's X).
 TEST(AdjustReport, ATraverseClosingExactlyIsWithinEveryLimit) {
-    CPlaneNetwork net;
-    NorthTraverse(net, 1200.0, 0.0);
-    net.Settings().traverseLimit = 35000.0;
-    ASSERT_EQ(net.PrepareAdjustment(), 1);
-    ASSERT_EQ(net.PlaneEngine().Adjust(), 1);
-    const std::string line = LineWith(net.BuildClosureReport(), "    1/");
-    EXPECT_NE(line.find(Gbk("1/∞    1/35000    ")), std::string::npos) << line;
-    EXPECT_EQ(line.find(Gbk("超限")), std::string::npos);
+    for (const double endX : {1200.0, 1200.0000001, 1200.000001}) {
+        CPlaneNetwork net;
+        NorthTraverse(net, endX, 0.0);
+        net.Settings().traverseLimit = 35000.0;
+        ASSERT_EQ(net.PrepareAdjustment(), 1);
+        ASSERT_EQ(net.PlaneEngine().Adjust(), 1);
+        const std::string line = LineWith(net.BuildClosureReport(), "    1/");
+        const std::size_t ratio = line.find("    1/") + 6;
+        if (endX < 1200.000001) {
+            const std::string infinite = Gbk("∞    ");
+            EXPECT_EQ(line.substr(ratio, infinite.size()), infinite) << endX << ": " << line;
+        } else {
+            EXPECT_NEAR(std::stod(line.substr(ratio)), 1.2e9, 1000.0) << line;
+        }
+        EXPECT_NE(line.find("    1/35000    "), std::string::npos) << line;
+        EXPECT_EQ(line.find(Gbk("超限")), std::string::npos) << line;
+    }
 }
 
 } // namespace

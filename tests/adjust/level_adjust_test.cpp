@@ -4,6 +4,7 @@
 
 #include "adjust/level_adjust.h"
 
+#include "tests/adjust/failing_allocation.h"
 #include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using ondrava::PackedIndex;
+using ondrava::test::FailingAllocation;
 using ondrava::test::MessageRecorder;
 
 struct Observation {
@@ -153,10 +155,9 @@ void RelaxInFullPasses(const std::vector<Observation>& obs, int n, int source, i
     }
 }
 
-TEST(LevelAdjust, ShortestRoutesKeepTheRelaxationOrder) {
-    // A 6 x 6 grid of equal weights, lines listed against the direction of growth, so that equally
-    // short routes abound and the pass order decides which one is kept.
-    const int side = 6, n = side * side;
+// A side x side grid of equal weights, lines listed against the direction of growth, so that equally
+// short routes abound and the pass order decides which one is kept.
+std::vector<Observation> Grid(int side) {
     std::vector<Observation> obs;
     for (int r = side - 1; r >= 0; --r)
         for (int c = side - 1; c >= 0; --c) {
@@ -164,6 +165,12 @@ TEST(LevelAdjust, ShortestRoutesKeepTheRelaxationOrder) {
             if (c > 0) obs.push_back({p, p - 1, 0.1 * c, 1.0});
             if (r > 0) obs.push_back({p - side, p, 0.01 * r, (r + c) % 3 == 0 ? 0.5 : 1.0});
         }
+    return obs;
+}
+
+TEST(LevelAdjust, ShortestRoutesKeepTheRelaxationOrder) {
+    const int side = 6, n = side * side;
+    const std::vector<Observation> obs = Grid(side);
     CLevelAdjust engine = Engine(n, {10.0}, obs);
     std::vector<int> pred(n), expectedPred;
     std::vector<double> sumDh(n), length(n), expectedSum, expectedLength;
@@ -175,6 +182,30 @@ TEST(LevelAdjust, ShortestRoutesKeepTheRelaxationOrder) {
             EXPECT_EQ(sumDh, expectedSum);
             EXPECT_EQ(length, expectedLength);
         }
+}
+
+// Without memory for its work lists the search still finds the routes of full passes.
+TEST(LevelAdjust, ShortestRoutesSurviveFailedAllocations) {
+    const int side = 4, n = side * side;
+    const std::vector<Observation> obs = Grid(side);
+    const CLevelAdjust engine = Engine(n, {10.0}, obs);
+    std::vector<int> expectedPred;
+    std::vector<double> expectedSum, expectedLength;
+    RelaxInFullPasses(obs, n, 5, 3, expectedPred, expectedSum, expectedLength);
+    long successes = 0;
+    for (bool fired = true; fired; ++successes) {
+        std::vector<int> pred(n);
+        std::vector<double> sumDh(n), length(n);
+        {
+            FailingAllocation failing(successes);
+            engine.FindShortestPaths(5, 3, pred.data(), sumDh.data(), length.data());
+            fired = failing.Fired();
+        }
+        EXPECT_EQ(pred, expectedPred) << successes;
+        EXPECT_EQ(sumDh, expectedSum) << successes;
+        EXPECT_EQ(length, expectedLength) << successes;
+    }
+    EXPECT_GT(successes, 1); // some runs did fail
 }
 
 TEST(LevelAdjust, ListsEachLoopOnce) {

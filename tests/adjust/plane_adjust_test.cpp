@@ -3,6 +3,7 @@
 
 #include "adjust/plane_adjust.h"
 
+#include "tests/adjust/failing_allocation.h"
 #include "tests/adjust/plane_fixture.h"
 #include "tests/support/message_recorder.h"
 
@@ -217,6 +218,70 @@ TEST(PlaneAdjust, RefusesAZeroDirectionErrorAndSingularNetworks) {
 
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"方向值中误差不能为0。", "法方程系数阵不满秩！",
                                                           "法方程系数阵不满秩！"}));
+}
+
+// A correction that is not a number (here from an azimuth that is none) gives no result.
+TEST(PlaneAdjust, ANonFiniteCorrectionIsACalculationError) {
+    MessageRecorder messages;
+    PlaneCase polar =
+        MakeCase({{"A", 1000.0, 1000.0}, {"B", 1500.0, 1000.0}, {"P", 1200.0, 1400.0}}, 2, {{0, {1, 2}}}, {{0, 2}}, {{0, 1}});
+    PlaneObservations o = Observe(polar);
+    o.azimuths[0] = std::nan("");
+    CPlaneAdjust engine = BuildEngine(polar, o);
+    EXPECT_EQ(engine.Adjust(), 0);
+    EXPECT_EQ(engine.IsAdjusted(), 0);
+    EXPECT_EQ(engine.Sigma0(), 0.0);
+    ExpectCoordinates(engine.Coordinates(), polar, 1e-6, "approximate"); // placed again from exact data
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"平差计算错误"}));
+}
+
+// Whatever allocation fails, Adjust ends with its code and a message, never an exception, and a
+// result it does give is the one it gives with memory to spare.
+TEST(PlaneAdjust, FailedAllocationsEndInAFailureNeverAnException) {
+    struct Case {
+        const char* what;
+        PlaneCase network;
+        int result;
+    };
+    const Case cases[] = {
+        {"free station", MakeCase({{"A", 1000.0, 1000.0}, {"B", 1100.0, 1700.0}, {"P", 1500.0, 1300.0}}, 2,
+                                  {{2, {0, 1}}}, {{2, 0}, {2, 1}}),
+         1},
+        {"a point not placed",
+         MakeCase({{"A", 1000.0, 1000.0}, {"B", 1500.0, 1000.0}, {"P", 1200.0, 1400.0}, {"Q", 900.0, 900.0}}, 2,
+                  {{0, {1, 2}}}, {{0, 2}}),
+         0},
+    };
+    for (const Case& c : cases) {
+        const CPlaneAdjust base = BuildEngine(c.network, Observe(c.network));
+        CPlaneAdjust spare = base;
+        {
+            MessageRecorder quiet;
+            ASSERT_EQ(spare.Adjust(), c.result) << c.what;
+        }
+        long successes = 0;
+        for (bool fired = true; fired; ++successes) {
+            MessageRecorder messages;
+            CPlaneAdjust engine = base;
+            int result;
+            {
+                FailingAllocation failing(successes);
+                result = engine.Adjust();
+                fired = failing.Fired();
+            }
+            if (result == 1) {
+                EXPECT_EQ(engine.Coordinates(), spare.Coordinates()) << c.what << " " << successes;
+                EXPECT_EQ(engine.Sigma0(), spare.Sigma0());
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(engine.IsAdjusted(), 0);
+                EXPECT_FALSE(messages.Texts().empty()) << c.what << " " << successes;
+            }
+            for (double v : engine.Coordinates())
+                EXPECT_TRUE(std::isfinite(v));
+        }
+        EXPECT_GT(successes, 1) << c.what; // some runs did fail
+    }
 }
 
 TEST(PlaneAdjust, ListsThePointsWithoutApproximateCoordinates) {

@@ -4,6 +4,7 @@
 
 #include "adjust/plane_network.h"
 
+#include "tests/adjust/failing_allocation.h"
 #include "tests/adjust/network_fixture.h"
 #include "tests/model/record_bytes.h"
 #include "tests/support/message_recorder.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,82 @@ TEST(PlaneNetworkFile, ReadsVersion116OnlyAndLeavesTheStoreEmptyOtherwise) {
         EXPECT_TRUE(store.Stations().empty());
         EXPECT_EQ(messages.Texts().back(), "文件已损坏，不能读入.");
     }
+}
+
+TEST(PlaneNetworkFile, EndingAfterTheSlotsHasNoNetworkPart) {
+    MessageRecorder messages;
+    CPlaneNetwork net;
+    net.AddRecord(Known("K1", 1.0, 2.0, 3.0), -1);
+    std::vector<unsigned char> image;
+    ASSERT_EQ(net.SaveToMemory(&image), 784);
+    // Cut right after the slots, and a point file's end mark there.
+    std::vector<unsigned char> cut(image.begin(), image.begin() + 524);
+    std::vector<unsigned char> marked = cut;
+    marked.insert(marked.end(), 13, 0xFF);
+    for (const auto& bytes : {cut, marked}) {
+        CPlaneNetwork store;
+        EXPECT_EQ(store.LoadFromMemory(bytes), 0);
+        EXPECT_EQ(store.GetRecordCount(), 1);
+        EXPECT_TRUE(store.Stations().empty());
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST(PlaneNetworkFile, LoadLeavesADamagedFileAsItIs) {
+    TempFolder folder;
+    MessageRecorder messages;
+    const std::string path = (folder.Path() / "net.con").string();
+    CPlaneNetwork net;
+    net.AddRecord(Known("K1", 1.0, 2.0, 3.0), -1);
+    Station(net, "S", 1.0, {Obs("T", 0.0, 10.0)});
+    std::vector<unsigned char> image;
+    ASSERT_GT(net.SaveToMemory(&image), 0);
+    std::vector<unsigned char> tooMany = image;
+    tooMany[784 + 20 + 3] ^= 0x02; // count 1 -> 3
+    std::vector<unsigned char> cutSlots(image.begin(), image.begin() + 30); // within the known point
+    for (const auto& bytes : {tooMany, cutSlots}) {
+        WriteBytes(path, bytes);
+        CPlaneNetwork store;
+        EXPECT_EQ(store.Load(path.c_str()), -4);
+        EXPECT_EQ(store.Close(), 0);
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+}
+
+// Whatever allocation fails, the load ends with -5 and its message and leaves the store closed; a
+// station that cannot be appended says so in its own words.
+TEST(PlaneNetworkFile, LoadWithoutMemoryNamesWhatCouldNotBeAdded) {
+    CPlaneNetwork net;
+    net.AddRecord(Known("K1", 1.0, 2.0, 3.0), -1);
+    AddAzimuth(net, "K1", "S1", 10.0);
+    Station(net, "S1", 1.0, {Obs("T", 0.0, 10.0), Obs("U", 5.0, 20.0)});
+    Station(net, "S2", 1.0, {Obs("T", 0.0, 10.0)});
+    std::vector<unsigned char> image;
+    ASSERT_GT(net.SaveToMemory(&image), 0);
+    std::set<std::string> shown;
+    long successes = 0;
+    for (bool fired = true; fired; ++successes) {
+        MessageRecorder messages;
+        CPlaneNetwork store;
+        int result;
+        {
+            FailingAllocation failing(successes);
+            result = store.LoadFromMemory(image);
+            fired = failing.Fired();
+        }
+        if (!fired) {
+            EXPECT_EQ(result, static_cast<int>(image.size()));
+            break;
+        }
+        ASSERT_EQ(result, -5) << successes;
+        EXPECT_TRUE(store.Stations().empty());
+        EXPECT_EQ(store.GetRecordCount(), 0);
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), 1u) << successes;
+        shown.insert(texts[0]);
+    }
+    EXPECT_TRUE(shown.count("不能增加测段 -5")) << shown.size();
+    EXPECT_TRUE(shown.count("不能增加测站 -5")) << shown.size();
 }
 
 TEST(PlaneNetworkFile, RefusesStationNamesThatWouldEndTheFile) {

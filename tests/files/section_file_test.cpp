@@ -563,6 +563,24 @@ TEST_F(TunnelSectionFiles, RecordGroupsAndTheirEdges) {
     EXPECT_EQ(file.ModifiedFlags(), 0);
 }
 
+// A header without its data record is dropped; the header after it opens its own section.
+TEST_F(TunnelSectionFiles, HeaderWithoutDataDoesNotSwallowTheNextSection) {
+    const Bytes image = Image(DFK_TUNNEL_SECTION_HEADER, {
+        Rec(HeaderName(), "S1", 100, 100, 1),
+        Rec(HeaderName(), "S2", 200, 200, 2),
+        Rec("start", "end", 5, 0, 2),
+        Rec("p", "", 1, 2, 3), Rec("", "", 0, 1, 0), Rec("", "", 0, 0, 0),
+    });
+    CTunnelSectionFile file;
+    ASSERT_EQ(Parse(file, image), 1);
+    const TUNNEL_MEASURED_SECTION& section = file.Sections()[0];
+    EXPECT_EQ(Text(section.name), "S2");
+    EXPECT_EQ(section.chainage, 200);
+    EXPECT_EQ(Text(section.startTemplate), "start");
+    ASSERT_EQ(section.points.size(), 1u);
+    EXPECT_EQ(Text(section.points[0].name), "p");
+}
+
 TEST_F(TunnelSectionFiles, HeaderIntegerIsClamped) {
     const double values[] = {1e20, -1e20, NAN, 2147483647.9, -2147483648.9, -0.5};
     const int expected[] = {INT_MAX, INT_MIN, 0, INT_MAX, INT_MIN, 0};
