@@ -1,6 +1,7 @@
 #include "adjust/network_file.h"
 
 #include "files/byte_stream.h"
+#include "files/record_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,14 @@ bool NameEndsNetworkFile(const char* name, int version) {
     std::memcpy(stored, name, sizeof stored);
     ScrambleNameRun(stored, version);
     return stored[0] == 0 || AllBytesAre(stored + 4, 4, 0xFF);
+}
+
+int CommitNetworkImage(CPointFile& file, const char* path, int version, std::vector<unsigned char> image) {
+    const int slotsEnd = file.Save(path, version);
+    if (slotsEnd < 0) return slotsEnd;
+    *file.OutputStream() = ByteWriter(std::move(image), 0);
+    const int committed = file.CloseFile();
+    return committed < 0 ? committed : 0;
 }
 
 } // namespace ondrava

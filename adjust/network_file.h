@@ -7,6 +7,9 @@
 // and XORed from version 62.
 
 #include <cstddef>
+#include <vector>
+
+class CPointFile;
 
 namespace ondrava {
 
@@ -19,5 +22,11 @@ bool AllBytesAre(const unsigned char* bytes, std::size_t count, unsigned char va
 // these are a name whose 12th byte is 0xBF ("水准点东北部": 部 is B2 BF) and a name with "@@@@" at
 // bytes 4-7. `name` is the 12-byte field as held in memory.
 bool NameEndsNetworkFile(const char* name, int version);
+
+// Writes a network file whose whole image (the point file's header and slots, then the network part)
+// is already built: the point file's pending save at `path` (null: its own) is replaced by `image`
+// and committed atomically, so nothing reaches the disk before all of it is made. 0, or the point
+// file's failure code (the old file then untouched).
+int CommitNetworkImage(CPointFile& file, const char* path, int version, std::vector<unsigned char> image);
 
 } // namespace ondrava

@@ -549,17 +549,9 @@ int CPlaneNetwork::Save(const char* path) {
     std::vector<unsigned char> image;
     int result = SaveToMemory(&image);
     if (result == kNameRefused) return result;
-    // The whole file is built before anything is committed: the pending output of the point file is
-    // replaced by it and written atomically.
     if (result >= 0) {
-        const int slotsEnd = CPointFile::Save(path, kFileVersion);
-        if (slotsEnd < 0) {
-            result = slotsEnd;
-        } else {
-            *OutputStream() = ondrava::ByteWriter(std::move(image), 0);
-            const int committed = CloseFile();
-            if (committed < 0) result = committed;
-        }
+        const int committed = ondrava::CommitNetworkImage(*this, path, kFileVersion, std::move(image));
+        if (committed < 0) result = committed;
     }
     if (result < 0) ShowUtf8("不能保存文件.");
     return result;
