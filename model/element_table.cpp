@@ -17,6 +17,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Turn beyond which the point series gives up (model/geometry.h) and the points of an element no
 // longer follow its length; such an element is never skipped.
 constexpr double kMostTurn = 1000.0; // radians
+// Above a metre the series tolerance no longer bounds how far a computed point may stray (a handful
+// of terms, or none, is summed), so such elements get no extent.
+constexpr double kMostTolerance = 1.0;
 constexpr double kMostRadiusPerLength = 1e6;
 
 } // namespace
@@ -144,7 +147,8 @@ const ElementShape& CElementTable::Shape(int index, double tolerance) {
     // cancels |R| against the distance from the centre and is not to be compared with the extent.
     const bool arcFootRounds =
         frame.kind == CurveFrame::Kind::Arc && !(std::fabs(element.StartRadius) <= kMostRadiusPerLength * length);
-    if (!(turn <= kMostTurn) || arcFootRounds || !std::isfinite(shape.reach) || !std::isfinite(end.x) ||
+    if (!(turn <= kMostTurn) || !(frame.tolerance <= kMostTolerance) || arcFootRounds ||
+        !std::isfinite(shape.reach) || !std::isfinite(end.x) ||
         !std::isfinite(end.y) || !std::isfinite(mid.x) || !std::isfinite(mid.y))
         shape.reach = kInfinity;
     shapeTolerances_[index] = tolerance;
