@@ -1,0 +1,53 @@
+#pragma once
+// The document's commands: their ids and menu texts. Commands whose dialogs come with later work are
+// registered too, so that they show (disabled, as nothing handles them yet).
+
+class CCommandRouter;
+
+namespace ondrava {
+
+inline constexpr int kIdQueryRoute = 32797;
+inline constexpr int kIdCalculator = 32913;
+inline constexpr int kIdTransitionCurve = 32920;
+inline constexpr int kIdOvateCurve = 32917;
+inline constexpr int kIdSwitchbackCurve = 32918;
+inline constexpr int kIdTextDataImport = 32941;
+inline constexpr int kIdGaussProjection = 33001;
+inline constexpr int kIdTransformParameters = 33004;
+inline constexpr int kIdCloudLogin = 33006;
+inline constexpr int kIdCloudData = 33007;
+inline constexpr int kIdProjectPassword = 32817;
+inline constexpr int kIdAcadLabels = 32951;
+inline constexpr int kIdHelp = 57670;
+inline constexpr int kIdManual = 32829;
+inline constexpr int kIdWebsite = 32827;
+
+struct CommandText {
+    int id;
+    const char* text;
+};
+
+// The document's commands in menu order, then the framework's file commands.
+inline constexpr CommandText kDocumentCommands[] = {
+    {kIdQueryRoute, "查询线路(&R)"},
+    {kIdCalculator, "计算器(&C)"},
+    {kIdTransitionCurve, "缓和曲线推算(&X)"},
+    {kIdOvateCurve, "普通曲线分解(&O)"},
+    {kIdSwitchbackCurve, "回头曲线分解(&E)"},
+    {kIdTextDataImport, "文本数据转换(&I)"},
+    {kIdGaussProjection, "高斯坐标计算(&G)"},
+    {kIdTransformParameters, "坐标转换参数计算(&A)"},
+    {kIdCloudLogin, "登录 Ondrava(&L)"},
+    {kIdCloudData, "云端数据(&S)"},
+    {kIdProjectPassword, "设计文件密码(&W)"},
+    {kIdAcadLabels, "AutoCAD桩号标注(&D)"},
+    {kIdHelp, "帮助文件(&H)"},
+    {kIdManual, "操作手册(&Q)"},
+    {kIdWebsite, "访问官方网站(&N)"},
+};
+
+// Registers the file commands (new, open, save, save as, the recent files) and the document's
+// commands with their texts.
+void RegisterDocumentCommands(CCommandRouter& router, int recentFiles = 4);
+
+} // namespace ondrava

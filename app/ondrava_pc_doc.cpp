@@ -1,0 +1,271 @@
+#include "app/ondrava_pc_doc.h"
+
+#include "app/document_commands.h"
+#include "app/password_dialog.h"
+#include "drawing/draw_mode.h"
+#include "drawing/graph_generator.h"
+#include "files/project_file.h"
+#include "model/route.h"
+#include "platform/message_sink.h"
+#include "platform/program_folders.h"
+#include "platform/text_utilities.h"
+#include "platform/ui/framework_commands.h"
+#include "platform/ui/main_window.h"
+#include "platform/ui/settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+namespace {
+
+void ShowBuiltInMessage(const char* utf8) {
+    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
+}
+
+// Writes one value of the settings store; the store reports a failed write only when it is flushed.
+void WriteSetting(const char* key, const QString& value) {
+    std::unique_ptr<QSettings> settings = ondrava::OpenSettings();
+    settings->setValue(QString::fromLatin1(key), value);
+    settings->sync();
+    if (settings->status() != QSettings::NoError) ShowBuiltInMessage("错误：无法查询有关的注册表信息");
+}
+
+void FreeHeapItems(CRecordArray& items) {
+    for (int i = items.count - 1; i >= 0; --i)
+        std::free(items.GetAt(i));
+    items.SetSize(0);
+}
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// A backup copy must never stop the open: every failure is ignored.
+void CopyToBackup(const QString& path, const QString& number) {
+    std::error_code error;
+    const std::filesystem::path folder = ondrava::DataSubfolder("Backup", error);
+    if (error) return;
+    std::filesystem::copy_file(LocalPath(path), folder / LocalPath(COndravaPcDoc::BackupName(path, number)),
+                               std::filesystem::copy_options::overwrite_existing, error);
+}
+
+// Runs `work` while counting the messages shown meanwhile.
+template <typename Work> int CountingMessages(Work work) {
+    int shown = 0;
+    ondrava::MessageHandler previous = ondrava::InstallMessageHandler({});
+    ondrava::InstallMessageHandler([&shown, &previous](const ondrava::MessageRequest& request) {
+        ++shown;
+        if (previous) return previous(request);
+        std::fprintf(stderr, "message: %s\n", request.text.c_str());
+        return ondrava::CautiousAnswer(request.type);
+    });
+    work();
+    ondrava::InstallMessageHandler(std::move(previous));
+    return shown;
+}
+
+} // namespace
+
+COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoints(m_controlPointSet.points) {
+    WriteSetting("OndravaVersion", QString::number(kProgramVersion));
+    m_strProgramDir = QFile::decodeName(ondrava::ProgramFolder().c_str());
+    if (!m_strProgramDir.endsWith(QLatin1Char('/'))) m_strProgramDir += QLatin1Char('/');
+    WriteSetting("OndravaDir", m_strProgramDir);
+    m_levelNet.Close();
+    m_planeNet.Close();
+
+    OnUpdateCommand(ondrava::kIdFileSave, [this](CCmdUI& ui) {
+        ui.Enable(IsModified() || m_project.FormatVersion() != ondrava::kCurrentFormatVersion);
+    });
+    OnCommand(ondrava::kIdProjectPassword, [this] { OnProjectPassword(); });
+    OnCommand(ondrava::kIdAcadLabels, [this] { OnAcadLabels(); });
+    OnCommand(ondrava::kIdHelp, [this] { OnHelp(); });
+    OnCommand(ondrava::kIdManual, [this] { OnManual(); });
+    OnCommand(ondrava::kIdWebsite, [this] { OnWebsite(); });
+}
+
+COndravaPcDoc::~COndravaPcDoc() {
+    if (m_pCurveDlg) {
+        m_pCurveDlg->close();
+        delete m_pCurveDlg.data();
+    }
+    SetGraphGenerator(nullptr);
+    FreeHeapItems(m_recordItems);
+    FreeHeapItems(m_earthworkSections);
+}
+
+void COndravaPcDoc::SetGraphGenerator(ondrava::CGraphGenerator* generator) {
+    if (generator_ != nullptr) {
+        // The generator's request points into this document.
+        GraphRequest& request = generator_->Request();
+        generator_->SetCurrentRoute(nullptr);
+        request.recordFile = nullptr;
+        request.planeNetwork = nullptr;
+        request.controlPoints = nullptr;
+    }
+    generator_ = generator;
+    if (generator_ != nullptr) {
+        generator_->Request().controlPoints = &m_controlPointSet;
+        generator_->SetCurrentRoute(m_project.GetCurrentRoute());
+    }
+}
+
+QString COndravaPcDoc::BackupName(const QString& path, const QString& number) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot + 1)) + number;
+}
+
+int COndravaPcDoc::FindFirstOldRoute(const CRouteProject& project) {
+    for (int i = 0; i < project.GetRouteCount(); ++i) {
+        const CRoute* route = project.GetRoute(i);
+        if (route == nullptr || std::strncmp(route->name, "~Manual", sizeof route->name) == 0) continue;
+        if (route->Version() < ondrava::kCurrentFormatVersion) return i;
+    }
+    return -1;
+}
+
+void COndravaPcDoc::DeleteContents() {
+    m_nDataKind = -100;
+    m_nSelectedItem = 0;
+    m_dSectionStation = 0.0;
+    m_dStartChainage = 0.0;
+    m_nStartIndex = 0;
+    m_nSide = 1;
+    m_fStationInterval = 100.0f;
+    FreeHeapItems(m_recordItems);
+    m_startElement = COORDINATE{};
+    // The generator lets go of the route before the route goes.
+    if (generator_ != nullptr) generator_->SetCurrentRoute(nullptr);
+    m_project.Clear();
+    m_controlPointSet.Clear();
+    m_recordFile.Close();
+    m_forwardInputs.clear();
+    m_sectionStations.clear();
+    m_inversePoints.clear();
+    FreeHeapItems(m_earthworkSections);
+    CDocument::DeleteContents();
+}
+
+bool COndravaPcDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    m_project.Clear();
+    auto* route = new (std::nothrow) CRoute("Road01", &m_project);
+    if (route == nullptr || m_project.Routes().InsertAt(-1, route) < 0) {
+        delete route;
+        ShowBuiltInMessage("不能建立路线。");
+        return false;
+    }
+    const int found = m_project.FindRouteByName("Road01");
+    if (found >= 0) m_project.currentRoute = found;
+    HandProjectToGenerator();
+    m_bEditable = 1;
+    m_bElementPageOption = 1;
+    emit roadDesignTabRequested();
+    return true;
+}
+
+void COndravaPcDoc::HandProjectToGenerator() {
+    if (generator_ == nullptr) return;
+    // Taking the route away first supersedes every build in progress, so nothing of the old project
+    // comes back into the emptied lists.
+    generator_->SetCurrentRoute(nullptr);
+    generator_->BuildDrawing(ondrava::kDrawClearDetail);
+    generator_->BuildDrawing(ondrava::kDrawClearPlan);
+    generator_->Request().controlPoints = &m_controlPointSet;
+    CRoute* route = m_project.GetCurrentRoute();
+    generator_->SetCurrentRoute(route);
+    if (route == nullptr) return;
+    generator_->Request().mode = ondrava::kDrawPlan;
+    generator_->StartPlanBuild();
+}
+
+bool COndravaPcDoc::OnOpenDocument(const QString& path) {
+    if (!CDocument::OnOpenDocument(path)) return false;
+    CopyToBackup(path, QStringLiteral("162"));
+    m_bEditable = 1;
+    m_nLocateMode = 0;
+    if (!ReadProject(path)) {
+        // Never half a project, and never the damaged file's name: a later save must not write an
+        // empty project over it.
+        OnNewDocument();
+        SetModifiedFlag(false);
+        return false;
+    }
+
+    const char* stored = m_project.Password();
+    const std::string password(stored, strnlen(stored, CRouteProject::kPasswordBytes));
+    if (!password.empty() && password != "()") {
+        CPasswordDialog dialog(ondrava::MainWindow());
+        dialog.SetStoredPassword(password);
+        m_bEditable = dialog.DoModal() == IDOK ? 1 : 0;
+    }
+
+    const int old = FindFirstOldRoute(m_project);
+    if (old >= 0) {
+        SetModifiedFlag(true);
+        if (m_project.GetRoute(old)->Version() <= 113) CopyToBackup(path, QStringLiteral("134"));
+    }
+    if (m_project.GetRouteCount() > 0) m_project.currentRoute = 0;
+    HandProjectToGenerator();
+    emit roadDesignTabRequested();
+    return true;
+}
+
+bool COndravaPcDoc::ReadProject(const QString& path) {
+    int result = 0;
+    const int shown = CountingMessages(
+        [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet); });
+    if (result >= 1) return true;
+    // The reader tells of a file too old or too new and of a route it cannot read; for everything
+    // else (no such file, a damaged head, no memory) one message says that the file did not open.
+    if (shown == 0) ShowBuiltInMessage("不能打开文件");
+    return false;
+}
+
+bool COndravaPcDoc::OnSaveDocument(const QString& path) {
+    for (int i = 0; i < m_project.GetRouteCount(); ++i) {
+        CRoute* route = m_project.GetRoute(i);
+        if (route == nullptr) continue;
+        route->SortBreakChains();
+        route->SortWidePlusPoints();
+        route->SortSuperElePoints();
+        route->SortSlopeData(1);
+        route->SortSlopeData(2);
+    }
+    if (ondrava::SaveProjectFile(LocalPath(path), m_project, &m_controlPointSet) != 1) {
+        ShowBuiltInMessage("不能建立文件");
+        return false;
+    }
+    UpdateAllViews(nullptr, 0);
+    SetModifiedFlag(false);
+    return true;
+}
+
+int COndravaPcDoc::ApplyStartChainage() {
+    CRoute* route = m_project.GetCurrentRoute();
+    if (route == nullptr) return 0;
+    if (m_nStartIndex < 0) m_nStartIndex = 0;
+    if (route->alignmentMethod != 0) {
+        const int elements = route->GetRecordCount(RK_SECTIONS);
+        if (elements <= 0) return 1;
+        if (m_nStartIndex >= elements) m_nStartIndex = elements - 1;
+        ROAD_ELEMENT element;
+        if (!route->GetElement(&element, m_nStartIndex)) return 1;
+        // Field by field: the element keeps its names and its entered-azimuth flag.
+        element.N = m_startElement.X;
+        element.E = m_startElement.Y;
+        element.Z = m_startElement.Z;
+        element.Mile = m_dStartChainage;
+        route->SetElement(m_nStartIndex, route->Version(), element);
+        return route->RecomputeElementStarts(m_project.tolerance, m_nStartIndex);
+    }
+    route->ShiftJdChainages(m_dStartChainage, m_nStartIndex, false);
+    return route->AlignElementChainages();
+}

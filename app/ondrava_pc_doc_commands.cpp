@@ -1,0 +1,169 @@
+// The document's drawing requests, its locate request for the drawing view, and its menu commands.
+
+#include "app/acad_chainage_labels.h"
+#include "app/data_kind.h"
+#include "app/modify_view_link.h"
+#include "app/ondrava_pc_doc.h"
+#include "app/password_dialog.h"
+#include "drawing/acad_link.h"
+#include "drawing/draw_mode.h"
+#include "drawing/graph_generator.h"
+#include "drawing/ui/modify_view.h"
+#include "model/route.h"
+#include "platform/atomic_file.h"
+#include "platform/message_sink.h"
+#include "platform/text_codec.h"
+#include "platform/text_utilities.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/main_window.h"
+#include "platform/ui/shell_start.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <cstring>
+#include <span>
+
+#ifndef ONDRAVA_WEB_ADDRESS
+#define ONDRAVA_WEB_ADDRESS "https://ondrava.example/"
+#endif
+
+namespace {
+
+// The record file a page's drawing reads: the page's own kind of file.
+const void* RecordFileOfPage(COndravaPcDoc& doc, int dataKind) {
+    switch (dataKind) {
+    case DK_CROSS_SECTIONS:
+    case DK_SECTION_MEASURED:
+        return static_cast<const void*>(&doc.m_sectionFile);
+    case DK_TUNNEL_SECTIONS:
+    case DK_TUNNEL_MEASURED:
+        return static_cast<const void*>(&doc.m_tunnelSectionFile);
+    default:
+        return static_cast<const void*>(&doc.m_recordFile);
+    }
+}
+
+CModifyView* ShownDrawingView(const COndravaPcDoc& doc) {
+    for (CView* view : doc.Views()) {
+        auto* link = dynamic_cast<CModifyViewLink*>(view);
+        if (link == nullptr) continue;
+        CModifyView* widget = link->View();
+        return widget != nullptr && widget->isVisible() ? widget : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
+    if (m_project.GetCurrentRoute() == nullptr || m_bDrawing == 0 || generator_ == nullptr) return;
+    const int mode = ondrava::DrawModeForDataKind(dataKind);
+    GraphRequest& request = generator_->Request();
+    request.station = m_dSectionStation;
+    request.planSwitch1 = m_nPlanLines;
+    request.planSwitch2 = m_bShowChainageLabels;
+    request.superelevationSwitch = m_nSuperelevationView;
+    request.planSetting3 = m_fStationInterval;
+    request.profileExaggeration = m_nAspectRatio;
+    request.recordIndex = m_nCurrentRecord;
+    request.sectionOption = m_bTunnelClosure;
+    request.recordFile = RecordFileOfPage(*this, dataKind);
+    request.planeNetwork = &m_planeNet;
+    generator_->BuildDrawing(ondrava::kDrawClearDetail);
+    if (request.currentRoute == nullptr) return;
+    request.mode = mode;
+    // The generator cancels a build in progress (telling the view with the notice (0, 0)) and builds
+    // from a copy of the request; the newest request wins.
+    generator_->RequestRedraw();
+}
+
+void COndravaPcDoc::StartGraphWorker() {
+    if (m_project.GetCurrentRoute() == nullptr || m_bDrawing == 0 || generator_ == nullptr) return;
+    if (generator_->Request().currentRoute == nullptr) return;
+    generator_->Request().mode = ondrava::kDrawPlan;
+    generator_->StartPlanBuild();
+}
+
+void COndravaPcDoc::LocateInGraphicsView() {
+    if (m_nLocateMode == 0) return;
+    CModifyView* view = ShownDrawingView(*this);
+    if (view == nullptr) return;
+    const double north = m_locateBox[0], east = m_locateBox[1];
+    switch (m_nLocateMode) {
+    case 3: {
+        // The point goes to the middle of the drawing area, which lies below the view's toolbar.
+        ondrava::ViewTransform& t = view->Transform();
+        const double cx = t.W / 2.0;
+        const double cy = t.T + (t.H - t.T) / 2.0;
+        t.ox = east - (cx + t.W) * t.s;
+        t.oy = north - (t.T - cy) * t.s;
+        view->RenderBuffer();
+        view->update();
+        break;
+    }
+    case 2:
+        // World x is east.
+        view->ZoomToRect(east, north, m_locateBox[3], m_locateBox[2]);
+        break;
+    case 1:
+        view->ZoomExtents();
+        break;
+    default:
+        break;
+    }
+}
+
+void COndravaPcDoc::OnProjectPassword() {
+    CPasswordDialog dialog(ondrava::MainWindow());
+    if (dialog.DoModal() != IDOK) return;
+    // At most 10 bytes typed: with its brackets the password fills the 12-byte field at most, and
+    // an empty one gives "()", which counts as none.
+    const std::string text = ondrava::CutGbk("(" + dialog.Password() + ")", CRouteProject::kPasswordBytes);
+    char* field = m_project.Password();
+    std::memset(field, 0, CRouteProject::kPasswordBytes + 1);
+    std::memcpy(field, text.data(), text.size());
+    SetModifiedFlag(true);
+}
+
+void COndravaPcDoc::OnHelp() {
+    ondrava::ShellStart({ondrava::ShellRequest::OpenFile, m_strProgramDir + QStringLiteral("Help.chm"), {}});
+}
+
+void COndravaPcDoc::OnManual() {
+    ondrava::ShellStart({ondrava::ShellRequest::ShowInFolder, m_strProgramDir + QStringLiteral("操作手册.pdf"), {}});
+}
+
+void COndravaPcDoc::OnWebsite() {
+    ondrava::ShellStart({ondrava::ShellRequest::OpenUrl, QStringLiteral(ONDRAVA_WEB_ADDRESS), {}});
+}
+
+void COndravaPcDoc::OnAcadLabels() {
+    if (m_project.GetCurrentRoute() == nullptr) return;
+    std::unique_ptr<ondrava::CAcadLink> link = ondrava::CreateAcadLink();
+    if (link->Connect(0) != 1) {
+        link->Disconnect();
+        return;
+    }
+    // The user works in the CAD program meanwhile.
+    QWidget* window = ondrava::MainWindow();
+    if (window != nullptr) window->hide();
+    const std::string table = ondrava::LabelChainages(*link, m_project);
+    if (window != nullptr) window->show();
+
+    if (ondrava::ShowMessage("数据是否保存为文件?", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        ondrava::FileDialogRequest request;
+        request.save = true;
+        request.filter = QStringLiteral("坐标数据文件(*.txt)");
+        QString path = ondrava::AskFileName(request);
+        if (!path.isEmpty()) {
+            if (!path.contains(QStringLiteral(".txt"))) path += QStringLiteral(".txt");
+            const auto bytes = std::span(reinterpret_cast<const unsigned char*>(table.data()), table.size());
+            if (ondrava::WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes).Replaced())
+                ondrava::ShellStart({ondrava::ShellRequest::OpenFile, path, {}});
+            else
+                MessageBoxGB2312(Utf8ToAnsi("不能建立文件").c_str(), MB_OK);
+        }
+    }
+    link->Disconnect();
+}

@@ -1,0 +1,13 @@
+#include "platform/ui/view.h"
+
+#include "platform/ui/document.h"
+
+CView::~CView() {
+    if (document_ != nullptr) document_->RemoveView(this);
+}
+
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0);
+}
+
+void CView::OnUpdate(CView*, long) {}

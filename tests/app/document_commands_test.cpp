@@ -1,0 +1,354 @@
+// The document's commands: help, manual and web page, the locate request on the drawing view, and the
+// chainage labelling in a CAD program.
+
+#include "app/acad_chainage_labels.h"
+#include "app/document_commands.h"
+#include "app/modify_view_link.h"
+#include "app/ondrava_pc_doc.h"
+#include "drawing/acad_link.h"
+#include "drawing/ui/graph_host.h"
+#include "drawing/ui/modify_view.h"
+#include "platform/text_utilities.h"
+#include "platform/ui/main_window.h"
+#include "tests/app/document_fixture.h"
+#include "tests/drawing/drawing_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+using namespace ondrava;
+using namespace ondrava::test;
+
+class CommandsTest : public DocumentTestBase {};
+
+TEST_F(CommandsTest, HelpManualAndWebPageGoToTheDesktop) {
+    COndravaPcDoc doc;
+    for (int id : {kIdHelp, kIdManual, kIdWebsite})
+        ASSERT_TRUE(doc.OnCmdMsg(id)) << id;
+    ASSERT_EQ(shellRequests.size(), 3u);
+    EXPECT_EQ(shellRequests[0].kind, ShellRequest::OpenFile);
+    EXPECT_EQ(shellRequests[0].target, doc.m_strProgramDir + "Help.chm");
+    EXPECT_EQ(shellRequests[1].kind, ShellRequest::ShowInFolder);
+    EXPECT_EQ(shellRequests[1].target, doc.m_strProgramDir + "操作手册.pdf");
+    EXPECT_EQ(shellRequests[2].kind, ShellRequest::OpenUrl);
+    EXPECT_EQ(shellRequests[2].target, "https://ondrava.example/");
+    EXPECT_TRUE(doc.m_strProgramDir.endsWith("/"));
+}
+
+// ---- Locate ----
+
+// A drawing view of 400 × 300 joined to the document; the plan is a line from (1000 E, 3000 N) to
+// (1100 E, 3050 N).
+class LocateTest : public CommandsTest {
+protected:
+    LocateTest() : host_(PlanBuilders()) {
+        host_.Generator().SetDebounce(std::chrono::milliseconds(1));
+        EXPECT_TRUE(host_.Generator().StartWorker());
+        doc.SetGraphGenerator(&host_.Generator());
+        view = std::make_unique<CModifyView>(&host_.Generator());
+        link_ = std::make_unique<CModifyViewLink>(view.get());
+        doc.AddView(link_.get());
+        view->resize(400, 300);
+        view->show();
+        EXPECT_TRUE(doc.OnNewDocument());
+        doc.SendInitialUpdate();
+        QElapsedTimer timer;
+        timer.start();
+        while (host_.Generator().PlanList().lines.empty() && timer.elapsed() < 20000)
+            QApplication::processEvents();
+        EXPECT_FALSE(host_.Generator().PlanList().lines.empty());
+    }
+    ~LocateTest() override {
+        doc.RemoveView(link_.get());
+        view.reset();
+        doc.SetGraphGenerator(nullptr);
+    }
+
+    static GraphBuilders PlanBuilders() {
+        GraphBuilders builders;
+        builders.plan = [](GraphBuild& build) {
+            build.out.AddLine(0, 1, 0, 0, 1, 1000, 3000, 1100, 3050);
+            return 0;
+        };
+        return builders;
+    }
+
+    // Client pixel of a world point, by the view's own transform.
+    double ClientX(double east) const { return (east - view->Transform().ox) / view->Transform().s - view->Transform().W; }
+    double ClientY(double north) const { return view->Transform().T - (north - view->Transform().oy) / view->Transform().s; }
+
+    CGraphGeneratorHost host_;
+    COndravaPcDoc doc;
+    std::unique_ptr<CModifyView> view;
+    std::unique_ptr<CModifyViewLink> link_;
+};
+
+TEST_F(LocateTest, ModeThreeCentresThePointBelowTheToolbar) {
+    const ViewTransform& t = view->Transform();
+    ASSERT_EQ(t.W, 400);
+    ASSERT_EQ(t.H, 300);
+    ASSERT_GT(t.T, 0);
+    const double scale = t.s;
+    doc.m_nLocateMode = 3;
+    doc.m_locateBox[0] = 2000; // north
+    doc.m_locateBox[1] = 5000; // east
+    doc.LocateInGraphicsView();
+    EXPECT_EQ(t.s, scale);
+    EXPECT_NEAR(ClientX(5000), 200, 1);
+    EXPECT_NEAR(ClientY(2000), t.T + (300 - t.T) / 2.0, 1);
+}
+
+TEST_F(LocateTest, ModeTwoFitsTheBoxWithEastAcross) {
+    const ViewTransform& t = view->Transform();
+    doc.m_nLocateMode = 2;
+    // 100 north by 380 east: across it needs 1 unit a pixel over the 380 usable pixels, while the
+    // height alone would need less than 1.
+    const double box[4] = {0, 0, 100, 380};
+    std::copy(box, box + 4, doc.m_locateBox);
+    doc.LocateInGraphicsView();
+    EXPECT_DOUBLE_EQ(t.s, 1.0);
+    EXPECT_NEAR(ClientX(0), 10, 1);
+    EXPECT_NEAR(ClientX(380), 390, 1);
+}
+
+TEST_F(LocateTest, ModeOneShowsTheWholeDrawing) {
+    doc.m_nLocateMode = 3;
+    doc.m_locateBox[0] = -1e6;
+    doc.LocateInGraphicsView();
+    doc.m_nLocateMode = 1;
+    doc.LocateInGraphicsView();
+    const ViewTransform& t = view->Transform();
+    for (auto [east, north] : {std::pair{1000.0, 3000.0}, {1100.0, 3050.0}}) {
+        EXPECT_GE(ClientX(east), 0);
+        EXPECT_LE(ClientX(east), t.W);
+        EXPECT_GE(ClientY(north), t.T);
+        EXPECT_LE(ClientY(north), t.H);
+    }
+    EXPECT_GT(100 / t.s, (t.W - 20) / 2.0);
+}
+
+TEST_F(LocateTest, AHiddenViewOrNoModeIsLeftAlone) {
+    const ViewTransform before = view->Transform();
+    doc.m_nLocateMode = 0;
+    doc.LocateInGraphicsView();
+    view->hide();
+    doc.m_nLocateMode = 3;
+    doc.m_locateBox[0] = -1e6;
+    doc.LocateInGraphicsView();
+    EXPECT_EQ(view->Transform().ox, before.ox);
+    EXPECT_EQ(view->Transform().oy, before.oy);
+    EXPECT_EQ(view->Transform().s, before.s);
+}
+
+// ---- Chainage labels in a CAD program ----
+
+// What the scripted CAD program answers and what it was sent.
+struct CadScript {
+    int connectResult = 1;
+    std::deque<std::pair<bool, AcadPoint>> points; // false: the user gave none
+    std::deque<std::string> strings;
+    std::vector<std::string> prompts;
+    std::vector<bool> baseGiven;
+    std::vector<std::pair<AcadPoint, AcadPoint>> lines;
+    struct Text {
+        std::string text;
+        AcadPoint at;
+        double height;
+    };
+    std::vector<Text> texts;
+    int connects = 0;
+    int disconnects = 0;
+    bool windowHiddenWhilePicking = false;
+};
+
+class ScriptedLink : public CAcadLink {
+public:
+    explicit ScriptedLink(CadScript& script) : s_(script) {}
+    int Connect(int mode) override {
+        EXPECT_EQ(mode, 0);
+        ++s_.connects;
+        return s_.connectResult;
+    }
+    void Disconnect() override { ++s_.disconnects; }
+    int GetPoint(const std::string& prompt, const AcadPoint* base, AcadPoint* out) override {
+        s_.prompts.push_back(prompt);
+        s_.baseGiven.push_back(base != nullptr);
+        if (MainWindow() != nullptr && !MainWindow()->isVisible()) s_.windowHiddenWhilePicking = true;
+        if (s_.points.empty() || !s_.points.front().first) {
+            if (!s_.points.empty()) s_.points.pop_front();
+            return 0;
+        }
+        *out = s_.points.front().second;
+        s_.points.pop_front();
+        return 1;
+    }
+    std::string GetString(const std::string& prompt) override {
+        s_.prompts.push_back(prompt);
+        if (s_.strings.empty()) return {};
+        std::string answer = s_.strings.front();
+        s_.strings.pop_front();
+        return answer;
+    }
+    void AddLine(const AcadPoint& from, const AcadPoint& to) override { s_.lines.emplace_back(from, to); }
+    void AddText(const std::string& text, const AcadPoint& at, double height) override {
+        s_.texts.push_back({text, at, height});
+    }
+
+private:
+    CadScript& s_;
+};
+
+class LabelTest : public CommandsTest {
+protected:
+    LabelTest() {
+        previousFactory_ = InstallAcadLinkFactory([this] { return std::make_unique<ScriptedLink>(script); });
+        window.show();
+        SetMainWindow(&window);
+        EXPECT_TRUE(doc.OnNewDocument());
+        // Due north from (0, 0), chainage 0 to 100; grade from 100 to 110.
+        CRoute& route = *doc.m_project.GetCurrentRoute();
+        BuildStraightRoute(route, 100);
+        route.AddRecord(RK_PROFILE_DATAS, GRADE_POINT{0, 100, 0});
+        route.AddRecord(RK_PROFILE_DATAS, GRADE_POINT{100, 110, 0});
+    }
+    ~LabelTest() override {
+        SetMainWindow(nullptr);
+        InstallAcadLinkFactory(std::move(previousFactory_));
+    }
+
+    // Two points labelled.
+    void ScriptTwoPoints() {
+        script.strings = {"abc", "", " A7 "};
+        script.points = {{true, {5, 40, 1}}, {true, {2, 45, 0}}, {true, {-3, 60, 0}}, {true, {10, 62, 0}}, {false, {}}};
+    }
+
+    CadScript script;
+    QWidget window;
+    COndravaPcDoc doc;
+
+private:
+    AcadLinkFactory previousFactory_;
+};
+
+TEST_F(LabelTest, TheTextHeightIsANumberAboveZero) {
+    const std::pair<const char*, double> cases[] = {{"abc", 3.0}, {"", 3.0}, {"0", 3.0}, {"-2", 3.0}, {"2.5", 2.5}, {" 4x", 4.0}};
+    for (const auto& [answer, height] : cases)
+        EXPECT_EQ(LabelTextHeight(answer), height) << answer;
+}
+
+TEST_F(LabelTest, PointsAreLabelledBesideTheirTextPositionAndTabled) {
+    ScriptTwoPoints();
+    messages.Answer(IDNO);
+    ASSERT_TRUE(doc.OnCmdMsg(kIdAcadLabels));
+    EXPECT_EQ(script.connects, 1);
+    EXPECT_EQ(script.disconnects, 1);
+    EXPECT_TRUE(script.windowHiddenWhilePicking);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"数据是否保存为文件?"});
+    EXPECT_EQ(messages.Messages()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(script.prompts,
+              (std::vector<std::string>{"请输入标注文字大小<3.0>:", "请选取待标注点:", "请输入文字定位点:",
+                                        "请输入点名<1>:", "请选取待标注点:", "请输入文字定位点:",
+                                        "请输入点名<2>:", "请选取待标注点:"}));
+
+    // Point 1 at chainage 40, 5 right, its text to the left: the lines end at T = (2, 45). The
+    // longer line has 25 characters: W = 25 × 3 × 0.7.
+    ASSERT_EQ(script.texts.size(), 6u);
+    const double w1 = 25 * 3 * 0.7;
+    EXPECT_EQ(script.texts[0].text, "1:X= 40.000 Y=  5.000");
+    EXPECT_EQ(script.texts[1].text, "桩号=  K0+040.000 偏距=5.000 ");
+    EXPECT_EQ(script.texts[2].text, "设计高=104.000 点高=104.000");
+    const double ys[] = {46, 41, 37};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(script.texts[i].at.x, 2 - w1) << i;
+        EXPECT_DOUBLE_EQ(script.texts[i].at.y, ys[i]) << i;
+        EXPECT_EQ(script.texts[i].height, 3.0);
+    }
+    ASSERT_EQ(script.lines.size(), 4u);
+    EXPECT_EQ(script.lines[0].first.x, 5);
+    EXPECT_EQ(script.lines[0].first.y, 40);
+    EXPECT_EQ(script.lines[0].second.x, 2);
+    EXPECT_DOUBLE_EQ(script.lines[1].second.x, 2 - w1);
+    EXPECT_EQ(script.lines[1].second.y, 45);
+
+    // Point 2 at chainage 60, 3 left, its text to the right of T = (10, 62); 26 characters.
+    EXPECT_EQ(script.texts[3].text, "A7:X= 60.000 Y= -3.000");
+    EXPECT_EQ(script.texts[4].text, "桩号=  K0+060.000 偏距=-3.000 ");
+    EXPECT_DOUBLE_EQ(script.texts[3].at.x, 10);
+    EXPECT_DOUBLE_EQ(script.lines[3].second.x, 10 + 26 * 3 * 0.7);
+}
+
+TEST_F(LabelTest, TheTableIsSavedAsGbkTextWithTxtAddedWhenMissing) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"labels", "labels.txt"}, {"labels.txt", "labels.txt"}, {"x.txt.bak", "x.txt.bak"}};
+    const std::string table = Utf8ToAnsi("点名,坐标X,坐标Y,设计高,点高,桩号,偏距\r\n") +
+                              "1, 40.000,  5.000,104.000,104.000,40.000,5.000\r\n"
+                              "A7, 60.000, -3.000,106.000,106.000,60.000,-3.000\r\n";
+    for (const auto& c : cases) {
+        ScriptTwoPoints();
+        shellRequests.clear();
+        messages.Answer(IDYES);
+        fileAnswers.push_back(Q(folder.Path() / c.chosen));
+        doc.OnAcadLabels();
+        ASSERT_FALSE(fileRequests.empty());
+        EXPECT_EQ(fileRequests.back().filter, "坐标数据文件(*.txt)");
+        EXPECT_TRUE(fileRequests.back().save);
+        EXPECT_EQ(ReadFileBytes(folder.Path() / c.written), table) << c.chosen;
+        ASSERT_EQ(shellRequests.size(), 1u) << c.chosen;
+        EXPECT_EQ(shellRequests[0].kind, ShellRequest::OpenFile);
+        EXPECT_EQ(shellRequests[0].target, Q(folder.Path() / c.written));
+    }
+}
+
+TEST_F(LabelTest, ATableThatCannotBeWrittenIsReported) {
+    ScriptTwoPoints();
+    const std::string blocker = folder.WriteFile("blocker", "x");
+    messages.Answer(IDYES);
+    fileAnswers.push_back(QString::fromStdString(blocker + "/labels.txt"));
+    doc.OnAcadLabels();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"数据是否保存为文件?", "不能建立文件"}));
+    EXPECT_TRUE(shellRequests.empty());
+    EXPECT_EQ(script.disconnects, 1);
+}
+
+TEST_F(LabelTest, PointsOffTheRouteAreSkippedWithoutAQuestion) {
+    // A route without line elements holds no point at all.
+    ASSERT_TRUE(doc.OnNewDocument());
+    script.strings = {"2"};
+    script.points = {{true, {5, 40, 0}}, {true, {2, 45, 0}}, {false, {}}};
+    messages.Answer(IDNO);
+    doc.OnAcadLabels();
+    EXPECT_EQ(script.prompts, (std::vector<std::string>{"请输入标注文字大小<3.0>:", "请选取待标注点:", "请选取待标注点:",
+                                                        "请选取待标注点:"}));
+    EXPECT_EQ(script.baseGiven, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(script.texts.empty());
+    EXPECT_TRUE(script.lines.empty());
+}
+
+TEST_F(LabelTest, WithoutARouteOrACadProgramNothingIsLabelled) {
+    // The platform's own link: no CAD program runs.
+    InstallAcadLinkFactory({});
+    doc.OnAcadLabels();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"请先打开AutoCAD, 再进行操作."});
+    EXPECT_TRUE(window.isVisible());
+
+    InstallAcadLinkFactory([this] { return std::make_unique<ScriptedLink>(script); });
+    script.connectResult = 0;
+    doc.OnAcadLabels();
+    EXPECT_TRUE(script.prompts.empty());
+    EXPECT_EQ(messages.Texts().size(), 1u);
+
+    script.connectResult = 1;
+    doc.m_project.currentRoute = -1;
+    doc.OnAcadLabels();
+    EXPECT_EQ(script.connects, 1);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The document's drawing requests: what it hands the drawing generator, that the newest request
+// wins, and what new and open give it. The generator runs its real worker threads; its results come
+// back through a queue this thread drains. Also run under ThreadSanitizer.
+
+#include "app/ondrava_pc_doc.h"
+#include "drawing/graph_generator.h"
+#include "tests/app/document_fixture.h"
+#include "tests/drawing/drawing_fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace ondrava;
+using namespace ondrava::test;
+using namespace std::chrono_literals;
+using Notice = std::pair<int, int>;
+
+// A generator whose builders leave a trace: the profile (mode 2) draws slowly and gives up when
+// overtaken; the cross sections (19, 22, 23) draw a circle at the station; the plan a line per element.
+class Drawing {
+public:
+    explicit Drawing(std::chrono::milliseconds debounce, int profileSteps = 0) : generator(Builders(profileSteps)) {
+        generator.SetDispatcher(queue.Dispatcher());
+        generator.SetDebounce(debounce);
+        generator.SetNoticeTarget([this](int w, int l) { notices.emplace_back(w, l); });
+        EXPECT_TRUE(generator.StartWorker());
+    }
+    ~Drawing() {
+        generator.Exit();
+        queue.RunQueued();
+    }
+
+    bool Settle() {
+        return queue.RunUntil([this] { return !generator.BuildsPending(); });
+    }
+    std::vector<int> Built() {
+        std::lock_guard lock(mutex_);
+        return built_;
+    }
+    std::vector<int> Cancelled() {
+        std::lock_guard lock(mutex_);
+        return cancelled_;
+    }
+
+    TaskQueue queue;
+    CGraphGenerator generator;
+    std::vector<Notice> notices;
+
+private:
+    void Record(int mode, bool cancelled) {
+        std::lock_guard lock(mutex_);
+        (cancelled ? cancelled_ : built_).push_back(mode);
+    }
+    GraphBuilders Builders(int profileSteps) {
+        GraphBuilders b;
+        b.profile = [this, profileSteps](GraphBuild& build) {
+            for (int i = 0; i < profileSteps; ++i) {
+                if (build.Cancelled()) {
+                    Record(2, true);
+                    return 1;
+                }
+                build.out.AddLine(0, 1, 0, 0, 1, i, 0, i, 1);
+                std::this_thread::sleep_for(1ms);
+            }
+            Record(2, false);
+            return 0;
+        };
+        b.crossSection = [this](GraphBuild& build, double station) {
+            build.out.AddCircle(0, 1, 0, 0, 1, 0, station, 0, 1);
+            Record(build.snapshot.mode, false);
+            return 0;
+        };
+        b.plan = [this](GraphBuild& build) {
+            for (int i = 0; i < build.Route()->GetRecordCount(RK_SECTIONS); ++i)
+                build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
+            Record(0, false);
+            return 0;
+        };
+        return b;
+    }
+
+    std::mutex mutex_;
+    std::vector<int> built_;
+    std::vector<int> cancelled_;
+};
+
+class DrawingRequestTest : public DocumentTestBase {};
+
+TEST_F(DrawingRequestTest, EveryPageHandsItsModeAndItsRecordFile) {
+    Drawing drawing(1ms);
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnNewDocument());
+    // The page table of the drawing request; pages without a drawing of their own pass unchanged.
+    const std::pair<int, int> table[] = {
+        {-101, 1},   {-102, 0},   {-103, 0},   {-104, 0},   {-105, 2},   {-106, 19},  {-108, 22},
+        {-109, 23},  {-111, 9},   {-112, 10},  {-113, 11},  {-115, 6},   {-116, 7},   {-117, 7},
+        {-118, 8},   {-120, 20},  {-122, 21},  {-132, 12},  {-5001, 18}, {-5002, 16}, {-5003, 17},
+        {-1030, 24}, {-1031, 24}, {-1032, 25}, {-1054, 33}, {-1055, 34}, {-5041, 26}, {-5042, 27},
+        {-5043, 28}, {-5044, 29}, {-201, 22},  {-203, 35},  {-131, 5},   {-133, 3},   {-12001, -12001},
+        {-202, -202},
+    };
+    for (const auto& [page, mode] : table) {
+        doc.RequestGraphRedraw(page);
+        const GraphRequest& request = drawing.generator.Request();
+        EXPECT_EQ(request.mode, mode) << page;
+        const void* file = &doc.m_recordFile;
+        if (page == -5003 || page == -1055) file = &doc.m_sectionFile;
+        if (page == -5002 || page == -1054) file = &doc.m_tunnelSectionFile;
+        EXPECT_EQ(request.recordFile, file) << page;
+    }
+    ASSERT_TRUE(drawing.Settle());
+
+    doc.m_dSectionStation = 1234.5;
+    doc.m_dStartChainage = 77; // the route's start, not the drawing's station
+    doc.m_nPlanLines = 2;
+    doc.m_bShowChainageLabels = 1;
+    doc.m_nSuperelevationView = 1;
+    doc.m_fStationInterval = 25.0f;
+    doc.m_nAspectRatio = 10;
+    doc.m_nCurrentRecord = 3;
+    doc.m_bTunnelClosure = 0;
+    doc.RequestGraphRedraw(-201);
+    const GraphRequest& request = drawing.generator.Request();
+    EXPECT_EQ(request.station, 1234.5);
+    EXPECT_EQ(request.planSwitch1, 2);
+    EXPECT_EQ(request.planSwitch2, 1);
+    EXPECT_EQ(request.superelevationSwitch, 1);
+    EXPECT_EQ(request.planSetting3, 25.0f);
+    EXPECT_EQ(request.profileExaggeration, 10);
+    EXPECT_EQ(request.recordIndex, 3);
+    EXPECT_EQ(request.sectionOption, 0);
+    EXPECT_EQ(request.planeNetwork, &doc.m_planeNet);
+    EXPECT_EQ(request.controlPoints, &doc.m_controlPointSet);
+    ASSERT_TRUE(drawing.Settle());
+    ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
+    EXPECT_EQ(drawing.generator.DetailList().circles[0]->cx, 1234.5);
+}
+
+TEST_F(DrawingRequestTest, NothingIsSentWithoutARouteOrWithDrawingOff) {
+    Drawing drawing(1ms);
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_dSectionStation = 7;
+    doc.RequestGraphRedraw(-106);
+    ASSERT_TRUE(drawing.Settle());
+    ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
+    const std::size_t notices = drawing.notices.size();
+
+    doc.m_bDrawing = 0;
+    doc.RequestGraphRedraw(-105);
+    doc.StartGraphWorker();
+    doc.m_bDrawing = 1;
+    doc.m_project.currentRoute = -1;
+    doc.RequestGraphRedraw(-105);
+    doc.StartGraphWorker();
+    EXPECT_FALSE(drawing.generator.BuildsPending());
+    EXPECT_EQ(drawing.generator.Request().mode, 19);
+    EXPECT_EQ(drawing.generator.DetailList().circles.size(), 1u);
+    EXPECT_EQ(drawing.notices.size(), notices);
+}
+
+TEST_F(DrawingRequestTest, OfThreeQuickRequestsOnlyTheLastIsDrawn) {
+    Drawing drawing(100ms);
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(drawing.Settle()); // the new project's plan
+    drawing.generator.SetGraphState(kGraphIdle); // taken by the view
+    drawing.notices.clear();
+    const std::pair<int, double> requests[] = {{-106, 10}, {-201, 20}, {-109, 30}};
+    for (const auto& [page, station] : requests) {
+        doc.m_dSectionStation = station;
+        doc.RequestGraphRedraw(page);
+    }
+    ASSERT_TRUE(drawing.Settle());
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 23}));
+    ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
+    EXPECT_EQ(drawing.generator.DetailList().circles[0]->cx, 30);
+    EXPECT_EQ(drawing.generator.DetailMode(), 23);
+    EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 2}, {15, 0}}));
+}
+
+TEST_F(DrawingRequestTest, ARequestDuringABuildFirstTellsTheViewTheBuildStopped) {
+    Drawing drawing(1ms, 100000);
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(drawing.Settle());
+    drawing.generator.SetGraphState(kGraphIdle);
+    drawing.notices.clear();
+    doc.RequestGraphRedraw(-105);
+    ASSERT_TRUE(drawing.queue.RunUntil([&] { return drawing.generator.GraphState() == kGraphBuilding; }));
+    EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}}));
+    doc.RequestGraphRedraw(-106);
+    // At once, before anything of the new request has run.
+    EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}}));
+    EXPECT_EQ(drawing.generator.GraphState(), kGraphIdle);
+    ASSERT_TRUE(drawing.Settle());
+    EXPECT_EQ(drawing.Cancelled(), (std::vector<int>{2}));
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 19}));
+    EXPECT_EQ(drawing.generator.DetailMode(), 19);
+    EXPECT_TRUE(drawing.generator.DetailList().lines.empty());
+    EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {15, 0}}));
+}
+
+TEST_F(DrawingRequestTest, NewAndOpenGiveTheGeneratorTheRouteAndThePoints) {
+    const std::string path = WriteProject(folder.Path() / "p.rod", "Main", 3);
+    Drawing drawing(1ms);
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    EXPECT_EQ(drawing.generator.Request().currentRoute, doc.m_project.GetCurrentRoute());
+    ASSERT_EQ(drawing.generator.Request().controlPoints, &doc.m_controlPointSet);
+    EXPECT_EQ(drawing.generator.Request().controlPoints->GetPointCount(), 3);
+    EXPECT_TRUE(drawing.generator.BuildsPending());
+    ASSERT_TRUE(drawing.Settle());
+    EXPECT_EQ(drawing.generator.PlanList().lines.size(), 1u);
+    doc.m_dSectionStation = 5;
+    doc.RequestGraphRedraw(-201);
+    ASSERT_TRUE(drawing.Settle());
+    ASSERT_FALSE(drawing.generator.DetailList().circles.empty());
+
+    // Taken away before the routes go; a new project empties both lists and draws its plan.
+    doc.DeleteContents();
+    EXPECT_EQ(drawing.generator.Request().currentRoute, nullptr);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(drawing.generator.DetailList().circles.empty());
+    EXPECT_TRUE(drawing.generator.PlanList().lines.empty());
+    EXPECT_EQ(drawing.generator.Request().currentRoute, doc.m_project.GetCurrentRoute());
+    EXPECT_EQ(drawing.generator.Request().controlPoints->GetPointCount(), 0);
+    EXPECT_EQ(drawing.generator.Request().mode, 0);
+    EXPECT_TRUE(drawing.generator.BuildsPending());
+    ASSERT_TRUE(drawing.Settle());
+    EXPECT_EQ(drawing.Built().back(), 0);
+
+    doc.StartGraphWorker();
+    EXPECT_TRUE(drawing.generator.BuildsPending());
+    ASSERT_TRUE(drawing.Settle());
+}
+
+TEST_F(DrawingRequestTest, ADocumentThatGoesLeavesTheGeneratorNothingOfItsOwn) {
+    Drawing drawing(1ms);
+    {
+        COndravaPcDoc doc;
+        doc.SetGraphGenerator(&drawing.generator);
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.RequestGraphRedraw(-106);
+    }
+    const GraphRequest& request = drawing.generator.Request();
+    EXPECT_EQ(request.currentRoute, nullptr);
+    EXPECT_EQ(request.recordFile, nullptr);
+    EXPECT_EQ(request.planeNetwork, nullptr);
+    EXPECT_EQ(request.controlPoints, nullptr);
+    ASSERT_TRUE(drawing.Settle());
+}
+
+} // namespace
