@@ -54,7 +54,8 @@ std::string LabelChainages(CAcadLink& link, CRouteProject& project) {
         picked.X = p.y; // north
         picked.Y = p.x; // east
         picked.Z = p.z;
-        if (project.ComputeChainageOffset(&chainage, &offset, picked, -1e9, 1e9) < 0) continue;
+        // The route's own inverse: labelling must not move the project's current point.
+        if (route->ComputeChainageOffset(&chainage, &offset, picked, -1e9, 1e9) < 0) continue;
 
         AcadPoint t;
         if (link.GetPoint("请输入文字定位点:", &p, &t) != 1) break;

@@ -13,10 +13,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/text_utilities.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/whole_file.h"
 
 #include <bit>
 #include <cerrno>
@@ -396,40 +393,6 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
     return version;
 }
 
-// Reads a whole file. -1 when it cannot be read, -4 when it is too large to hold, -5 without memory.
-int ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kCannotOpen;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return kCannotOpen;
-    }
-    if (info.st_size > INT_MAX) {
-        ::close(fd);
-        return kDamaged;
-    }
-    try {
-        bytes->resize(static_cast<std::size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return kNoMemory;
-    }
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return kCannotOpen;
-        }
-        if (got == 0) break; // the file shrank while it was read: what is there is read
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes->resize(done);
-    return 0;
-}
 
 } // namespace
 
@@ -443,7 +406,12 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
 
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints) {
     std::vector<unsigned char> bytes;
-    if (int r = ReadWholeFile(path, &bytes); r < 0) return r;
+    switch (ReadWholeFile(path, &bytes, INT_MAX)) {
+    case WholeFileResult::kRead: break;
+    case WholeFileResult::kTooLarge: return kDamaged;
+    case WholeFileResult::kNoMemory: return kNoMemory;
+    case WholeFileResult::kCannotRead: return kCannotOpen;
+    }
     ByteReader in(bytes);
     return project.ReadProjectFile(&in, controlPoints);
 }

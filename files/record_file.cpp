@@ -7,10 +7,7 @@
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,40 +147,6 @@ bool AllBytesAre(const unsigned char* bytes, std::size_t count, unsigned char va
     return std::all_of(bytes, bytes + count, [value](unsigned char b) { return b == value; });
 }
 
-// Reads a whole file. -1 when it cannot be read, -4 when it is too large to hold, -5 without memory.
-int ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    if (info.st_size > INT_MAX) {
-        ::close(fd);
-        return kLoadFailedShort;
-    }
-    try {
-        bytes->assign(static_cast<std::size_t>(info.st_size), 0);
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return kNoMemory;
-    }
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return -1;
-        }
-        if (got == 0) break; // the file shrank while it was read: take what is there
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes->resize(done);
-    return 0;
-}
 
 } // namespace
 
@@ -383,9 +346,12 @@ int CPointFile::Load(const char* path, bool clear) {
     if (clear) ClearRecords();
     if (path != nullptr) path_ = path;
     std::vector<unsigned char> bytes;
-    const int read = ReadWholeFile(path_, &bytes);
-    if (read == kNoMemory) ShowAddFailure(read);
-    if (read < 0) return read;
+    switch (ondrava::ReadWholeFile(path_, &bytes, INT_MAX)) {
+    case ondrava::WholeFileResult::kRead: break;
+    case ondrava::WholeFileResult::kTooLarge: return kLoadFailedShort;
+    case ondrava::WholeFileResult::kNoMemory: ShowAddFailure(kNoMemory); return kNoMemory;
+    case ondrava::WholeFileResult::kCannotRead: return -1;
+    }
     return Parse(std::move(bytes));
 }
 

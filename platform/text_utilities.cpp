@@ -3,9 +3,9 @@
 #include "platform/cp936_private_use.h"
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
-#include <cstdio>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,16 +69,10 @@ std::string TextBytesToAnsi(std::string_view bytes) {
 } // namespace ondrava
 
 std::optional<std::string> ReadTextFileAsAnsi(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
-        if (bytes.size() + n > kMaxTextFileBytes) return std::nullopt;
-        bytes.append(chunk, n);
-    }
-    if (std::ferror(file.get()) || bytes.empty()) return std::nullopt;
-    return ondrava::TextBytesToAnsi(bytes);
+    std::vector<unsigned char> bytes;
+    if (ondrava::ReadWholeFile(path, &bytes, kMaxTextFileBytes) != ondrava::WholeFileResult::kRead || bytes.empty())
+        return std::nullopt;
+    return ondrava::TextBytesToAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace ondrava {
