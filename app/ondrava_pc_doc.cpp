@@ -188,7 +188,6 @@ void COndravaPcDoc::HandProjectToGenerator() {
 
 bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     if (!CDocument::OnOpenDocument(path)) return false;
-    CopyToBackup(path, QStringLiteral("162"));
     m_bEditable = 1;
     m_nLocateMode = 0;
     if (!ReadProject(path)) {
@@ -198,6 +197,8 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
         SetModifiedFlag(false);
         return false;
     }
+    // Only a project that opened is backed up: a damaged file must not replace the last good copy.
+    CopyToBackup(path, QStringLiteral("162"));
 
     const char* stored = m_project.Password();
     const std::string password(stored, strnlen(stored, CRouteProject::kPasswordBytes));

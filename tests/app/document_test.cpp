@@ -99,6 +99,13 @@ TEST_F(DocumentTest, OpenCopiesTheFileIntoTheBackupFolder) {
         EXPECT_EQ(ReadFileBytes(Backup(backup)), ReadFileBytes(path)) << name;
     }
     EXPECT_TRUE(messages.Texts().empty());
+
+    // The same file damaged: it does not open, and the last good copy stays.
+    const std::string good = ReadFileBytes(Backup("Road.162"));
+    folder.WriteFile("Road.rod", good.substr(0, 30));
+    COndravaPcDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString((folder.Path() / "Road.rod").string())));
+    EXPECT_EQ(ReadFileBytes(Backup("Road.162")), good);
 }
 
 TEST_F(DocumentTest, OpenReadsTheProjectWithItsPointsAndMakesRouteZeroCurrent) {
