@@ -8,6 +8,7 @@
 // bytes, when there are that many, are also read as two raw chainages and two raw offsets, and their
 // last 12 as the height, offset and edge offset of a point on the side slope.
 
+#include "fuzz/fuzz_reader.h"
 #include "model/profile.h"
 #include "model/route.h"
 #include "model/side_slope.h"
@@ -24,22 +25,7 @@ constexpr int kMostRecordsOfAKind = 48;
 constexpr int kMostTemplates = 8;
 constexpr int kMostSteps = 8;
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Take(void* out, std::size_t n) {
-        if (size_ - pos_ < n) return false;
-        std::memcpy(out, data_ + pos_, n);
-        pos_ += n;
-        return true;
-    }
-    bool AtEnd() const { return pos_ >= size_; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+using ondrava::fuzz::Reader;
 
 int KindSize(RouteKind kind) {
     return ondrava::RouteRecordSize(kind);

@@ -7,6 +7,7 @@
 // owner byte (two for axis entries: bridge and model), and the plain image of that kind. The last 32
 // bytes, when there are that many, are also read as two raw chainages, an offset and a ratio.
 
+#include "fuzz/fuzz_reader.h"
 #include "model/route.h"
 #include "model/tunnel_contour.h"
 
@@ -24,22 +25,7 @@ constexpr int kMostOwners = 4;
 constexpr int kMostTemplates = 6;
 constexpr int kMostItems = 12;
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Take(void* out, std::size_t n) {
-        if (size_ - pos_ < n) return false;
-        std::memcpy(out, data_ + pos_, n);
-        pos_ += n;
-        return true;
-    }
-    bool AtEnd() const { return pos_ >= size_; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+using ondrava::fuzz::Reader;
 
 void Check(bool condition) {
     if (!condition) std::abort();
