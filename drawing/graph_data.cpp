@@ -90,24 +90,10 @@ template <typename Entity> int RemoveTag(CGraphData::List<Entity>& list, int tag
     return removed;
 }
 
-template <typename Entity>
-void JoinExtents(const CGraphData::List<Entity>& list, int& count, double& minX, double& minY, double& maxX,
-                 double& maxY) {
+template <typename Entity> void JoinExtents(const CGraphData::List<Entity>& list, CGraphData::ExtentBox& box) {
     for (const auto& entity : list) {
         double x0, y0, x1, y1;
-        if (!entity->GetExtent(&x0, &y0, &x1, &y1)) continue;
-        if (count == 0) {
-            minX = x0;
-            minY = y0;
-            maxX = x1;
-            maxY = y1;
-        } else {
-            minX = std::min(minX, x0);
-            minY = std::min(minY, y0);
-            maxX = std::max(maxX, x1);
-            maxY = std::max(maxY, y1);
-        }
-        ++count;
+        if (entity->GetExtent(&x0, &y0, &x1, &y1)) box.Join(x0, y0, x1, y1);
     }
 }
 
@@ -297,20 +283,34 @@ CGraphData::CGraphPoint* CGraphData::AppendPoint(const CGraphPoint& point) {
     return Append(points, std::move(copy));
 }
 
+void CGraphData::ExtentBox::Join(double x0, double y0, double x1, double y1, int entities) {
+    if (count == 0) {
+        minX = x0;
+        minY = y0;
+        maxX = x1;
+        maxY = y1;
+    } else {
+        minX = std::min(minX, x0);
+        minY = std::min(minY, y0);
+        maxX = std::max(maxX, x1);
+        maxY = std::max(maxY, y1);
+    }
+    count += entities;
+}
+
 int CGraphData::GetExtent(double* minX, double* minY, double* maxX, double* maxY) const {
-    int count = 0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    JoinExtents(points, count, x0, y0, x1, y1);
-    JoinExtents(lines, count, x0, y0, x1, y1);
-    JoinExtents(plines, count, x0, y0, x1, y1);
-    JoinExtents(circles, count, x0, y0, x1, y1);
-    JoinExtents(arcs, count, x0, y0, x1, y1);
-    JoinExtents(texts, count, x0, y0, x1, y1);
-    *minX = x0;
-    *minY = y0;
-    *maxX = x1;
-    *maxY = y1;
-    return count;
+    ExtentBox box;
+    JoinExtents(points, box);
+    JoinExtents(lines, box);
+    JoinExtents(plines, box);
+    JoinExtents(circles, box);
+    JoinExtents(arcs, box);
+    JoinExtents(texts, box);
+    *minX = box.minX;
+    *minY = box.minY;
+    *maxX = box.maxX;
+    *maxY = box.maxY;
+    return box.count;
 }
 
 int CGraphData::EntityCount() const {

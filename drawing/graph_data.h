@@ -146,6 +146,13 @@ public:
     // The union of the extents of every entity (hidden ones too) whose extent is finite; returns how
     // many took part. None: 0, and all four outputs 0.
     int GetExtent(double* minX, double* minY, double* maxX, double* maxY) const;
+
+    // A union of boxes that starts empty (all 0): the first box joined replaces it.
+    struct ExtentBox {
+        int count = 0; // how many entities the joined boxes stand for
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        void Join(double x0, double y0, double x1, double y1, int entities = 1);
+    };
     int EntityCount() const;
 
     // Every entity whose tag is greater than `above` gets tag + delta; returns how many changed.

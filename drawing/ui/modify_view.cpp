@@ -131,27 +131,13 @@ void CModifyView::ZoomToRect(double minX, double minY, double maxX, double maxY)
 }
 
 void CModifyView::ZoomExtents() {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    int count = 0;
+    CGraphData::ExtentBox box;
     if (generator_ != nullptr) {
         // A list without entities takes no part: its (0, 0) would pull a survey-coordinate
         // drawing into a speck.
         auto join = [&](const CGraphData& list) {
             double x0, y0, x1, y1;
-            const int n = list.GetExtent(&x0, &y0, &x1, &y1);
-            if (n == 0) return;
-            if (count == 0) {
-                minX = x0;
-                minY = y0;
-                maxX = x1;
-                maxY = y1;
-            } else {
-                minX = std::min(minX, x0);
-                minY = std::min(minY, y0);
-                maxX = std::max(maxX, x1);
-                maxY = std::max(maxY, y1);
-            }
-            count += n;
+            if (const int n = list.GetExtent(&x0, &y0, &x1, &y1); n > 0) box.Join(x0, y0, x1, y1, n);
         };
         const int set = generator_->DrawListSet();
         if (set == 2) {
@@ -161,9 +147,9 @@ void CModifyView::ZoomExtents() {
             if (set == 3) join(generator_->DetailList());
         }
     }
-    entityCount_ = count;
+    entityCount_ = box.count;
     UpdateCommandStates();
-    ZoomToRect(minX, minY - 1, maxX, maxY + 1);
+    ZoomToRect(box.minX, box.minY - 1, box.maxX, box.maxY + 1);
 }
 
 void CModifyView::ZoomAt(double factor, int cx, int cy) {
