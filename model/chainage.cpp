@@ -218,11 +218,22 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
             const double point = ParseChainage(ondrava::FormatC("%8.4f", static_cast<double>(chain.FrontMile)));
             if (between(point)) next = point;
         }
-        for (int i = 0, n = GetRecordCount(RK_SECTIONS); i < n; ++i) {
-            ROAD_ELEMENT element;
-            if (!GetElement(&element, i)) continue;
-            const double start = element.Mile;
-            const double end = start + element.Length;
+        // A stake table steps through every element once per stake: read them from the plain table
+        // the forward computation keeps, never unscrambling per step. A route with an unreadable
+        // element skips that element, as its record gives nothing.
+        const ondrava::CElementTable& table = ElementTable();
+        const bool plain = table.Complete();
+        for (int i = 0, n = plain ? table.Count() : GetRecordCount(RK_SECTIONS); i < n; ++i) {
+            double start, end;
+            if (plain) {
+                start = table.Start(i);
+                end = table.End(i);
+            } else {
+                ROAD_ELEMENT element;
+                if (!GetElement(&element, i)) continue;
+                start = element.Mile;
+                end = start + element.Length;
+            }
             if (between(start)) {
                 next = start;
             } else if (between(end)) {

@@ -2,9 +2,12 @@
 
 #include "platform/ui/grid_ctrl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMetaProperty>
+#include <QPainter>
+#include <QTableView>
 
 CGridDelegate::CGridDelegate(CGridCtrl* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
 
@@ -78,5 +81,54 @@ void CGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     if (cell->format & DT_SINGLELINE) {
         option->text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         option->text.remove(QLatin1Char('\r'));
+    }
+}
+
+void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
+    const int rowSpan = view != nullptr ? view->rowSpan(index.row(), index.column()) : 1;
+    const int columnSpan = view != nullptr ? view->columnSpan(index.row(), index.column()) : 1;
+    if (rowSpan <= 1 && columnSpan <= 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The range's face: the first cell's background and selection over the whole rectangle.
+    QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    QStyleOptionViewItem face = option;
+    initStyleOption(&face, index);
+    face.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &face, painter, option.widget);
+    // Then each covered cell's text where its own row and column lie (hidden ones have no size).
+    int y = option.rect.top();
+    for (int r = index.row(); r < index.row() + rowSpan; ++r) {
+        const int height = view->isRowHidden(r) ? 0 : view->rowHeight(r);
+        int x = option.rect.left();
+        for (int c = index.column(); c < index.column() + columnSpan; ++c) {
+            const int width = view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+            const QModelIndex cell = index.model()->index(r, c);
+            if (width > 0 && height > 0 && cell.isValid()) {
+                QStyleOptionViewItem text = option;
+                initStyleOption(&text, cell);
+                if (!text.text.isEmpty()) {
+                    text.rect = QRect(x, y, width, height);
+                    text.backgroundBrush = QBrush();
+                    text.state &= ~QStyle::State_HasFocus;
+                    text.state |= face.state & QStyle::State_Selected;
+                    // Only the text: the face is drawn already.
+                    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &text, option.widget);
+                    painter->save();
+                    painter->setClipRect(option.rect);
+                    painter->setPen(text.palette.color(QPalette::Normal, (text.state & QStyle::State_Selected)
+                                                                             ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+                    painter->setFont(text.font);
+                    const QString shown = text.fontMetrics.elidedText(text.text, text.textElideMode, textRect.width());
+                    painter->drawText(textRect, static_cast<int>(text.displayAlignment), shown);
+                    painter->restore();
+                }
+            }
+            x += width;
+        }
+        y += height;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Paints and edits the cells of CGridCtrl: the cell's text format (alignment, one line, ellipsis),
-// the fixed cells' face colour, and the editors: a line edit for a plain cell, a combo box for a
+// the fixed cells' face colour, merged ranges drawn as one cell in which every covered cell shows its
+// own text in its own row and column (the tables put a block's values on separate lines of one
+// merged cell, and centre a caption by writing it in the middle cell), and the editors: a line edit for a plain cell, a combo box for a
 // combo cell (with an edit field for free text, a plain drop-down list otherwise). The editor's text
 // goes to the grid, which stores it and raises the end of the edit once the editor has closed.
 
@@ -18,6 +20,7 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
