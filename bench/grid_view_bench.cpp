@@ -1,0 +1,109 @@
+// Filling a page of the data grid view as its fillers do: the grid emptied and sized through the
+// view (SetGridSize), then 100,000 rows of 12 columns appended through the view's row factory
+// (InsertGridRow, on the element page, whose rows carry computed cells, a combo cell and a preset
+// text), each given its record index and eleven numbers formatted "%10.4f" with the page's text
+// format; focus on the first data row; redraw on and one paint, with the view shown offscreen at
+// 1280 x 800. Goal: at most 1 s.
+
+#include "app/ondrava_pc_doc.h"
+#include "platform/number_text.h"
+#include "views/ondrava_pc_view.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRows = 100'000;
+constexpr int kColumns = 12;
+constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+struct ViewSetup {
+    QApplication* app = nullptr;
+    COndravaPcDoc* doc = nullptr;
+    COndravaPcView* view = nullptr;
+
+    ViewSetup() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The document writes its settings: into the test store, never the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        static int argc = 1;
+        static char name[] = "grid_view_bench";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
+        doc = new COndravaPcDoc;
+        doc->m_nDataKind = DK_ELEMENT_LINE;
+        view = new COndravaPcView(doc);
+        view->resize(1280, 800);
+        view->show();
+        QApplication::processEvents();
+    }
+};
+
+ViewSetup* setup = nullptr;
+
+void TearDown() {
+    delete setup->view;
+    delete setup->doc;
+    delete setup->app;
+}
+
+COndravaPcView& View() {
+    if (setup == nullptr) {
+        setup = new ViewSetup;
+        std::atexit(TearDown);
+    }
+    return *setup->view;
+}
+
+void FillPage(COndravaPcView& view, int rows) {
+    CGridCtrl& grid = *view.Grid();
+    grid.SetRedraw(false);
+    grid.DeleteAllItems();
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    if (view.SetGridSize(1, kColumns) == 0) return;
+    for (int c = 1; c < kColumns; ++c) {
+        GV_ITEM header;
+        header.mask = GV_ITEM::kText | GV_ITEM::kFormat;
+        header.col = c;
+        header.format = kCellFormat;
+        header.text = QString::fromLatin1(ondrava::FormatC("col %d", c));
+        grid.SetItem(header);
+        grid.SetColumnWidth(c, 100);
+    }
+    for (int i = 0; i < rows; ++i) {
+        const int row = view.InsertGridRow(-1);
+        if (row < 0) return;
+        grid.SetItemData(row, 0, i);
+        for (int c = 1; c < kColumns; ++c) {
+            if (c == 5) continue; // the element type keeps the factory's "直线"
+            GV_ITEM cell;
+            cell.mask = GV_ITEM::kText | GV_ITEM::kFormat;
+            cell.row = row;
+            cell.col = c;
+            cell.format = kCellFormat;
+            cell.text = QString::fromLatin1(ondrava::FormatC("%10.4f", 1000.0 * c + i * 0.0125));
+            grid.SetItem(cell);
+        }
+    }
+    grid.SetColumnWidth(0, 32);
+    grid.SetFocusCell(1, 1);
+    grid.SetItemState(1, 1, grid.GetItemState(1, 1) | GridState::kSelected);
+    grid.SetRedraw(true);
+    view.repaint();
+}
+
+void BM_FillPageOfHundredThousandRows(benchmark::State& state) {
+    COndravaPcView& view = View();
+    for (auto _ : state)
+        FillPage(view, kRows);
+    state.counters["rows"] = view.Grid()->GetRowCount();
+}
+BENCHMARK(BM_FillPageOfHundredThousandRows)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "views/grid_text.h"
+
+#include "model/route.h"
+#include "platform/text_codec.h"
+
+#include <cstring>
+
+namespace ondrava {
+namespace {
+
+std::string Utf16Gbk(const QString& text) {
+    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<std::size_t>(text.size())));
+}
+
+} // namespace
+
+double CellNumber(const CGridCtrl& grid, int row, int col) {
+    if (!grid.IsValid(row, col)) return 0.0;
+    return ParseDoubleC(grid.GetItemText(row, col).toStdString());
+}
+
+int CellInt(const CGridCtrl& grid, int row, int col) {
+    if (!grid.IsValid(row, col)) return 0;
+    return ParseIntC(grid.GetItemText(row, col).toStdString());
+}
+
+std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes) {
+    if (!grid.IsValid(row, col)) return {};
+    std::string gbk = Utf16Gbk(grid.GetItemText(row, col));
+    if (maxBytes > 0) gbk.resize(GbkFitLength(gbk, static_cast<std::size_t>(maxBytes)));
+    return gbk;
+}
+
+QString StoreCellText(const CGridCtrl& grid, int row, int col, char* field, std::size_t size, int maxBytes) {
+    if (size == 0) return {};
+    int limit = static_cast<int>(size - 1);
+    if (maxBytes > 0 && maxBytes < limit) limit = maxBytes;
+    std::string gbk = CellGbk(grid, row, col, limit);
+    std::memset(field, 0, size);
+    std::memcpy(field, gbk.data(), gbk.size());
+    return QString::fromStdU16String(GbkToUtf16(gbk));
+}
+
+QString GbkField(const char* field, std::size_t size) {
+    const void* zero = std::memchr(field, 0, size);
+    std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size;
+    return QString::fromStdU16String(GbkToUtf16(std::string_view(field, length)));
+}
+
+double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col, int maxBytes) {
+    return route.ParseChainage(CellGbk(grid, row, col, maxBytes));
+}
+
+QString ChainageText(const CRoute& route, double chainage, bool withPrefix) {
+    return QString::fromStdU16String(GbkToUtf16(route.FormatChainage(chainage, 24, withPrefix)));
+}
+
+bool CellEmpty(const CGridCtrl& grid, int row, int col) {
+    return grid.IsValid(row, col) && grid.GetItemText(row, col).isEmpty();
+}
+
+} // namespace ondrava

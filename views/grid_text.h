@@ -1,0 +1,51 @@
+#pragma once
+// Cell text as the grid pages read and write it: numbers with C semantics whatever the desktop's
+// locale, printf formats, chainages through the route's own text, and GBK record fields cut on a
+// character boundary. Every page filler and row writer goes through these, so that a refilled page
+// shows exactly what its writer stored.
+
+#include "platform/number_text.h"
+#include "platform/ui/grid_ctrl.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <string>
+
+class CRoute;
+
+namespace ondrava {
+
+// printf formatting ("%8.3f", "%d", ...) with C-locale numbers, as interface text.
+template <typename... Args> QString FormatQ(const char* format, Args... args) {
+    return QString::fromStdString(FormatC(format, args...));
+}
+
+// The longest numeric prefix of the cell's text after leading blanks (atof); 0 when there is none,
+// for "inf" and "nan" and for an invalid cell.
+double CellNumber(const CGridCtrl& grid, int row, int col);
+// atoi of the cell's text; 0 when there is none.
+int CellInt(const CGridCtrl& grid, int row, int col);
+
+// The cell's text in GBK, cut to at most maxBytes on a whole character (maxBytes <= 0: not cut);
+// characters GBK cannot hold become '?'.
+std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes);
+// Stores the cell's text into an 8-bit record field: at most maxBytes bytes (and at most size - 1),
+// the rest of the field zero. Returns the text as stored, for writing back into the cell.
+QString StoreCellText(const CGridCtrl& grid, int row, int col, char* field, std::size_t size, int maxBytes);
+// A record's 8-bit text: the bytes up to its first zero or the end of the field.
+QString GbkField(const char* field, std::size_t size);
+template <std::size_t N> QString GbkField(const char (&field)[N]) {
+    return GbkField(field, N);
+}
+
+// The chainage typed in a cell: its GBK text (at most maxBytes) read by CRoute::ParseChainage, which
+// knows the route's broken chains ('+' marks the second pass of a repeated zone).
+double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col, int maxBytes = 24);
+// The displayed station of a chainage (CRoute::FormatChainage, 24 characters at most).
+QString ChainageText(const CRoute& route, double chainage, bool withPrefix = false);
+
+// Whether the cell exists and holds no text.
+bool CellEmpty(const CGridCtrl& grid, int row, int col);
+
+} // namespace ondrava

@@ -1,0 +1,1069 @@
+#include "views/ondrava_pc_view.h"
+
+#include "app/ondrava_pc_doc.h"
+#include "model/route.h"
+#include "platform/message_sink.h"
+#include "views/grid_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+using ondrava::FormatQ;
+
+namespace {
+
+constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+const QColor kHintBackground(236, 233, 216);
+const QColor kHintHeaderColour(255, 0, 0);
+const QColor kHintTextColour(0, 100, 100);
+
+// The wait cursor for the length of a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The grid ran out of memory: the exception's own message, as the program reports it.
+void ReportMemoryFailure() {
+    ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
+}
+
+bool IsTunnelItemPage(int kind) {
+    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
+}
+
+bool IsPlateChangePage(int kind) {
+    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
+}
+
+// The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
+std::string PlateChangePoints(const CRoute* route, int kind) {
+    std::string bytes;
+    if (route == nullptr) return bytes;
+    const RouteKind points = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
+    const int count = route->GetRecordCount(points);
+    for (int i = 0; i < count; ++i) {
+        PLATE_CHANGE_POINT point{};
+        if (route->GetRecord(points, &point, i))
+            bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
+        else
+            bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+// Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
+// work; until then they are offered greyed.
+constexpr int kPendingCommands[] = {
+    COndravaPcView::ID_INSERT_ROW,
+    COndravaPcView::ID_DELETE_ROW,
+    COndravaPcView::ID_MOVE_UP,
+    COndravaPcView::ID_MOVE_DOWN,
+    COndravaPcView::ID_CLEAR,
+    COndravaPcView::ID_CUT,
+    COndravaPcView::ID_COPY,
+    COndravaPcView::ID_PASTE,
+    COndravaPcView::ID_IMPORT_TEXT,
+    COndravaPcView::ID_SAME_AS_LEFT,
+    COndravaPcView::ID_SAME_AS_RIGHT,
+    COndravaPcView::ID_CURVE_SPLIT,
+    COndravaPcView::ID_SWITCHBACK_SPLIT,
+    COndravaPcView::ID_INSERT_ELEMENTS,
+    COndravaPcView::ID_AUTO_SUPERELEVATION,
+    COndravaPcView::ID_STAKE_LIST,
+    COndravaPcView::ID_EXPORT_EXCEL,
+    COndravaPcView::ID_CAD_IMPORT,
+    COndravaPcView::ID_PRINT,
+    COndravaPcView::ID_PRINT_DIRECT,
+    COndravaPcView::ID_PRINT_PREVIEW,
+};
+
+} // namespace
+
+// ---- Construction ----
+
+COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidget(parent) {
+    m_listElementTypes = {"直线", "左转圆", "右转圆", "左转缓", "右转缓"};
+    m_listPlateTypes = {"绿化带", "机动车道 ", "非机动车道", "人行道",
+                        "硬路肩", "土路肩",    "行车道",     "中分带"};
+    m_listYesNo = {"是", "否"};
+    m_listSlopeStepTypes = {"平台", "矩形边沟", "梯形边沟", "定高放坡", "自由放坡"};
+    m_listWidthTransitions = {"线性过渡", "三次抛物线过渡", "四次抛物线过渡"};
+    m_listSlopeTransitions = {"线性过渡", "三次抛物线过渡"};
+    m_listConstructTypes = {"盖板涵",       "圆管涵",       "通道",         "天桥",        "八字墙",
+                            "正向左幅锥坡", "正向右幅锥坡", "逆向左幅锥坡", "逆向右幅锥坡"};
+    m_listConstructMakes = {"斜交斜做", "斜交正做"};
+    m_listPierOffsetOrders = {"旋转->偏移", "偏移->旋转"};
+    m_listPierPointTypes = {"桩柱点", "承台角点", "墩身", "基础"};
+    m_listChangeForms = {"突变", "渐变"};
+
+    CreateToolBar();
+    m_pGridCtrl = new CGridCtrl(this);
+    m_pGridCtrl->setObjectName(QStringLiteral("grid%1").arg(kGridId));
+    m_pGridCtrl->SetEditable(true);
+    m_pGridCtrl->SetGridLineColor(QColor(220, 220, 220));
+    for (int row = m_pGridCtrl->GetFixedRowCount(); row < m_pGridCtrl->GetRowCount(); ++row)
+        m_pGridCtrl->SetItemText(row, 0, FormatQ("%d", row));
+    connect(m_pGridCtrl, &CGridCtrl::endEdit, this, [this](int row, int col) { OnEndEdit(row, col); });
+    connect(m_pGridCtrl, &CGridCtrl::selChanged, this, [this](int row, int col) { OnSelChanged(row, col); });
+    connect(m_pGridCtrl, &CGridCtrl::rightClick, this,
+            [this](int row, int col, const QPoint& pos) { OnRightClick(row, col, pos); });
+    setFocusPolicy(Qt::StrongFocus);
+    RegisterCommands();
+    if (document != nullptr) document->AddView(this);
+}
+
+COndravaPcView::~COndravaPcView() {
+    // The grid's combo cells point at the lists: the cells go first.
+    if (m_pGridCtrl != nullptr) {
+        m_pGridCtrl->DeleteAllItems();
+        delete m_pGridCtrl;
+        m_pGridCtrl = nullptr;
+    }
+    for (QStringList* list :
+         {&m_listElementTypes, &m_listPlateTypes, &m_listYesNo, &m_listSlopeTemplates, &m_listCutTemplates,
+          &m_listFillTemplates, &m_listSlopeStepTypes, &m_listWidthTransitions, &m_listSlopeTransitions,
+          &m_listConstructTypes, &m_listConstructMakes, &m_listPierTemplates, &m_listPierOffsetOrders,
+          &m_listPierPointTypes, &m_listChangeForms, &m_listTunnelTemplates, &m_listExcavationTemplates,
+          &m_listPrimaryTemplates, &m_listLiningTemplates})
+        list->clear();
+}
+
+void COndravaPcView::CreateToolBar() {
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar%1").arg(kToolBarId));
+    m_pSideCombo = new QComboBox(m_pToolBar);
+    m_pSideCombo->setObjectName(QStringLiteral("cmd%1").arg(ID_SIDE_COMBO));
+    m_pSideCombo->addItems({QStringLiteral("左路幅"), QStringLiteral("右路幅")});
+    m_pSideCombo->setCurrentIndex(0);
+    m_pSideCombo->setFixedWidth(100);
+    m_pSideCombo->setEnabled(false);
+    m_pToolBar->addWidget(m_pSideCombo);
+    connect(m_pSideCombo, &QComboBox::activated, this, [this](int) { OnSideChanged(); });
+
+    struct Button {
+        int id;
+        const char* text;
+    };
+    const Button buttons[] = {
+        {0, nullptr},
+        {ID_INSERT_ROW, "插入一行"},
+        {ID_DELETE_ROW, "删除一行"},
+        {ID_MOVE_UP, "上移一行"},
+        {ID_MOVE_DOWN, "下移一行"},
+        {0, nullptr},
+        {ID_IMPORT_TEXT, "从文本文件中导入数据"},
+        {0, nullptr},
+        {ID_EXPORT_EXCEL, "导出数据到Excel"},
+        {0, nullptr},
+        {ID_CAD_IMPORT, "CAD导入"},
+        {ID_STAKE_LIST, "生成桩号列表"},
+        {ID_AUTO_SUPERELEVATION, "自动超高数据"},
+    };
+    for (const Button& button : buttons) {
+        if (button.id == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.text));
+        action->setObjectName(QStringLiteral("cmd%1").arg(button.id));
+        action->setData(button.id);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCmdMsg(id); });
+    }
+}
+
+void COndravaPcView::RegisterCommands() {
+    for (int id : kPendingCommands)
+        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
+    OnCommand(ID_NOTHING, [] {});
+    OnCommand(ID_SIDE_COMBO, [this] { OnSideChanged(); });
+    OnUpdateCommand(ID_SIDE_COMBO, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
+}
+
+// ---- Document and page ----
+
+COndravaPcDoc* COndravaPcView::GetDocument() const {
+    return static_cast<COndravaPcDoc*>(CView::GetDocument());
+}
+
+CRoute* COndravaPcView::CurrentRoute() const {
+    COndravaPcDoc* doc = GetDocument();
+    return doc == nullptr ? nullptr : doc->m_project.GetCurrentRoute();
+}
+
+double COndravaPcView::Tolerance() const {
+    COndravaPcDoc* doc = GetDocument();
+    return doc == nullptr ? CRouteProject::kDefaultTolerance : doc->m_project.tolerance;
+}
+
+int COndravaPcView::DataKind() const {
+    COndravaPcDoc* doc = GetDocument();
+    return doc == nullptr ? DK_INPUT_ROOT : doc->m_nDataKind;
+}
+
+int COndravaPcView::RouteKindOfPage(int kind) {
+    switch (kind) {
+    case DK_JD_LINE:
+        return RK_JDS;
+    case DK_ELEMENT_LINE:
+        return RK_SECTIONS;
+    case DK_PROFILE:
+        return RK_PROFILE_DATAS;
+    case DK_BREAK_CHAINS:
+        return RK_BREAK_PILES;
+    case DK_TRANSECT:
+        return RK_TRANSECTS;
+    case DK_PLATE_WIDTH:
+        return RK_WIDE_PLUS_POINTS;
+    case DK_PLATE_SLOPE:
+        return RK_SUPER_ELE_POINTS;
+    case DK_SLOPE_PARAMS:
+        return RK_SLOPE_DATAS;
+    case DK_SLOPE_TEMPLATE:
+        return RK_SLOPE_FACTORS;
+    case DK_CONSTRUCTS:
+        return RK_CONSTRUCTS;
+    case DK_PIER_LAYOUT:
+        return RK_BRIDGE_ITEMS;
+    case DK_PIER_TEMPLATES:
+        return RK_BRIDGE_AXES;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        return RK_MODEL_ITEMS;
+    case DK_TUNNEL_POINTS:
+        return RK_TUNNEL_POINTS;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        return RK_TUNNEL_SECTIONS;
+    case DK_TUNNEL_TEMPLATES:
+        return RK_TUNNEL_MILES;
+    case DK_TUNNEL_OFFSET:
+        return RK_TUNNEL_OFFSETS;
+    default:
+        return -1;
+    }
+}
+
+// ---- Page dispatch ----
+
+void COndravaPcView::OnUpdate(CView*, long) {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    if (doc == nullptr || route == nullptr) return;
+    WaitCursor wait;
+
+    // The plan page follows the route's method whichever of the two was asked for.
+    if (doc->m_nDataKind == DK_JD_LINE && route->alignmentMethod != 0)
+        doc->m_nDataKind = DK_ELEMENT_LINE;
+    else if (doc->m_nDataKind == DK_ELEMENT_LINE && route->alignmentMethod == 0)
+        doc->m_nDataKind = DK_JD_LINE;
+    const int kind = doc->m_nDataKind;
+
+    CGridCtrl& grid = *m_pGridCtrl;
+    grid.SetRedraw(false);
+    grid.DeleteAllItems();
+    grid.SetEditable(true);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(IsInputPage(kind) ? 1 : 0);
+    m_bSideComboOn = false;
+
+    if (kind == DK_SLOPE_PARAMS) RefillSlopeTemplateLists();
+    if (kind == DK_TUNNEL_TEMPLATES_FIXED || kind == DK_TUNNEL_TEMPLATES) RefillTunnelTemplateLists();
+    if (kind == DK_SLOPE_PARAMS || kind == DK_TRANSECT || IsTunnelItemPage(kind)) m_bSideComboOn = true;
+    m_pSideCombo->setEnabled(m_bSideComboOn);
+
+    switch (kind) {
+    case DK_CONTROL_POINTS:
+    case DK_LEVEL_KNOWN_POINTS:
+    case DK_NET_KNOWN_POINTS:
+        FillPointPage();
+        break;
+    case DK_BREAK_CHAINS:
+        FillBreakChainPage();
+        break;
+    case DK_JD_LINE:
+        FillJdPage();
+        break;
+    case DK_ELEMENT_LINE:
+        FillElementPage();
+        break;
+    case DK_PROFILE:
+        FillProfilePage();
+        break;
+    case DK_TRANSECT:
+        FillTransectPage();
+        break;
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE:
+        FillPlateChangePage();
+        break;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        FillTunnelItemPage();
+        break;
+    case DK_TUNNEL_POINTS:
+        FillTunnelPointPage();
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        FillTunnelSectionPage();
+        break;
+    case DK_TUNNEL_TEMPLATES:
+        FillTunnelMilePage();
+        break;
+    case DK_TUNNEL_OFFSET:
+        FillTunnelOffsetPage();
+        break;
+    case DK_SLOPE_PARAMS:
+        FillSlopeDataPage();
+        break;
+    case DK_SLOPE_TEMPLATE:
+        FillSlopeFactorPage();
+        break;
+    case DK_PIER_LAYOUT:
+        FillPierLayoutPage();
+        break;
+    case DK_PIER_TEMPLATES:
+        FillPierTemplatePage();
+        break;
+    case DK_CONSTRUCTS:
+        FillConstructPage();
+        break;
+    case DK_SECTION_QUERY:
+        FillSectionQueryPage();
+        break;
+    case DK_FORWARD:
+        FillForwardPage();
+        break;
+    case DK_INVERSE:
+        FillInversePage();
+        break;
+    case DK_CURVE_TABLE:
+        FillCurveTable();
+        break;
+    case DK_ELEMENT_TABLE:
+        FillElementList();
+        break;
+    case DK_STATION_TABLE:
+        FillStationTable();
+        break;
+    case DK_GRADE_TABLE:
+        FillGradeTable();
+        break;
+    case DK_BRIDGE_TABLE:
+        FillBridgeTable();
+        break;
+    case DK_CONSTRUCT_TABLE:
+        FillStructureTable();
+        break;
+    case DK_TUNNEL_TABLE:
+        FillTunnelTable();
+        break;
+    default:
+        break;
+    }
+
+    if (grid.GetFixedColumnCount() > 0) grid.SetColumnWidth(0, 32);
+    grid.SetRowHeight(0, kRowHeight);
+
+    if (grid.GetRowCount() > 1 && grid.GetColumnCount() > 3 && kind >= -4999) {
+        const int row = IsPlateChangePage(kind) ? 2 : 1;
+        FocusCell(row, 1);
+    }
+
+    grid.SetRedraw(true);
+    resizeEvent(nullptr);
+    m_strHint.clear();
+    RepaintHintStrip(kHintStripHeight);
+}
+
+void COndravaPcView::FocusCell(int row, int col) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    grid.SetFocusCell(row, col);
+    if (grid.IsValid(row, col))
+        grid.SetItemState(row, col, grid.GetItemState(row, col) | GridState::kSelected);
+    grid.setFocus();
+}
+
+void COndravaPcView::RefillSlopeTemplateLists() {
+    m_listSlopeTemplates.clear();
+    m_listCutTemplates.clear();
+    m_listFillTemplates.clear();
+    CRoute* route = CurrentRoute();
+    if (route == nullptr) return;
+    const int count = route->GetRecordCount(RK_SIDE_SLOPES);
+    for (int i = 0; i < count; ++i) {
+        SIDE_SLOPE slope{};
+        if (!route->GetSideSlope(&slope, i)) continue;
+        const QString name = ondrava::GbkField(slope.Name);
+        m_listSlopeTemplates.append(name);
+        if (slope.Type == 1)
+            m_listCutTemplates.append(name);
+        else if (slope.Type == 0)
+            m_listFillTemplates.append(name);
+    }
+}
+
+void COndravaPcView::RefillTunnelTemplateLists() {
+    m_listTunnelTemplates.clear();
+    m_listExcavationTemplates.clear();
+    m_listPrimaryTemplates.clear();
+    m_listLiningTemplates.clear();
+    CRoute* route = CurrentRoute();
+    if (route == nullptr) return;
+    const int count = route->GetRecordCount(RK_TUNNEL_MODELS);
+    for (int i = 0; i < count; ++i) {
+        TUNNEL_MODEL model{};
+        if (!route->GetTunnelModel(&model, i)) continue;
+        const QString name = ondrava::GbkField(model.Name);
+        m_listTunnelTemplates.append(name);
+        if (model.Type == 0)
+            m_listExcavationTemplates.append(name);
+        else if (model.Type == 1)
+            m_listPrimaryTemplates.append(name);
+        else
+            m_listLiningTemplates.append(name);
+    }
+}
+
+// ---- Row factory and sizes ----
+
+void COndravaPcView::SetComputed(int row, int col) {
+    m_pGridCtrl->SetItemState(row, col, GridState::kReadOnly);
+    m_pGridCtrl->SetItemBkColour(row, col, QColor::fromRgb(kComputedColour));
+}
+
+void COndravaPcView::SetCombo(int row, int col, const QStringList& list, int style) {
+    m_pGridCtrl->SetCellCombo(row, col, CGridCellCombo{&list, style});
+}
+
+void COndravaPcView::MakeRowReadOnly(int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    for (int col = grid.GetFixedColumnCount(); col < grid.GetColumnCount(); ++col)
+        grid.SetItemState(row, col, grid.GetItemState(row, col) | GridState::kReadOnly);
+}
+
+void COndravaPcView::RenumberRows(int fromRow) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    if (grid.GetFixedColumnCount() == 0) return;
+    const int fixedRows = grid.GetFixedRowCount();
+    for (int row = std::max(fromRow, fixedRows); row < grid.GetRowCount(); ++row) {
+        grid.SetItemText(row, 0, FormatQ("%d", row - fixedRows + 1));
+        grid.SetItemFormat(row, 0, kCentred);
+    }
+}
+
+int COndravaPcView::InsertGridRow(int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int added = grid.InsertRow(row);
+    if (added < 0) {
+        ReportMemoryFailure();
+        return -1;
+    }
+    const int columns = grid.GetColumnCount();
+    for (int col = 0; col < columns; ++col)
+        grid.SetItemData(added, col, -1);
+    const int kind = DataKind();
+    if (grid.GetFixedColumnCount() > 0) {
+        // The measured-section pages keep their point names in the fixed column: only the new row
+        // gets a number, the names below stay.
+        if (kind == DK_TUNNEL_MEASURED || kind == DK_SECTION_MEASURED) {
+            grid.SetItemText(added, 0, FormatQ("%d", added - grid.GetFixedRowCount() + 1));
+            grid.SetItemFormat(added, 0, kCentred);
+        } else {
+            RenumberRows(added);
+        }
+    }
+    ApplyRowCells(kind, added);
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr || doc->m_bEditable == 0 || kind < -5000) MakeRowReadOnly(added);
+    return added;
+}
+
+void COndravaPcView::ApplyRowCells(int kind, int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    COndravaPcDoc* doc = GetDocument();
+    const int columns = grid.GetColumnCount();
+    auto readOnlyFrom = [&](int first, int last, const QColor& colour) {
+        for (int col = first; col <= last && col < columns; ++col) {
+            grid.SetItemState(row, col, GridState::kReadOnly);
+            if (colour.isValid()) grid.SetItemBkColour(row, col, colour);
+        }
+    };
+    auto computed = [&](int first, int last) {
+        for (int col = first; col <= last && col < columns; ++col)
+            SetComputed(row, col);
+    };
+    auto editableAgain = [&](int r, int first, int last) {
+        for (int col = first; col <= last && col < columns; ++col) {
+            grid.SetItemState(r, col, GridState::kModified);
+            grid.SetItemBkColour(r, col);
+        }
+    };
+
+    switch (kind) {
+    case DK_SECTION_MEASURED:
+    case DK_TUNNEL_MEASURED:
+        readOnlyFrom(row == 1 ? 0 : 3, columns - 1, QColor::fromRgb(kMeasuredColour));
+        break;
+    case DK_NET_AZIMUTHS:
+        if (doc != nullptr) {
+            SetCombo(row, 1, doc->m_pointNames);
+            SetCombo(row, 2, doc->m_pointNames);
+        }
+        break;
+    case DK_NET_STATIONS:
+        if (doc != nullptr) SetCombo(row, 1, doc->m_pointNames, CGridCellCombo::kFreeText);
+        break;
+    case DK_SECTION_QUERY:
+        computed(2, 2);
+        break;
+    case DK_INVERSE:
+        readOnlyFrom(5, 11, QColor());
+        break;
+    case DK_FORWARD:
+        readOnlyFrom(3, 9, QColor());
+        break;
+    case DK_CONSTRUCTS:
+        SetCombo(row, 2, m_listConstructTypes);
+        SetCombo(row, 3, m_listConstructMakes);
+        break;
+    case DK_PIER_TEMPLATES:
+        SetCombo(row, 2, m_listPierPointTypes);
+        break;
+    case DK_PIER_LAYOUT:
+        SetCombo(row, 5, m_listPierTemplates);
+        SetCombo(row, 6, m_listPierOffsetOrders);
+        break;
+    case DK_SLOPE_TEMPLATE:
+        SetCombo(row, 1, m_listSlopeStepTypes);
+        ShowCellHint(row, 1, false);
+        break;
+    case DK_SLOPE_PARAMS:
+        SetCombo(row, 2, m_listChangeForms);
+        SetCombo(row, 3, m_listFillTemplates);
+        SetCombo(row, 4, m_listCutTemplates);
+        break;
+    case DK_TUNNEL_OFFSET:
+        SetCombo(row, 2, m_listChangeForms);
+        break;
+    case DK_TUNNEL_TEMPLATES:
+        SetCombo(row, 2, m_listChangeForms);
+        SetCombo(row, 3, m_listExcavationTemplates);
+        SetCombo(row, 4, m_listPrimaryTemplates);
+        SetCombo(row, 5, m_listLiningTemplates);
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        SetCombo(row, 2, m_listExcavationTemplates);
+        SetCombo(row, 3, m_listPrimaryTemplates);
+        SetCombo(row, 4, m_listLiningTemplates);
+        break;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        computed(5, 5);
+        break;
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE:
+        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? m_listWidthTransitions : m_listSlopeTransitions);
+        break;
+    case DK_TRANSECT:
+        SetCombo(row, 1, m_listPlateTypes, CGridCellCombo::kFreeText);
+        SetCombo(row, 6, m_listYesNo);
+        if (row == 1) computed(5, 5);
+        break;
+    case DK_PROFILE:
+        if (row == 1) {
+            computed(3, 3);
+            if (grid.GetRowCount() > 2) editableAgain(2, 3, 3);
+        }
+        break;
+    case DK_ELEMENT_LINE:
+        if (row == 1) computed(3, 3);
+        computed(6, 11);
+        grid.SetItemText(row, 5, QStringLiteral("直线"));
+        SetCombo(row, 5, m_listElementTypes);
+        if (doc != nullptr && doc->m_bElementPageOption != 0)
+            computed(2, 2);
+        else
+            computed(1, 1);
+        break;
+    case DK_JD_LINE:
+        if (row == 1) {
+            computed(4, 8);
+            if (grid.GetRowCount() >= 3) editableAgain(2, 4, 8);
+        }
+        break;
+    case DK_BREAK_CHAINS:
+        readOnlyFrom(3, 3, QColor());
+        break;
+    default:
+        break;
+    }
+}
+
+int COndravaPcView::SetGridSize(int rows, int columns) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int oldRows = grid.GetRowCount();
+    const int oldColumns = grid.GetColumnCount();
+    if (!grid.SetRowCount(rows)) {
+        ReportMemoryFailure();
+        return 0;
+    }
+    if (columns >= 0) {
+        if (!grid.SetColumnCount(columns)) {
+            ReportMemoryFailure();
+            return 0;
+        }
+        for (int col = oldColumns; col < columns; ++col)
+            grid.SetColumnWidth(col, col == 0 ? 30 : 80);
+        // A page's fixed column exists before its filler sizes the grid: it is still the new one.
+        if (oldColumns == 1 && columns > 0 && oldRows <= 1) grid.SetColumnWidth(0, 30);
+    }
+    if (rows > oldRows) grid.SetRowHeight(0, kRowHeight);
+    return 1;
+}
+
+int COndravaPcView::IsRowEmpty(int row) const {
+    const CGridCtrl& grid = *m_pGridCtrl;
+    if (row < 0 || row >= grid.GetRowCount()) return 0;
+    const int kind = DataKind();
+    for (int col = 1; col < grid.GetColumnCount(); ++col) {
+        if (kind == DK_ELEMENT_LINE && row == 1 && col == 2) continue;
+        if (!grid.GetItemText(row, col).isEmpty()) return 0;
+    }
+    return 1;
+}
+
+// ---- Layout and the hint strip ----
+
+void COndravaPcView::resizeEvent(QResizeEvent*) {
+    const int toolHeight = m_pToolBar->sizeHint().height();
+    m_pToolBar->setGeometry(0, 0, width(), toolHeight);
+    int bottom = height();
+    if (DataKind() >= -5000) bottom -= kHintStripHeight;
+    m_pGridCtrl->setGeometry(0, toolHeight, width(), std::max(0, bottom - toolHeight));
+}
+
+void COndravaPcView::paintEvent(QPaintEvent*) {
+    if (DataKind() < -4999) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), kHintBackground);
+    if (m_strHint.isEmpty()) return;
+    const CCellID focus = m_pGridCtrl->GetFocusCell();
+    const QString header =
+        (focus.col >= 0 ? m_pGridCtrl->GetItemText(0, focus.col) : QString()) + QStringLiteral(": ");
+    const QFontMetrics metrics(painter.font());
+    const int top = height() - 18;
+    painter.setPen(kHintHeaderColour);
+    painter.drawText(QPoint(10, top + metrics.ascent()), header);
+    painter.setPen(kHintTextColour);
+    painter.drawText(QPoint(10 + metrics.horizontalAdvance(header) + 15, top + metrics.ascent()), m_strHint);
+}
+
+void COndravaPcView::focusInEvent(QFocusEvent*) {
+    m_pGridCtrl->setFocus();
+}
+
+void COndravaPcView::RepaintHintStrip(int stripHeight) {
+    update(0, std::max(0, height() - stripHeight), width(), stripHeight);
+}
+
+// ---- Editing ----
+
+void COndravaPcView::OnEndEdit(int row, int col) {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr || doc->m_bEditable == 0 || doc->m_nDataKind < -5000) return;
+    const int kind = doc->m_nDataKind;
+    CGridCtrl& grid = *m_pGridCtrl;
+    const bool plateChange = IsPlateChangePage(kind);
+    const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
+    const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
+    const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
+    if (kind < -1000) {
+        WriteRowBack(row);
+    } else {
+        const int last = grid.GetRowCount() - 1;
+        if (row == last && grid.GetItemData(row, 0) < 0) {
+            // The blank row: its record is made first.
+            const int shown = AddPageRecord(-1);
+            if (shown >= 0) WriteRowBack(shown);
+        } else if (row == last - 1 && IsRowEmpty(row)) {
+            DeleteRowRecord(row);
+        } else {
+            WriteRowBack(row);
+        }
+    }
+    if (grid.IsValid(row, col))
+        FocusCell(row, col);
+    else
+        grid.setFocus();
+    grid.viewport()->update();
+    doc->UpdateAllViews(this, -1);
+    ShowCellHint(row, col, false);
+    doc->UpdateAllViews(this, 0);
+    // The change points are kept sorted, and the rows keep their indices: after a change of the points
+    // the page is laid out again from them. A row that holds no point yet (a station typed first)
+    // changed nothing and stays as typed.
+    if (plateChange && doc->m_nDataKind == kind && PlateChangePoints(CurrentRoute(), kind) != pointsBefore)
+        RefillKeepingFocus(row, col, hasStation, station);
+}
+
+void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
+    OnUpdate(nullptr, 0);
+    CGridCtrl& grid = *m_pGridCtrl;
+    CRoute* route = CurrentRoute();
+    if (hasStation && route != nullptr)
+        for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
+            if (!ondrava::CellEmpty(grid, r, 1) &&
+                std::fabs(ondrava::CellChainage(*route, grid, r, 1) - station) < 5e-4) {
+                row = r;
+                break;
+            }
+    grid.SetSelectedRange(CCellRange{});
+    grid.SetFocusCell(CCellID{});
+    if (grid.IsValid(row, col)) FocusCell(row, col);
+}
+
+void COndravaPcView::OnSideChanged() {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr) return;
+    const QString text = m_pSideCombo->currentText();
+    doc->m_nSide = text == QStringLiteral("左路幅") ? 1 : text == QStringLiteral("右路幅") ? 2 : 0;
+    OnUpdate(nullptr, m_pGridCtrl->GetRowCount() > 1 ? 1 : 0);
+}
+
+// ---- Selection ----
+
+void COndravaPcView::OnSelChanged(int row, int col) {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    if (doc == nullptr || route == nullptr || doc->m_nDataKind < -10000) return;
+    SelectRow(row, col);
+
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int kind = doc->m_nDataKind;
+    if (kind == DK_SLOPE_TEMPLATE || kind == DK_CONSTRUCTS) grid.viewport()->update();
+    // One blank row ends the page: a blank row under another one (no record, no text) goes.
+    const int last = grid.GetRowCount() - 1;
+    if (row == last && row > 1 && row - 1 >= grid.GetFixedRowCount() && IsRowEmpty(row - 1) &&
+        grid.GetItemData(row - 1, 0) < 0) {
+        grid.DeleteRow(row);
+        --row;
+        FocusCell(row, std::max(col, grid.GetFixedColumnCount()));
+    }
+    ShowCellHint(row, col, true);
+    RepaintHintStrip(30);
+}
+
+void COndravaPcView::SelectRow(int row, int) {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int kind = doc->m_nDataKind;
+    WaitCursor wait;
+    doc->m_nLocateMode = 0;
+    auto locateAt = [&](double x, double y) {
+        doc->m_nLocateMode = 3;
+        doc->m_locateBox[0] = x;
+        doc->m_locateBox[1] = y;
+        doc->LocateInGraphicsView();
+    };
+    auto stationOfRow = [&](int r) { return ondrava::CellChainage(*route, grid, r, 1, 24); };
+
+    switch (kind) {
+    case DK_TRAVERSE_CLOSURE:
+    case DK_TRIANGLE_CLOSURE:
+    case DK_AZIMUTH_CLOSURE:
+    case DK_LEVEL_LOOP_CLOSURE:
+        if (row > 0) doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
+        doc->RequestGraphRedraw(kind);
+        break;
+    case DK_TUNNEL_SECTIONS:
+    case DK_CROSS_SECTIONS:
+        // The sections are drawn 40 units apart.
+        if (row >= 0) locateAt((row - 1) * 40.0, 0.0);
+        break;
+    case DK_SECTION_QUERY:
+    case DK_SLOPE_PARAMS:
+    case DK_TUNNEL_TEMPLATES_FIXED:
+    case DK_TUNNEL_TEMPLATES:
+    case DK_TUNNEL_OFFSET:
+        if (row < 0) break;
+        doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
+        doc->m_dSectionStation = stationOfRow(row);
+        doc->RequestGraphRedraw(kind);
+        doc->m_nLocateMode = 1;
+        break;
+    case DK_FORWARD:
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE: {
+        const int firstDataRow = kind == DK_FORWARD ? 1 : 2;
+        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -1e9;
+        if (kind == DK_PLATE_SLOPE && doc->m_nSuperelevationView == 1) {
+            doc->m_nLocateMode = 3;
+            doc->m_locateBox[1] = doc->m_dSectionStation;
+            doc->LocateInGraphicsView();
+        } else {
+            doc->m_nLocateMode = 1;
+            doc->RequestGraphRedraw(kind);
+        }
+        break;
+    }
+    case DK_PIER_LAYOUT:
+    case DK_CONSTRUCTS: {
+        if (row < 0) break;
+        const int record = static_cast<int>(grid.GetItemData(row, 0));
+        const bool changed = record != doc->m_nCurrentRecord;
+        doc->m_nCurrentRecord = record;
+        if (!changed || record < 0) break;
+        COORDINATE point{};
+        bool found = false;
+        if (kind == DK_CONSTRUCTS)
+            found = route->ComputeConstructPoint(&point, record, 0) != nullptr;
+        else
+            found = route->ComputeCurrentBridgeItemOffsetPoint(0.001, &point, record) >= 0;
+        if (found) locateAt(point.X, point.Y);
+        break;
+    }
+    case DK_PROFILE: {
+        GRADE_POINT grade{};
+        if (row >= 1 && route->GetGradePoint(&grade, row - 1))
+            locateAt(grade.Elevation * doc->m_nAspectRatio, grade.Mile);
+        break;
+    }
+    case DK_ELEMENT_LINE: {
+        ROAD_ELEMENT element{};
+        if (row < 1 || !route->GetElement(&element, row - 1)) break;
+        COORDINATE end{};
+        route->ComputeCoordinate(&end, 0.0, 90.0, element.Mile + element.Length, 0.001);
+        // Copies: the records are packed, their doubles not aligned for a reference.
+        const double startX = element.N, startY = element.E, endX = end.X, endY = end.Y;
+        doc->m_nLocateMode = 2;
+        doc->m_locateBox[0] = std::min(startX, endX) - 20.0;
+        doc->m_locateBox[1] = std::min(startY, endY) - 20.0;
+        doc->m_locateBox[2] = std::max(startX, endX) + 20.0;
+        doc->m_locateBox[3] = std::max(startY, endY) + 20.0;
+        doc->LocateInGraphicsView();
+        break;
+    }
+    case DK_JD_LINE: {
+        JD_POINT jd{};
+        if (row >= 1 && route->GetJd(&jd, row - 1, false)) locateAt(jd.N, jd.E);
+        break;
+    }
+    case DK_CONTROL_POINTS: {
+        const COORDINATE* point = row >= 1 ? doc->m_controlPointSet.GetPoint(row - 1) : nullptr;
+        if (point != nullptr) locateAt(point->X, point->Y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Context menu ----
+
+std::vector<DataMenuEntry> COndravaPcView::PrepareDataMenu(const DataMenuContext& c) {
+    const int kind = c.dataKind;
+    const bool tunnelOrTransect = kind == DK_TRANSECT || IsTunnelItemPage(kind);
+    const int lastRow = c.rowCount - 1;
+    std::vector<DataMenuEntry> menu = {
+        {ID_INSERT_ROW, "插入一行(&I)", c.canEditSingleRow},
+        {ID_DELETE_ROW, "删除一行(&R)", c.canEditSelection},
+        {ID_MOVE_UP, "上移一行(&U)",
+         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow >= 2 && c.focusRow != lastRow},
+        {ID_MOVE_DOWN, "下移一行(&W)",
+         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow < c.rowCount - 2},
+        {0, {}, true},
+        {ID_CLEAR, "清除(&D)", !c.focusCellEmpty},
+        {ID_CUT, "剪切(&T)\tCtrl+X", c.hasSelection},
+        {ID_COPY, "复制(&C)\tCtrl+C", c.hasSelection},
+        {ID_PASTE, "粘贴(&P)\tCtrl+V", c.clipboardHasText},
+        {0, {}, true},
+        {ID_SAME_AS_LEFT, "与左侧相同(&L)", c.side != 1},
+        {ID_SAME_AS_RIGHT, "与右侧相同(&G)", c.side == 1},
+        {0, {}, true},
+        {ID_CURVE_SPLIT, "普通曲线分解(&O)", true},
+        {ID_SWITCHBACK_SPLIT, "回头曲线分解(&E)", true},
+        {ID_INSERT_ELEMENTS, "插入线元(&N)", true},
+        {ID_SPIRAL_CALC, "缓和曲线推算(&X)", true},
+        {ID_CHECK_SECTION_END, "检查断面终点", true},
+        {ID_CAD_IMPORT, "CAD导入(&M)", true},
+        {ID_STAKE_LIST, "生成桩号列表(&Z)", true},
+        {ID_AUTO_SUPERELEVATION, "自动超高数据(&T)", true},
+    };
+    auto removed = [&](int id) {
+        switch (id) {
+        case ID_SAME_AS_LEFT:
+        case ID_SAME_AS_RIGHT:
+            return !tunnelOrTransect;
+        case ID_CURVE_SPLIT:
+        case ID_SWITCHBACK_SPLIT:
+        case ID_INSERT_ELEMENTS:
+            return kind != DK_JD_LINE;
+        case ID_SPIRAL_CALC:
+            return kind != DK_ELEMENT_LINE;
+        case ID_CHECK_SECTION_END:
+            return true;
+        case ID_CAD_IMPORT:
+            return kind != DK_JD_LINE && kind != DK_ELEMENT_LINE && !IsTunnelItemPage(kind);
+        case ID_STAKE_LIST:
+            return kind != DK_FORWARD;
+        case ID_AUTO_SUPERELEVATION:
+            return kind != DK_PLATE_SLOPE;
+        default:
+            return false;
+        }
+    };
+    std::vector<DataMenuEntry> kept;
+    for (const DataMenuEntry& entry : menu) {
+        if (entry.id != 0 && removed(entry.id)) continue;
+        // No separator at the start, none twice.
+        if (entry.id == 0 && (kept.empty() || kept.back().id == 0)) continue;
+        kept.push_back(entry);
+    }
+    if (!kept.empty() && kept.back().id == 0) kept.pop_back();
+    return kept;
+}
+
+DataMenuContext COndravaPcView::CurrentMenuContext() const {
+    const CGridCtrl& grid = *m_pGridCtrl;
+    COndravaPcDoc* doc = GetDocument();
+    DataMenuContext c;
+    c.dataKind = DataKind();
+    c.side = doc != nullptr ? doc->m_nSide : 1;
+    const CCellID focus = grid.GetFocusCell();
+    c.focusValid = grid.IsValid(focus);
+    c.focusCellEmpty = !c.focusValid || grid.GetItemText(focus.row, focus.col).isEmpty();
+    c.focusRow = focus.row;
+    c.rowCount = grid.GetRowCount();
+    c.canEditSelection = CanEditSelection(false) != 0;
+    c.canEditSingleRow = CanEditSelection(true) != 0;
+    c.hasSelection = grid.GetSelectedCellRange().IsValid();
+    const QMimeData* mime =
+        QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    c.clipboardHasText = mime != nullptr && mime->hasText();
+    return c;
+}
+
+void COndravaPcView::OnRightClick(int row, int col, const QPoint& globalPos) {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr || doc->m_nDataKind < -4999 || doc->m_bEditable == 0) return;
+    if (!m_pGridCtrl->IsValid(m_pGridCtrl->GetFocusCell())) return;
+    (void)row;
+    (void)col;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const DataMenuEntry& entry : PrepareDataMenu(CurrentMenuContext())) {
+        if (entry.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        // A command is offered only where its handler says it may run as well.
+        CCmdUI ui(entry.id);
+        const bool handled = OnUpdateCmdUI(ui);
+        QAction* action = menu->addAction(entry.text);
+        action->setEnabled(entry.enabled && (!handled || ui.Enabled()));
+        connect(action, &QAction::triggered, this, [this, id = entry.id] { OnCmdMsg(id); });
+    }
+    menu->popup(globalPos);
+}
+
+// ---- Hints and type-dependent cells ----
+
+void COndravaPcView::ShowCellHint(int row, int col, bool changeHeaders) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    if (!grid.IsValid(row, 2)) return;
+    m_strHint.clear();
+    const int kind = DataKind();
+    QString typeText;
+    const QColor grey = QColor::fromRgb(kComputedColour);
+
+    if (kind == DK_CONSTRUCTS) {
+        typeText = grid.GetItemText(row, 2);
+        const char* const* headers = nullptr;
+        static const char* const kCone[] = {"横向偏移(m)", "纵向偏移(m)", "横轴长度(m)", "纵轴长度(m)",
+                                            "分段数"};
+        static const char* const kWing[] = {"横向偏移(m)", "纵向偏移(m)", "墙身长度(m)", "转角(度.分秒)",
+                                            "分段数"};
+        static const char* const kOther[] = {"前向宽度(m)", "后向宽度(m)", "左侧长度(m)", "右侧长度(m)",
+                                             "横坡(%)"};
+        if (typeText.contains(QStringLiteral("锥坡")))
+            headers = kCone;
+        else if (typeText == QStringLiteral("八字墙"))
+            headers = kWing;
+        else
+            headers = kOther;
+        const int columns[] = {5, 6, 7, 8, 10};
+        for (int i = 0; i < 5; ++i)
+            grid.SetItemText(0, columns[i], QString::fromUtf8(headers[i]));
+    } else if (kind == DK_SLOPE_TEMPLATE) {
+        typeText = grid.GetItemText(row, 1);
+        for (int c = 3; c <= 6; ++c)
+            grid.SetItemText(0, c, QString());
+        struct StepLayout {
+            const char* type;
+            const char* headers[5];     // columns 2 to 6
+            int defaultFrom, defaultTo; // cells back to the default background
+            int greyFrom;               // cells from here to 6 emptied and grey (7: none)
+        };
+        static const StepLayout kSteps[] = {
+            {"平台", {"宽度(m)", "坡度(%)"}, 3, 3, 4},
+            {"矩形边沟", {"内边高度(m)", "底面宽度(m)", "外边高度(m)"}, 3, 4, 5},
+            {"梯形边沟",
+             {"内边高度(m)", "内边宽度(m)", "底面宽度(m)", "外边高度(m)", "外边宽度(m)"},
+             3,
+             6,
+             7},
+            {"定高放坡", {"坡高(m)", "坡度(1:n)"}, 3, 3, 4},
+            {"自由放坡", {"坡度(1:n)"}, 0, -1, 3},
+            {"河堤边坡", {"宽度(m)", "结束点高程(m)"}, 3, 3, 4},
+        };
+        for (const StepLayout& step : kSteps) {
+            if (typeText != QString::fromUtf8(step.type)) continue;
+            if (changeHeaders)
+                for (int i = 0; i < 5 && step.headers[i] != nullptr; ++i)
+                    grid.SetItemText(0, 2 + i, QString::fromUtf8(step.headers[i]));
+            for (int c = step.defaultFrom; c <= step.defaultTo; ++c)
+                grid.SetItemBkColour(row, c);
+            for (int c = step.greyFrom; c <= 6; ++c) {
+                grid.SetItemText(row, c, QString());
+                grid.SetItemBkColour(row, c, grey);
+            }
+            break;
+        }
+    }
+
+    m_strHint = CellHintText(kind, row, col, typeText);
+
+    if (kind == DK_PIER_TEMPLATES) {
+        // A diameter belongs to piles only; a read-only page stays read-only.
+        COndravaPcDoc* doc = GetDocument();
+        const bool editable = doc != nullptr && doc->m_bEditable != 0;
+        if (grid.GetItemText(row, 2) == QStringLiteral("桩柱点")) {
+            if (editable) grid.SetItemState(row, 5, GridState::kModified);
+            grid.SetItemBkColour(row, 5);
+        } else {
+            grid.SetItemState(row, 5, GridState::kReadOnly);
+            grid.SetItemBkColour(row, 5, grey);
+        }
+    }
+}

@@ -1,0 +1,299 @@
+#pragma once
+// The data grid view: the upper pane of the right-hand splitter. One grid shows whichever page the
+// document's DataKind names, with the data toolbar (the road-side combo first) above it and, on input
+// pages, a one-line hint strip below it.
+//
+// The view does not know what a page holds. OnUpdate clears the grid and calls the page's filler;
+// the grid's end of edit goes to the page's row writer, which stores the row in the current route;
+// a selected row asks the drawing pane to redraw or to locate the selected object. Every filler adds
+// its rows through the one row factory (InsertGridRow), which gives each cell its kind for the page
+// (read-only, computed, combo on which option list), and sizes the grid through SetGridSize.
+//
+// Grid rows and records: row 0 is the header; on input pages column 0 is a fixed column with the
+// 1-based row number, and its item data holds the index of the record the row shows (-1: none). An
+// editable input page of the route ends with one blank row; typing into it first makes the record.
+//
+// Station writes of the pages (selected rows, the section fillers and writers) go to
+// COndravaPcDoc::m_dSectionStation, the station the drawing request carries; m_dStartChainage is
+// only the route's start chainage.
+
+#include "app/data_kind.h"
+#include "model/records.h"
+#include "platform/ui/grid_ctrl.h"
+#include "platform/ui/view.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class COndravaPcDoc;
+class CRoute;
+class QComboBox;
+class QPoint;
+class QToolBar;
+
+// One entry of the grid's context menu (the "数据输入" menu): a command (id 0: a separator) with its
+// text and whether it is enabled.
+struct DataMenuEntry {
+    int id = 0;
+    QString text;
+    bool enabled = true;
+    friend bool operator==(const DataMenuEntry&, const DataMenuEntry&) = default;
+};
+
+// What the context menu's preparation looks at.
+struct DataMenuContext {
+    int dataKind = 0;
+    int side = 1;               // COndravaPcDoc::m_nSide
+    bool focusValid = false;    // the focused cell is a valid cell
+    bool focusCellEmpty = true; // ... and has no text
+    int focusRow = -1;
+    int rowCount = 0;
+    bool canEditSelection = false; // CanEditSelection(false)
+    bool canEditSingleRow = false; // CanEditSelection(true)
+    bool hasSelection = false;     // a range is selected
+    bool clipboardHasText = false;
+};
+
+class COndravaPcView : public QWidget, public CView {
+    Q_OBJECT
+public:
+    // Window and command ids.
+    static constexpr int kGridId = 313;
+    static constexpr int kToolBarId = 314;
+    static constexpr int kContextMenuId = 320;
+    static constexpr int ID_SIDE_COMBO = 32785;
+    static constexpr int ID_INSERT_ROW = 32773;
+    static constexpr int ID_DELETE_ROW = 32774;
+    static constexpr int ID_MOVE_UP = 32787;
+    static constexpr int ID_MOVE_DOWN = 32788;
+    static constexpr int ID_CLEAR = 32795;
+    static constexpr int ID_CUT = 57635;
+    static constexpr int ID_COPY = 57634;
+    static constexpr int ID_PASTE = 57637;
+    static constexpr int ID_IMPORT_TEXT = 32943;
+    static constexpr int ID_SAME_AS_LEFT = 32814;
+    static constexpr int ID_SAME_AS_RIGHT = 32815;
+    static constexpr int ID_CURVE_SPLIT = 32906;
+    static constexpr int ID_SWITCHBACK_SPLIT = 32915;
+    static constexpr int ID_INSERT_ELEMENTS = 32948;
+    static constexpr int ID_SPIRAL_CALC = 32920;
+    static constexpr int ID_CHECK_SECTION_END = 32858;
+    static constexpr int ID_CAD_IMPORT = 32935;
+    static constexpr int ID_STAKE_LIST = 32975;
+    static constexpr int ID_AUTO_SUPERELEVATION = 32993;
+    static constexpr int ID_EXPORT_EXCEL = 32881;
+    static constexpr int ID_NOTHING = 32925;
+    static constexpr int ID_PRINT = 57607;
+    static constexpr int ID_PRINT_DIRECT = 57608;
+    static constexpr int ID_PRINT_PREVIEW = 57609;
+
+    static constexpr int kRowHeight = 24;
+    static constexpr int kHintStripHeight = 20;
+    // Computed cells: read-only on this grey.
+    static constexpr QRgb kComputedColour = 0xff969696; // RGB(150,150,150)
+    // Read-only cells of the measured-section pages.
+    static constexpr QRgb kMeasuredColour = 0xfffffaf0; // RGB(255,250,240)
+
+    // Creates the toolbar (side combo "左路幅" / "右路幅", first selected) and the grid; joins the
+    // document when one is given.
+    explicit COndravaPcView(COndravaPcDoc* document = nullptr, QWidget* parent = nullptr);
+    // Empties the option lists and the grid before they go.
+    ~COndravaPcView() override;
+
+    COndravaPcDoc* GetDocument() const;
+    CGridCtrl* Grid() const { return m_pGridCtrl; }
+    QToolBar* DataToolBar() const { return m_pToolBar; }
+    QComboBox* SideCombo() const { return m_pSideCombo; }
+    // The project's current route; null without a document or a current route.
+    CRoute* CurrentRoute() const;
+    // The project's tolerance (passed to the forward computations).
+    double Tolerance() const;
+    // The page code the document shows (-100 without a document).
+    int DataKind() const;
+
+    // ---- Page classes ----
+    // Input pages (-5000 and above): a fixed column, editable while the document is.
+    static bool IsInputPage(int dataKind) { return dataKind >= -5000; }
+    // The record kind behind a route page; -1 for pages without one.
+    static int RouteKindOfPage(int dataKind);
+
+    // ---- Page dispatch (ondrava_pc_view.cpp) ----
+    // Rebuilds the page: kinds -103/-104 follow the route's method, grid reset, option lists refilled,
+    // the page's filler, sizes, focus to the first data cell.
+    void OnUpdate(CView* sender, long hint) override;
+    // The row factory: an empty row before `row` (-1 appends) with the page's cell kinds; returns its
+    // index, or -1 when the grid ran out of memory (reported).
+    int InsertGridRow(int row);
+    // Sets the row count and, when columns >= 0, the column count; new columns 80 wide (column 0: 30),
+    // rows 24 high. 1, or 0 when the grid ran out of memory (reported).
+    int SetGridSize(int rows, int columns);
+    // 1 when every cell from column 1 on has no text (column 2 of row 1 is skipped on -104).
+    int IsRowEmpty(int row) const;
+    // Renumbers the fixed column's "%d" row numbers from `fromRow` down.
+    void RenumberRows(int fromRow);
+
+    // Grid notifications.
+    void OnEndEdit(int row, int col);
+    void OnSelChanged(int row, int col);
+    void OnRightClick(int row, int col, const QPoint& globalPos);
+    // The side combo's selection: "左路幅" 1, "右路幅" 2, else 0; then the page is rebuilt.
+    void OnSideChanged();
+
+    // The "数据输入" menu for a page and selection: the entries that stay, greyed as they should be.
+    static std::vector<DataMenuEntry> PrepareDataMenu(const DataMenuContext& context);
+    // The context of the grid as it stands.
+    DataMenuContext CurrentMenuContext() const;
+
+    // ---- Records of the rows (page_records.cpp) ----
+    // Makes the page's default record before the record of `row` (-1: appended), inserts its grid row
+    // and gives it the record's index; the rows below keep showing their records (their indices rise
+    // by one). On append the row shown is the blank row the record was made for, and a new blank row
+    // follows. The grid row of the new record; -1 when none was made; -2 when the route has no
+    // container for it. The plate-change pages make only the row (its writer makes the points).
+    int AddPageRecord(int row);
+    // Deletes the record of `row` and the row (row 1 of an input page takes row 2's values instead);
+    // the rows below keep showing their records. A row without a record only loses its grid row. On
+    // the plate-change pages every point of the row goes and the points are sorted again, so the page
+    // must be refilled afterwards. 1, or 0 (no route, bad row, or the record was refused: row and
+    // record stay).
+    int DeleteRowRecord(int row);
+    // The selection starts on a row that shows a record and is not the blank last row; with
+    // `singleRow` it is also one row.
+    int CanEditSelection(bool singleRow) const;
+    // Some cell of the selection has text.
+    int HasSelectedText() const;
+
+    // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
+    // Sets the hint text of (row, col) and adapts the row to its type on -122 (headers only with
+    // `changeHeaders`), -132 and -133. Nothing when the row has no column 2.
+    void ShowCellHint(int row, int col, bool changeHeaders);
+    const QString& HintText() const { return m_strHint; }
+
+    // ---- Hint texts (cell_hints.cpp) ----
+    // The explanation of a cell of an input page; `typeText` is the row's type cell (column 2 on
+    // -133, column 1 on -122), unused elsewhere. Empty when the cell has none.
+    static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
+
+    // ---- Input page fillers (input_page_fillers.cpp) ----
+    void FillPointPage();
+    void FillBreakChainPage();
+    void FillJdPage();
+    void FillElementPage();
+    void FillProfilePage();
+    void FillTransectPage();
+    void FillPlateChangePage();
+    void FillSlopeFactorPage();
+    void FillSlopeDataPage();
+    void FillTunnelItemPage();
+    void FillTunnelPointPage();
+    void FillTunnelMilePage();
+    void FillTunnelOffsetPage();
+    void FillPierLayoutPage();
+    void FillPierTemplatePage();
+    void FillConstructPage();
+    void FillSectionQueryPage();
+    void FillTunnelSectionPage();
+
+    // ---- Row writers (row_writers.cpp) ----
+    // Writes an edited row into the model through the page's writer (-102, -105 and -203 inline),
+    // then the drawing request; always 0.
+    int WriteRowBack(int row);
+    // Each writer takes the current route, the grid row and the row's record index.
+    void WritePointRow(CRoute* route, int row, int index);
+    void WriteJdRow(CRoute* route, int row, int index);
+    void WriteElementRow(CRoute* route, int row, int index);
+    void WriteTransectRow(CRoute* route, int row, int index);
+    // Ends with the page's sort (the view refills the page when the edit's handling ends).
+    void WritePlateChangeRow(CRoute* route, int row);
+    void WriteSlopeFactorRow(CRoute* route, int row, int index);
+    void WriteSlopeDataRow(CRoute* route, int row, int index);
+    void WriteTunnelItemRow(CRoute* route, int row, int index);
+    void WriteTunnelPointRow(CRoute* route, int row, int index);
+    void WriteTunnelMileRow(CRoute* route, int row, int index);
+    void WriteTunnelOffsetRow(CRoute* route, int row, int index);
+    void WriteTunnelSectionRow(CRoute* route, int row, int index);
+    void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
+    void WriteSectionPointRow(CRoute* route, int row, int index);
+    void WritePierRow(CRoute* route, int row, int index);
+    void WritePierTemplateRow(CRoute* route, int row, int index);
+    void WriteConstructRow(CRoute* route, int row, int index);
+    void WriteForwardRow(CRoute* route, int row, int index);
+    void WriteInverseRow(CRoute* route, int row, int index);
+    // The computed cells of one forward or inverse row, shared by the writers and the result-page
+    // fillers so that a written row reads as the refilled one.
+    void ShowForwardResult(CRoute* route, int row, double chainage, double offset);
+    void ShowInverseResult(CRoute* route, int row, const COORDINATE& point);
+
+    // ---- Road result pages (result_pages.cpp) ----
+    void FillCurveTable();
+    void FillElementList();
+    void FillStationTable();
+    void FillGradeTable();
+    void FillBridgeTable();
+    void FillStructureTable();
+    void FillTunnelTable();
+    void FillForwardPage();
+    void FillInversePage();
+
+protected:
+    // OnSize: toolbar across the top, the grid below it; input pages leave the hint strip.
+    void resizeEvent(QResizeEvent* event) override;
+    // OnDraw: the hint strip of input pages.
+    void paintEvent(QPaintEvent* event) override;
+    // OnSetFocus: the focus goes on to the grid.
+    void focusInEvent(QFocusEvent* event) override;
+
+public:
+    // The option lists that combo cells offer (shared with the cells: they must outlive them).
+    QStringList m_listElementTypes;        // 1: -104 column 5
+    QStringList m_listPlateTypes;          // 2: -106 column 1 (free text)
+    QStringList m_listYesNo;               // 3: -106 column 6
+    QStringList m_listSlopeTemplates;      // 4: all side-slope templates (refilled on -120)
+    QStringList m_listCutTemplates;        // 5: type 1 templates, -120 column 4
+    QStringList m_listFillTemplates;       // 6: type 0 templates, -120 column 3
+    QStringList m_listSlopeStepTypes;      // 7: -122 column 1
+    QStringList m_listWidthTransitions;    // 8: -108 column 2
+    QStringList m_listSlopeTransitions;    // 9: -109 column 2
+    QStringList m_listConstructTypes;      // 10: -133 column 2
+    QStringList m_listConstructMakes;      // 11: -133 column 3
+    QStringList m_listPierTemplates;       // 12: filled by the pier-layout filler, -131 column 5
+    QStringList m_listPierOffsetOrders;    // 13: -131 column 6
+    QStringList m_listPierPointTypes;      // 14: -132 column 2
+    QStringList m_listChangeForms;         // 15: -117/-118/-120 column 2
+    QStringList m_listTunnelTemplates;     // 16: all tunnel contour templates (refilled on -116/-117)
+    QStringList m_listExcavationTemplates; // 17: type 0
+    QStringList m_listPrimaryTemplates;    // 18: type 1
+    QStringList m_listLiningTemplates;     // 19: any other type
+
+    // The explanation of the focused cell in the hint strip.
+    QString m_strHint;
+
+private:
+    void CreateToolBar();
+    void RegisterCommands();
+    void RefillSlopeTemplateLists();
+    void RefillTunnelTemplateLists();
+    // Gives the new row its cells' kinds for the page.
+    void ApplyRowCells(int dataKind, int row);
+    void SetComputed(int row, int col);
+    void SetCombo(int row, int col, const QStringList& list, int style = CGridCellCombo::kListOnly);
+    // Every non-fixed cell of the row read-only.
+    void MakeRowReadOnly(int row);
+    void FocusCell(int row, int col);
+    void RepaintHintStrip(int height);
+    // The drawing request of a selected row.
+    void SelectRow(int row, int col);
+    // -108/-109: the page is refilled after an edit that changed the change points; the focus stays
+    // on the row of the same station (else on the same cell).
+    void RefillKeepingFocus(int row, int col, bool hasStation, double station);
+
+    CGridCtrl* m_pGridCtrl = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QComboBox* m_pSideCombo = nullptr;
+    // The side combo is offered on this page (its command is enabled).
+    bool m_bSideComboOn = false;
+};
