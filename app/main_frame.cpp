@@ -1,0 +1,338 @@
+#include "app/main_frame.h"
+
+#include "app/document_commands.h"
+#include "app/hide_splitter_wnd.h"
+#include "app/main_frame_panes.h"
+#include "app/modify_view_link.h"
+#include "app/ondrava_pc_doc.h"
+#include "drawing/ui/modify_view.h"
+#include "platform/ui/command_router.h"
+#include "platform/ui/framework_commands.h"
+#include "platform/ui/single_doc_manager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kIdFilePrintSetup = 57606;
+constexpr int kIdAppAbout = 57664;
+constexpr int kIdCheckUpdate = 32922;
+
+struct FrameCommand {
+    int id;
+    const char* text;
+};
+
+// The frame's own commands, and the commands of the toolbar that the data grid handles (disabled
+// while it does not). Cut, copy and paste carry no shortcut here: the grid and the editors take
+// those keys themselves.
+constexpr FrameCommand kFrameCommands[] = {
+    {CMainFrame::kIdViewDataAndGraphics, "数据图形窗口(&N)"},
+    {CMainFrame::kIdHideGraphics, "隐藏图形窗口(&G)"},
+    {CMainFrame::kIdHideData, "隐藏数据窗口(&D)"},
+    {CMainFrame::kIdAppExit, "退出(&X)"},
+    {57635, "剪切(&T)"},
+    {57634, "复制(&C)"},
+    {57637, "粘贴(&P)"},
+    {57607, "打印(&P)...\tCtrl+P"},
+    {57609, "打印预览(&V)"},
+};
+
+// A 16 x 16 button image: the style's where it has a fitting one, else the command's character.
+QIcon CommandIcon(int id) {
+    QStyle* style = QApplication::style();
+    switch (id) {
+    case ondrava::kIdFileNew:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case ondrava::kIdFileOpen:
+        return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case ondrava::kIdFileSave:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    default:
+        break;
+    }
+    const char* glyph = nullptr;
+    switch (id) {
+    case 57635: glyph = "剪"; break;
+    case 57634: glyph = "复"; break;
+    case 57637: glyph = "粘"; break;
+    case ondrava::kIdQueryRoute: glyph = "查"; break;
+    case 57609: glyph = "览"; break;
+    case 57607: glyph = "印"; break;
+    case CMainFrame::kIdViewDataAndGraphics: glyph = "合"; break;
+    case CMainFrame::kIdHideGraphics: glyph = "图"; break;
+    case CMainFrame::kIdHideData: glyph = "数"; break;
+    case ondrava::kIdCloudData: glyph = "云"; break;
+    default: return {};
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCommandRouter* router,
+                       ondrava::CGraphGenerator* generator, QWidget* parent)
+    : QMainWindow(parent), document_(document), manager_(manager), router_(router), generator_(generator) {
+    setObjectName(QStringLiteral("CMainFrame"));
+    for (const FrameCommand& command : kFrameCommands)
+        router_->RegisterCommand(command.id, QString::fromUtf8(command.text));
+    const QStringList setupPrompt = QStringLiteral("更改打印机选项和打印选项\n打印设置").split(QLatin1Char('\n'));
+    if (QAction* setup = router_->Action(kIdFilePrintSetup)) {
+        setup->setStatusTip(setupPrompt.value(0));
+        setup->setToolTip(setupPrompt.value(1));
+    }
+
+    CreateToolBar();
+    CreateStatusBar();
+    CreateMenus();
+    CreateClient();
+
+    OnCommand(kIdViewDataAndGraphics, [this] { OnViewDataAndGraphics(); });
+    OnCommand(kIdHideGraphics, [this] { OnHideGraphics(); });
+    OnCommand(kIdHideData, [this] { OnHideData(); });
+    OnCommand(kIdAppExit, [this] { close(); });
+    OnUpdateCommand(kIdViewDataAndGraphics, [this](CCmdUI& ui) { ui.Enable(PageHasViewCommands()); });
+    OnUpdateCommand(kIdHideGraphics, [this](CCmdUI& ui) {
+        ui.SetCheck(m_bShowGraphics == 0);
+        ui.Enable(PageHasViewCommands());
+    });
+    OnUpdateCommand(kIdHideData, [this](CCmdUI& ui) {
+        ui.SetCheck(m_bShowData == 0);
+        ui.Enable(PageHasViewCommands());
+    });
+
+    connect(document_, &CDocument::titleChanged, this, &CMainFrame::ShowTitle);
+    ShowTitle(document_->GetTitle());
+    // The first paint of any part of the window counts; the filter goes once it has seen one.
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+}
+
+void CMainFrame::CreateToolBar() {
+    m_wndToolBar = addToolBar(QStringLiteral("标准"));
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar128"));
+    m_wndToolBar->setIconSize(QSize(16, 16));
+    for (int id : kToolBarCommands) {
+        if (id == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = router_->Action(id);
+        if (action == nullptr) action = router_->RegisterCommand(id, QString::number(id));
+        if (action->icon().isNull()) action->setIcon(CommandIcon(id));
+        m_wndToolBar->addAction(action);
+    }
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    for (QLabel*& pane : statusPanes_) {
+        pane = new QLabel(bar);
+        pane->setFixedWidth(kStatusPaneWidth);
+        bar->addPermanentWidget(pane);
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    using namespace ondrava;
+    auto addMenu = [this](const char* title, std::initializer_list<int> ids) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+        for (int id : ids) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (QAction* action = router_->Action(id)) {
+                menu->addAction(action);
+            }
+        }
+        router_->WatchMenu(menu);
+    };
+    const int recent = manager_->RecentFiles().Size();
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    for (int id : {kIdFileNew, kIdFileOpen, kIdFileSave, kIdFileSaveAs, 0, kIdProjectPassword, 0, kIdFilePrintSetup, 0}) {
+        if (id == 0)
+            file->addSeparator();
+        else if (QAction* action = router_->Action(id))
+            file->addAction(action);
+    }
+    for (int i = 0; i < recent; ++i)
+        if (QAction* action = router_->Action(kIdFileMru1 + i)) file->addAction(action);
+    file->addSeparator();
+    file->addAction(router_->Action(kIdAppExit));
+    router_->WatchMenu(file);
+    addMenu("视图(&V)", {kIdViewDataAndGraphics, kIdHideGraphics, kIdHideData});
+    addMenu("工具(&T)", {kIdQueryRoute, kIdCalculator, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
+                         kIdTextDataImport, kIdGaussProjection, kIdTransformParameters, 0, kIdAcadLabels, 0,
+                         kIdCloudData});
+    addMenu("帮助(&H)", {kIdHelp, kIdManual, kIdWebsite, 0, kIdCloudLogin, 0, kIdCheckUpdate, 0, kIdAppAbout});
+}
+
+void CMainFrame::CreateClient() {
+    auto* left = new CFirstSpli([this](int row, QWidget* parent) -> QWidget* {
+        CLeftView* view = CreateLeftColumnPane(row, document_, parent);
+        view->SetHost(this);
+        return view;
+    });
+    gridView_ = CreateGridPane(document_, nullptr);
+    drawingView_ = new CModifyView(generator_);
+    drawingLink_ = std::make_unique<CModifyViewLink>(drawingView_);
+    document_->AddView(drawingLink_.get());
+    connect(drawingView_, &CModifyView::readout, this, [this](const QString& north, const QString& east) {
+        statusPanes_[0]->setText(north);
+        statusPanes_[1]->setText(east);
+    });
+    auto* right = new CSecondSpli(gridView_, drawingView_);
+    m_wndSplitter = new CMySplitterWnd(left, right, this);
+    setCentralWidget(m_wndSplitter);
+}
+
+CFirstSpli* CMainFrame::LeftSplitter() const {
+    return m_wndSplitter->LeftColumn();
+}
+
+CSecondSpli* CMainFrame::RightSplitter() const {
+    return m_wndSplitter->RightColumn();
+}
+
+QLabel* CMainFrame::StatusPane(int index) const {
+    if (index < 1 || index > 2) return nullptr;
+    return statusPanes_[index - 1];
+}
+
+CLeftView* CMainFrame::VisibleLeftView() const {
+    return dynamic_cast<CLeftView*>(LeftSplitter()->GetPane(0));
+}
+
+void CMainFrame::ShowTitle(const QString& documentTitle) {
+    setWindowTitle(documentTitle + QStringLiteral(" - ") + QString::fromUtf8(kTitle));
+}
+
+bool CMainFrame::PageHasViewCommands() const {
+    return document_->m_nDataKind >= -9999;
+}
+
+// ---- Left column ----
+
+CLeftView* CMainFrame::FindLeftView(int tab) const {
+    const CFirstSpli* left = LeftSplitter();
+    for (int i = 0; i < left->count(); ++i) {
+        auto* view = dynamic_cast<CLeftView*>(left->widget(i));
+        if (view != nullptr && view->TabIndex() == tab) return view;
+    }
+    return nullptr;
+}
+
+void CMainFrame::ShowAllLeftRows() {
+    LeftSplitter()->ShowAllRows();
+}
+
+void CMainFrame::HideLeftRow(int tab) {
+    CLeftView* view = FindLeftView(tab);
+    if (view == nullptr) return;
+    const int row = LeftSplitter()->RowOfPane(view);
+    if (row >= 0) LeftSplitter()->HideRow(row);
+}
+
+void CMainFrame::RecalcLeftLayout() {
+    // The splitter lays its rows out whenever one is shown or hidden.
+    LeftSplitter()->updateGeometry();
+}
+
+// ---- Right column ----
+
+void CMainFrame::RestoreRightRows() {
+    if (!RightSplitter()->HasHiddenRow()) return;
+    m_bShowGraphics = 1;
+    m_bShowData = 1;
+    RightSplitter()->ShowAllRows();
+}
+
+void CMainFrame::ShowGraphicsWindow(int row, bool show) {
+    CSecondSpli* right = RightSplitter();
+    if (right == nullptr || right->widget(CSecondSpli::kGridRow) == nullptr) return;
+    const bool hidden = right->HasHiddenRow();
+    if (hidden && show) {
+        m_bShowGraphics = 1;
+        m_bShowData = 1;
+        right->ShowAllRows();
+    } else if (!hidden && !show) {
+        right->HideRow(row);
+    }
+}
+
+void CMainFrame::OnViewDataAndGraphics() {
+    RestoreRightRows();
+}
+
+void CMainFrame::OnHideGraphics() {
+    RestoreRightRows();
+    m_bShowGraphics = m_bShowGraphics ? 0 : 1;
+    if (m_bShowGraphics) m_bShowData = 0;
+    ShowGraphicsWindow(CSecondSpli::kDrawingRow, m_bShowGraphics != 0);
+}
+
+void CMainFrame::OnHideData() {
+    RestoreRightRows();
+    m_bShowData = m_bShowData ? 0 : 1;
+    if (m_bShowData) m_bShowGraphics = 0;
+    ShowGraphicsWindow(CSecondSpli::kGridRow, m_bShowData != 0);
+}
+
+// ---- Window ----
+
+void CMainFrame::CloseWithoutSaveQuestion() {
+    closeConfirmed_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_ || manager_->SaveModified())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        event->acceptProposedAction();
+        activateWindow();
+        manager_->OpenDocumentFile(url.toLocalFile());
+        return;
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        painted_ = true;
+        qApp->removeEventFilter(this);
+        // Queued: the signal follows the whole paint of the window, not its first widget.
+        QMetaObject::invokeMethod(this, &CMainFrame::firstPainted, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,24 @@
+#include "app/main_frame_panes.h"
+
+#include "app/left_view.h"
+#include "app/ondrava_pc_doc.h"
+#include "app/work_view.h"
+#include "views/ondrava_pc_view.h"
+
+CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* parent) {
+    CLeftView* view = nullptr;
+    switch (row) {
+    case 0: // road design
+        view = new CWorkView(parent);
+        break;
+    default: // levelling record, control adjustment, data records
+        view = new CLeftView(row, parent);
+        break;
+    }
+    view->SetDocument(document);
+    return view;
+}
+
+QWidget* CreateGridPane(COndravaPcDoc* document, QWidget* parent) {
+    return new COndravaPcView(document, parent);
+}

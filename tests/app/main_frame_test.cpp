@@ -1,0 +1,164 @@
+// The main window: toolbar, menus, status panes, title, the View commands on the right column, the
+// left column's rows by tab, and dropped files.
+
+#include "app/hide_splitter_wnd.h"
+#include "app/left_view.h"
+#include "app/main_frame.h"
+#include "drawing/ui/modify_view.h"
+#include "platform/ui/command_router.h"
+#include "tests/app/shell_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+using namespace ondrava::test;
+
+class MainFrameTest : public ShellTestBase {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Start(app));
+        frame = app.Frame();
+        right = frame->RightSplitter();
+    }
+    bool DrawingShows() const { return !frame->DrawingView()->isHidden(); }
+    bool GridShows() const { return !frame->GridView()->isHidden(); }
+    CCmdUI State(int id) const { return app.Router()->QueryState(id); }
+
+    COndravaPcApp app;
+    CMainFrame* frame = nullptr;
+    CSecondSpli* right = nullptr;
+};
+
+TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
+    std::vector<int> toolbar;
+    for (QAction* action : frame->ToolBar()->actions())
+        toolbar.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    const std::vector<int> expected = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     32797, 0,
+                                       57609, 57607, 0,     32855, 32838, 32854, 0,     33007};
+    EXPECT_EQ(toolbar, expected);
+
+    QStringList titles;
+    for (QAction* menu : frame->menuBar()->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"文件(&F)", "视图(&V)", "工具(&T)", "帮助(&H)"}));
+    std::vector<int> fileMenu;
+    for (QAction* action : frame->menuBar()->actions().at(0)->menu()->actions())
+        if (!action->isSeparator()) fileMenu.push_back(action->data().toInt());
+    for (int recent : {57616, 57617, 57618, 57619, 57606, 57665})
+        EXPECT_NE(std::find(fileMenu.begin(), fileMenu.end(), recent), fileMenu.end()) << recent;
+
+    // The drawing view's cursor read-out goes to panes 1 and 2.
+    ASSERT_NE(frame->StatusPane(1), nullptr);
+    EXPECT_EQ(frame->StatusPane(1)->width(), 200);
+    EXPECT_EQ(frame->StatusPane(2)->width(), 200);
+    emit frame->DrawingView()->readout(QStringLiteral("X=   1234.5000"), QStringLiteral("Y=    -12.0000"));
+    EXPECT_EQ(frame->StatusPane(1)->text(), QStringLiteral("X=   1234.5000"));
+    EXPECT_EQ(frame->StatusPane(2)->text(), QStringLiteral("Y=    -12.0000"));
+
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题 - OndravaV2.30-20240303"));
+}
+
+TEST_F(MainFrameTest, ViewCommandsHideAndShowTheRightColumnsRows) {
+    const QList<int> heights = right->sizes();
+    // "隐藏图形窗口" twice: the drawing ends hidden both times, its item checked.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdHideGraphics));
+        EXPECT_FALSE(DrawingShows());
+        EXPECT_TRUE(GridShows());
+        EXPECT_TRUE(State(CMainFrame::kIdHideGraphics).Checked());
+    }
+    // "隐藏数据窗口": the drawing alone.
+    EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdHideData));
+    EXPECT_TRUE(DrawingShows());
+    EXPECT_FALSE(GridShows());
+    EXPECT_TRUE(State(CMainFrame::kIdHideData).Checked());
+    EXPECT_FALSE(State(CMainFrame::kIdHideGraphics).Checked());
+    // "数据图形窗口": both, at their former heights.
+    EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdViewDataAndGraphics));
+    EXPECT_TRUE(DrawingShows());
+    EXPECT_TRUE(GridShows());
+    EXPECT_FALSE(State(CMainFrame::kIdHideData).Checked());
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(right->sizes().at(0), heights.at(0), 1);
+    EXPECT_NEAR(right->sizes().at(1), heights.at(1), 1);
+
+    // Result pages below -9999 have no drawing: the three commands are disabled there.
+    for (int page : {-9999, -10001}) {
+        app.Document()->m_nDataKind = page;
+        for (int id : {CMainFrame::kIdViewDataAndGraphics, CMainFrame::kIdHideGraphics, CMainFrame::kIdHideData})
+            EXPECT_EQ(State(id).Enabled(), page == -9999) << page << " " << id;
+    }
+    EXPECT_FALSE(app.Router()->Execute(CMainFrame::kIdHideGraphics));
+    EXPECT_TRUE(DrawingShows());
+}
+
+TEST_F(MainFrameTest, ShowGraphicsWindowActsOnlyWhenTheColumnCanChange) {
+    frame->ShowGraphicsWindow(1, true); // nothing hidden: nothing to show
+    EXPECT_TRUE(DrawingShows());
+    frame->ShowGraphicsWindow(1, false);
+    EXPECT_FALSE(DrawingShows());
+    frame->ShowGraphicsWindow(0, false); // something hidden already: nothing more goes
+    EXPECT_TRUE(GridShows());
+    frame->m_bShowGraphics = 0;
+    frame->ShowGraphicsWindow(1, true);
+    EXPECT_TRUE(DrawingShows());
+    EXPECT_EQ(frame->m_bShowGraphics, 1);
+    EXPECT_EQ(frame->m_bShowData, 1);
+}
+
+TEST_F(MainFrameTest, LeftViewsAreFoundByTabAndTheirRowsHideByTab) {
+    CFirstSpli* left = frame->LeftSplitter();
+    for (int tab = 0; tab < 4; ++tab) {
+        ASSERT_NE(frame->FindLeftView(tab), nullptr) << tab;
+        EXPECT_EQ(frame->FindLeftView(tab)->TabIndex(), tab);
+    }
+    EXPECT_EQ(frame->FindLeftView(4), nullptr);
+
+    // The tab switch's pattern: every row back, then the other tabs' rows hidden from the last.
+    frame->ShowAllLeftRows();
+    ASSERT_EQ(left->GetRowCount(), 4);
+    for (int tab : {3, 1, 0})
+        frame->HideLeftRow(tab);
+    EXPECT_EQ(left->GetRowCount(), 1);
+    EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(2));
+
+    frame->ShowAllLeftRows();
+    for (int tab : {3, 2, 1})
+        frame->HideLeftRow(tab);
+    EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(0));
+}
+
+// Files dragged onto the window and let go, as the desktop delivers them.
+void DropFiles(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+TEST_F(MainFrameTest, TheFirstLocalFileOfADropOpens) {
+    const std::string first = WriteProject(folder.Path() / "first.rod", "First");
+    const std::string second = WriteProject(folder.Path() / "second.rod", "Second");
+    DropFiles(frame, {QUrl(QStringLiteral("https://example.org/remote.rod")), QUrl::fromLocalFile(Q(first)),
+                      QUrl::fromLocalFile(Q(second))});
+    EXPECT_EQ(app.Document()->GetPathName(), Q(first));
+    EXPECT_STREQ(app.Document()->m_project.GetCurrentRoute()->name, "First");
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.rod - OndravaV2.30-20240303"));
+
+    // A folder is no project: one message, and a new project.
+    DropFiles(frame, {QUrl::fromLocalFile(Q(folder.Path()))});
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_STREQ(app.Document()->m_project.GetCurrentRoute()->name, "Road01");
+}
+
+} // namespace

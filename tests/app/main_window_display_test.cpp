@@ -1,0 +1,95 @@
+// The main window on a real X display (run under xvfb-run on the xcb platform): it shows at the
+// screen's available size, and what the X server holds of it shows the road-design tab's green
+// label. A short session as a new user would have it (new project, save, reopen, tabs) leaves a
+// screenshot of each step in the build tree.
+
+#include "app/hide_splitter_wnd.h"
+#include "app/left_view.h"
+#include "app/main_frame.h"
+#include "app/ondrava_pc_doc.h"
+#include "platform/ui/command_router.h"
+#include "platform/ui/framework_commands.h"
+#include "platform/ui/single_doc_manager.h"
+#include "tests/app/shell_fixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+using namespace ondrava::test;
+
+// The window as the X server shows it, saved as <name>.png in the build tree's screenshot folder.
+QImage GrabWindow(QWidget* window, const char* name) {
+    QTest::qWait(200); // let the server catch up with the last paint
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
+    image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
+    return image;
+}
+
+// Pixels of the label colour RGB(0, 200, 0) inside `area` of the image.
+int GreenPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!image.rect().contains(x, y)) continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 60 && c.green() > 150 && c.blue() < 60) ++count;
+        }
+    return count;
+}
+
+// Where tab `tab`'s label lies in window coordinates.
+QRect TabArea(CMainFrame* frame, CLeftView* view, int tab) {
+    const QPoint origin = view->mapTo(frame, QPoint(0, 0));
+    return QRect(origin + QPoint(2, 38 + 80 * tab), QSize(20, 76));
+}
+
+class DisplayTest : public ShellTestBase {};
+
+TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    const QRect available = frame->screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->frameGeometry().size() == available.size(); }, 3000))
+        << frame->frameGeometry().width() << "x" << frame->frameGeometry().height() << " on " << available.width()
+        << "x" << available.height();
+
+    CLeftView* roadDesign = frame->FindLeftView(0);
+    const QImage start = GrabWindow(frame, "main_window");
+    EXPECT_EQ(start.size(), frame->size() * frame->devicePixelRatio());
+    EXPECT_GT(GreenPixels(start, TabArea(frame, roadDesign, 0)), 20);
+    EXPECT_EQ(GreenPixels(start, TabArea(frame, roadDesign, 1)), 0);
+
+    // Save the new project, open it again, and go through the tabs.
+    const QString path = Q(folder.Path() / "session.rod");
+    fileAnswers.push_back(path);
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdFileSaveAs));
+    EXPECT_TRUE(app.Manager()->OpenDocumentFile(path));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("session.rod - OndravaV2.30-20240303"));
+    GrabWindow(frame, "reopened");
+
+    for (int tab : {1, 2, 3, 0}) {
+        SCOPED_TRACE(tab);
+        CLeftView* shown = frame->VisibleLeftView();
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, QPoint(12, 40 + 80 * tab + 20));
+        QCoreApplication::processEvents();
+        CLeftView* now = frame->VisibleLeftView();
+        ASSERT_EQ(now, frame->FindLeftView(tab));
+        EXPECT_EQ(frame->LeftSplitter()->GetRowCount(), 1);
+        const QImage image = GrabWindow(frame, QStringLiteral("tab%1").arg(tab).toLatin1().constData());
+        EXPECT_GT(GreenPixels(image, TabArea(frame, now, tab)), 20);
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The application object: start-up with and without a project, the update question and what follows
+// it, shutdown while the drawing worker builds, and the file-type association.
+
+#include "app/file_association.h"
+#include "app/hide_splitter_wnd.h"
+#include "app/left_view.h"
+#include "app/main_frame.h"
+#include "app/ondrava_pc_doc.h"
+#include "drawing/graph_generator.h"
+#include "platform/ui/command_router.h"
+#include "platform/ui/shell_start.h"
+#include "tests/app/loopback_server.h"
+#include "tests/app/shell_fixture.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace ondrava;
+using namespace ondrava::test;
+using namespace std::chrono_literals;
+
+class AppTest : public ShellTestBase {
+protected:
+    std::string RouteName(COndravaPcApp& app) const {
+        const CRoute* route = app.Document()->m_project.GetCurrentRoute();
+        return route == nullptr ? std::string() : std::string(route->name);
+    }
+};
+
+// ---- Start-up ----
+
+TEST_F(AppTest, StartsMaximisedWithOnlyTheRoadDesignRowAndTheWorkerOnce) {
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->LeftSplitter()->GetRowCount(), 1);
+    EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(0));
+    EXPECT_EQ(frame->RightSplitter()->GetRowCount(), 2);
+    EXPECT_TRUE(frame->acceptDrops());
+
+    EXPECT_TRUE(app.DrawWorkerStarted());
+    EXPECT_FALSE(app.Generator().StartWorker()); // it runs already: started once
+    EXPECT_EQ(RouteName(app), "Road01");
+    EXPECT_TRUE(app.Document()->GetPathName().isEmpty());
+    // The new project's plan is drawn once the worker runs.
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return !app.Generator().BuildsPending(); }, 5000));
+    EXPECT_TRUE(messages.Texts().empty()); // the silent check says nothing without an update server
+
+    app.ExitInstance();
+    EXPECT_FALSE(app.DrawWorkerStarted());
+}
+
+TEST_F(AppTest, TheProjectNamedOnTheCommandLineOpens) {
+    const std::string project = WriteProject(folder.Path() / "Bridge road.rod", "Main");
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app, {"OndravaPc", "-style=fusion", Q(project)}));
+    EXPECT_EQ(app.Document()->GetPathName(), Q(project));
+    EXPECT_EQ(RouteName(app), "Main");
+    EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("Bridge road.rod - OndravaV2.30-20240303"));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(AppTest, ADamagedProjectGivesOneMessageAndANewProject) {
+    const std::string damaged = folder.WriteFile("damaged.rod", std::string("\x00\x00\x00\x74garbage", 11));
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app, {"OndravaPc", Q(damaged)}));
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(RouteName(app), "Road01");
+    EXPECT_TRUE(app.Document()->GetPathName().isEmpty());
+    EXPECT_TRUE(app.Frame()->isVisible());
+}
+
+TEST_F(AppTest, AboutBoxAndPrinterSetUpRunModally) {
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    QString caption;
+    QStringList texts;
+    const char* kind = nullptr;
+    runDialog = [&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        kind = dialog.metaObject()->className();
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            texts << button->text();
+        dialog.reject();
+        return dialog.result();
+    };
+    EXPECT_TRUE(app.Router()->Execute(COndravaPcApp::kIdAppAbout));
+    EXPECT_EQ(caption, QStringLiteral("关于 OndravaPc"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ondrava V2.3")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("确定")));
+    EXPECT_TRUE(app.Router()->Execute(COndravaPcApp::kIdFilePrintSetup));
+    EXPECT_STREQ(kind, "QPageSetupDialog");
+    EXPECT_EQ(dialogsRun, 2);
+}
+
+// ---- Update check ----
+
+class UpdateCheckTest : public AppTest {
+protected:
+    void SetUp() override {
+        server.Server().Get("/myweb/update_pc.txt", [](const httplib::Request&, httplib::Response& response) {
+            // 231 over the installed 230, with the text "新版本" (GBK).
+            response.set_content("[ONDRAVA_FLAG]:=231}\r\n[ONDRAVA_INFO]:=\xD0\xC2\xB0\xE6\xB1\xBE}\r\n", "text/plain");
+        });
+        server.Start();
+    }
+    LoopbackServer server;
+};
+
+TEST_F(UpdateCheckTest, TheQuestionAndWhatFollowsIt) {
+    const std::string question = "Ondrava有更新，是否升级？\r\n新版本";
+    const std::string saveQuestion = "是否将更改保存到 无标题?";
+    struct Case {
+        const char* name;
+        bool offered;
+        bool verbose;
+        bool modified;
+        std::vector<int> answers;
+        bool updaterStarts;
+        std::vector<std::string> messages;
+        bool started;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no update, menu", false, true, false, {}, true, {"当前是最新版本，无需升级。"}, false, false},
+        {"no update, silent", false, false, false, {}, true, {}, false, false},
+        {"No", true, false, false, {IDNO}, true, {question}, false, false},
+        {"Yes", true, false, false, {IDYES}, true, {question}, true, true},
+        {"Yes, the updater fails", true, true, false, {IDYES}, false, {question, "不能启动升级程序。"}, true, false},
+        {"Yes, then Cancel", true, false, true, {IDYES, IDCANCEL}, true, {question, saveQuestion}, false, false},
+        {"Yes, then No", true, false, true, {IDYES, IDNO}, true, {question, saveQuestion}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder recorder;
+        COndravaPcApp app;
+        ASSERT_TRUE(Start(app));
+        std::vector<ShellRequest> starts;
+        ShellHandler previous = InstallShellHandler([&](const ShellRequest& request) {
+            starts.push_back(request);
+            return c.updaterStarts;
+        });
+        app.Document()->SetModifiedFlag(c.modified);
+        setenv("ONDRAVA_UPDATE_URL", c.offered ? server.BaseUrl().c_str() : "", 1);
+        for (int answer : c.answers)
+            recorder.Answer(answer);
+
+        EXPECT_EQ(app.CheckForUpdate(c.verbose), app.Document());
+        QCoreApplication::processEvents(); // the close is queued
+
+        EXPECT_EQ(recorder.Texts(), c.messages);
+        ASSERT_EQ(starts.size(), c.started ? 1u : 0u);
+        if (c.started) {
+            EXPECT_EQ(starts[0].kind, ShellRequest::StartProgram);
+            EXPECT_EQ(starts[0].target, app.Document()->m_strProgramDir + "Stavlin");
+            EXPECT_TRUE(starts[0].arguments.isEmpty());
+        }
+        EXPECT_EQ(app.Frame()->isVisible(), !c.closes);
+        InstallShellHandler(std::move(previous));
+        setenv("ONDRAVA_UPDATE_URL", "", 1);
+    }
+}
+
+// ---- Shutdown ----
+
+// A plan build that takes its time and looks at its cancel flag only now and then, as a builder deep
+// in a long computation does.
+struct SlowPlan {
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+
+    GraphBuilders Builders() {
+        GraphBuilders builders = GraphBuilders::Standard();
+        builders.plan = [this](GraphBuild& build) {
+            running = true;
+            for (int i = 0; i < 300; ++i) {
+                build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
+                std::this_thread::sleep_for(1ms);
+                if (i >= 150 && build.Cancelled()) break;
+            }
+            finished = true;
+            return 0;
+        };
+        return builders;
+    }
+};
+
+TEST_F(AppTest, ExitDuringASlowBuildWaitsForTheWorkersThenEmptiesTheLists) {
+    SlowPlan plan;
+    COndravaPcApp app(plan.Builders());
+    ASSERT_TRUE(Start(app));
+    ASSERT_TRUE(QTest::qWaitFor([&plan] { return plan.running.load(); }, 5000));
+    ASSERT_FALSE(plan.finished);
+
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(plan.finished); // joined, not left running
+    EXPECT_EQ(app.Generator().PlanList().EntityCount(), 0);
+    EXPECT_EQ(app.Generator().DetailList().EntityCount(), 0);
+    // Whatever the build still queued is dropped: the lists stay empty.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.Generator().PlanList().EntityCount(), 0);
+    EXPECT_EQ(app.ExitInstance(), 0); // a second exit finds nothing to do
+}
+
+// ---- File-type association ----
+
+TEST_F(AppTest, AssociationFilesAreWrittenOnlyWhenTheyChange) {
+    const QString home = Q(folder.Path() / "xdg");
+    const QString mimeFile = home + "/mime/packages/rod_auto_file.xml";
+    const QString entryFile = home + "/applications/rod_auto_file.desktop";
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString updateMime = "update-mime-database";
+    const QString updateApps = "update-desktop-database";
+    struct Case {
+        const char* name;
+        QString program;
+        QString icon;
+        QString execLine;
+        QString iconLine; // empty: no Icon line
+        std::vector<QString> cachesRebuilt;
+    };
+    const Case cases[] = {
+        {"first time, with an icon", "/opt/Ondrava Pc/OndravaPc", "/opt/Ondrava Pc/data.ico",
+         "Exec=\"/opt/Ondrava Pc/OndravaPc\" %f", "Icon=/opt/Ondrava Pc/data.ico", {updateMime, updateApps}},
+        {"unchanged", "/opt/Ondrava Pc/OndravaPc", "/opt/Ondrava Pc/data.ico",
+         "Exec=\"/opt/Ondrava Pc/OndravaPc\" %f", "Icon=/opt/Ondrava Pc/data.ico", {}},
+        {"the icon went", "/opt/Ondrava Pc/OndravaPc", "", "Exec=\"/opt/Ondrava Pc/OndravaPc\" %f", "", {updateApps}},
+        // Inside the quotes '$' and '\' are escaped, '%' doubled; then the file's own escaping doubles
+        // every backslash.
+        {"characters the Exec rules reserve", "/opt/a$b\\c%d/Ondrava", "",
+         "Exec=\"/opt/a\\\\$b\\\\\\\\c%%d/Ondrava\" %f", "", {updateApps}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shellRequests.clear();
+        COndravaPcApp::RegisterFileType(c.program, ".rod", c.icon, "Ondrava项目数据文件");
+
+        const QString mime = read(mimeFile);
+        EXPECT_TRUE(mime.contains("<mime-type type=\"application/x-rod_auto_file\">"));
+        EXPECT_TRUE(mime.contains("<glob pattern=\"*.rod\"/>"));
+        EXPECT_TRUE(mime.contains("<comment>Ondrava项目数据文件</comment>"));
+        const QStringList entry = read(entryFile).split('\n');
+        EXPECT_TRUE(entry.contains(c.execLine)) << read(entryFile).toStdString();
+        EXPECT_TRUE(entry.contains("MimeType=application/x-rod_auto_file;"));
+        const bool hasIcon = std::any_of(entry.begin(), entry.end(), [](const QString& l) { return l.startsWith("Icon="); });
+        EXPECT_EQ(hasIcon, !c.iconLine.isEmpty());
+        if (!c.iconLine.isEmpty()) {
+            EXPECT_TRUE(entry.contains(c.iconLine));
+        }
+
+        std::vector<QString> rebuilt;
+        for (const ShellRequest& request : shellRequests) {
+            EXPECT_EQ(request.kind, ShellRequest::StartProgram);
+            rebuilt.push_back(request.target);
+        }
+        EXPECT_EQ(rebuilt, c.cachesRebuilt);
+    }
+    // The caches are rebuilt for the folders the files are in.
+    shellRequests.clear();
+    COndravaPcApp::RegisterFileType("/usr/bin/OndravaPc", ".rod", "", "Ondrava项目数据文件");
+    ASSERT_EQ(shellRequests.size(), 1u);
+    EXPECT_EQ(shellRequests[0].arguments, QStringList{home + "/applications"});
+}
+
+TEST_F(AppTest, AssociationFailuresStaySilent) {
+    // The data folder is a file: nothing can be written below it.
+    const std::string blocked = folder.WriteFile("blocked", "x");
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    COndravaPcApp::RegisterFileType("/usr/bin/OndravaPc", ".rod", "", "Ondrava项目数据文件");
+    EXPECT_TRUE(shellRequests.empty());
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+} // namespace
