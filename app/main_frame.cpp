@@ -321,7 +321,11 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
         activateWindow();
-        manager_->OpenDocumentFile(url.toLocalFile());
+        // Opened once the drop has returned: the save question and any message of the open would
+        // otherwise run their loops inside the drop, and the program the files came from would wait
+        // for its end until they were answered.
+        QMetaObject::invokeMethod(
+            this, [this, path = url.toLocalFile()] { manager_->OpenDocumentFile(path); }, Qt::QueuedConnection);
         return;
     }
 }

@@ -87,7 +87,10 @@ void CPropertyGridProperty::Enable(bool enable) {
 }
 
 bool CPropertyGridProperty::AddSubItem(CPropertyGridProperty* item) {
-    if (item == nullptr || item == this || item->parent_ != nullptr || item->grid_ != nullptr) return false;
+    if (item == nullptr || item->parent_ != nullptr || item->grid_ != nullptr) return false;
+    // An item that holds this one would end up owning itself.
+    for (const CPropertyGridProperty* above = this; above != nullptr; above = above->parent_)
+        if (above == item) return false;
     item->parent_ = this;
     subItems_.emplace_back(item);
     if (grid_ != nullptr && item_ != nullptr) grid_->Attach(item, item_);
@@ -207,7 +210,9 @@ CPropertyGridCtrl::CPropertyGridCtrl(QWidget* parent) : QWidget(parent) {
 }
 
 CPropertyGridCtrl::~CPropertyGridCtrl() {
-    // The properties go first; the tree's items are the widget's to free.
+    // The properties go first; the tree's items are the widget's to free. The tree, gone later, must
+    // not report its current item to a description that would look at freed properties.
+    disconnect(tree_, nullptr, this, nullptr);
     properties_.clear();
 }
 

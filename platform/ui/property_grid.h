@@ -70,7 +70,7 @@ public:
     std::intptr_t GetData() const { return data_; }
 
     // Takes ownership of `item`, which becomes the last sub-item. False (nothing taken) for a null
-    // item or one that already has a parent or a grid.
+    // item, one that already has a parent or a grid, or this item or one above it.
     bool AddSubItem(CPropertyGridProperty* item);
     int GetSubItemsCount() const { return static_cast<int>(subItems_.size()); }
     // Null outside 0 .. count - 1.

@@ -50,6 +50,16 @@ TEST(HideSplitter, TheDrawingComesBackBelowTheGridAtItsFormerHeight) {
     EXPECT_NEAR(column.widget(1)->height(), before.at(1), 1);
     EXPECT_NEAR(column.widget(0)->height(), before.at(0), 1);
     EXPECT_EQ(column.HiddenRowEntry(1), -1);
+
+    // The window shrank while the drawing was away: the grid keeps its height, the drawing gets the
+    // rest of the column.
+    column.HideRow(CSecondSpli::kDrawingRow);
+    column.resize(400, 700);
+    QCoreApplication::processEvents();
+    column.ShowAllRows();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(column.widget(0)->height(), CSecondSpli::kGridHeight, 1);
+    EXPECT_NEAR(column.widget(1)->height(), 700 - CSecondSpli::kGridHeight - column.handleWidth(), 1);
 }
 
 TEST(HideSplitter, LeftColumnRowsHiddenFromTheBottomComeBackInOrder) {

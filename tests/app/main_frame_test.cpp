@@ -149,15 +149,22 @@ void DropFiles(QWidget* window, const QList<QUrl>& urls) {
 TEST_F(MainFrameTest, TheFirstLocalFileOfADropOpens) {
     const std::string first = WriteProject(folder.Path() / "first.rod", "First");
     const std::string second = WriteProject(folder.Path() / "second.rod", "Second");
+    app.Document()->SetModifiedFlag(true);
+    messages.Answer(IDNO);
     DropFiles(frame, {QUrl(QStringLiteral("https://example.org/remote.rod")), QUrl::fromLocalFile(Q(first)),
                       QUrl::fromLocalFile(Q(second))});
+    // No question while the drop is delivered: the source of the drag waits for its end.
+    EXPECT_TRUE(messages.Texts().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"是否将更改保存到 无标题?"});
     EXPECT_EQ(app.Document()->GetPathName(), Q(first));
     EXPECT_STREQ(app.Document()->m_project.GetCurrentRoute()->name, "First");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.rod - OndravaV2.30-20240303"));
 
     // A folder is no project: one message, and a new project.
     DropFiles(frame, {QUrl::fromLocalFile(Q(folder.Path()))});
-    EXPECT_EQ(messages.Texts().size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Texts().size(), 2u);
     EXPECT_STREQ(app.Document()->m_project.GetCurrentRoute()->name, "Road01");
 }
 

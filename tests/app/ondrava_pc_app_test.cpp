@@ -70,14 +70,24 @@ TEST_F(AppTest, TheProjectNamedOnTheCommandLineOpens) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
-TEST_F(AppTest, ADamagedProjectGivesOneMessageAndANewProject) {
+TEST_F(AppTest, AProjectThatDoesNotOpenGivesOneMessageAndANewProject) {
     const std::string damaged = folder.WriteFile("damaged.rod", std::string("\x00\x00\x00\x74garbage", 11));
-    COndravaPcApp app;
-    ASSERT_TRUE(Start(app, {"OndravaPc", Q(damaged)}));
-    EXPECT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(RouteName(app), "Road01");
-    EXPECT_TRUE(app.Document()->GetPathName().isEmpty());
-    EXPECT_TRUE(app.Frame()->isVisible());
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged},
+        {"missing", (folder.Path() / "missing.rod").string()},
+        {"a folder", folder.Path().string()},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        MessageRecorder recorder;
+        COndravaPcApp app;
+        ASSERT_TRUE(Start(app, {"OndravaPc", Q(path)}));
+        EXPECT_EQ(recorder.Texts().size(), 1u);
+        EXPECT_EQ(RouteName(app), "Road01");
+        EXPECT_TRUE(app.Document()->GetPathName().isEmpty());
+        EXPECT_TRUE(app.Frame()->isVisible());
+        EXPECT_EQ(app.Frame()->LeftSplitter()->GetRowCount(), 1);
+    }
 }
 
 TEST_F(AppTest, AboutBoxAndPrinterSetUpRunModally) {
@@ -164,7 +174,7 @@ TEST_F(UpdateCheckTest, TheQuestionAndWhatFollowsIt) {
         ASSERT_EQ(starts.size(), c.started ? 1u : 0u);
         if (c.started) {
             EXPECT_EQ(starts[0].kind, ShellRequest::StartProgram);
-            EXPECT_EQ(starts[0].target, app.Document()->m_strProgramDir + "Stavlin");
+            EXPECT_EQ(starts[0].target, QCoreApplication::applicationDirPath() + "/Stavlin");
             EXPECT_TRUE(starts[0].arguments.isEmpty());
         }
         EXPECT_EQ(app.Frame()->isVisible(), !c.closes);

@@ -208,6 +208,14 @@ TEST(PropertyGrid, DescriptionHeaderAndFindByName) {
     // A property belongs to one place only.
     EXPECT_EQ(g.grid.AddProperty(g.method), -1);
     EXPECT_FALSE(g.grid.GetProperty(0)->AddSubItem(g.method));
+    // Nor can a group be put below itself, directly or further down.
+    CPropertyGridProperty outer(QStringLiteral("外"));
+    auto* inner = new CPropertyGridProperty(QStringLiteral("内"));
+    EXPECT_TRUE(outer.AddSubItem(inner));
+    EXPECT_FALSE(outer.AddSubItem(&outer));
+    EXPECT_FALSE(inner->AddSubItem(&outer));
+    EXPECT_EQ(outer.GetParent(), nullptr);
+    EXPECT_EQ(inner->GetSubItemsCount(), 0);
 
     // A sub-item added after the group is shown appears under it.
     auto* late = new CPropertyGridProperty(QStringLiteral("设计线偏移"), QStringLiteral("0.5"));
