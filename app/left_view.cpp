@@ -220,9 +220,7 @@ void CLeftView::OnShowDataInput() {
     if (doc == nullptr) return;
     QTreeWidgetItem* item = m_inputTree->currentItem();
     if (item != nullptr) {
-        int kind = ItemData(item);
-        // An object item carries its index; the page is its parent's.
-        if (kind >= 0) kind = ItemData(item->parent());
+        const int kind = InputPageOfItem(item);
         doc->m_nDataKind = kind;
         if (CRoute* route = doc->m_project.GetCurrentRoute()) {
             if (kind == DK_PIER_LAYOUT || kind == DK_PIER_TEMPLATES) {
@@ -237,6 +235,12 @@ void CLeftView::OnShowDataInput() {
     }
     doc->UpdateAllViews(this, 0);
     ShowRightColumnFor(doc->m_nDataKind);
+}
+
+int CLeftView::InputPageOfItem(QTreeWidgetItem* item) const {
+    const int kind = ItemData(item);
+    // An object item carries its index; the page is its parent's.
+    return kind >= 0 ? ItemData(item->parent()) : kind;
 }
 
 void CLeftView::OnShowResults() {

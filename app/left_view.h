@@ -101,6 +101,10 @@ public:
 
     // Shows the input tree and selects the page of its selected item.
     virtual void OnShowDataInput();
+    // The page an input-tree item opens when the input tree is shown again: a page item's own code,
+    // an object item's (data >= 0) its parent's. Views whose objects sit under a folder that is not
+    // itself a page override it.
+    virtual int InputPageOfItem(QTreeWidgetItem* item) const;
     // Shows the result tree and selects the page of its selected item.
     virtual void OnShowResults();
     // The result tree's selection changed (also called directly).

@@ -2,6 +2,7 @@
 
 #include "app/data_kind.h"
 #include "app/ondrava_pc_doc.h"
+#include "app/work_view_text.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
@@ -30,22 +31,18 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
+
+using ondrava::work_view::FromGbk;
+using ondrava::work_view::PutName;
+using ondrava::work_view::U;
 
 constexpr double kNoChainage = 1e9;
 
 const char* const kBridgeResults = "桥位坐标表";
 const char* const kTunnelResults = "隧道中心点坐标表";
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-// Record names are GBK bytes in fixed fields that need not end in a zero.
-QString FromGbk(const char* field, std::size_t size) {
-    return QString::fromStdString(ondrava::GbkToUtf8(std::string_view(field, strnlen(field, size))));
-}
 
 int ShowText(const char* utf8, unsigned type) {
     return MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), type);
@@ -55,15 +52,19 @@ int Ask(const char* utf8) {
     return ShowText(utf8, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
-// Writes `name` as GBK into a zeroed record field, cut to 12 bytes on a whole character.
-template <std::size_t N> void PutName(char (&field)[N], const QString& name) {
-    static_assert(N > CRoute::kNameBytes);
-    std::memset(field, 0, N);
-    CStringToAnsi(name, field, CRoute::kNameBytes);
-}
-
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
+}
+
+// The names of the route's bridges or tunnels, in their order; one that cannot be read ends the list.
+template <class Record> std::vector<QString> NamesOf(const CRoute* route, RouteKind kind) {
+    std::vector<QString> names;
+    for (int i = 0; route != nullptr && i < route->GetRecordCount(kind); ++i) {
+        Record record{};
+        if (route->GetRecord(kind, &record, i) != 1) break;
+        names.push_back(FromGbk(record.Name, sizeof record.Name));
+    }
+    return names;
 }
 
 } // namespace
@@ -293,10 +294,7 @@ QTreeWidgetItem* CWorkView::AddTreeItem(QTreeWidgetItem* parent, const QString& 
         SetItemImage(item, kImageFolder, kImageFolder);
     else
         SetItemImage(item, kImagePage, kImagePageSelected);
-    if (parent != nullptr)
-        parent->addChild(item);
-    else
-        InputTree()->addTopLevelItem(item);
+    if (parent != nullptr) parent->addChild(item);
     return item;
 }
 
@@ -321,6 +319,7 @@ void CWorkView::BuildInputTree(CRoute& route) {
     QTreeWidget* tree = InputTree();
     tree->clear();
     QTreeWidgetItem* root = AddTreeItem(nullptr, U("数据输入"), DK_INPUT_ROOT, false);
+    tree->addTopLevelItem(root);
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
@@ -390,14 +389,7 @@ void CWorkView::BuildResultTree() {
     QTreeWidget* tree = ResultTree();
     tree->clear();
     auto add = [](QTreeWidgetItem* parent, const char* text, int data, bool group) {
-        auto* item = new QTreeWidgetItem(QStringList{U(text)});
-        SetItemData(item, data);
-        if (group)
-            SetItemImage(item, kImageFolder, kImageFolder);
-        else
-            SetItemImage(item, kImagePage, kImagePageSelected);
-        if (parent != nullptr) parent->addChild(item);
-        return item;
+        return AddTreeItem(parent, U(text), data, group);
     };
     QTreeWidgetItem* root = add(nullptr, "计算成果", DK_RESULTS, false);
     tree->addTopLevelItem(root);
@@ -419,36 +411,20 @@ void CWorkView::BuildResultTree() {
 }
 
 void CWorkView::RefreshBridgeResultItems() {
-    CRoute* route = CurrentRoute();
-    QTreeWidgetItem* group = FindTreeItem(ResultTree(), nullptr, U(kBridgeResults));
-    if (group == nullptr) return;
-    QSignalBlocker block(ResultTree());
-    qDeleteAll(group->takeChildren());
-    for (int i = 0; route != nullptr && i < route->GetRecordCount(RK_BRIDGES); ++i) {
-        BRIDGE bridge{};
-        if (route->GetBridge(&bridge, i) != 1) break;
-        auto* item = new QTreeWidgetItem(QStringList{FromGbk(bridge.Name, sizeof bridge.Name)});
-        SetItemData(item, i);
-        SetItemImage(item, kImagePage, kImagePageSelected);
-        group->addChild(item);
-    }
-    group->setExpanded(true);
+    RefreshResultItems(U(kBridgeResults), NamesOf<BRIDGE>(CurrentRoute(), RK_BRIDGES));
 }
 
 void CWorkView::RefreshTunnelResultItems() {
-    CRoute* route = CurrentRoute();
-    QTreeWidgetItem* group = FindTreeItem(ResultTree(), nullptr, U(kTunnelResults));
+    RefreshResultItems(U(kTunnelResults), NamesOf<TUNNEL>(CurrentRoute(), RK_TUNNELS));
+}
+
+void CWorkView::RefreshResultItems(const QString& groupText, const std::vector<QString>& names) {
+    QTreeWidgetItem* group = FindTreeItem(ResultTree(), nullptr, groupText);
     if (group == nullptr) return;
     QSignalBlocker block(ResultTree());
     qDeleteAll(group->takeChildren());
-    for (int i = 0; route != nullptr && i < route->GetRecordCount(RK_TUNNELS); ++i) {
-        TUNNEL tunnel{};
-        if (route->GetTunnel(&tunnel, i) != 1) break;
-        auto* item = new QTreeWidgetItem(QStringList{FromGbk(tunnel.Name, sizeof tunnel.Name)});
-        SetItemData(item, i);
-        SetItemImage(item, kImagePage, kImagePageSelected);
-        group->addChild(item);
-    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        AddTreeItem(group, names[i], static_cast<int>(i), false);
     group->setExpanded(true);
 }
 
@@ -547,9 +523,9 @@ int CWorkView::GetItemGroup(QTreeWidgetItem* item) const {
     return GetParentGroup(item);
 }
 
-QTreeWidgetItem* CWorkView::BridgeItemOf(QTreeWidgetItem* item) const {
+QTreeWidgetItem* CWorkView::ObjectItemOf(QTreeWidgetItem* item, int group) {
     for (; item != nullptr; item = item->parent())
-        if (item->parent() != nullptr && ItemData(item->parent()) == DK_BRIDGE_GROUP) return item;
+        if (item->parent() != nullptr && ItemData(item->parent()) == group) return item;
     return nullptr;
 }
 
@@ -575,6 +551,11 @@ void CWorkView::OnRouteSelChange(int index) {
         doc->UpdateAllViews(this, 0);
     }
     QApplication::restoreOverrideCursor();
+}
+
+int CWorkView::InputPageOfItem(QTreeWidgetItem* item) const {
+    if (GetParentGroup(item) == DK_SLOPE_TEMPLATE) return DK_SLOPE_TEMPLATE;
+    return CLeftView::InputPageOfItem(item);
 }
 
 void CWorkView::OnShowResults() {
@@ -996,7 +977,10 @@ void CWorkView::OnDeleteItem() {
     if (result < 0) return;
     RenumberAfterDelete(item, group, index);
     doc->m_nCurrentRecord = -1;
+    // The result tree lists bridges and tunnels by index: after a deletion its items would name one
+    // object and open another.
     if (group == DK_BRIDGE_GROUP) RefreshBridgeResultItems();
+    if (group == DK_TUNNEL_GROUP) RefreshTunnelResultItems();
 
     QTreeWidgetItem* parent = item->parent();
     QTreeWidgetItem* next = nullptr;

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CPropertyGridCtrl;
 class CPropertyGridProperty;
@@ -76,6 +77,9 @@ public:
 
     void OnShowResults() override;
     void OnSelChangedResultTree() override;
+    // A side-slope template sits under "填方" or "挖方", folders without a page of their own: it
+    // opens the template page.
+    int InputPageOfItem(QTreeWidgetItem* item) const override;
     void OnSelChangedInputTree();
     // The route chosen in the combo (entry `index`).
     void OnRouteSelChange(int index);
@@ -141,15 +145,19 @@ private:
     bool Editable() const;
     void MarkModified();
 
-    QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& text, int data, bool group);
+    // A new item with its data and image, appended to `parent` (when given).
+    static QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& text, int data, bool group);
     QTreeWidgetItem* AddBridgeItem(QTreeWidgetItem* bridges, const QString& name, int index);
     QTreeWidgetItem* AddTunnelItem(QTreeWidgetItem* tunnels, const QString& name, int index,
                                    const QString& first);
     void BuildInputTree(CRoute& route);
     void BuildResultTree();
+    // Replaces the children of the result item `groupText` by one item per name, the index as data.
+    void RefreshResultItems(const QString& groupText, const std::vector<QString>& names);
     void SelectInputItem(QTreeWidgetItem* item);
-    // The item of the bridge that `item` belongs to (itself for a bridge item), null when none.
-    QTreeWidgetItem* BridgeItemOf(QTreeWidgetItem* item) const;
+    // The item of the bridge (group DK_BRIDGE_GROUP) or tunnel (DK_TUNNEL_GROUP) that `item` belongs
+    // to, itself for the object's own item; null when none.
+    static QTreeWidgetItem* ObjectItemOf(QTreeWidgetItem* item, int group);
     // After an object of group `group` was deleted at `index`: the object items with a larger index
     // in every group of the same container count one down.
     void RenumberAfterDelete(QTreeWidgetItem* item, int group, int index);

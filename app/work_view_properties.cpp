@@ -5,6 +5,7 @@
 #include "app/data_kind.h"
 #include "app/ondrava_pc_doc.h"
 #include "app/work_view.h"
+#include "app/work_view_text.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/message_sink.h"
@@ -17,6 +18,8 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,30 +28,26 @@
 
 namespace {
 
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using ondrava::work_view::FromGbk;
+using ondrava::work_view::PutName;
+using ondrava::work_view::U;
 
 QString F(const char* format, double value) {
     return QString::fromStdString(ondrava::FormatC(format, value));
-}
-
-QString FromGbk(const char* field, std::size_t size) {
-    return QString::fromStdString(ondrava::GbkToUtf8(std::string_view(field, strnlen(field, size))));
 }
 
 double Number(const QString& text) {
     return ondrava::ParseDoubleC(text.toStdString());
 }
 
+// A number for a float field: one beyond the float's range is stored as its largest.
+float ToFloat(double value) {
+    return static_cast<float>(std::clamp(value, -double{FLT_MAX}, double{FLT_MAX}));
+}
+
 // A chainage typed into a pane: its first 24 bytes, as the station field holds them.
 std::string StationText(const QString& text) {
     return ondrava::CutGbk(ondrava::Utf8ToGbk(text.toStdString()), 24);
-}
-
-template <std::size_t N> void PutName(char (&field)[N], const QString& name) {
-    std::memset(field, 0, N);
-    CStringToAnsi(name, field, CRoute::kNameBytes);
 }
 
 CPropertyGridProperty* Prop(const char* name, const char* value, const char* description,
@@ -90,6 +89,12 @@ QString EndStation(const CRoute& route, double mile, double length) {
 
 QString Station(const CRoute& route, double mile) {
     return QString::fromStdString(ondrava::GbkToUtf8(route.FormatChainage(mile, 24, false)));
+}
+
+// A pane's object does not exist: its values are emptied.
+void ClearValues(CPropertyGridProperty* group) {
+    for (int i = 0; i < group->GetSubItemsCount(); ++i)
+        group->GetSubItem(i)->SetValue(QString());
 }
 
 // After a fill the pane's values count as unchanged: only what the user changes afterwards is marked.
@@ -329,7 +334,7 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
         return 0;
     }
     if (name == U("桩号间距")) {
-        float interval = static_cast<float>(std::fabs(Number(value)));
+        float interval = ToFloat(std::fabs(Number(value)));
         if (!(interval >= 0.001f)) interval = 20.0f;
         doc->m_fStationInterval = interval;
         changed->SetValue(F("%5.3f", interval));
@@ -355,7 +360,7 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
         return 1;
     }
     if (name == U("设计线偏移")) {
-        route->designLineOffset = static_cast<float>(Number(value));
+        route->designLineOffset = ToFloat(Number(value));
         return 1;
     }
     if (name == U("图形纵横比")) {
@@ -382,6 +387,10 @@ void CWorkView::UpdateBridgeProperties(bool write) {
     if (doc == nullptr || group == nullptr || pier == nullptr) return;
     auto sub = [group](int i) { return group->GetSubItem(i); };
 
+    // A write goes to the bridge of the selected item: the route's current bridge also follows the
+    // result tree, whose choice the pane does not show.
+    QTreeWidgetItem* own = ObjectItemOf(InputTree()->currentItem(), DK_BRIDGE_GROUP);
+    if (write && route != nullptr) route->SetCurrentBridge(own != nullptr ? ItemData(own) : -1);
     const int current = route != nullptr ? route->CurrentBridge() : -1;
     BRIDGE bridge{};
     const bool hasBridge = route != nullptr && current >= 0 && route->GetBridge(&bridge, current) == 1;
@@ -397,8 +406,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
             if (!typed.isEmpty() && typed != FromGbk(bridge.Name, sizeof bridge.Name)) {
                 PutName(bridge.Name, typed);
                 // The bridge's own item, also while one of its pages is selected.
-                if (QTreeWidgetItem* item = BridgeItemOf(InputTree()->currentItem()))
-                    item->setText(0, FromGbk(bridge.Name, sizeof bridge.Name));
+                if (own != nullptr) own->setText(0, FromGbk(bridge.Name, sizeof bridge.Name));
             }
             bridge.Type = sub(1)->GetValue() == U("弯桥直做") ? 1 : 0;
             bridge.Mile = route->ParseChainage(StationText(sub(2)->GetValue()));
@@ -435,8 +443,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
         sub(6)->SetValue(F("%8.3f", bridge.rightWidth));
         sub(7)->SetValue(F("%8.4f", bridge.Offset));
     } else {
-        for (int i = 0; i < group->GetSubItemsCount(); ++i)
-            sub(i)->SetValue(QString());
+        ClearValues(group);
     }
     for (int i = 0; i < pier->GetSubItemsCount(); ++i)
         pier->GetSubItem(i)->Enable(hasModel && editable);
@@ -444,8 +451,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
         pier->GetSubItem(0)->SetValue(FromGbk(model.Name, sizeof model.Name));
         pier->GetSubItem(1)->SetValue(U(model.Type == 1 ? "路线绝对坐标" : "墩台相对坐标"));
     } else {
-        pier->GetSubItem(0)->SetValue(QString());
-        pier->GetSubItem(1)->SetValue(QString());
+        ClearValues(pier);
     }
     if (!write) TakeAsOriginal(m_bridgePane);
 }
@@ -457,6 +463,11 @@ void CWorkView::UpdateTunnelProperties(bool write) {
     CRoute* route = CurrentRoute();
     CPropertyGridProperty* group = m_tunnelPane->GetProperty(0);
     if (doc == nullptr || group == nullptr) return;
+    // A write goes to the tunnel of the selected item, as for bridges.
+    QTreeWidgetItem* own = ObjectItemOf(InputTree()->currentItem(), DK_TUNNEL_GROUP);
+    if (write && route != nullptr)
+        route->SetCurrentTunnel(
+            own != nullptr ? std::min(ItemData(own), route->GetRecordCount(RK_TUNNELS) - 1) : -1);
     const int current = route != nullptr ? route->CurrentTunnel() : -1;
     TUNNEL tunnel{};
     const bool hasTunnel = route != nullptr && current >= 0 && route->GetTunnel(&tunnel, current) == 1;
@@ -466,10 +477,7 @@ void CWorkView::UpdateTunnelProperties(bool write) {
         const QString typed = group->GetSubItem(0)->GetValue().trimmed();
         if (!typed.isEmpty()) {
             PutName(tunnel.Name, typed.left(CRoute::kNameBytes));
-            QTreeWidgetItem* selected = InputTree()->currentItem();
-            QTreeWidgetItem* item =
-                doc->m_nDataKind == DK_TUNNEL_GROUP || selected == nullptr ? selected : selected->parent();
-            if (item != nullptr) item->setText(0, FromGbk(tunnel.Name, sizeof tunnel.Name));
+            if (own != nullptr) own->setText(0, FromGbk(tunnel.Name, sizeof tunnel.Name));
         }
         tunnel.Mile = route->ParseChainage(StationText(group->GetSubItem(1)->GetValue()));
         tunnel.Length = std::fabs(Number(group->GetSubItem(2)->GetValue()));
@@ -484,8 +492,7 @@ void CWorkView::UpdateTunnelProperties(bool write) {
         group->GetSubItem(2)->SetValue(F("%8.3f", tunnel.Length));
         group->GetSubItem(3)->SetValue(EndStation(*route, tunnel.Mile, tunnel.Length));
     } else {
-        for (int i = 0; i < group->GetSubItemsCount(); ++i)
-            group->GetSubItem(i)->SetValue(QString());
+        ClearValues(group);
     }
     if (!write) TakeAsOriginal(m_tunnelPane);
 }
@@ -521,8 +528,7 @@ void CWorkView::UpdateTunnelTemplateProperties(bool write) {
         group->GetSubItem(1)->SetValue(F("%7.3lf", model.Height));
         group->GetSubItem(2)->SetValue(F("%7.3lf", model.Distance));
     } else {
-        for (int i = 0; i < group->GetSubItemsCount(); ++i)
-            group->GetSubItem(i)->SetValue(QString());
+        ClearValues(group);
     }
     if (!write) TakeAsOriginal(m_tunnelTemplatePane);
 }

@@ -13,6 +13,13 @@ struct CellHint {
     int lastCol;
     int minRow;
     const char* text;
+    // Pages that share the hint: page down to lastPage (0: page alone).
+    int lastPage = 0;
+
+    bool Covers(int dataKind, int row, int col) const {
+        const bool onPage = dataKind == page || (lastPage != 0 && dataKind <= page && dataKind >= lastPage);
+        return onPage && col >= firstCol && col <= lastCol && row >= minRow;
+    }
 };
 
 // "and later" columns run to the end of the page.
@@ -63,18 +70,10 @@ const CellHint kHints[] = {
     {-109, 1, 1, 1, "坡度变化点的桩号，实数输入，如在长链的重复桩号中前面加“+”"},
     {-109, 2, 2, 1, "坡度变化的方式"},
     {-109, 3, kLastColumn, 1, "该板块在变化点的坡度，从中间往两边计算"},
-    {-111, 1, 1, 1, "本段拱元终点相对于起点的水平距离，左 (-) 右 (+) "},
-    {-112, 1, 1, 1, "本段拱元终点相对于起点的水平距离，左 (-) 右 (+) "},
-    {-113, 1, 1, 1, "本段拱元终点相对于起点的水平距离，左 (-) 右 (+) "},
-    {-111, 2, 2, 1, "本段拱元终点相对于起点的高差，下 (-) 上 (+) "},
-    {-112, 2, 2, 1, "本段拱元终点相对于起点的高差，下 (-) 上 (+) "},
-    {-113, 2, 2, 1, "本段拱元终点相对于起点的高差，下 (-) 上 (+) "},
-    {-111, 3, 3, 1, "圆弧拱元的半径"},
-    {-112, 3, 3, 1, "圆弧拱元的半径"},
-    {-113, 3, 3, 1, "圆弧拱元的半径"},
-    {-111, 4, 4, 1, "圆弧拱元的圆心角，不输或0为根据平距和高差进行计算"},
-    {-112, 4, 4, 1, "圆弧拱元的圆心角，不输或0为根据平距和高差进行计算"},
-    {-113, 4, 4, 1, "圆弧拱元的圆心角，不输或0为根据平距和高差进行计算"},
+    {-111, 1, 1, 1, "本段拱元终点相对于起点的水平距离，左 (-) 右 (+) ", -113},
+    {-111, 2, 2, 1, "本段拱元终点相对于起点的高差，下 (-) 上 (+) ", -113},
+    {-111, 3, 3, 1, "圆弧拱元的半径", -113},
+    {-111, 4, 4, 1, "圆弧拱元的圆心角，不输或0为根据平距和高差进行计算", -113},
     {-115, 1, 1, 1, "特征点的名称"},
     {-115, 2, 2, 1, "与高程设计线的高差"},
     {-115, 3, 3, 1, "与隧道中心线的水平偏移值，左 (-) 右 (+) "},
@@ -202,8 +201,7 @@ QString COndravaPcView::CellHintText(int dataKind, int row, int col, const QStri
     if (dataKind == DK_CONSTRUCTS) return StructureHint(col, typeText);
     if (dataKind == DK_SLOPE_TEMPLATE) return StepHint(col, typeText);
     for (const CellHint& hint : kHints) {
-        if (hint.page == dataKind && col >= hint.firstCol && col <= hint.lastCol && row >= hint.minRow)
-            return QString::fromUtf8(hint.text);
+        if (hint.Covers(dataKind, row, col)) return QString::fromUtf8(hint.text);
     }
     return {};
 }

@@ -40,12 +40,9 @@ const QColor kRed(255, 0, 0);
 // Points of one structure in the table: more would only come from a damaged division count.
 constexpr int kMaxStructurePoints = 10000;
 
-QString Gbk(const std::string& gbk) {
-    return QString::fromStdU16String(ondrava::GbkToUtf16(gbk));
-}
-
+// Angles as degrees, minutes and seconds; the signs are GBK text.
 QString Dms(double degrees) {
-    return Gbk(ondrava::FormatDms(degrees));
+    return QString::fromStdU16String(ondrava::GbkToUtf16(ondrava::FormatDms(degrees)));
 }
 
 // Writes the cell's text with the tables' centred format.
@@ -73,8 +70,9 @@ template <std::size_t N> void PutHeader(CGridCtrl& grid, const Column (&columns)
     }
 }
 
+// Stations in the tables carry the route's prefix.
 QString Station(const CRoute& route, double chainage) {
-    return Gbk(route.FormatChainage(chainage, 24, true));
+    return ondrava::ChainageText(route, chainage, true);
 }
 
 // The stake remark of a broken chain: "短链" where counting jumps forward, else "长链", with the back

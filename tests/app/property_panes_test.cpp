@@ -4,6 +4,7 @@
 #include "model/route_project.h"
 #include "tests/app/work_view_fixture.h"
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 
@@ -42,6 +43,9 @@ TEST_F(WorkViewTest, RoutePaneWrites) {
         {"计算方式", "传统算法", "传统算法", [&] { return (Route().flags & 0xF) == 0; }, true},
         {"高程设计线", "弯道外侧", "弯道外侧", [&] { return Route().sideMode == 3; }, true},
         {"设计线偏移", "1.5", nullptr, [&] { return Route().designLineOffset == 1.5f; }, true},
+        // Beyond a float's range: its largest.
+        {"设计线偏移", "-1e300", nullptr, [&] { return Route().designLineOffset == -FLT_MAX; }, true},
+        {"桩号间距", "1e300", nullptr, [&] { return doc.m_fStationInterval == FLT_MAX; }, false},
         {"项目名称", "  Bridge Project Name ", "Bridge Proje",
          [&] { return std::string(project.Name()) == "Bridge Proje"; }, true},
         {"项目名称", "   ", "Bridge Proje", [&] { return std::string(project.Name()) == "Bridge Proje"; },
@@ -66,7 +70,9 @@ TEST_F(WorkViewTest, RoutePaneWrites) {
             property->SetValue(QString::fromUtf8(c.typed));
             view.OnPropertyChanged(property);
         }
-        if (c.shown != nullptr) EXPECT_EQ(Value(c.property), c.shown);
+        if (c.shown != nullptr) {
+            EXPECT_EQ(Value(c.property), c.shown);
+        }
         EXPECT_TRUE(c.stored());
         EXPECT_EQ(doc.IsModified(), c.modified);
     }
@@ -241,6 +247,51 @@ TEST_F(WorkViewTest, BridgePaneFillsAndWritesBack) {
     Select({"桥梁", "Big"});
     EXPECT_FALSE(bridge->GetSubItem(0)->IsEnabled());
     EXPECT_EQ(value(bridge, 0), "Big");
+}
+
+// The result tree chooses the route's current bridge and tunnel too; back in the input tree, the pane
+// still shows the object selected there, and an edit goes to that object alone.
+TEST_F(WorkViewTest, PaneEditsAfterTheResultTreeGoToTheSelectedObject) {
+    MakeJdRoute();
+    AddBridge("B0", 100, 50);
+    AddBridge("B1", 300, 20);
+    AddTunnel("T0", 200, 100);
+    AddTunnel("T1", 500, 10);
+    Rebuild();
+    // Name and length of bridge or tunnel `index`.
+    auto bridge = [this](int index) {
+        BRIDGE record{};
+        EXPECT_EQ(Route().GetBridge(&record, index), 1);
+        return std::pair{NameOf(record.Name, sizeof record.Name), +record.Length};
+    };
+    auto tunnel = [this](int index) {
+        TUNNEL record{};
+        EXPECT_EQ(Route().GetTunnel(&record, index), 1);
+        return std::pair{NameOf(record.Name, sizeof record.Name), +record.Length};
+    };
+    const struct {
+        const char* group;
+        const char* results;
+        CPropertyGridProperty* length; // "长度(m)"
+        std::function<std::pair<std::string, double>(int)> stored;
+        double otherLength;
+    } cases[] = {
+        {"桥梁", "桥位坐标表", view.BridgePane()->GetProperty(0)->GetSubItem(3), bridge, 20},
+        {"隧道", "隧道中心点坐标表", view.TunnelPane()->GetProperty(0)->GetSubItem(2), tunnel, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::string chosen = c.stored(0).first, other = c.stored(1).first;
+        Select({c.group, chosen.c_str()});
+        view.OnShowResults();
+        SelectResult({c.results, other.c_str()});
+        view.OnShowDataInput();
+        ASSERT_TRUE(Type(c.length, "80"));
+        EXPECT_EQ(c.stored(0), std::pair(chosen, 80.0));
+        EXPECT_EQ(c.stored(1), std::pair(other, c.otherLength));
+        EXPECT_EQ(Item({c.group})->child(0)->text(0).toStdString(), chosen);
+        EXPECT_EQ(Item({c.group})->child(1)->text(0).toStdString(), other);
+    }
 }
 
 TEST_F(WorkViewTest, TunnelPaneFillsAndWritesBack) {

@@ -76,12 +76,16 @@ protected:
         slope.Type = type;
         return Route().AddRecord(RK_SIDE_SLOPES, slope);
     }
+    // A bridge or a tunnel: a name, a start and a length.
+    template <class Record> int AddStretch(RouteKind kind, const char* name, double mile, double length) {
+        Record record{};
+        SetName(record.Name, name);
+        record.Mile = mile;
+        record.Length = length;
+        return Route().AddRecord(kind, record);
+    }
     int AddBridge(const char* name, double mile = 0, double length = 0) {
-        BRIDGE bridge{};
-        SetName(bridge.Name, name);
-        bridge.Mile = mile;
-        bridge.Length = length;
-        return Route().AddRecord(RK_BRIDGES, bridge);
+        return AddStretch<BRIDGE>(RK_BRIDGES, name, mile, length);
     }
     int AddPierTemplate(int bridge, const char* name) {
         BRIDGE_MODEL model{};
@@ -95,11 +99,7 @@ protected:
         return Route().AddRecord(RK_TUNNEL_MODELS, model);
     }
     int AddTunnel(const char* name, double mile = 0, double length = 0) {
-        TUNNEL tunnel{};
-        SetName(tunnel.Name, name);
-        tunnel.Mile = mile;
-        tunnel.Length = length;
-        return Route().AddRecord(RK_TUNNELS, tunnel);
+        return AddStretch<TUNNEL>(RK_TUNNELS, name, mile, length);
     }
     // The JD route (0, 0), (1000, 0) R 500, (1000, 1000), spirals of `spiral` on both sides.
     void MakeJdRoute(double spiral = 0) {
@@ -136,7 +136,7 @@ protected:
     }
 
     // The item at a path of texts from the root of a tree (the root's own text left out).
-    QTreeWidgetItem* Item(std::initializer_list<const char*> path, QTreeWidget* tree = nullptr) {
+    QTreeWidgetItem* Item(const std::vector<const char*>& path, QTreeWidget* tree = nullptr) {
         if (tree == nullptr) tree = view.InputTree();
         QTreeWidgetItem* item = tree->topLevelItem(0);
         for (const char* text : path) {
@@ -148,8 +148,8 @@ protected:
         EXPECT_NE(item, nullptr);
         return item;
     }
-    void Select(std::initializer_list<const char*> path) { view.InputTree()->setCurrentItem(Item(path)); }
-    void SelectResult(std::initializer_list<const char*> path) {
+    void Select(const std::vector<const char*>& path) { view.InputTree()->setCurrentItem(Item(path)); }
+    void SelectResult(const std::vector<const char*>& path) {
         view.ResultTree()->setCurrentItem(Item(path, view.ResultTree()));
     }
 

@@ -142,21 +142,19 @@ TEST_F(WorkViewTest, ChoosingAnItemSetsThePageTheIndicesAndThePane) {
         {{"边坡模板", "填方", "填0"}, -122, 0, any, any, any, Pane::Route},
     };
     for (const Case& c : cases) {
-        QTreeWidgetItem* item = view.InputTree()->topLevelItem(0);
-        for (const char* text : c.path)
-            for (int i = 0; i < item->childCount(); ++i)
-                if (item->child(i)->text(0) == QString::fromUtf8(text)) {
-                    item = item->child(i);
-                    break;
-                }
-        ASSERT_EQ(item->text(0), QString::fromUtf8(c.path.back()));
-        view.InputTree()->setCurrentItem(item);
         SCOPED_TRACE(c.path.back());
+        Select(c.path);
         EXPECT_EQ(doc.m_nDataKind, c.kind);
         EXPECT_EQ(doc.m_nCurrentRecord, c.record);
-        if (c.selected != any) EXPECT_EQ(doc.m_nSelectedItem, c.selected);
-        if (c.bridge != any) EXPECT_EQ(Route().CurrentBridge(), c.bridge);
-        if (c.tunnel != any) EXPECT_EQ(Route().CurrentTunnel(), c.tunnel);
+        if (c.selected != any) {
+            EXPECT_EQ(doc.m_nSelectedItem, c.selected);
+        }
+        if (c.bridge != any) {
+            EXPECT_EQ(Route().CurrentBridge(), c.bridge);
+        }
+        if (c.tunnel != any) {
+            EXPECT_EQ(Route().CurrentTunnel(), c.tunnel);
+        }
         EXPECT_EQ(view.VisiblePane(), c.pane);
     }
     EXPECT_TRUE(messages.Texts().empty());
@@ -238,6 +236,19 @@ TEST_F(WorkViewTest, ResultTreeChoosesBridgesAndTunnels) {
     SelectResult({"直曲表"});
     EXPECT_EQ(doc.m_nDataKind, -10001);
     EXPECT_EQ(Route().CurrentTunnel(), -1);
+
+    // Back to the input tree: the items chosen there open their pages again, a side-slope template
+    // its template page, although its folder is no page.
+    AddSlope("挖0", 1);
+    Rebuild();
+    for (auto [path, page] : {std::pair{std::vector<const char*>{"边坡模板", "挖方", "挖0"}, -122},
+                              std::pair{std::vector<const char*>{"桥梁", "B1", "墩布置"}, -131}}) {
+        Select(path);
+        view.OnShowResults();
+        SelectResult({"直曲表"});
+        view.OnShowDataInput();
+        EXPECT_EQ(doc.m_nDataKind, page) << path.back();
+    }
 
     // Of the result pages only the forward and inverse computations have a drawing.
     DrawingRowRecorder frame;
@@ -410,6 +421,9 @@ TEST_F(WorkViewTest, DeletingObjects) {
     AddSlope("填0", 0);
     AddSlope("挖0", 1);
     AddSlope("填1", 0);
+    AddTunnelTemplate("W0", 0);
+    AddTunnel("T0");
+    AddTunnel("T1");
     Rebuild();
     Select({"桥梁", "B0", "墩台模板", "M0"});
     doc.SetModifiedFlag(false);
@@ -444,6 +458,17 @@ TEST_F(WorkViewTest, DeletingObjects) {
     EXPECT_EQ(Item({"桥梁"})->childCount(), 0);
     EXPECT_EQ(Item({"桥位坐标表"}, view.ResultTree())->childCount(), 0);
     EXPECT_EQ(view.InputTree()->currentItem()->text(0).toStdString(), "桥梁");
+
+    // A tunnel: the later one counts one down in both trees, so its result item opens it.
+    Select({"隧道", "T0"});
+    messages.Answer(IDYES);
+    view.OnDeleteItem();
+    EXPECT_EQ(Route().GetRecordCount(RK_TUNNELS), 1);
+    EXPECT_EQ(CLeftView::ItemData(Item({"隧道", "T1"})), 0);
+    QTreeWidgetItem* results = Item({"隧道中心点坐标表"}, view.ResultTree());
+    ASSERT_EQ(results->childCount(), 1);
+    EXPECT_EQ(results->child(0)->text(0).toStdString(), "T1");
+    EXPECT_EQ(CLeftView::ItemData(results->child(0)), 0);
 }
 
 TEST_F(WorkViewTest, ReferencedSlopeTemplateIsNotDeleted) {
@@ -518,15 +543,8 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
         {{"边坡模板", "挖方"}, true, false},
     };
     for (const Case& c : cases) {
-        QTreeWidgetItem* item = view.InputTree()->topLevelItem(0);
-        for (const char* text : c.path)
-            for (int i = 0; i < item->childCount(); ++i)
-                if (item->child(i)->text(0) == QString::fromUtf8(text)) {
-                    item = item->child(i);
-                    break;
-                }
-        view.InputTree()->setCurrentItem(item);
         SCOPED_TRACE(c.path.back());
+        Select(c.path);
         EXPECT_EQ(state(CWorkView::kAddItemCommand), c.add);
         EXPECT_EQ(state(CWorkView::kDeleteItemCommand), c.remove);
     }

@@ -9,6 +9,7 @@
 #include "model/route_project.h"
 #include "platform/number_text.h"
 #include "tests/app/document_fixture.h"
+#include "tests/model/alignment_fixture.h"
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"
 #include "views/road_point_row.h"
@@ -32,23 +33,11 @@ using namespace ondrava::test;
 
 constexpr double kPiValue = 3.14159265358979323846;
 
+// A named intersection point with equal spirals on both sides.
 JD_POINT Jd(const char* name, double n, double e, double radius = 0, double spiral = 0) {
-    JD_POINT point{};
+    JD_POINT point = ondrava::test::Jd(n, e, radius, spiral, spiral);
     std::strncpy(point.Name, name, sizeof point.Name - 1);
-    point.N = n;
-    point.E = e;
-    point.Radius = radius;
-    point.SpiralInLength = spiral;
-    point.SpiralOutLength = spiral;
     return point;
-}
-
-ROAD_ELEMENT Element(double length, double startRadius = 0, double endRadius = 0) {
-    ROAD_ELEMENT element{};
-    element.Length = length;
-    element.StartRadius = startRadius;
-    element.EndRadius = endRadius;
-    return element;
 }
 
 class ResultPages : public DocumentTestBase {
@@ -279,8 +268,8 @@ TEST_F(ResultPages, ElementListOfTheCurveRoute) {
 
 TEST_F(ResultPages, ElementListSkipsHairLengthsAndMarksNegativeOnes) {
     route->alignmentMethod = 1;
-    for (const ROAD_ELEMENT& element :
-         {Element(100), Element(-0.001), Element(-0.002), Element(100, 0, 500), Element(50)})
+    for (const ROAD_ELEMENT& element : {Element(100, 0, 0), Element(-0.001, 0, 0), Element(-0.002, 0, 0),
+                                        Element(100, 0, 500), Element(50, 0, 0)})
         route->AddRecord(RK_SECTIONS, element);
     route->RecomputeElementStarts(doc.m_project.tolerance, 0);
     Show(DK_ELEMENT_TABLE);

@@ -1,0 +1,170 @@
+// The road-design view on a real X display (run under xvfb-run on the xcb platform), driven as a user
+// drives it: the plan page chosen in the input tree, three intersection points typed into the grid,
+// the results shown with the view's toolbar, and the curve and stake tables chosen in the result
+// tree. The window with the curve table is saved as <build>/screenshots/curve_table.png.
+
+#include "app/main_frame.h"
+#include "app/ondrava_pc_doc.h"
+#include "app/work_view.h"
+#include "model/route.h"
+#include "platform/number_text.h"
+#include "tests/app/shell_fixture.h"
+#include "views/ondrava_pc_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace ondrava::test;
+using ondrava::FormatC;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class WorkViewDisplayTest : public ShellTestBase {
+protected:
+    // Clicks the child of `tree`'s root with `text`, as a user picks a page.
+    static void Choose(QTreeWidget* tree, const char* text) {
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < root->childCount() && item == nullptr; ++i)
+            if (root->child(i)->text(0) == QString::fromUtf8(text)) item = root->child(i);
+        ASSERT_NE(item, nullptr) << text;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(item).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tree->currentItem(), item) << text;
+    }
+
+    // Clicks the cell, types the value and ends it with Return.
+    static void Type(CGridCtrl& grid, int row, int col, const QString& text) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ASSERT_EQ(grid.GetFocusCell(), (CCellID{row, col}));
+        QTest::keyClicks(&grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, &grid);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    static std::string Cell(const CGridCtrl& grid, int row, int col) {
+        return grid.GetItemText(row, col).trimmed().toStdString();
+    }
+};
+
+TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // The tables are Chinese: without a font that has them the picture shows boxes.
+    EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    // Typing needs the keyboard focus: the window is made the active one (there is no window manager).
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
+    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(gridView, nullptr);
+    COndravaPcDoc* doc = app.Document();
+    CGridCtrl& grid = *gridView->Grid();
+
+    Choose(work->InputTree(), "平面设计线");
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    // (0, 0), (1000, 0) R 500, (1000, 1000): X, Y and the radius.
+    const char* const typed[3][3] = {{"0", "0", nullptr}, {"1000", "0", "500"}, {"1000", "1000", nullptr}};
+    for (int k = 0; k < 3; ++k) {
+        Type(grid, k + 1, 2, QString::fromLatin1(typed[k][0]));
+        Type(grid, k + 1, 3, QString::fromLatin1(typed[k][1]));
+        if (typed[k][2] != nullptr) Type(grid, k + 1, 5, QString::fromLatin1(typed[k][2]));
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 3);
+
+    // "显示计算成果界面" on the view's toolbar.
+    QWidget* showResults =
+        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+    ASSERT_NE(showResults, nullptr);
+    QTest::mouseClick(showResults, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(work->IsResultTreeShown());
+    ASSERT_TRUE(work->ResultTree()->isVisible());
+
+    // The curve table: the turn at (1000, 0) is a 90° circular curve of R 500 between the tangents
+    // north and east. T = R tan 45°, L = R π / 2, E = R (√2 − 1); the centre lies at (500, 500).
+    Choose(work->ResultTree(), "直曲表");
+    ASSERT_EQ(doc->m_nDataKind, DK_CURVE_TABLE);
+    ASSERT_EQ(grid.GetRowCount(), 4 + 9);
+    const double r = 500, length = r * kPi / 2, external = r * (std::sqrt(2.0) - 1);
+    EXPECT_EQ(Cell(grid, 8, 2), "右 90°00′00.0″");
+    EXPECT_EQ(Cell(grid, 7, 3), "500.000");
+    EXPECT_EQ(Cell(grid, 9, 3), "500.000");
+    EXPECT_EQ(Cell(grid, 7, 6), FormatC("%.3f", length));
+    EXPECT_EQ(Cell(grid, 7, 6), "785.398");
+    EXPECT_EQ(Cell(grid, 9, 6), FormatC("%.3f", external));
+    EXPECT_EQ(Cell(grid, 9, 6), "207.107");
+    for (int row = 7; row <= 9; ++row) {
+        EXPECT_EQ(Cell(grid, row, 7), "") << row;  // no ZH
+        EXPECT_EQ(Cell(grid, row, 11), "") << row; // no HZ
+    }
+    EXPECT_EQ(Cell(grid, 7, 8), "K0+500.000");
+    EXPECT_EQ(Cell(grid, 7, 9), FormatC("K0+%.3f", 500 + length / 2));
+    EXPECT_EQ(Cell(grid, 8, 9), FormatC("%.4f", 500 + r * std::sin(kPi / 4)));
+    EXPECT_EQ(Cell(grid, 9, 9), FormatC("%.4f", r - r * std::cos(kPi / 4)));
+    EXPECT_EQ(Cell(grid, 8, 9), "853.5534");
+    EXPECT_EQ(Cell(grid, 9, 9), "146.4466");
+    EXPECT_EQ(Cell(grid, 7, 10), FormatC("K1+%07.3f", 500 + length - 1000));
+    // The straights of 500 m, north then east.
+    EXPECT_EQ(Cell(grid, 6, 12), "500.000");
+    EXPECT_EQ(Cell(grid, 7, 12), "0°00′00.0″");
+    EXPECT_EQ(Cell(grid, 9, 12), "500.000");
+    EXPECT_EQ(Cell(grid, 10, 12), "90°00′00.0″");
+    // The end points: name, chainage and coordinates only.
+    EXPECT_EQ(Cell(grid, 10, 1), FormatC("K1+%07.3f", 1000 + length - 1000));
+    EXPECT_EQ(Cell(grid, 12, 1), "1000.00000");
+    for (int col = 2; col < 12; ++col)
+        for (int row : {4, 5, 6, 10, 11, 12})
+            EXPECT_EQ(Cell(grid, row, col), "") << row << "," << col;
+
+    QTest::qWait(200); // let the server catch up with the last paint
+    const QImage image = frame->screen()->grabWindow(frame->winId()).toImage();
+    QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
+    EXPECT_TRUE(image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/curve_table.png")));
+
+    // The stake table at the document's interval of 100 m: stakes 0 to 1700, the curve's end and the
+    // route's end. 900 lies 400 m along the arc from the ZY at (500, 0): 0.8 rad about the centre.
+    Choose(work->ResultTree(), "逐桩坐标表");
+    ASSERT_EQ(doc->m_nDataKind, DK_STATION_TABLE);
+    EXPECT_EQ(grid.GetRowCount(), 1 + 20);
+    int stake = -1;
+    for (int row = 1; row < grid.GetRowCount() && stake < 0; ++row)
+        if (Cell(grid, row, 0) == "K0+900.000") stake = row;
+    ASSERT_GT(stake, 0);
+    EXPECT_EQ(Cell(grid, stake, 1), FormatC("%.4f", 500 + r * std::sin(0.8)));
+    EXPECT_EQ(Cell(grid, stake, 2), FormatC("%.4f", r - r * std::cos(0.8)));
+    EXPECT_EQ(Cell(grid, stake, 1), "858.6780");
+    EXPECT_EQ(Cell(grid, stake, 2), "151.6466");
+    // 0.8 rad = 45.836624°: 45° 50′ 11.8″.
+    EXPECT_EQ(Cell(grid, stake, 4), "45°50′11.8″");
+    EXPECT_EQ(Cell(grid, grid.GetRowCount() - 1, 0), "K1+785.398");
+    EXPECT_EQ(Cell(grid, grid.GetRowCount() - 1, 5), "ZD");
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+} // namespace
