@@ -4,14 +4,11 @@
 // last column; focus and selection on the first data row; redraw on and one paint, with the grid
 // shown offscreen at 1280 x 800. Goal: at most 1 s.
 
+#include "bench/offscreen_setup.h"
 #include "platform/number_text.h"
 #include "platform/ui/grid_ctrl.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -20,35 +17,20 @@ constexpr int kColumns = 12;
 constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 struct GridSetup {
-    QApplication* app = nullptr;
-    CGridCtrl* grid = nullptr;
+    QApplication* app = ondrava::bench::StartOffscreenApplication();
+    CGridCtrl* grid = new CGridCtrl;
 
-    GridSetup() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "grid_bench";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
-        grid = new CGridCtrl;
-        grid->resize(1280, 800);
-        grid->show();
-        QApplication::processEvents();
+    GridSetup() { ondrava::bench::ShowOffscreen(*grid); }
+    ~GridSetup() {
+        delete grid;
+        delete app;
     }
+    GridSetup(const GridSetup&) = delete;
+    GridSetup& operator=(const GridSetup&) = delete;
 };
 
-GridSetup* setup = nullptr;
-
-void TearDown() {
-    delete setup->grid;
-    delete setup->app;
-}
-
 CGridCtrl& Grid() {
-    if (setup == nullptr) {
-        setup = new GridSetup;
-        std::atexit(TearDown);
-    }
-    return *setup->grid;
+    return *ondrava::bench::SetUpOnce<GridSetup>().grid;
 }
 
 void FillPage(CGridCtrl& grid, int rows) {

@@ -5,16 +5,10 @@
 // format; focus on the first data row; redraw on and one paint, with the view shown offscreen at
 // 1280 x 800. Goal: at most 1 s.
 
-#include "app/ondrava_pc_doc.h"
+#include "bench/grid_view_setup.h"
 #include "platform/number_text.h"
-#include "views/ondrava_pc_view.h"
-
-#include <QApplication>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -22,42 +16,13 @@ constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
 constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
-struct ViewSetup {
-    QApplication* app = nullptr;
-    COndravaPcDoc* doc = nullptr;
-    COndravaPcView* view = nullptr;
-
-    ViewSetup() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The document writes its settings: into the test store, never the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        static int argc = 1;
-        static char name[] = "grid_view_bench";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
-        doc = new COndravaPcDoc;
-        doc->m_nDataKind = DK_ELEMENT_LINE;
-        view = new COndravaPcView(doc);
-        view->resize(1280, 800);
-        view->show();
-        QApplication::processEvents();
-    }
+// The view on the element page, whose rows carry every kind of cell.
+struct ElementPageSetup : ondrava::bench::GridViewSetup {
+    ElementPageSetup() : GridViewSetup([](COndravaPcDoc& doc) { doc.m_nDataKind = DK_ELEMENT_LINE; }) {}
 };
 
-ViewSetup* setup = nullptr;
-
-void TearDown() {
-    delete setup->view;
-    delete setup->doc;
-    delete setup->app;
-}
-
 COndravaPcView& View() {
-    if (setup == nullptr) {
-        setup = new ViewSetup;
-        std::atexit(TearDown);
-    }
-    return *setup->view;
+    return *ondrava::bench::SetUpOnce<ElementPageSetup>().view;
 }
 
 void FillPage(COndravaPcView& view, int rows) {

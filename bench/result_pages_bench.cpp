@@ -5,88 +5,55 @@
 // view shown offscreen at 1280 x 800. Goal: at most 1 s.
 
 #include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "bench/grid_view_setup.h"
 #include "model/route.h"
 #include "model/route_project.h"
-#include "views/ondrava_pc_view.h"
-
-#include <QApplication>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace {
 
 constexpr int kPoints = 97;
 
-struct ViewSetup {
-    QApplication* app = nullptr;
-    COndravaPcDoc* doc = nullptr;
-    COndravaPcView* view = nullptr;
-
-    ViewSetup() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        const std::filesystem::path data =
-            std::filesystem::temp_directory_path() / "ondrava_result_pages_bench";
-        setenv("ONDRAVA_DATA_DIR", data.c_str(), 1);
-        QStandardPaths::setTestModeEnabled(true);
-        static int argc = 1;
-        static char name[] = "result_pages_bench";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
-        doc = new COndravaPcDoc;
-        doc->OnNewDocument();
-        CRoute* route = doc->m_project.GetCurrentRoute();
-        route->alignmentMethod = 0;
-        for (int i = 0; i < kPoints; ++i) {
-            JD_POINT jd{};
-            std::snprintf(jd.Name, sizeof jd.Name, "JD%d", i);
-            jd.N = 1000.0 * i;
-            jd.E = (i % 2) * 300.0;
-            if (i > 0 && i < kPoints - 1) {
-                jd.Radius = 600;
-                jd.SpiralInLength = jd.SpiralOutLength = 150;
-            }
-            route->AddRecord(RK_JDS, jd);
+// The document: a new project whose route holds the intersection points and the grade line.
+void MakeLongRoute(COndravaPcDoc& doc) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "ondrava_result_pages_bench";
+    setenv("ONDRAVA_DATA_DIR", data.c_str(), 1);
+    doc.OnNewDocument();
+    CRoute* route = doc.m_project.GetCurrentRoute();
+    route->alignmentMethod = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        JD_POINT jd{};
+        std::snprintf(jd.Name, sizeof jd.Name, "JD%d", i);
+        jd.N = 1000.0 * i;
+        jd.E = (i % 2) * 300.0;
+        if (i > 0 && i < kPoints - 1) {
+            jd.Radius = 600;
+            jd.SpiralInLength = jd.SpiralOutLength = 150;
         }
-        route->JdToElements(doc->m_project.tolerance, 0, -1);
-        GRADE_POINT grade{};
-        for (int i = 0; i <= 100; ++i) {
-            grade.Mile = 1050.0 * i;
-            grade.Elevation = 100.0 + (i % 2) * 8.0;
-            grade.Radius = i > 0 && i < 100 ? 20000 : 0;
-            route->AddRecord(RK_PROFILE_DATAS, grade);
-        }
-        doc->m_fStationInterval = 1;
-        view = new COndravaPcView(doc);
-        view->resize(1280, 800);
-        view->show();
-        QApplication::processEvents();
+        route->AddRecord(RK_JDS, jd);
     }
+    route->JdToElements(doc.m_project.tolerance, 0, -1);
+    GRADE_POINT grade{};
+    for (int i = 0; i <= 100; ++i) {
+        grade.Mile = 1050.0 * i;
+        grade.Elevation = 100.0 + (i % 2) * 8.0;
+        grade.Radius = i > 0 && i < 100 ? 20000 : 0;
+        route->AddRecord(RK_PROFILE_DATAS, grade);
+    }
+    doc.m_fStationInterval = 1;
+}
+
+struct LongRouteSetup : ondrava::bench::GridViewSetup {
+    LongRouteSetup() : GridViewSetup(MakeLongRoute) {}
 };
 
-ViewSetup* setup = nullptr;
-
-void TearDown() {
-    delete setup->view;
-    delete setup->doc;
-    delete setup->app;
-}
-
-ViewSetup& Setup() {
-    if (setup == nullptr) {
-        setup = new ViewSetup;
-        std::atexit(TearDown);
-    }
-    return *setup;
-}
-
 void BM_StationTable(benchmark::State& state) {
-    ViewSetup& s = Setup();
+    LongRouteSetup& s = ondrava::bench::SetUpOnce<LongRouteSetup>();
     for (auto _ : state) {
         s.doc->m_nDataKind = DK_STATION_TABLE;
         s.view->OnUpdate(nullptr, 0);

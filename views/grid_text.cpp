@@ -61,4 +61,14 @@ bool CellEmpty(const CGridCtrl& grid, int row, int col) {
     return grid.IsValid(row, col) && grid.GetItemText(row, col).isEmpty();
 }
 
+void SetCellText(CGridCtrl& grid, int row, int col, const QString& text, unsigned format) {
+    GV_ITEM item;
+    item.mask = GV_ITEM::kText | GV_ITEM::kFormat;
+    item.row = row;
+    item.col = col;
+    item.format = format;
+    item.text = text;
+    grid.SetItem(item);
+}
+
 } // namespace ondrava

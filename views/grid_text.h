@@ -48,4 +48,10 @@ QString ChainageText(const CRoute& route, double chainage, bool withPrefix = fal
 // Whether the cell exists and holds no text.
 bool CellEmpty(const CGridCtrl& grid, int row, int col);
 
+// The pages' cell formats: one line, vertically centred, cut with an ellipsis when too long.
+constexpr unsigned kCellTextFlags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr unsigned kCentredCell = DT_CENTER | kCellTextFlags;
+// Writes a cell's text and format in one step (raises nothing).
+void SetCellText(CGridCtrl& grid, int row, int col, const QString& text, unsigned format = kCentredCell);
+
 } // namespace ondrava

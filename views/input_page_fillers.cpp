@@ -27,26 +27,17 @@
 using ondrava::ChainageText;
 using ondrava::FormatQ;
 using ondrava::GbkField;
+using ondrava::SetCellText;
 
 namespace {
 
-constexpr unsigned kTextFlags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-constexpr unsigned kCentred = DT_CENTER | kTextFlags;
+constexpr unsigned kTextFlags = ondrava::kCellTextFlags;
+constexpr unsigned kCentred = ondrava::kCentredCell;
 constexpr unsigned kLeftAligned = DT_LEFT | kTextFlags;
 constexpr unsigned kRightAligned = DT_RIGHT | kTextFlags;
 
 // A stored "not given" value of the tunnel template items.
 constexpr double kNotGiven = 1e9;
-
-void SetCell(CGridCtrl& grid, int row, int col, const QString& text, unsigned format = kCentred) {
-    GV_ITEM item;
-    item.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-    item.row = row;
-    item.col = col;
-    item.format = format;
-    item.text = text;
-    grid.SetItem(item);
-}
 
 struct Column {
     QString header;
@@ -57,7 +48,7 @@ struct Column {
 void LayHeader(CGridCtrl& grid, std::initializer_list<Column> columns) {
     int col = 1;
     for (const Column& column : columns) {
-        SetCell(grid, 0, col, column.header);
+        SetCellText(grid, 0, col, column.header);
         if (column.width > 0) grid.SetColumnWidth(col, column.width);
         ++col;
     }
@@ -116,11 +107,11 @@ void COndravaPcView::FillPointPage() {
         const double x = point.X;
         const double y = point.Y;
         const double z = point.Z;
-        SetCell(grid, row, 1, GbkField(point.Name), kLeftAligned);
-        SetCell(grid, row, 2, FormatQ("%8.4f", x), kRightAligned);
-        SetCell(grid, row, 3, FormatQ("%8.4f", y), kRightAligned);
-        SetCell(grid, row, 4, FormatQ("%8.4f", z), kRightAligned);
-        SetCell(grid, row, 5, GbkField(point.Text), kLeftAligned);
+        SetCellText(grid, row, 1, GbkField(point.Name), kLeftAligned);
+        SetCellText(grid, row, 2, FormatQ("%8.4f", x), kRightAligned);
+        SetCellText(grid, row, 3, FormatQ("%8.4f", y), kRightAligned);
+        SetCellText(grid, row, 4, FormatQ("%8.4f", z), kRightAligned);
+        SetCellText(grid, row, 5, GbkField(point.Text), kLeftAligned);
     }
     // The networks hold a fixed number of known-point slots: only the control points take new rows.
     if (doc->m_bEditable && page == DK_CONTROL_POINTS) InsertGridRow(-1);
@@ -147,9 +138,9 @@ void COndravaPcView::FillBreakChainPage() {
         grid.SetItemData(row, 0, i);
         const double front = chain.FrontMile;
         const double back = chain.BackMile;
-        SetCell(grid, row, 1, FormatQ("%8.3f", front));
-        SetCell(grid, row, 2, FormatQ("%8.3f", back));
-        SetCell(grid, row, 3,
+        SetCellText(grid, row, 1, FormatQ("%8.3f", front));
+        SetCellText(grid, row, 2, FormatQ("%8.3f", back));
+        SetCellText(grid, row, 3,
                 back > front ? FormatQ("短链长度 %8.3fm", back - front)
                              : FormatQ("长链长度 %8.3fm", front - back));
         if (locked)
@@ -186,20 +177,20 @@ void COndravaPcView::FillJdPage() {
         grid.SetItemData(row, 0, i);
         const double n1 = jd.N;
         const double e1 = jd.E;
-        SetCell(grid, row, 1, GbkField(jd.Name));
-        SetCell(grid, row, 2, FormatQ("%8.5f", n1));
-        SetCell(grid, row, 3, FormatQ("%8.5f", e1));
+        SetCellText(grid, row, 1, GbkField(jd.Name));
+        SetCellText(grid, row, 2, FormatQ("%8.5f", n1));
+        SetCellText(grid, row, 3, FormatQ("%8.5f", e1));
         if (i == 0) continue; // the start point has no curve
         const double spiralIn = jd.SpiralInLength;
         const double radius = jd.Radius;
         const double spiralOut = jd.SpiralOutLength;
         const double startRadius = jd.SpiralInStartRadius;
         const double endRadius = jd.SpiralOutEndRadius;
-        if (std::fabs(spiralIn) > setThreshold) SetCell(grid, row, 4, FormatQ("%8.3f", spiralIn));
-        if (std::fabs(radius) > setThreshold) SetCell(grid, row, 5, FormatQ("%8.4f", radius));
-        if (std::fabs(spiralOut) > setThreshold) SetCell(grid, row, 6, FormatQ("%8.3f", spiralOut));
-        if (startRadius != 0.0) SetCell(grid, row, 7, FormatQ("%8.4f", startRadius));
-        if (endRadius != 0.0) SetCell(grid, row, 8, FormatQ("%8.4f", endRadius));
+        if (std::fabs(spiralIn) > setThreshold) SetCellText(grid, row, 4, FormatQ("%8.3f", spiralIn));
+        if (std::fabs(radius) > setThreshold) SetCellText(grid, row, 5, FormatQ("%8.4f", radius));
+        if (std::fabs(spiralOut) > setThreshold) SetCellText(grid, row, 6, FormatQ("%8.3f", spiralOut));
+        if (startRadius != 0.0) SetCellText(grid, row, 7, FormatQ("%8.4f", startRadius));
+        if (endRadius != 0.0) SetCellText(grid, row, 8, FormatQ("%8.4f", endRadius));
     }
     if (doc->m_bEditable) InsertGridRow(-1);
 }
@@ -249,28 +240,28 @@ void COndravaPcView::FillElementPage() {
         const double azimuth = element.Azimuth;
         const double startRadius = element.StartRadius;
         const double endRadius = element.EndRadius;
-        SetCell(grid, row, 1, FormatQ("%8.4f", length));
-        SetCell(grid, row, 2, ondrava::ElementEndStation(*route, start + length, lengthsTyped));
-        if (i > 0 && offset != 0.0) SetCell(grid, row, 3, FormatQ("%5.4f", offset));
+        SetCellText(grid, row, 1, FormatQ("%8.4f", length));
+        SetCellText(grid, row, 2, ondrava::ElementEndStation(*route, start + length, lengthsTyped));
+        if (i > 0 && offset != 0.0) SetCellText(grid, row, 3, FormatQ("%5.4f", offset));
         if (i == 0 || element.AzimuthEntered == 1)
-            SetCell(grid, row, 4, FormatQ("%10.6f", ondrava::DegreesToDms(azimuth)));
-        SetCell(grid, row, 5, ElementTypeText(startRadius, endRadius));
+            SetCellText(grid, row, 4, FormatQ("%10.6f", ondrava::DegreesToDms(azimuth)));
+        SetCellText(grid, row, 5, ElementTypeText(startRadius, endRadius));
         const bool straight = startRadius == 0.0 && endRadius == 0.0;
         const bool arc = !straight && startRadius == endRadius;
         if (!straight) {
-            SetCell(grid, row, 6, FormatQ("%8.3f", std::fabs(startRadius)));
-            SetCell(grid, row, 7, FormatQ("%8.3f", std::fabs(arc ? startRadius : endRadius)));
+            SetCellText(grid, row, 6, FormatQ("%8.3f", std::fabs(startRadius)));
+            SetCellText(grid, row, 7, FormatQ("%8.3f", std::fabs(arc ? startRadius : endRadius)));
         }
         const double parameter = ondrava::ComputeSpiralParameter(startRadius, endRadius, length);
-        if (parameter > 0.001) SetCell(grid, row, 8, FormatQ("%7.3f", parameter));
+        if (parameter > 0.001) SetCellText(grid, row, 8, FormatQ("%7.3f", parameter));
         COORDINATE end{};
         ondrava::ComputeElementPoint(&end, element, length, tolerance);
         const double endX = end.X;
         const double endY = end.Y;
         const double endAzimuth = end.Z;
-        SetCell(grid, row, 9, FormatQ("%7.4f", endX));
-        SetCell(grid, row, 10, FormatQ("%7.4f", endY));
-        SetCell(grid, row, 11,
+        SetCellText(grid, row, 9, FormatQ("%7.4f", endX));
+        SetCellText(grid, row, 10, FormatQ("%7.4f", endY));
+        SetCellText(grid, row, 11,
                 QString::fromStdU16String(ondrava::GbkToUtf16(ondrava::FormatDms(endAzimuth))));
         // The radii the line type uses are typed; the row factory made them computed. A project
         // that may not be edited keeps them read-only.
@@ -308,10 +299,10 @@ void COndravaPcView::FillProfilePage() {
         grid.SetItemData(row, 0, i);
         const double elevation = point.Elevation;
         const double radius = point.Radius;
-        SetCell(grid, row, 1, ChainageText(*route, point.Mile));
-        SetCell(grid, row, 2, FormatQ("%8.4f", elevation));
+        SetCellText(grid, row, 1, ChainageText(*route, point.Mile));
+        SetCellText(grid, row, 2, FormatQ("%8.4f", elevation));
         // The ends of the grade line have no vertical curve, whatever is stored.
-        if (i != 0 && i != count - 1) SetCell(grid, row, 3, FormatQ("%8.3f", radius));
+        if (i != 0 && i != count - 1) SetCellText(grid, row, 3, FormatQ("%8.3f", radius));
     }
     if (doc->m_bEditable && complete) InsertGridRow(-1);
 }
@@ -349,12 +340,12 @@ void COndravaPcView::FillTransectPage() {
         const double slope = plate.Slope;
         const double thick = plate.Thick;
         const double curb = plate.Curb;
-        SetCell(grid, row, 1, GbkField(plate.Name));
-        SetCell(grid, row, 2, FormatQ("%5.3f", wide));
-        SetCell(grid, row, 3, FormatQ("%5.2f", slope));
-        SetCell(grid, row, 4, FormatQ("%5.3f", thick));
-        SetCell(grid, row, 5, FormatQ("%5.3f", curb));
-        SetCell(grid, row, 6, plate.Main == 1 ? QStringLiteral("是") : QStringLiteral("否"));
+        SetCellText(grid, row, 1, GbkField(plate.Name));
+        SetCellText(grid, row, 2, FormatQ("%5.3f", wide));
+        SetCellText(grid, row, 3, FormatQ("%5.2f", slope));
+        SetCellText(grid, row, 4, FormatQ("%5.3f", thick));
+        SetCellText(grid, row, 5, FormatQ("%5.3f", curb));
+        SetCellText(grid, row, 6, plate.Main == 1 ? QStringLiteral("是") : QStringLiteral("否"));
     }
     if (doc->m_bEditable) InsertGridRow(-1);
 }
@@ -408,7 +399,7 @@ void COndravaPcView::FillPlateChangePage() {
     grid.SetFixedRowCount(2);
     grid.SetFixedCellCombine(0, 0, 2, 1);
     LayHeader(grid, {{QStringLiteral("变化点桩号"), 100}, {QStringLiteral("变化方式"), 120}});
-    SetCell(grid, 1, 2, widths ? QStringLiteral("标准断面宽度") : QStringLiteral("标准断面坡度"));
+    SetCellText(grid, 1, 2, widths ? QStringLiteral("标准断面宽度") : QStringLiteral("标准断面坡度"));
 
     // The plates as the section is drawn: the left ones from the outermost in, then the right ones
     // outward. A plate of any side but the left lies on the right, as the cross sections take it.
@@ -426,12 +417,12 @@ void COndravaPcView::FillPlateChangePage() {
         TRANSECT_PLATE plate;
         route->GetTransect(&plate, index);
         grid.SetColumnWidth(col, 100);
-        SetCell(grid, 0, col,
+        SetCellText(grid, 0, col,
                 (plate.Direction == SS_LEFT ? QStringLiteral("左－") : QStringLiteral("右－")) +
                     GbkField(plate.Name));
         grid.SetItemData(0, col, index);
         const double standard = widths ? plate.Wide : plate.Slope;
-        SetCell(grid, 1, col, FormatQ(widths ? "%7.3f" : "%7.2f", standard));
+        SetCellText(grid, 1, col, FormatQ(widths ? "%7.3f" : "%7.2f", standard));
         ++col;
     }
 
@@ -461,15 +452,15 @@ void COndravaPcView::FillPlateChangePage() {
         if (row < 0) {
             row = InsertGridRow(before);
             if (row < 0) return;
-            SetCell(grid, row, 1, ChainageText(*route, chainage));
+            SetCellText(grid, row, 1, ChainageText(*route, chainage));
             grid.SetItemData(row, 0, i);
             KeepRowChainage(grid, row, chainage);
-            SetCell(grid, row, 2, TransitionText(point.Gradient));
+            SetCellText(grid, row, 2, TransitionText(point.Gradient));
         }
         for (int c = 3; c < grid.GetColumnCount(); ++c) {
             if (grid.GetItemData(0, c) != point.nSection) continue;
             const double value = point.value;
-            SetCell(grid, row, c, FormatQ(widths ? "%7.3f" : "%7.2f", value));
+            SetCellText(grid, row, c, FormatQ(widths ? "%7.3f" : "%7.2f", value));
             grid.SetItemData(row, c, i);
             break;
         }
@@ -508,16 +499,16 @@ void COndravaPcView::FillTunnelItemPage() {
             const int row = InsertGridRow(-1);
             if (row < 0) return;
             grid.SetItemData(row, 0, i);
-            if (dy != kNotGiven) SetCell(grid, row, 1, FormatQ("%8.4f", dy));
-            if (dx != kNotGiven) SetCell(grid, row, 2, FormatQ("%8.4f", dx));
+            if (dy != kNotGiven) SetCellText(grid, row, 1, FormatQ("%8.4f", dy));
+            if (dx != kNotGiven) SetCellText(grid, row, 2, FormatQ("%8.4f", dx));
             const double absRadius = std::fabs(radius);
-            if (absRadius != kNotGiven) SetCell(grid, row, 3, FormatQ("%8.3f", absRadius));
+            if (absRadius != kNotGiven) SetCellText(grid, row, 3, FormatQ("%8.3f", absRadius));
             // A negative angle marks the arc as the major one: it is shown as that mark, not as a
             // number.
             if (angle != kNotGiven && std::fabs(angle) > 0.001)
-                SetCell(grid, row, 4,
+                SetCellText(grid, row, 4,
                         angle < 0.0 ? QStringLiteral("-1") : FormatQ("%8.5f", ondrava::DegreesToDms(angle)));
-            SetCell(grid, row, 5, absRadius >= kNotGiven ? QStringLiteral("直线") : QStringLiteral("圆弧"));
+            SetCellText(grid, row, 5, absRadius >= kNotGiven ? QStringLiteral("直线") : QStringLiteral("圆弧"));
             ShowCellHint(row, 1, false);
         }
     }
@@ -542,9 +533,9 @@ void COndravaPcView::FillTunnelPointPage() {
         grid.SetItemData(row, 0, i);
         const double x = point.x;
         const double y = point.y;
-        SetCell(grid, row, 1, GbkField(point.Name));
-        SetCell(grid, row, 2, FormatQ("%8.4f", x));
-        SetCell(grid, row, 3, FormatQ("%8.4f", y));
+        SetCellText(grid, row, 1, GbkField(point.Name));
+        SetCellText(grid, row, 2, FormatQ("%8.4f", x));
+        SetCellText(grid, row, 3, FormatQ("%8.4f", y));
     }
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);
 }
@@ -575,13 +566,13 @@ void COndravaPcView::FillTunnelSectionPage() {
         const double offset = section.Offset;
         const double upper = section.UpperBench;
         const double lower = section.LowerBench;
-        SetCell(grid, row, 1, FormatQ("%7.2f", slope));
-        SetCell(grid, row, 2, OptionAt(m_listTunnelTemplates, section.nWaTemplate));
-        SetCell(grid, row, 3, OptionAt(m_listTunnelTemplates, section.nOneTemplate));
-        SetCell(grid, row, 4, OptionAt(m_listTunnelTemplates, section.nTwoTemplate));
-        SetCell(grid, row, 5, FormatQ("%7.3f", offset));
-        SetCell(grid, row, 6, FormatQ("%7.3f", upper));
-        SetCell(grid, row, 7, FormatQ("%7.3f", lower));
+        SetCellText(grid, row, 1, FormatQ("%7.2f", slope));
+        SetCellText(grid, row, 2, OptionAt(m_listTunnelTemplates, section.nWaTemplate));
+        SetCellText(grid, row, 3, OptionAt(m_listTunnelTemplates, section.nOneTemplate));
+        SetCellText(grid, row, 4, OptionAt(m_listTunnelTemplates, section.nTwoTemplate));
+        SetCellText(grid, row, 5, FormatQ("%7.3f", offset));
+        SetCellText(grid, row, 6, FormatQ("%7.3f", upper));
+        SetCellText(grid, row, 7, FormatQ("%7.3f", lower));
         // The section drawing of this page follows the first design's centre-line offset.
         if (row == grid.GetFixedRowCount()) doc->m_dSectionStation = offset;
     }
@@ -619,13 +610,13 @@ void COndravaPcView::FillTunnelMilePage() {
         grid.SetItemData(row, 0, i);
         const double up = mile.upHeight;
         const double down = mile.downHeight;
-        SetCell(grid, row, 1, ChainageText(*route, mile.Mile));
-        SetCell(grid, row, 2, ChangeFormText(mile.Gradient));
-        SetCell(grid, row, 3, OptionAt(m_listTunnelTemplates, mile.nWaTemplate));
-        SetCell(grid, row, 4, OptionAt(m_listTunnelTemplates, mile.nOneTemplate));
-        SetCell(grid, row, 5, OptionAt(m_listTunnelTemplates, mile.nTwoTemplate));
-        SetCell(grid, row, 6, FormatQ("%7.3f", up));
-        SetCell(grid, row, 7, FormatQ("%7.3f", down));
+        SetCellText(grid, row, 1, ChainageText(*route, mile.Mile));
+        SetCellText(grid, row, 2, ChangeFormText(mile.Gradient));
+        SetCellText(grid, row, 3, OptionAt(m_listTunnelTemplates, mile.nWaTemplate));
+        SetCellText(grid, row, 4, OptionAt(m_listTunnelTemplates, mile.nOneTemplate));
+        SetCellText(grid, row, 5, OptionAt(m_listTunnelTemplates, mile.nTwoTemplate));
+        SetCellText(grid, row, 6, FormatQ("%7.3f", up));
+        SetCellText(grid, row, 7, FormatQ("%7.3f", down));
     }
     if (doc->m_bEditable && route->CurrentTunnel() >= 0 && route->GetRecordCount(RK_TUNNEL_MODELS) > 0)
         InsertGridRow(-1);
@@ -648,9 +639,9 @@ void COndravaPcView::FillTunnelOffsetPage() {
         if (row < 0) return;
         grid.SetItemData(row, 0, i);
         const double offset = point.Offset;
-        SetCell(grid, row, 1, ChainageText(*route, point.Mile));
-        SetCell(grid, row, 2, ChangeFormText(point.Gradient));
-        SetCell(grid, row, 3, FormatQ("%7.4f", offset));
+        SetCellText(grid, row, 1, ChainageText(*route, point.Mile));
+        SetCellText(grid, row, 2, ChangeFormText(point.Gradient));
+        SetCellText(grid, row, 3, FormatQ("%7.4f", offset));
     }
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);
 }
@@ -677,10 +668,10 @@ void COndravaPcView::FillSlopeDataPage() {
         if (row < 0) return;
         anyRecord = true;
         grid.SetItemData(row, 0, i);
-        SetCell(grid, row, 1, ChainageText(*route, data.Mile));
-        SetCell(grid, row, 2, data.Gradient != 0 ? QStringLiteral("渐变") : QStringLiteral("突变"));
-        SetCell(grid, row, 3, OptionAt(m_listSlopeTemplates, data.FillTemplate));
-        SetCell(grid, row, 4, OptionAt(m_listSlopeTemplates, data.CutTemplate));
+        SetCellText(grid, row, 1, ChainageText(*route, data.Mile));
+        SetCellText(grid, row, 2, data.Gradient != 0 ? QStringLiteral("渐变") : QStringLiteral("突变"));
+        SetCellText(grid, row, 3, OptionAt(m_listSlopeTemplates, data.FillTemplate));
+        SetCellText(grid, row, 4, OptionAt(m_listSlopeTemplates, data.CutTemplate));
     }
     if (doc->m_bEditable) {
         // An assignment names a fill and a cut template: without both kinds there is nothing to
@@ -745,7 +736,7 @@ void COndravaPcView::FillSlopeFactorPage() {
             if (row < 0) return;
             anyRecord = true;
             grid.SetItemData(row, 0, i);
-            SetCell(grid, row, 1, SlopeStepText(step.Type));
+            SetCellText(grid, row, 1, SlopeStepText(step.Type));
             // Greys the cells the step's type does not use.
             ShowCellHint(row, 1, false);
             double values[5] = {step.p1, step.p2, step.p3, step.p4, step.p5};
@@ -754,7 +745,7 @@ void COndravaPcView::FillSlopeFactorPage() {
             if (step.Type == SFT_FREE_SLOPE) values[0] = std::fabs(values[0]);
             for (int k = 0; k < 5; ++k)
                 if (grid.GetItemBkColour(row, 2 + k) != grey)
-                    SetCell(grid, row, 2 + k, FormatQ("%5.2f", values[k]));
+                    SetCellText(grid, row, 2 + k, FormatQ("%5.2f", values[k]));
         }
     }
     if (doc->m_bEditable && templateIndex >= 0) InsertGridRow(-1);
@@ -792,13 +783,13 @@ void COndravaPcView::FillPierLayoutPage() {
         const double angle = item.Angle;
         const double distance = item.Distance;
         const double z = item.Z;
-        SetCell(grid, row, 1, GbkField(item.Name));
-        SetCell(grid, row, 2, ChainageText(*route, item.Mile));
-        SetCell(grid, row, 3, FormatQ("%8.4f", ondrava::DegreesToDms(angle)));
-        SetCell(grid, row, 4, FormatQ("%8.4f", distance));
-        SetCell(grid, row, 5, OptionAt(m_listPierTemplates, item.Model));
-        SetCell(grid, row, 6, OptionAt(m_listPierOffsetOrders, item.Type));
-        SetCell(grid, row, 7, FormatQ("%8.3f", z));
+        SetCellText(grid, row, 1, GbkField(item.Name));
+        SetCellText(grid, row, 2, ChainageText(*route, item.Mile));
+        SetCellText(grid, row, 3, FormatQ("%8.4f", ondrava::DegreesToDms(angle)));
+        SetCellText(grid, row, 4, FormatQ("%8.4f", distance));
+        SetCellText(grid, row, 5, OptionAt(m_listPierTemplates, item.Model));
+        SetCellText(grid, row, 6, OptionAt(m_listPierOffsetOrders, item.Type));
+        SetCellText(grid, row, 7, FormatQ("%8.3f", z));
     }
     if (doc->m_bEditable && doc->m_nDataKind == DK_PIER_LAYOUT && modelCount > 0) InsertGridRow(-1);
     if (grid.GetRowCount() > 1) doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(1, 0));
@@ -845,13 +836,13 @@ void COndravaPcView::FillPierTemplatePage() {
             const double dx = axis.dx;
             const double dy = axis.dy;
             const double diameter = axis.diameter;
-            SetCell(grid, row, 1, GbkField(axis.Name));
-            SetCell(grid, row, 2, PierPointTypeText(axis.Type));
-            SetCell(grid, row, 3, FormatQ("%8.4f", dx));
-            SetCell(grid, row, 4, FormatQ("%8.4f", dy));
+            SetCellText(grid, row, 1, GbkField(axis.Name));
+            SetCellText(grid, row, 2, PierPointTypeText(axis.Type));
+            SetCellText(grid, row, 3, FormatQ("%8.4f", dx));
+            SetCellText(grid, row, 4, FormatQ("%8.4f", dy));
             // Only a pile has a diameter.
             if (axis.Type == 0) {
-                SetCell(grid, row, 5, FormatQ("%8.3f", diameter));
+                SetCellText(grid, row, 5, FormatQ("%8.3f", diameter));
                 if (doc->m_bEditable) {
                     grid.SetItemState(row, 5, GridState::kModified);
                     grid.SetItemBkColour(row, 5);
@@ -924,22 +915,22 @@ void COndravaPcView::FillConstructPage() {
         const double rightLength = construct.RightLength;
         const double centre = construct.CenterHeight;
         const float last = construct.Slope;
-        SetCell(grid, row, 1, ChainageText(*route, construct.Mile));
-        SetCell(grid, row, 2, ConstructTypeText(type));
-        SetCell(grid, row, 3,
+        SetCellText(grid, row, 1, ChainageText(*route, construct.Mile));
+        SetCellText(grid, row, 2, ConstructTypeText(type));
+        SetCellText(grid, row, 3,
                 construct.MakeType == 0 ? QStringLiteral("斜交斜做") : QStringLiteral("斜交正做"));
-        SetCell(grid, row, 4, FormatQ("%9.5lf", ondrava::DegreesToDms(angle)));
-        SetCell(grid, row, 5, FormatQ("%8.4f", front));
-        SetCell(grid, row, 6, FormatQ("%8.4f", back));
-        SetCell(grid, row, 7, FormatQ("%8.4f", leftLength));
+        SetCellText(grid, row, 4, FormatQ("%9.5lf", ondrava::DegreesToDms(angle)));
+        SetCellText(grid, row, 5, FormatQ("%8.4f", front));
+        SetCellText(grid, row, 6, FormatQ("%8.4f", back));
+        SetCellText(grid, row, 7, FormatQ("%8.4f", leftLength));
         // A wing wall keeps its turning angle in the right-length field.
-        SetCell(grid, row, 8,
+        SetCellText(grid, row, 8,
                 type == CT_WING_WALL ? FormatQ("%9.5lf", ondrava::DegreesToDms(rightLength))
                                      : FormatQ("%8.4f", rightLength));
-        SetCell(grid, row, 9, FormatQ("%8.4f", centre));
+        SetCellText(grid, row, 9, FormatQ("%8.4f", centre));
         // Wing walls and cone slopes keep a whole count (segments) in the last field.
         const bool counted = type >= CT_WING_WALL && type <= CT_REVERSE_RIGHT_CONE;
-        SetCell(grid, row, 10,
+        SetCellText(grid, row, 10,
                 counted ? FormatQ("%d", WholePart(last)) : FormatQ("%7.3f", static_cast<double>(last)));
     }
     if (doc->m_bEditable) InsertGridRow(-1);
@@ -959,8 +950,8 @@ void COndravaPcView::FillSectionQueryPage() {
         if (row < 0) return;
         grid.SetItemData(row, 0, static_cast<std::int64_t>(i));
         const double station = stations[i];
-        SetCell(grid, row, 1, ChainageText(*route, station));
-        SetCell(grid, row, 2,
+        SetCellText(grid, row, 1, ChainageText(*route, station));
+        SetCellText(grid, row, 2,
                 FormatQ("%7.3f", static_cast<double>(route->GetTunnelOffsetAtChainage(station))));
     }
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);

@@ -25,7 +25,7 @@ using ondrava::FormatQ;
 
 namespace {
 
-constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr unsigned kCentred = ondrava::kCentredCell;
 const QColor kHintBackground(236, 233, 216);
 const QColor kHintHeaderColour(255, 0, 0);
 const QColor kHintTextColour(0, 100, 100);

@@ -30,7 +30,7 @@ namespace {
 
 using ondrava::FormatQ;
 
-constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr unsigned kCellFormat = ondrava::kCentredCell;
 // Square to the road; the offset's sign gives the side.
 constexpr double kSquare = 90.0;
 // The grade line's own elevation: no offset.
@@ -47,13 +47,7 @@ QString Dms(double degrees) {
 
 // Writes the cell's text with the tables' centred format.
 void Put(CGridCtrl& grid, int row, int col, const QString& text) {
-    GV_ITEM item;
-    item.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-    item.row = row;
-    item.col = col;
-    item.format = kCellFormat;
-    item.text = text;
-    grid.SetItem(item);
+    ondrava::SetCellText(grid, row, col, text);
 }
 
 // A one-line header row: texts and widths (0 keeps the default width).

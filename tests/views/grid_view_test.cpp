@@ -426,6 +426,38 @@ TEST_F(EndEditTest, PlateChangeEditsRefillThePageAroundTheEditedStation) {
         }
 }
 
+// The result tables put a block's values on the lines of one merged cell: each covered cell's text
+// shows in its own row, not only the first one's across the whole range.
+TEST_F(RowFactoryTest, MergedCellShowsEveryCoveredCellsTextInItsOwnRow) {
+    view.resize(500, 300);
+    view.show();
+    Page(DK_CURVE_TABLE, 3);
+    Rows(3);
+    grid.SetItemText(1, 1, QStringLiteral("AAAA"));
+    grid.SetItemText(2, 1, QStringLiteral("BBBB"));
+    for (int row : {1, 2})
+        grid.SetItemFormat(row, 1, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    ASSERT_TRUE(grid.SetCellCombine(1, 1, 2, 1));
+    const QImage image = grid.viewport()->grab().toImage();
+    // Dark pixels in a band of `half` pixels either side of the middle of `row`, column 1.
+    auto darkAround = [&](int row, int half) {
+        const int middle = grid.rowViewportPosition(row) + grid.rowHeight(row) / 2;
+        int dark = 0;
+        for (int y = middle - half; y <= middle + half; ++y)
+            for (int x = grid.columnViewportPosition(1) + 2; x < grid.columnViewportPosition(2) - 2; ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++dark;
+        return dark;
+    };
+    EXPECT_GT(darkAround(1, 3), 0);
+    EXPECT_GT(darkAround(2, 3), 0);
+    // Nothing straddles the line between the two rows, where one centred text would lie.
+    const int boundary = grid.rowViewportPosition(2);
+    int straddling = 0;
+    for (int x = grid.columnViewportPosition(1) + 2; x < grid.columnViewportPosition(2) - 2; ++x)
+        if (qGray(image.pixel(x, boundary)) < 100) ++straddling;
+    EXPECT_EQ(straddling, 0);
+}
+
 using CellHintTest = GridViewTest;
 
 // The hint strip under an input page: its background, the focused column's header in red and the

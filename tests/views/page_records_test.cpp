@@ -1,71 +1,15 @@
 // Rows and records in step: the default records of new rows, deletions with what depends on them,
-// and typed, cleared and emptied rows keeping one record per row and one blank row at the end.
+// and what the selection allows. (Typed, cleared and emptied rows keeping one record per row are
+// tried through the document in row_writers_flow_test.cpp.)
 
 #include "tests/views/grid_view_fixture.h"
 
-#include <random>
 #include <vector>
 
 namespace ondrava::test {
 namespace {
 
 using PageRecordsTest = GridViewTest;
-
-// Record rows show records 0 .. n-1 in order, n is the container's count, and one blank row without
-// a record ends the page.
-void ExpectOneToOne(const CGridCtrl& grid, int records, const COndravaPcView& view) {
-    const int last = grid.GetRowCount() - 1;
-    ASSERT_GE(last, 1);
-    EXPECT_EQ(last - 1, records);
-    for (int row = 1; row < last; ++row)
-        EXPECT_EQ(grid.GetItemData(row, 0), row - 1) << "row " << row;
-    EXPECT_LT(grid.GetItemData(last, 0), 0);
-    EXPECT_EQ(view.IsRowEmpty(last), 1);
-}
-
-// Random typing, clearing of one cell, emptying of whole rows (cell by cell through the grid's
-// validated setter, as the user's edits arrive) and selecting rows, which drops a second blank row.
-TEST_F(PageRecordsTest, TypedClearedAndEmptiedRowsKeepRowsAndRecordsOneToOne) {
-    struct PageCase {
-        int kind;
-        RouteKind records;
-        int method;
-    };
-    for (const PageCase page : {PageCase{DK_JD_LINE, RK_JDS, 0}, PageCase{DK_PROFILE, RK_PROFILE_DATAS, 0}}) {
-        SCOPED_TRACE(page.kind);
-        route->alignmentMethod = page.method;
-        Page(page.kind, page.kind == DK_JD_LINE ? 11 : 4);
-        Rows(1);
-        std::mt19937 random(15u + static_cast<unsigned>(-page.kind));
-        for (int step = 0; step < 300; ++step) {
-            const int last = grid.GetRowCount() - 1;
-            const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(last));
-            const int col = 1 + static_cast<int>(random() % 3u);
-            switch (random() % 5u) {
-            case 4:
-                view.OnSelChanged(row, col);
-                break;
-            case 0:
-            case 1:
-                grid.SetItemTextValidated(row, col, QString::number(static_cast<int>(random() % 1000u) + 1));
-                break;
-            case 2:
-                grid.SetItemTextValidated(row, col, QString());
-                break;
-            default:
-                for (int c = 1; c <= 3; ++c)
-                    grid.SetItemTextValidated(row, c, QString());
-                break;
-            }
-            ExpectOneToOne(grid, route->GetRecordCount(page.records), view);
-            if (testing::Test::HasFailure()) {
-                ADD_FAILURE() << "after step " << step;
-                return;
-            }
-        }
-        EXPECT_GT(route->GetRecordCount(page.records), 2);
-    }
-}
 
 // The default record of each page, appended from the blank row.
 TEST_F(PageRecordsTest, DefaultRecordsOfNewRows) {

@@ -72,88 +72,20 @@ std::string PointFileBytes(const CPointFile& file) {
     return bytes;
 }
 
-// ---- Routes of the pages not built by the shared fixture ----
+// ---- What the round trip adds to the shared fixture's routes ----
 
-void AddSideSlopes(CRoute& route) {
-    SIDE_SLOPE fill{}, cut{};
-    SetName(fill.Name, "F1");
-    SetName(cut.Name, "C1");
-    cut.Type = 1;
-    route.AddRecord(RK_SIDE_SLOPES, fill);
-    route.AddRecord(RK_SIDE_SLOPES, cut);
-    // Fill: a platform, a fixed-height slope and a free slope (stored negative); cut: a ditch.
-    route.AddRecord(RK_SLOPE_FACTORS, SLOPE_FACTOR{0, 2.5f, -2.0f, 0, 0, 0}, 0);
-    route.AddRecord(RK_SLOPE_FACTORS, SLOPE_FACTOR{3, 8.0f, -1.5f, 0, 0, 0}, 0);
-    route.AddRecord(RK_SLOPE_FACTORS, SLOPE_FACTOR{4, -1.75f, 0, 0, 0, 0}, 0);
-    route.AddRecord(RK_SLOPE_FACTORS, SLOPE_FACTOR{1, 0.5f, 0.75f, 0.5f, 0, 0}, 1);
-    route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{100.0, 0, 0, 1}, 1);
-    route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{200.0, 1, 0, 1}, 1);
-}
-
-void AddTunnelLists(CRoute& route) {
+// The fixture's tunnel with its lists, and a right arc over the larger side of its chord: its angle
+// is stored negative and shown as "-1".
+void AddTunnelWithLargerArc(CRoute& route) {
     AddTunnel(route);
-    TUNNEL_POINT point{};
-    SetName(point.Name, "A");
-    point.x = 1.25;
-    point.y = -2.5;
-    route.AddRecord(RK_TUNNEL_POINTS, point, 0);
-    route.AddRecord(RK_TUNNEL_SECTIONS, TUNNEL_SECTION{2.5, 0, 1, 2, 0.25, 1.5, 0.75}, 0);
-    route.AddRecord(RK_TUNNEL_SECTIONS, TUNNEL_SECTION{4.0, 0, 1, 2, -0.5, 1.25, 0.5}, 0);
-    route.AddRecord(RK_TUNNEL_MILES, TUNNEL_MILE{100.0, 1, 0, 1, 2, 1.5f, 0.75f}, 0);
-    route.AddRecord(RK_TUNNEL_MILES, TUNNEL_MILE{200.0, 2, 0, 1, 2, 1.25f, 0.5f}, 0);
-    route.AddRecord(RK_TUNNEL_OFFSETS, TUNNEL_OFFSET{100.0, 1, 0.25f}, 0);
-    route.AddRecord(RK_TUNNEL_OFFSETS, TUNNEL_OFFSET{200.0, 2, 0.5f}, 0);
-    // A right arc over the larger side of its chord: its angle is stored negative.
+    AddTunnelLists(route);
     route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{2.0, 3.0, 5.0, -1.0}, 0);
 }
 
-void AddBridge(CRoute& route) {
-    BRIDGE bridge{};
-    SetName(bridge.Name, "B1");
-    bridge.Mile = 100.0;
-    bridge.Length = 50.0;
-    route.AddRecord(RK_BRIDGES, bridge);
-    route.SetCurrentBridge(0);
-    for (const char* name : {"M1", "M2"}) {
-        BRIDGE_MODEL model{};
-        SetName(model.Name, name);
-        route.AddRecord(RK_BRIDGE_MODELS, model, 0);
-    }
-    BRIDGE_ITEM item{};
-    SetName(item.Name, "P1");
-    item.Mile = 110.0;
-    item.Angle = 90.0;
-    item.Distance = 1.5;
-    item.Z = 12.25;
-    item.Model = 1;
-    route.AddRecord(RK_BRIDGE_ITEMS, item, 0);
-    SetName(item.Name, "P2");
-    item.Mile = 130.0;
-    item.Angle = 60.5;
-    item.Model = 0;
-    item.Type = 1;
-    route.AddRecord(RK_BRIDGE_ITEMS, item, 0);
-    BRIDGE_AXIS pile{};
-    SetName(pile.Name, "Z1");
-    pile.dx = 1.5;
-    pile.dy = -2.25;
-    pile.diameter = 1.2;
-    route.AddRecord(RK_BRIDGE_AXES, pile, 0);
-    BRIDGE_AXIS corner{};
-    SetName(corner.Name, "C1");
-    corner.Type = 1;
-    corner.dx = 3.0;
-    corner.dy = 3.0;
-    route.AddRecord(RK_BRIDGE_AXES, corner, 0);
-}
-
-void AddConstructs(CRoute& route) {
-    CONSTRUCT pipe{1, 0, 100.0, 90.0, 5.0f, 6.0f, 1.5f, 1.5f, 10.25f, 2.0f};
-    CONSTRUCT wall{4, 1, 150.0, 75.5, 4.0f, 30.5f, 2.0f, 1.0f, 9.5f, 3.0f};
-    CONSTRUCT cone{7, 0, 200.0, 90.0, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 12.0f};
-    route.AddRecord(RK_CONSTRUCTS, pipe);
-    route.AddRecord(RK_CONSTRUCTS, wall);
-    route.AddRecord(RK_CONSTRUCTS, cone);
+// The fixture's structures and a cone, whose cells mean other things.
+void AddConstructsWithCone(CRoute& route) {
+    AddConstructs(route);
+    route.AddRecord(RK_CONSTRUCTS, CONSTRUCT{7, 0, 250.0, 90.0, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 12.0f});
 }
 
 void AddChangePoints(CRoute& route) {
@@ -269,7 +201,7 @@ std::vector<RoundTripCase> Cases() {
         {"tunnel template items, left",
          DK_TUNNEL_EXCAVATION,
          [](COndravaPcDoc& doc, CRoute& r) {
-             AddTunnelLists(r);
+             AddTunnelWithLargerArc(r);
              doc.m_nCurrentRecord = 0;
              doc.m_nSide = 1;
          },
@@ -277,26 +209,26 @@ std::vector<RoundTripCase> Cases() {
         {"tunnel template items, right",
          DK_TUNNEL_EXCAVATION,
          [](COndravaPcDoc& doc, CRoute& r) {
-             AddTunnelLists(r);
+             AddTunnelWithLargerArc(r);
              doc.m_nCurrentRecord = 0;
              doc.m_nSide = 2;
          },
          {{RK_MODEL_ITEMS, 0}}},
         {"tunnel feature points",
          DK_TUNNEL_POINTS,
-         [](COndravaPcDoc&, CRoute& r) { AddTunnelLists(r); },
+         [](COndravaPcDoc&, CRoute& r) { AddTunnelWithLargerArc(r); },
          {{RK_TUNNEL_POINTS, 0}}},
         {"tunnel section designs",
          DK_TUNNEL_TEMPLATES_FIXED,
-         [](COndravaPcDoc&, CRoute& r) { AddTunnelLists(r); },
+         [](COndravaPcDoc&, CRoute& r) { AddTunnelWithLargerArc(r); },
          {{RK_TUNNEL_SECTIONS, 0}}},
         {"tunnel template changes",
          DK_TUNNEL_TEMPLATES,
-         [](COndravaPcDoc&, CRoute& r) { AddTunnelLists(r); },
+         [](COndravaPcDoc&, CRoute& r) { AddTunnelWithLargerArc(r); },
          {{RK_TUNNEL_MILES, 0}}},
         {"tunnel centre-line offsets",
          DK_TUNNEL_OFFSET,
-         [](COndravaPcDoc&, CRoute& r) { AddTunnelLists(r); },
+         [](COndravaPcDoc&, CRoute& r) { AddTunnelWithLargerArc(r); },
          {{RK_TUNNEL_OFFSETS, 0}}},
         {"side-slope assignments",
          DK_SLOPE_PARAMS,
@@ -330,11 +262,11 @@ std::vector<RoundTripCase> Cases() {
              doc.m_nCurrentRecord = 0;
          },
          {{RK_BRIDGE_AXES, 0}}},
-        {"structures", DK_CONSTRUCTS, [](COndravaPcDoc&, CRoute& r) { AddConstructs(r); }, {{RK_CONSTRUCTS}}},
+        {"structures", DK_CONSTRUCTS, [](COndravaPcDoc&, CRoute& r) { AddConstructsWithCone(r); }, {{RK_CONSTRUCTS}}},
         {"section query",
          DK_SECTION_QUERY,
          [](COndravaPcDoc& doc, CRoute& r) {
-             AddTunnelLists(r);
+             AddTunnelWithLargerArc(r);
              doc.m_sectionStations = {100.0, 250.5};
          },
          {},

@@ -2,16 +2,11 @@
 // edit ending in the view's end-of-edit handling (new record, row writer, or deletion of an emptied
 // row).
 
-#include "views/ondrava_pc_view.h"
-
-#include "app/ondrava_pc_doc.h"
-#include "model/route.h"
-#include "tests/support/message_recorder.h"
+#include "tests/views/grid_view_fixture.h"
 #include "views/grid_text.h"
 
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,33 +15,27 @@
 #include <set>
 #include <string>
 
+namespace ondrava::test {
 namespace {
 
-class RowFlow : public ::testing::Test {
+class RowFlow : public GridViewTest {
 protected:
-    RowFlow() {
-        doc.OnNewDocument();
-        route = doc.m_project.GetCurrentRoute();
-    }
-
-    CGridCtrl& Grid() { return *view.Grid(); }
-
+    // The page as a tree shows it: the document's page code, then every view updated.
     void ShowPage(int page) {
         doc.m_nDataKind = page;
         doc.UpdateAllViews(nullptr, 0);
     }
 
-    // Rows and records one to one: every row but the last shows its own record, every record has
-    // its row, and the last row is the one blank row (no record, no text). Each data row's cells
-    // read as its record holds them.
+    // Rows and records one to one: every row but the last shows its own record, in order, every
+    // record has its row, and the last row is the one blank row (no record, no text). Each data
+    // row's cells read as its record holds them.
     void ExpectOneToOne(int page, int records) {
-        CGridCtrl& grid = Grid();
         const int rows = grid.GetRowCount();
         ASSERT_GE(rows, 2);
         std::set<std::int64_t> seen;
         for (int r = 1; r < rows - 1; ++r) {
             const std::int64_t index = grid.GetItemData(r, 0);
-            ASSERT_GE(index, 0) << "row " << r;
+            ASSERT_EQ(index, r - 1) << "row " << r;
             ASSERT_TRUE(seen.insert(index).second) << "row " << r;
             ASSERT_LT(index, records);
             if (page == DK_JD_LINE) {
@@ -67,34 +56,34 @@ protected:
         EXPECT_LT(grid.GetItemData(rows - 1, 0), 0);
         EXPECT_TRUE(view.IsRowEmpty(rows - 1));
     }
-
-    ondrava::test::MessageRecorder messages;
-    COndravaPcDoc doc;
-    COndravaPcView view{&doc};
-    CRoute* route = nullptr;
 };
 
-// Random sequences of typed, cleared and emptied rows keep rows and records one to one.
+// Random sequences of typed, cleared and emptied rows, and of selected rows (a second blank row is
+// dropped when selected), keep rows and records one to one.
 TEST_F(RowFlow, RowsAndRecordsStayOneToOne) {
     struct Page {
         int page;
         RouteKind kind;
         int columns; // data columns typed into: 1 to columns
     };
-    for (const Page& p : {Page{DK_JD_LINE, RK_JDS, 3}, Page{DK_PROFILE, RK_PROFILE_DATAS, 2}}) {
+    for (const Page& p : {Page{DK_JD_LINE, RK_JDS, 3}, Page{DK_PROFILE, RK_PROFILE_DATAS, 3}}) {
         SCOPED_TRACE(p.page);
         ShowPage(p.page);
         std::mt19937 random(20261212u + static_cast<unsigned>(-p.page));
         // The sequence must have made and deleted records to show anything.
         int most = 0;
         bool deleted = false;
-        for (int step = 0; step < 150; ++step) {
+        for (int step = 0; step < 400; ++step) {
             const int before = route->GetRecordCount(p.kind);
-            CGridCtrl& grid = Grid();
             const int rows = grid.GetRowCount();
-            const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1));
-            const int action = static_cast<int>(random() % 10);
-            if (action < 6) {
+            // Half the edits near the end of the page, where rows are made and deleted.
+            const int span = random() % 2 == 0 ? std::min(rows - 1, 3) : rows - 1;
+            const int row = rows - 1 - static_cast<int>(random() % static_cast<unsigned>(span));
+            const int action = static_cast<int>(random() % 12);
+            if (action >= 10) {
+                // The last row, where a second blank row would be dropped.
+                view.OnSelChanged(rows - 1, 1);
+            } else if (action < 6) {
                 const int col = 1 + static_cast<int>(random() % static_cast<unsigned>(p.columns));
                 const QString text = col == 1 && p.page == DK_JD_LINE
                                          ? QStringLiteral("P%1").arg(step)
@@ -122,6 +111,36 @@ TEST_F(RowFlow, RowsAndRecordsStayOneToOne) {
     }
 }
 
+// An element row always holds its line type and its computed end point, so it never reads as empty:
+// clearing its typed length keeps the row and the element (an element goes through the row
+// commands), and the one blank row stays the last, also when it is selected.
+TEST_F(RowFlow, ClearedElementRowKeepsItsElementAndTheOneBlankRow) {
+    route->alignmentMethod = 1;
+    doc.m_bElementPageOption = 1; // lengths typed
+    ShowPage(DK_ELEMENT_LINE);
+    ASSERT_EQ(grid.GetRowCount(), 2);
+    ASSERT_TRUE(grid.SetItemTextValidated(1, 1, QStringLiteral("100")));
+    ASSERT_TRUE(grid.SetItemTextValidated(2, 1, QStringLiteral("50")));
+    ASSERT_EQ(route->GetRecordCount(RK_SECTIONS), 2);
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    ROAD_ELEMENT second{};
+    ASSERT_EQ(route->GetElement(&second, 1), 1);
+    const double start = second.Mile;
+    EXPECT_EQ(start, 100.0);
+
+    ASSERT_TRUE(grid.SetItemTextValidated(2, 1, QString()));
+    view.OnSelChanged(3, 1);
+    EXPECT_EQ(route->GetRecordCount(RK_SECTIONS), 2);
+    ASSERT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetItemData(1, 0), 0);
+    EXPECT_EQ(grid.GetItemData(2, 0), 1);
+    EXPECT_LT(grid.GetItemData(3, 0), 0);
+    EXPECT_EQ(grid.GetItemText(3, 5), QStringLiteral("直线"));
+    ASSERT_EQ(route->GetElement(&second, 1), 1);
+    const double length = second.Length;
+    EXPECT_EQ(length, 0.0);
+}
+
 // Typed as the user types them, cell by cell into the blank row: (0, 0), (1000, 0) with radius 500,
 // (1000, 1000). A right turn of 90° with R 500 has tangents of 500 and an arc of 250π.
 TEST_F(RowFlow, IntersectionPointsTypedIntoTheBlankRow) {
@@ -130,10 +149,9 @@ TEST_F(RowFlow, IntersectionPointsTypedIntoTheBlankRow) {
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ShowPage(DK_JD_LINE);
-    ASSERT_EQ(Grid().GetRowCount(), 2);
+    ASSERT_EQ(grid.GetRowCount(), 2);
 
     auto type = [&](int row, int col, const QString& text) {
-        CGridCtrl& grid = Grid();
         grid.SetFocusCell(row, col);
         grid.setFocus();
         QTest::keyClicks(&grid, text.left(1));
@@ -147,7 +165,7 @@ TEST_F(RowFlow, IntersectionPointsTypedIntoTheBlankRow) {
     const QString typed[3][3] = {{"0", "0", ""}, {"1000", "0", "500"}, {"1000", "1000", ""}};
     for (int k = 0; k < 3; ++k) {
         const int row = k + 1;
-        ASSERT_EQ(Grid().GetRowCount(), row + 1); // the blank row
+        ASSERT_EQ(grid.GetRowCount(), row + 1); // the blank row
         type(row, 2, typed[k][0]);
         type(row, 3, typed[k][1]);
         if (!typed[k][2].isEmpty()) type(row, 5, typed[k][2]);
@@ -182,17 +200,18 @@ TEST_F(RowFlow, IntersectionPointsTypedIntoTheBlankRow) {
 
     // Filled again from the model, the page shows what was typed.
     ShowPage(DK_JD_LINE);
-    ASSERT_EQ(Grid().GetRowCount(), 5);
+    ASSERT_EQ(grid.GetRowCount(), 5);
     for (int k = 0; k < 3; ++k) {
         for (int c = 0; c < 3; ++c) {
             const int col = c == 2 ? 5 : c + 2;
             if (typed[k][c].isEmpty()) {
-                EXPECT_TRUE(Grid().GetItemText(k + 1, col).trimmed().isEmpty()) << k << "," << col;
+                EXPECT_TRUE(grid.GetItemText(k + 1, col).trimmed().isEmpty()) << k << "," << col;
             } else {
-                EXPECT_EQ(ondrava::CellNumber(Grid(), k + 1, col), typed[k][c].toDouble()) << k << "," << col;
+                EXPECT_EQ(ondrava::CellNumber(grid, k + 1, col), typed[k][c].toDouble()) << k << "," << col;
             }
         }
     }
 }
 
 } // namespace
+} // namespace ondrava::test
