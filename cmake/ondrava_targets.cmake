@@ -66,6 +66,31 @@ function(ondrava_test name)
   _ondrava_test_properties(${name} unit 600)
 endfunction()
 
+# A test of real windows on an X display: run through xvfb-run on the xcb platform (a 1600 x 900
+# screen), with our QApplication main. Its screenshots go to <build>/screenshots. Leaks inside the
+# X and D-Bus client libraries are theirs, not ours, and Qt's uninstrumented threads are left out of
+# ThreadSanitizer's reports.
+find_program(XVFB_RUN xvfb-run)
+function(ondrava_display_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT XVFB_RUN)
+    message(WARNING "xvfb-run is missing: ${name} is not built (scripts/install-deps.sh installs it)")
+    return()
+  endif()
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} Qt6::Test ondrava_testsupport_qt GTest::gtest)
+  target_compile_definitions(${target} PRIVATE
+    ONDRAVA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    ONDRAVA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:${target}>)
+  _ondrava_test_properties(${name} display 300)
+  set(supp ${PROJECT_SOURCE_DIR}/tests/support)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;TSAN_OPTIONS=suppressions=${supp}/qt_tsan.supp")
+endfunction()
+
 # Benchmarks are built with everything else and run for a moment in the test command, so that they
 # keep working; their figures come from a Release build (scripts/bench.sh), never from a test.
 function(ondrava_benchmark name)

@@ -1,7 +1,8 @@
 // The road-design view on a real X display (run under xvfb-run on the xcb platform), driven as a user
 // drives it: the plan page chosen in the input tree, three intersection points typed into the grid,
 // the results shown with the view's toolbar, and the curve and stake tables chosen in the result
-// tree. The window with the curve table is saved as <build>/screenshots/curve_table.png.
+// tree. The window is saved in <build>/screenshots with the typed points (jd_page.png) and with the
+// curve table (curve_table.png).
 
 #include "app/main_frame.h"
 #include "app/ondrava_pc_doc.h"
@@ -62,6 +63,15 @@ protected:
         QApplication::processEvents();
     }
 
+    // The window as the X server shows it, in <build>/screenshots.
+    static void Save(QWidget* window, const char* name) {
+        QTest::qWait(200); // let the server catch up with the last paint
+        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio());
+        QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/") + QString::fromLatin1(name))) << name;
+    }
+
     static std::string Cell(const CGridCtrl& grid, int row, int col) {
         return grid.GetItemText(row, col).trimmed().toStdString();
     }
@@ -96,6 +106,10 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
         if (HasFatalFailure()) return;
     }
     ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 3);
+    // Three JD rows and the one blank row.
+    EXPECT_EQ(grid.GetRowCount(), 5);
+    EXPECT_EQ(Cell(grid, 2, 5), "500");
+    Save(frame, "jd_page.png");
 
     // "显示计算成果界面" on the view's toolbar.
     QWidget* showResults =
@@ -142,10 +156,7 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
         for (int row : {4, 5, 6, 10, 11, 12})
             EXPECT_EQ(Cell(grid, row, col), "") << row << "," << col;
 
-    QTest::qWait(200); // let the server catch up with the last paint
-    const QImage image = frame->screen()->grabWindow(frame->winId()).toImage();
-    QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/curve_table.png")));
+    Save(frame, "curve_table.png");
 
     // The stake table at the document's interval of 100 m: stakes 0 to 1700, the curve's end and the
     // route's end. 900 lies 400 m along the arc from the ZY at (500, 0): 0.8 rad about the centre.
