@@ -164,7 +164,7 @@ void CWorkView::CreatePaneProperties() {
 
     auto* pier = new CPropertyGridProperty(U("墩台模板"));
     pier->AddSubItem(Prop("模板名称", "", "输入墩台模板的名称，12个字符或6个汉字以内。"));
-    pier->AddSubItem(Prop("坐标类型", "", "桩的坐标计算方式", {"墩台相对坐标", "路线绝对坐标"}, true));
+    pier->AddSubItem(Prop("坐标类型", "", "桩的坐标计算方式", {"墩台相对坐标", "路线绝对坐标"}));
     m_bridgePane->AddProperty(pier);
 
     auto* tunnel = new CPropertyGridProperty(U("隧道"));
@@ -539,14 +539,28 @@ void CWorkView::OnPropertyChanged(CPropertyGridProperty* property) {
     COndravaPcDoc* doc = Doc();
     if (doc == nullptr) return;
     const int kind = doc->m_nDataKind;
-    if (kind >= DK_PIER_TEMPLATES && kind <= DK_BRIDGE_GROUP) {
+    // The pane that shows the property writes it. The page decides only for a property of no pane:
+    // a tunnel-template folder (-114) shows the route pane, and a result page keeps whichever pane
+    // the input tree chose last.
+    Pane pane = Pane::Route;
+    if (kind >= DK_PIER_TEMPLATES && kind <= DK_BRIDGE_GROUP)
+        pane = Pane::Bridge;
+    else if ((kind >= DK_TUNNEL_OFFSET && kind <= DK_TUNNEL_POINTS) || kind == DK_TUNNEL_GROUP ||
+             kind == DK_SECTION_QUERY)
+        pane = Pane::Tunnel;
+    else if (kind >= -114 && kind <= DK_TUNNEL_EXCAVATION)
+        pane = Pane::TunnelTemplate;
+    if (property != nullptr && property->GetGrid() != nullptr)
+        for (Pane each : {Pane::Route, Pane::Bridge, Pane::Tunnel, Pane::TunnelTemplate})
+            if (PaneWidget(each) == property->GetGrid()) pane = each;
+
+    if (pane == Pane::Bridge) {
         UpdateBridgeProperties(true);
         if (Editable()) doc->SetModifiedFlag();
-    } else if ((kind >= DK_TUNNEL_OFFSET && kind <= DK_TUNNEL_POINTS) || kind == DK_TUNNEL_GROUP ||
-               kind == DK_SECTION_QUERY) {
+    } else if (pane == Pane::Tunnel) {
         UpdateTunnelProperties(true);
         if (Editable()) doc->SetModifiedFlag();
-    } else if (kind >= -114 && kind <= DK_TUNNEL_EXCAVATION) {
+    } else if (pane == Pane::TunnelTemplate) {
         UpdateTunnelTemplateProperties(true);
         if (Editable()) doc->SetModifiedFlag();
     } else {

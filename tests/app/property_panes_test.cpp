@@ -13,6 +13,55 @@ namespace {
 using namespace ondrava;
 using namespace ondrava::test;
 
+// What the panes offer before any fill: initial texts, option lists, whether only an option may be
+// picked, and what is created disabled.
+TEST(WorkViewPanes, PropertiesAsCreated) {
+    CWorkView view;
+    CPropertyGridProperty* const route = nullptr;
+    CPropertyGridProperty* const bridge = view.BridgePane()->GetProperty(0);
+    CPropertyGridProperty* const pier = view.BridgePane()->GetProperty(1);
+    CPropertyGridProperty* const tunnel = view.TunnelPane()->GetProperty(0);
+    const struct {
+        CPropertyGridProperty* group; // null: the route pane, found by name
+        int sub;
+        const char* name;
+        const char* initial;
+        const char* options; // joined by '|'
+        bool fixed;
+        bool enabled;
+    } cases[] = {
+        {route, 0, "计算精度(mm)", "0.1", "", false, true},
+        {route, 0, "曲线形式", "交点法", "交点法|线元法", true, true},
+        {route, 0, "起算点位置", "1", "", false, true},
+        {route, 0, "输入方式", "长度", "线元长度|终点桩号", true, false},
+        {route, 0, "桩号标注", "", "显示标注|不显示标注", true, true},
+        {route, 0, "平面图形", "", "显示设计线|显示板块线|显示道路边线", true, true},
+        {route, 0, "计算方式", "传统算法", "传统算法|精确算法", true, true},
+        {route, 0, "高程设计线", "道路中线", "平面设计线|中分带两侧|弯道内侧|弯道外侧|道路左侧|道路右侧",
+         true, true},
+        {route, 0, "超高图", "主板块", "横断面|主板块|全部板块", true, true},
+        {bridge, 1, "计算类型", "", "弯桥弯做|弯桥直做", true, true},
+        {bridge, 4, "结束桩号", "", "", false, false},
+        // Offered, yet free to type: any other text stores the relative type.
+        {pier, 1, "坐标类型", "", "墩台相对坐标|路线绝对坐标", false, true},
+        {tunnel, 3, "结束桩号", "", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPropertyGridProperty* property =
+            c.group == nullptr ? view.FindProperty(QString::fromUtf8(c.name)) : c.group->GetSubItem(c.sub);
+        ASSERT_NE(property, nullptr);
+        EXPECT_EQ(property->GetName().toStdString(), c.name);
+        EXPECT_EQ(property->GetValue().toStdString(), c.initial);
+        QStringList options;
+        for (int i = 0; i < property->GetOptionCount(); ++i)
+            options << property->GetOption(i);
+        EXPECT_EQ(options.join(QLatin1Char('|')).toStdString(), c.options);
+        EXPECT_EQ(!property->IsAllowEdit(), c.fixed);
+        EXPECT_EQ(property->IsEnabled(), c.enabled);
+    }
+}
+
 TEST_F(WorkViewTest, RoutePaneWrites) {
     MakeJdRoute();
     Rebuild();
@@ -292,6 +341,29 @@ TEST_F(WorkViewTest, PaneEditsAfterTheResultTreeGoToTheSelectedObject) {
         EXPECT_EQ(Item({c.group})->child(0)->text(0).toStdString(), chosen);
         EXPECT_EQ(Item({c.group})->child(1)->text(0).toStdString(), other);
     }
+}
+
+// An edit is written by the pane that shows it: the route pane under a tunnel-template folder, the
+// bridge pane while a result page is chosen.
+TEST_F(WorkViewTest, PaneEditsAreWrittenByTheirOwnPane) {
+    MakeJdRoute();
+    AddBridge("B0", 100, 50);
+    Rebuild();
+    Select({"隧道断面模板", "开挖线"});
+    ASSERT_EQ(view.VisiblePane(), CWorkView::Pane::Route);
+    ASSERT_TRUE(Type(Prop("桩号间距"), "12.5"));
+    EXPECT_EQ(doc.m_fStationInterval, 12.5f);
+    EXPECT_FALSE(doc.IsModified());
+
+    Select({"桥梁", "B0"});
+    view.OnShowResults();
+    SelectResult({"直曲表"});
+    ASSERT_EQ(view.VisiblePane(), CWorkView::Pane::Bridge);
+    ASSERT_TRUE(Type(view.BridgePane()->GetProperty(0)->GetSubItem(3), "80"));
+    BRIDGE stored{};
+    ASSERT_EQ(Route().GetBridge(&stored, 0), 1);
+    EXPECT_EQ(+stored.Length, 80.0);
+    EXPECT_EQ(doc.m_nDataKind, -10001);
 }
 
 TEST_F(WorkViewTest, TunnelPaneFillsAndWritesBack) {
