@@ -306,11 +306,15 @@ int CLeftView::ItemImage(const QTreeWidgetItem* item) {
     return image.isValid() ? image.toInt() : -1;
 }
 
+// Qt also reports items without children as expanded (expanding everything, the "*" key); only a
+// folder opens and closes, a page keeps its image.
 void CLeftView::OnItemExpanded(QTreeWidgetItem* item) {
+    if (item == nullptr || item->childCount() == 0) return;
     SetItemImage(item, kImageFolderOpen, kImageFolderOpen);
 }
 
 void CLeftView::OnItemCollapsed(QTreeWidgetItem* item) {
+    if (item == nullptr || item->childCount() == 0) return;
     SetItemImage(item, kImageFolder, kImageFolder);
 }
 

@@ -176,6 +176,13 @@ bool CGridCtrl::DeleteRow(int row) {
 bool CGridCtrl::DeleteAllItems() {
     model_->Clear();
     widths_.clear();
+    // The cells are gone, and with them what was focused or selected; in a batch the kept focus and
+    // selection would otherwise come back over the new cells when it ends.
+    if (!redraw_) {
+        batchFocus_ = CCellID{};
+        batchSelection_ = CCellRange{};
+        batchTouched_ = true;
+    }
     if (redraw_) SyncLayout(true, true);
     return true;
 }
@@ -600,14 +607,14 @@ void CGridCtrl::SyncLayout(bool afterReset, bool sizes) {
     const int columns = GetColumnCount();
     const int fixedRows = GetFixedRowCount();
     const int fixedColumns = GetFixedColumnCount();
-    if (afterReset) {
-        appliedFixedRows_ = 0;
-        appliedFixedColumns_ = 0;
-    }
     // Rows and columns whose hidden state may have changed: the fixed ones, those that were fixed,
-    // and the one a single insertion may have pushed past them.
-    const int rowLimit = std::min(rows - 1, std::max(fixedRows, appliedFixedRows_));
-    const int columnLimit = std::min(columns - 1, std::max(fixedColumns, appliedFixedColumns_));
+    // and the one a single insertion may have pushed past them. A model reset does not show hidden
+    // sections again, so those hidden before it count as well; while the grid holds fewer rows or
+    // columns than that, they are remembered for a later layout.
+    const int staleRows = std::max(fixedRows, appliedFixedRows_);
+    const int staleColumns = std::max(fixedColumns, appliedFixedColumns_);
+    const int rowLimit = std::min(rows - 1, staleRows);
+    const int columnLimit = std::min(columns - 1, staleColumns);
     const std::array<QTableView*, 4> views = Views();
     for (std::size_t i = 0; i < views.size(); ++i) {
         QTableView* view = views[i];
@@ -634,8 +641,8 @@ void CGridCtrl::SyncLayout(bool afterReset, bool sizes) {
                 view->setSpan(merge.row, merge.col, merge.rowSpan, merge.colSpan);
         }
     }
-    appliedFixedRows_ = fixedRows;
-    appliedFixedColumns_ = fixedColumns;
+    appliedFixedRows_ = rows >= staleRows ? fixedRows : staleRows;
+    appliedFixedColumns_ = columns >= staleColumns ? fixedColumns : staleColumns;
     appliedSpans_ = model_->Merges().size();
     ApplyMargins();
 }

@@ -318,6 +318,17 @@ TEST_F(LeftViewTest, FoldersOpenAndClose) {
     EXPECT_EQ(CLeftView::ItemImage(group), CLeftView::kImageFolderOpen);
     group->setExpanded(false);
     EXPECT_EQ(CLeftView::ItemImage(group), CLeftView::kImageFolder);
+
+    // Expanding everything ("*" on the keyboard) reaches items without children too: a page stays a
+    // page.
+    QTreeWidgetItem* page = AddTop(tree, "控制点", -101);
+    CLeftView::SetItemImage(page, CLeftView::kImagePage, CLeftView::kImagePageSelected);
+    tree->expandAll();
+    EXPECT_EQ(CLeftView::ItemImage(group), CLeftView::kImageFolderOpen);
+    EXPECT_EQ(CLeftView::ItemImage(group->child(0)), -1);
+    EXPECT_EQ(CLeftView::ItemImage(page), CLeftView::kImagePage);
+    tree->collapseAll();
+    EXPECT_EQ(CLeftView::ItemImage(page), CLeftView::kImagePage);
 }
 
 TEST_F(LeftViewTest, TheTabStripIsPaintedWithTheOwnLabelGreen) {

@@ -519,6 +519,31 @@ TEST_F(Grid, BatchSendsNoPerRowSignalsAndKeepsFocusAndSelection) {
     EXPECT_EQ(inserted.count(), 1);
 }
 
+// A page with four fixed rows and a selection, then another page filled with one: every body row is
+// shown and nothing of the former selection or focus is left. Refilled in a batch, as the pages do,
+// and cell by cell.
+TEST_F(Grid, RefillWithFewerFixedRowsShowsEveryRowAndForgetsTheSelection) {
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch);
+        G().DeleteAllItems();
+        Fill(12, 5, 4, 0);
+        G().SetFocusCell(6, 2);
+        G().SetSelectedRange(5, 1, 6, 2);
+        if (batch) G().SetRedraw(false);
+        G().DeleteAllItems();
+        G().SetColumnCount(3);
+        G().SetFixedRowCount(1);
+        for (int i = 0; i < 8; ++i)
+            G().InsertRow();
+        G().SetFocusCell(1, 1);
+        G().SetItemState(1, 1, GridState::kSelected);
+        if (batch) G().SetRedraw(true);
+        ExpectViewsInStep();
+        EXPECT_EQ(G().GetFocusCell(), (CCellID{1, 1}));
+        EXPECT_EQ(G().GetSelectedCellRange(), (CCellRange{1, 1, 1, 1}));
+    }
+}
+
 // ---- Sizes ----
 
 TEST_F(Grid, SizesGrowForFixedCountsAndRefuseAbsurdValues) {

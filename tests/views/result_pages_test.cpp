@@ -244,8 +244,12 @@ TEST_F(ResultPages, CurveTableMarksVirtualPointsAndOverlaps) {
 
 TEST_F(ResultPages, ElementListOfTheCurveRoute) {
     RightAngleRoute();
+    // Chosen after the curve table, whose four header rows must not hide element rows.
+    Show(DK_CURVE_TABLE);
     Show(DK_ELEMENT_TABLE);
     ASSERT_EQ(Grid().GetRowCount(), 1 + 4);
+    for (int row = 1; row < Grid().GetRowCount(); ++row)
+        EXPECT_FALSE(Grid().isRowHidden(row)) << row;
     EXPECT_EQ(Text(0, 5), QStringLiteral("起点偏移(左-右+)"));
     const struct {
         const char* type;
