@@ -194,7 +194,10 @@ CPropertyGridCtrl::CPropertyGridCtrl(QWidget* parent) : QWidget(parent) {
     tree_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     tree_->setItemDelegate(new Delegate(this));
-    tree_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Names are short and must be read whole; the value takes the rest of the width.
+    tree_->header()->setSectionResizeMode(kNameColumn, QHeaderView::ResizeToContents);
+    tree_->header()->setSectionResizeMode(kValueColumn, QHeaderView::Stretch);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(tree_, 1);
 
     description_ = new QLabel(this);
