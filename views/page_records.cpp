@@ -288,7 +288,9 @@ int COndravaPcView::DeleteRowRecord(int row) {
         if (kind == DK_BREAK_CHAINS) {
             BREAK_CHAIN chain{};
             if (!route->GetBreakChain(&chain, static_cast<int>(record))) return 0;
-            route->ShiftChainagesAfter(chain.FrontMile, chain.FrontMile - chain.BackMile);
+            // The chain's jump is taken out of what follows, so every later record keeps the station
+            // it shows (as when the chain's gap is set to nothing).
+            route->ShiftChainagesAfter(chain.FrontMile, chain.BackMile - chain.FrontMile);
         }
         if (route->DeleteRecord(rk, static_cast<int>(record), sub) < 0) return 0;
         if (kind == DK_ELEMENT_LINE)

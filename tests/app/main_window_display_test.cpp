@@ -10,6 +10,7 @@
 #include "platform/ui/command_router.h"
 #include "platform/ui/framework_commands.h"
 #include "platform/ui/single_doc_manager.h"
+#include "tests/app/screenshot.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QDir>
@@ -21,15 +22,6 @@
 namespace {
 
 using namespace ondrava::test;
-
-// The window as the X server shows it, saved as <name>.png in the build tree's screenshot folder.
-QImage GrabWindow(QWidget* window, const char* name) {
-    QTest::qWait(200); // let the server catch up with the last paint
-    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-    QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
-    image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
-    return image;
-}
 
 // Pixels of the label colour RGB(0, 200, 0) inside `area` of the image.
 int GreenPixels(const QImage& image, const QRect& area) {
@@ -64,7 +56,7 @@ TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
         << "x" << available.height();
 
     CLeftView* roadDesign = frame->FindLeftView(0);
-    const QImage start = GrabWindow(frame, "main_window");
+    const QImage start = SaveScreenshot(frame, QStringLiteral("main_window.png"));
     EXPECT_EQ(start.size(), frame->size() * frame->devicePixelRatio());
     EXPECT_GT(GreenPixels(start, TabArea(frame, roadDesign, 0)), 20);
     EXPECT_EQ(GreenPixels(start, TabArea(frame, roadDesign, 1)), 0);
@@ -75,7 +67,7 @@ TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
     EXPECT_TRUE(app.Router()->Execute(ondrava::kIdFileSaveAs));
     EXPECT_TRUE(app.Manager()->OpenDocumentFile(path));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("session.rod - OndravaV2.30-20240303"));
-    GrabWindow(frame, "reopened");
+    SaveScreenshot(frame, QStringLiteral("reopened.png"));
 
     for (int tab : {1, 2, 3, 0}) {
         SCOPED_TRACE(tab);
@@ -86,7 +78,7 @@ TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
         CLeftView* now = frame->VisibleLeftView();
         ASSERT_EQ(now, frame->FindLeftView(tab));
         EXPECT_EQ(frame->LeftSplitter()->GetRowCount(), 1);
-        const QImage image = GrabWindow(frame, QStringLiteral("tab%1").arg(tab).toLatin1().constData());
+        const QImage image = SaveScreenshot(frame, QStringLiteral("tab%1.png").arg(tab));
         EXPECT_GT(GreenPixels(image, TabArea(frame, now, tab)), 20);
     }
     EXPECT_TRUE(messages.Texts().empty());

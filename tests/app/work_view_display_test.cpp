@@ -9,6 +9,7 @@
 #include "app/work_view.h"
 #include "model/route.h"
 #include "platform/number_text.h"
+#include "tests/app/screenshot.h"
 #include "tests/app/shell_fixture.h"
 #include "views/ondrava_pc_view.h"
 
@@ -65,11 +66,9 @@ protected:
 
     // The window as the X server shows it, in <build>/screenshots.
     static void Save(QWidget* window, const char* name) {
-        QTest::qWait(200); // let the server catch up with the last paint
-        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio());
-        QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
-        EXPECT_TRUE(image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/") + QString::fromLatin1(name))) << name;
+        const QImage image = SaveScreenshot(window, QString::fromLatin1(name));
+        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
+        EXPECT_FALSE(image.isNull()) << name;
     }
 
     static std::string Cell(const CGridCtrl& grid, int row, int col) {

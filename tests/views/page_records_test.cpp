@@ -4,6 +4,7 @@
 
 #include "tests/views/grid_view_fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace ondrava::test {
@@ -153,12 +154,15 @@ TEST_F(PageRecordsTest, DeletingTheFirstRowMovesTheSecondUp) {
     EXPECT_EQ(+left.N, 1000.0);
 }
 
-// A broken chain goes: what lay after it moves back by its length. A gap of 50 (front 200, back 250)
-// put the grade point at station 300; without the chain it is at 250.
-TEST_F(PageRecordsTest, DeletedBrokenChainMovesLaterChainagesBack) {
+// A broken chain goes: what lay after it keeps the station it shows. A gap from 200 to 250 shows the
+// grade point stored at 300 as station 350; without the chain it is stored, and shown, at 350, as
+// when the chain's gap is set to nothing.
+TEST_F(PageRecordsTest, DeletedBrokenChainKeepsLaterStations) {
     route->AddRecord(RK_BREAK_PILES, BREAK_CHAIN{200.0, 250.0});
     route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{100.0, 10.0, 0.0});
     route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{300.0, 12.0, 0.0});
+    const auto shown = [&](double chainage) { return std::stod(route->FormatChainage(chainage, 24, false)); };
+    ASSERT_DOUBLE_EQ(shown(300.0), 350.0);
     Page(DK_BREAK_CHAINS, 4);
     Rows(2);
     RecordRow(1, 0, "200");
@@ -168,7 +172,8 @@ TEST_F(PageRecordsTest, DeletedBrokenChainMovesLaterChainagesBack) {
     ASSERT_TRUE(route->GetGradePoint(&grade, 0));
     EXPECT_EQ(+grade.Mile, 100.0);
     ASSERT_TRUE(route->GetGradePoint(&grade, 1));
-    EXPECT_NEAR(+grade.Mile, 250.0, 1e-9);
+    EXPECT_NEAR(+grade.Mile, 350.0, 1e-9);
+    EXPECT_DOUBLE_EQ(shown(grade.Mile), 350.0);
 }
 
 // A plate-change row holds one point per plate; they go together and the indices the other cells

@@ -1,0 +1,223 @@
+// Any bytes opened as a project through the document and its manager (the password question answered:
+// a guess, then read-only), then every grid page the data view fills shown for the project's routes
+// (each made current in turn), editable and read-only, on either road side (the pages that read it),
+// and every row of each input page selected: no crash, no hang, no sanitizer report, whatever the
+// file holds.
+//
+// Work per input is capped so that one run stays short: at most three routes, and the two tables
+// that step along the line (the station table and the tunnel table) are left out when they would
+// hold more than a few thousand stakes at the document's interval. The interval is the document's
+// own default of 100 m (never below 1 m); a long line is a lot of rows, not a fault.
+
+#include "app/data_kind.h"
+#include "app/ondrava_pc_doc.h"
+#include "app/password_dialog.h"
+#include "model/chainage.h"
+#include "model/records.h"
+#include "model/route.h"
+#include "platform/atomic_file.h"
+#include "platform/message_sink.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/grid_ctrl.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/shell_start.h"
+#include "platform/ui/single_doc_manager.h"
+#include "views/ondrava_pc_view.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// The font library keeps its configuration for the life of the process, out of the leak checker's
+// sight; it is no leak of an input.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+constexpr int kMaxRoutes = 3;
+constexpr double kMaxStakes = 3000.0;
+constexpr float kStakeInterval = 100.0f;
+// Rows selected per page: enough to reach every kind of row a small project holds.
+constexpr int kMaxSelectedRows = 400;
+
+constexpr int kInputPages[] = {
+    DK_CONTROL_POINTS, DK_BREAK_CHAINS,   DK_JD_LINE,          DK_ELEMENT_LINE,   DK_PROFILE,
+    DK_TRANSECT,       DK_PLATE_WIDTH,    DK_PLATE_SLOPE,      DK_TUNNEL_EXCAVATION, DK_TUNNEL_PRIMARY,
+    DK_TUNNEL_LINING,  DK_TUNNEL_POINTS,  DK_TUNNEL_TEMPLATES_FIXED, DK_TUNNEL_TEMPLATES, DK_TUNNEL_OFFSET,
+    DK_SLOPE_PARAMS,   DK_SLOPE_TEMPLATE, DK_PIER_LAYOUT,      DK_PIER_TEMPLATES, DK_CONSTRUCTS,
+    DK_FORWARD,        DK_INVERSE,        DK_SECTION_QUERY,    DK_LEVEL_KNOWN_POINTS, DK_NET_KNOWN_POINTS,
+};
+constexpr int kResultPages[] = {
+    DK_CURVE_TABLE, DK_ELEMENT_TABLE, DK_STATION_TABLE, DK_GRADE_TABLE,
+    DK_BRIDGE_TABLE, DK_CONSTRUCT_TABLE, DK_TUNNEL_TABLE,
+};
+
+// Pages that show one template or model of a list, chosen by the document's current record.
+bool ShowsOneRecord(int page) {
+    return page == DK_TUNNEL_EXCAVATION || page == DK_TUNNEL_PRIMARY || page == DK_TUNNEL_LINING ||
+           page == DK_SLOPE_TEMPLATE || page == DK_PIER_TEMPLATES || page == DK_BREAK_CHAINS;
+}
+
+// Pages that read the road side (they offer the side combo); the others look the same on either side.
+bool ReadsSide(int page) {
+    return page == DK_TRANSECT || page == DK_SLOPE_PARAMS || page == DK_TUNNEL_EXCAVATION ||
+           page == DK_TUNNEL_PRIMARY || page == DK_TUNNEL_LINING;
+}
+
+// Lives for the run: an application cannot be torn down safely during the exit handlers.
+struct Setup {
+    std::filesystem::path folder;
+    QApplication* app = nullptr;
+    COndravaPcDoc* doc = nullptr;
+    CSingleDocManager* manager = nullptr;
+    COndravaPcView* view = nullptr;
+};
+
+Setup& Once() {
+    static Setup s;
+    static const bool ready = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::string pattern = (std::filesystem::temp_directory_path() / "ondrava-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        s.folder = pattern;
+        // The backups and the settings go to folders of the run, never the user's.
+        setenv("ONDRAVA_DATA_DIR", (s.folder / "data").c_str(), 1);
+        QStandardPaths::setTestModeEnabled(true);
+        static int argc = 1;
+        static char name[] = "page_fill_fuzz";
+        static char* argv[] = {name, nullptr};
+        s.app = new QApplication(argc, argv);
+        ondrava::InstallMessageHandler([](const ondrava::MessageRequest& r) { return ondrava::CautiousAnswer(r.type); });
+        ondrava::InstallFileDialogHandler([](const ondrava::FileDialogRequest&) { return QString(); });
+        ondrava::InstallShellHandler([](const ondrava::ShellRequest&) { return false; });
+        ondrava::InstallModalDialogRunner([](QDialog& dialog) {
+            auto* password = dynamic_cast<CPasswordDialog*>(&dialog);
+            if (password == nullptr) return static_cast<int>(QDialog::Rejected);
+            password->PasswordEdit()->setText(QStringLiteral("abc"));
+            password->OkButton()->click();
+            if (dialog.result() != QDialog::Accepted) password->CancelButton()->click();
+            return dialog.result();
+        });
+        // Durability is not what is fuzzed here.
+        ondrava::AtomicFileCalls calls;
+        calls.fsync = [](int) { return 0; };
+        calls.syncDirectory = [](const char*) { return 0; };
+        ondrava::InstallAtomicFileCalls(calls);
+        s.doc = new COndravaPcDoc;
+        s.manager = new CSingleDocManager(s.doc, QString::fromUtf8(COndravaPcDoc::kFileFilter),
+                                          QString::fromUtf8(COndravaPcDoc::kFileExtension));
+        s.view = new COndravaPcView(s.doc);
+        s.view->resize(800, 600);
+        // What Qt sets up on first use is not a leak of an input.
+        CPasswordDialog warmUp;
+        warmUp.SetStoredPassword("(x)");
+        s.manager->OnFileNew();
+        return true;
+    }();
+    (void)ready;
+    return s;
+}
+
+// Whether a table that steps from `from` to `to` at the document's interval stays small.
+bool FewStakes(double from, double to) {
+    const double span = std::fabs(to - from);
+    return std::isfinite(span) && span / kStakeInterval <= kMaxStakes;
+}
+
+bool StepTableIsSmall(const CRoute& route, int page) {
+    if (page == DK_STATION_TABLE) {
+        double start = route.GetStartChainage();
+        double end = route.GetEndChainage();
+        if (start == -ondrava::kNoChainage) start = 0;
+        if (end == ondrava::kNoChainage) end = 0;
+        return !std::isfinite(start) || !std::isfinite(end) || FewStakes(start, end);
+    }
+    if (page == DK_TUNNEL_TABLE) {
+        TUNNEL tunnel{};
+        if (route.CurrentTunnel() < 0 || route.GetTunnel(&tunnel, route.CurrentTunnel()) != 1) return true;
+        return !std::isfinite(tunnel.Mile) || !std::isfinite(tunnel.Length) ||
+               FewStakes(tunnel.Mile, tunnel.Mile + tunnel.Length);
+    }
+    return true;
+}
+
+void Show(COndravaPcDoc& doc, COndravaPcView& view, int page) {
+    doc.m_nDataKind = page;
+    doc.m_fStationInterval = kStakeInterval;
+    view.OnUpdate(nullptr, 0);
+}
+
+// Selects each row of the page once, as a click on its first data cell does.
+void SelectRows(COndravaPcView& view) {
+    CGridCtrl& grid = *view.Grid();
+    const int col = grid.GetFixedColumnCount();
+    for (int row = grid.GetFixedRowCount(); row < std::min(grid.GetRowCount(), kMaxSelectedRows); ++row)
+        view.OnSelChanged(row, col);
+}
+
+void ShowEveryPage(COndravaPcDoc& doc, COndravaPcView& view, bool select) {
+    const bool otherSide = doc.m_nSide != 1;
+    for (int page : kInputPages) {
+        if (otherSide && !ReadsSide(page)) continue;
+        for (int record : {-1, 0, 1}) {
+            if (record != 0 && !ShowsOneRecord(page)) continue;
+            doc.m_nCurrentRecord = record;
+            Show(doc, view, page);
+            if (select) SelectRows(view);
+        }
+    }
+    doc.m_nCurrentRecord = 0;
+    for (int page : kResultPages) {
+        if (otherSide) break;
+        const CRoute* route = doc.m_project.GetCurrentRoute();
+        if (route == nullptr || !StepTableIsSmall(*route, page)) continue;
+        Show(doc, view, page);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Setup& s = Once();
+    const std::filesystem::path input = s.folder / "input.rod";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    COndravaPcDoc& doc = *s.doc;
+    doc.SetModifiedFlag(false);
+    // The page of the last input must not be what the open shows first.
+    doc.m_nDataKind = DK_INPUT_ROOT;
+    if (!s.manager->OpenDocumentFile(QString::fromStdString(input.string()))) return 0;
+    doc.m_bDrawing = 0;
+
+    const int openedEditable = doc.m_bEditable;
+    const int routes = std::min(doc.m_project.GetRouteCount(), kMaxRoutes);
+    for (int r = 0; r < routes; ++r) {
+        if (doc.m_project.GetRoute(r) == nullptr) continue;
+        doc.m_project.currentRoute = r;
+        for (int editable : {1, 0}) {
+            for (int side : {1, 2}) {
+                doc.m_bEditable = editable;
+                doc.m_nSide = side;
+                // Selection writes stations only; once per route and side reaches every row.
+                ShowEveryPage(doc, *s.view, editable == 1);
+            }
+        }
+    }
+    doc.m_bEditable = openedEditable;
+    doc.m_nSide = 1;
+    doc.m_nDataKind = DK_INPUT_ROOT;
+    return 0;
+}
