@@ -110,9 +110,9 @@ TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
     EXPECT_EQ(t.H, 300);
     EXPECT_GT(t.T, 0);
     EXPECT_DOUBLE_EQ(t.s, 2.0 / (300 - t.T - 20));
-    // The origin's world point sits in the middle of the view.
+    // The origin's world point sits in the middle of the view below its toolbar.
     EXPECT_NEAR(-t.ox / t.s - t.W, t.W / 2.0, 1.0);
-    EXPECT_NEAR(t.T + t.oy / t.s, t.H / 2.0, 1.0);
+    EXPECT_NEAR(t.T + t.oy / t.s, (t.H + t.T) / 2.0, 1.0);
     EXPECT_EQ(bench.View().EntityCount(), 0);
     CModifyViewToolBar* bar = bench.View().ToolBar();
     EXPECT_FALSE(bar->Action(CModifyViewToolBar::kExportToCad)->isEnabled());
@@ -321,7 +321,7 @@ TEST(ModifyView, OverlayInSurveyCoordinatesIsCentredOverAnEmptyPlan) {
     EXPECT_EQ(bench.Generator().PlanList().EntityCount(), 0);
     const auto& t = bench.T();
     EXPECT_NEAR((500000 - t.ox) / t.s - t.W, t.W / 2.0, 1.0);
-    EXPECT_NEAR(t.T - (3000000 - t.oy) / t.s, t.H / 2.0, 1.0);
+    EXPECT_NEAR(t.T - (3000000 - t.oy) / t.s, (t.H + t.T) / 2.0, 1.0);
     EXPECT_LT(t.s, 1.0);
 }
 

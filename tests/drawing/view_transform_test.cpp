@@ -29,7 +29,14 @@ TEST(ViewTransform, ZoomToRectFitsWithTenPixelsToSpare) {
     // The box's corners land 10 pixels in from the sides, centred the other way.
     EXPECT_DOUBLE_EQ((0 - view.ox) / view.s - view.W, 10);
     EXPECT_DOUBLE_EQ((1000 - view.ox) / view.s - view.W, 410);
-    EXPECT_NEAR(view.T - (200 - view.oy) / view.s, 165, 1e-9); // the box's middle on the middle row
+    // The box's middle on the middle row below the toolbar.
+    EXPECT_NEAR(view.T - (200 - view.oy) / view.s, 180, 1e-9);
+    // Height decides under a toolbar taller than the margins: the box's top and bottom edges land
+    // 10 pixels below the toolbar and above the bottom, none hidden under the toolbar.
+    view = View(420, 330, 39);
+    view.ZoomToRect(0, 0, 100, 1000);
+    EXPECT_NEAR(view.T - (1000 - view.oy) / view.s, 39 + 10, 1e-9);
+    EXPECT_NEAR(view.T - (0 - view.oy) / view.s, 330 - 10, 1e-9);
     // A box of one point: the smallest scale, 0.0005.
     view.ZoomToRect(7, 7, 7, 7);
     EXPECT_EQ(view.s, ondrava::kSmallestScale);
