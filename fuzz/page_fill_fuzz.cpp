@@ -10,32 +10,16 @@
 // own default of 100 m (never below 1 m); a long line is a lot of rows, not a fault.
 
 #include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
-#include "app/password_dialog.h"
+#include "fuzz/offscreen_document.h"
 #include "model/chainage.h"
 #include "model/records.h"
 #include "model/route.h"
-#include "platform/atomic_file.h"
-#include "platform/message_sink.h"
-#include "platform/ui/file_dialog.h"
 #include "platform/ui/grid_ctrl.h"
-#include "platform/ui/modal_dialog.h"
-#include "platform/ui/shell_start.h"
-#include "platform/ui/single_doc_manager.h"
 #include "views/ondrava_pc_view.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 // The font library keeps its configuration for the life of the process, out of the leak checker's
 // sight; it is no leak of an input.
@@ -75,58 +59,13 @@ bool ReadsSide(int page) {
            page == DK_TUNNEL_PRIMARY || page == DK_TUNNEL_LINING;
 }
 
-// Lives for the run: an application cannot be torn down safely during the exit handlers.
-struct Setup {
-    std::filesystem::path folder;
-    QApplication* app = nullptr;
-    COndravaPcDoc* doc = nullptr;
-    CSingleDocManager* manager = nullptr;
-    COndravaPcView* view = nullptr;
-};
-
-Setup& Once() {
-    static Setup s;
-    static const bool ready = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::string pattern = (std::filesystem::temp_directory_path() / "ondrava-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        s.folder = pattern;
-        // The backups and the settings go to folders of the run, never the user's.
-        setenv("ONDRAVA_DATA_DIR", (s.folder / "data").c_str(), 1);
-        QStandardPaths::setTestModeEnabled(true);
-        static int argc = 1;
-        static char name[] = "page_fill_fuzz";
-        static char* argv[] = {name, nullptr};
-        s.app = new QApplication(argc, argv);
-        ondrava::InstallMessageHandler([](const ondrava::MessageRequest& r) { return ondrava::CautiousAnswer(r.type); });
-        ondrava::InstallFileDialogHandler([](const ondrava::FileDialogRequest&) { return QString(); });
-        ondrava::InstallShellHandler([](const ondrava::ShellRequest&) { return false; });
-        ondrava::InstallModalDialogRunner([](QDialog& dialog) {
-            auto* password = dynamic_cast<CPasswordDialog*>(&dialog);
-            if (password == nullptr) return static_cast<int>(QDialog::Rejected);
-            password->PasswordEdit()->setText(QStringLiteral("abc"));
-            password->OkButton()->click();
-            if (dialog.result() != QDialog::Accepted) password->CancelButton()->click();
-            return dialog.result();
-        });
-        // Durability is not what is fuzzed here.
-        ondrava::AtomicFileCalls calls;
-        calls.fsync = [](int) { return 0; };
-        calls.syncDirectory = [](const char*) { return 0; };
-        ondrava::InstallAtomicFileCalls(calls);
-        s.doc = new COndravaPcDoc;
-        s.manager = new CSingleDocManager(s.doc, QString::fromUtf8(COndravaPcDoc::kFileFilter),
-                                          QString::fromUtf8(COndravaPcDoc::kFileExtension));
-        s.view = new COndravaPcView(s.doc);
-        s.view->resize(800, 600);
-        // What Qt sets up on first use is not a leak of an input.
-        CPasswordDialog warmUp;
-        warmUp.SetStoredPassword("(x)");
-        s.manager->OnFileNew();
-        return true;
+COndravaPcView& View(COndravaPcDoc& doc) {
+    static COndravaPcView* view = [&doc] {
+        auto* v = new COndravaPcView(&doc);
+        v->resize(800, 600);
+        return v;
     }();
-    (void)ready;
-    return s;
+    return *view;
 }
 
 // Whether a table that steps from `from` to `to` at the document's interval stays small.
@@ -189,17 +128,12 @@ void ShowEveryPage(COndravaPcDoc& doc, COndravaPcView& view, bool select) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Setup& s = Once();
-    const std::filesystem::path input = s.folder / "input.rod";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    ondrava::fuzz::OpenableDocument& s = ondrava::fuzz::StartOpenableDocument("page_fill_fuzz");
     COndravaPcDoc& doc = *s.doc;
-    doc.SetModifiedFlag(false);
+    COndravaPcView& view = View(doc);
     // The page of the last input must not be what the open shows first.
     doc.m_nDataKind = DK_INPUT_ROOT;
-    if (!s.manager->OpenDocumentFile(QString::fromStdString(input.string()))) return 0;
+    if (!ondrava::fuzz::OpenBytesAsProject(s, data, size)) return 0;
     doc.m_bDrawing = 0;
 
     const int openedEditable = doc.m_bEditable;
@@ -212,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 doc.m_bEditable = editable;
                 doc.m_nSide = side;
                 // Selection writes stations only; once per route and side reaches every row.
-                ShowEveryPage(doc, *s.view, editable == 1);
+                ShowEveryPage(doc, view, editable == 1);
             }
         }
     }

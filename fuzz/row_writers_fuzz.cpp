@@ -7,22 +7,17 @@
 // that many bytes of UTF-8 (malformed sequences included). A row byte of 255 refills the page.
 
 #include "app/ondrava_pc_doc.h"
+#include "fuzz/fuzz_reader.h"
+#include "fuzz/offscreen_document.h"
 #include "model/route.h"
-#include "platform/message_sink.h"
 #include "views/ondrava_pc_view.h"
-
-#include <QApplication>
-#include <QStandardPaths>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
-
-#include "fuzz_reader.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
@@ -36,7 +31,6 @@ namespace {
 }
 
 struct Setup {
-    QApplication* app = nullptr;
     COndravaPcDoc* doc = nullptr;
     COndravaPcView* view = nullptr;
 };
@@ -44,17 +38,7 @@ struct Setup {
 Setup& Once() {
     static Setup s;
     static const bool ready = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::string pattern = (std::filesystem::temp_directory_path() / "ondrava-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        setenv("ONDRAVA_DATA_DIR", (std::filesystem::path(pattern) / "data").c_str(), 1);
-        QStandardPaths::setTestModeEnabled(true);
-        static int argc = 1;
-        static char name[] = "row_writers_fuzz";
-        static char* argv[] = {name, nullptr};
-        s.app = new QApplication(argc, argv);
-        ondrava::InstallMessageHandler(
-            [](const ondrava::MessageRequest& r) { return ondrava::CautiousAnswer(r.type); });
+        ondrava::fuzz::StartOffscreenApplication("row_writers_fuzz");
         s.doc = new COndravaPcDoc;
         s.view = new COndravaPcView(s.doc);
         return true;

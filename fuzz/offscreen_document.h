@@ -1,0 +1,98 @@
+#pragma once
+// What the fuzz targets that drive the document and its views share: an offscreen application whose
+// settings and backups go to a folder of the run, questions answered cautiously, and a document that
+// opens any bytes as a project through its manager (the password question answered with a guess,
+// then read-only). Everything lives for the run: an application cannot be torn down safely during
+// the exit handlers.
+
+#include "app/ondrava_pc_doc.h"
+#include "app/password_dialog.h"
+#include "platform/atomic_file.h"
+#include "platform/message_sink.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/shell_start.h"
+#include "platform/ui/single_doc_manager.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace ondrava::fuzz {
+
+// Starts the application once; returns the run's own folder.
+inline const std::filesystem::path& StartOffscreenApplication(const char* programName) {
+    static const std::filesystem::path folder = [programName] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::string pattern = (std::filesystem::temp_directory_path() / "ondrava-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        const std::filesystem::path runFolder = pattern;
+        setenv("ONDRAVA_DATA_DIR", (runFolder / "data").c_str(), 1);
+        QStandardPaths::setTestModeEnabled(true);
+        static int argc = 1;
+        static std::string name = programName;
+        static char* argv[] = {name.data(), nullptr};
+        new QApplication(argc, argv);
+        InstallMessageHandler([](const MessageRequest& r) { return CautiousAnswer(r.type); });
+        return runFolder;
+    }();
+    return folder;
+}
+
+struct OpenableDocument {
+    std::filesystem::path folder;
+    COndravaPcDoc* doc = nullptr;
+    CSingleDocManager* manager = nullptr;
+};
+
+inline OpenableDocument& StartOpenableDocument(const char* programName) {
+    static OpenableDocument s;
+    static const bool ready = [programName] {
+        s.folder = StartOffscreenApplication(programName);
+        InstallFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        InstallShellHandler([](const ShellRequest&) { return false; });
+        InstallModalDialogRunner([](QDialog& dialog) {
+            auto* password = dynamic_cast<CPasswordDialog*>(&dialog);
+            if (password == nullptr) return static_cast<int>(QDialog::Rejected);
+            password->PasswordEdit()->setText(QStringLiteral("abc"));
+            password->OkButton()->click();
+            if (dialog.result() != QDialog::Accepted) password->CancelButton()->click();
+            return dialog.result();
+        });
+        // Durability is not what is fuzzed here.
+        AtomicFileCalls calls;
+        calls.fsync = [](int) { return 0; };
+        calls.syncDirectory = [](const char*) { return 0; };
+        InstallAtomicFileCalls(calls);
+        s.doc = new COndravaPcDoc;
+        s.manager = new CSingleDocManager(s.doc, QString::fromUtf8(COndravaPcDoc::kFileFilter),
+                                          QString::fromUtf8(COndravaPcDoc::kFileExtension));
+        // What Qt sets up on first use is not a leak of an input.
+        CPasswordDialog warmUp;
+        warmUp.SetStoredPassword("(x)");
+        s.manager->OnFileNew();
+        return true;
+    }();
+    (void)ready;
+    return s;
+}
+
+// Writes the bytes to the run's project file and opens it through the manager, as File Open does.
+inline bool OpenBytesAsProject(OpenableDocument& s, const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path input = s.folder / "input.rod";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    s.doc->SetModifiedFlag(false);
+    return s.manager->OpenDocumentFile(QString::fromStdString(input.string()));
+}
+
+} // namespace ondrava::fuzz
