@@ -6,8 +6,8 @@
 //
 // Work per input is capped so that one run stays short: at most three routes, and the two tables
 // that step along the line (the station table and the tunnel table) are left out when they would
-// hold more than a few thousand stakes at the document's interval. The interval is the document's
-// own default of 100 m (never below 1 m); a long line is a lot of rows, not a fault.
+// hold more than a few thousand stakes at the document's default interval of 100 m; a long line is
+// a lot of rows, not a fault.
 
 #include "app/data_kind.h"
 #include "fuzz/offscreen_document.h"

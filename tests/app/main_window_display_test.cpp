@@ -67,7 +67,7 @@ TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
     EXPECT_TRUE(app.Router()->Execute(ondrava::kIdFileSaveAs));
     EXPECT_TRUE(app.Manager()->OpenDocumentFile(path));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("session.rod - OndravaV2.30-20240303"));
-    SaveScreenshot(frame, QStringLiteral("reopened.png"));
+    EXPECT_FALSE(SaveScreenshot(frame, QStringLiteral("reopened.png")).isNull());
 
     for (int tab : {1, 2, 3, 0}) {
         SCOPED_TRACE(tab);

@@ -1,5 +1,6 @@
 #pragma once
-// The window as the X server shows it, saved as <name> in the build tree's screenshot folder.
+// The window as the X server shows it, saved as <name> in the build tree's screenshot folder; a null
+// image when it could not be saved.
 
 #include <QDir>
 #include <QEventLoop>
@@ -20,7 +21,8 @@ inline QImage SaveScreenshot(QWidget* window, const QString& name) {
     loop.exec();
     const QImage image = window->screen()->grabWindow(window->winId()).toImage();
     QDir().mkpath(QStringLiteral(ONDRAVA_SCREENSHOT_DIR));
-    image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/") + name);
+    // A picture that could not be kept counts as none: the caller's checks then fail.
+    if (!image.save(QStringLiteral(ONDRAVA_SCREENSHOT_DIR "/") + name)) return QImage();
     return image;
 }
 
