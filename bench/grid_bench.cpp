@@ -4,6 +4,7 @@
 // last column; focus and selection on the first data row; redraw on and one paint, with the grid
 // shown offscreen at 1280 x 800. Goal: at most 1 s.
 
+#include "bench/grid_cells.h"
 #include "bench/offscreen_setup.h"
 #include "platform/number_text.h"
 #include "platform/ui/grid_ctrl.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
-constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 struct GridSetup {
     QApplication* app = ondrava::bench::StartOffscreenApplication();
@@ -44,12 +44,7 @@ void FillPage(CGridCtrl& grid, int rows) {
     grid.SetRowHeight(0, 24);
     for (int c = 0; c < kColumns; ++c) {
         grid.SetColumnWidth(c, c == 0 ? 30 : 100);
-        GV_ITEM header;
-        header.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-        header.col = c;
-        header.format = kCellFormat;
-        header.text = QString::fromLatin1(ondrava::FormatC("col %d", c));
-        grid.SetItem(header);
+        ondrava::bench::WriteHeaderCell(grid, c);
     }
     const QColor grey(150, 150, 150);
     for (int i = 0; i < rows; ++i) {
@@ -63,13 +58,7 @@ void FillPage(CGridCtrl& grid, int rows) {
         // The filler: the record's index and its values.
         grid.SetItemData(row, 0, i);
         for (int c = 1; c < kColumns; ++c) {
-            GV_ITEM cell;
-            cell.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-            cell.row = row;
-            cell.col = c;
-            cell.format = kCellFormat;
-            cell.text = QString::fromLatin1(ondrava::FormatC("%10.4f", 1000.0 * c + i * 0.0125));
-            grid.SetItem(cell);
+            ondrava::bench::WriteNumberCell(grid, row, c, i);
         }
         grid.SetItemState(row, kColumns - 1, GridState::kReadOnly);
         grid.SetItemBkColour(row, kColumns - 1, grey);
@@ -104,7 +93,7 @@ void BM_FillHundredThousandRowsPreformatted(benchmark::State& state) {
                 grid.SetItemData(row, c, -1);
                 // A copy that owns its characters, as a formatted number would.
                 grid.SetItemText(row, c, QString(text.constData(), text.size()));
-                grid.SetItemFormat(row, c, kCellFormat);
+                grid.SetItemFormat(row, c, ondrava::bench::kCellFormat);
             }
         }
         grid.SetRedraw(true);

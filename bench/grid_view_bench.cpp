@@ -5,8 +5,8 @@
 // format; focus on the first data row; redraw on and one paint, with the view shown offscreen at
 // 1280 x 800. Goal: at most 1 s.
 
+#include "bench/grid_cells.h"
 #include "bench/grid_view_setup.h"
-#include "platform/number_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
-constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 // The view on the element page, whose rows carry every kind of cell.
 struct ElementPageSetup : ondrava::bench::GridViewSetup {
@@ -33,12 +32,7 @@ void FillPage(COndravaPcView& view, int rows) {
     grid.SetFixedColumnCount(1);
     if (view.SetGridSize(1, kColumns) == 0) return;
     for (int c = 1; c < kColumns; ++c) {
-        GV_ITEM header;
-        header.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-        header.col = c;
-        header.format = kCellFormat;
-        header.text = QString::fromLatin1(ondrava::FormatC("col %d", c));
-        grid.SetItem(header);
+        ondrava::bench::WriteHeaderCell(grid, c);
         grid.SetColumnWidth(c, 100);
     }
     for (int i = 0; i < rows; ++i) {
@@ -47,13 +41,7 @@ void FillPage(COndravaPcView& view, int rows) {
         grid.SetItemData(row, 0, i);
         for (int c = 1; c < kColumns; ++c) {
             if (c == 5) continue; // the element type keeps the factory's "直线"
-            GV_ITEM cell;
-            cell.mask = GV_ITEM::kText | GV_ITEM::kFormat;
-            cell.row = row;
-            cell.col = c;
-            cell.format = kCellFormat;
-            cell.text = QString::fromLatin1(ondrava::FormatC("%10.4f", 1000.0 * c + i * 0.0125));
-            grid.SetItem(cell);
+            ondrava::bench::WriteNumberCell(grid, row, c, i);
         }
     }
     grid.SetColumnWidth(0, 32);
