@@ -37,9 +37,8 @@ void ViewTransform::ZoomToRect(double minX, double minY, double maxX, double max
     if (!std::isfinite(scale)) return;
     s = scale;
     ox = minX - 10 * s - ((W - 20) * s - (maxX - minX)) / 2 - W * s;
-    // Centred in the rows below the toolbar, where the scale made room for it: centred on the whole
-    // pane, a toolbar taller than the margins would hide the box's top edge (the whole view's lines
-    // along it).
+    // Centred in the rows below the toolbar, where the scale made room for it; centred on the whole
+    // pane, a toolbar taller than the margins would cover what lies along the box's top edge.
     oy = minY - 10 * s - ((H - T - 20) * s - (maxY - minY)) / 2 + (H - T) * s;
 }
 
