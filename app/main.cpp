@@ -1,6 +1,7 @@
 // OndravaPc: the road surveyors' and road designers' program.
 
 #include "app/ondrava_pc_app.h"
+#include "platform/ui/desktop_theme.h"
 #include "platform/ui/qt_message_handler.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     // decimal point whatever it is. The number helpers never depend on it, this is the second guard.
     std::setlocale(LC_NUMERIC, "C");
     ondrava::InstallQtMessageHandler();
+    ondrava::LoadQtTranslation(application);
 
     COndravaPcApp app;
     if (!app.InitInstance(QApplication::arguments())) {

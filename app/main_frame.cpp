@@ -7,6 +7,7 @@
 #include "app/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
+#include "platform/ui/desktop_theme.h"
 #include "platform/ui/framework_commands.h"
 #include "platform/ui/single_doc_manager.h"
 
@@ -17,9 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -48,42 +47,25 @@ constexpr FrameCommand kFrameCommands[] = {
     {57609, "打印预览(&V)"},
 };
 
-// A 16 x 16 button image: the style's where it has a fitting one, else the command's character.
+// A button's picture: the theme icon that names its action, else the command's character.
 QIcon CommandIcon(int id) {
-    QStyle* style = QApplication::style();
+    using ondrava::ThemeIcon;
     switch (id) {
-    case ondrava::kIdFileNew:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case ondrava::kIdFileOpen:
-        return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case ondrava::kIdFileSave:
-        return style->standardIcon(QStyle::SP_DialogSaveButton);
-    default:
-        break;
-    }
-    const char* glyph = nullptr;
-    switch (id) {
-    case 57635: glyph = "剪"; break;
-    case 57634: glyph = "复"; break;
-    case 57637: glyph = "粘"; break;
-    case ondrava::kIdQueryRoute: glyph = "查"; break;
-    case 57609: glyph = "览"; break;
-    case 57607: glyph = "印"; break;
-    case CMainFrame::kIdViewDataAndGraphics: glyph = "合"; break;
-    case CMainFrame::kIdHideGraphics: glyph = "图"; break;
-    case CMainFrame::kIdHideData: glyph = "数"; break;
-    case ondrava::kIdCloudData: glyph = "云"; break;
+    case ondrava::kIdFileNew: return ThemeIcon("document-new", "新");
+    case ondrava::kIdFileOpen: return ThemeIcon("document-open", "开");
+    case ondrava::kIdFileSave: return ThemeIcon("document-save", "存");
+    case 57635: return ThemeIcon("edit-cut", "剪");
+    case 57634: return ThemeIcon("edit-copy", "复");
+    case 57637: return ThemeIcon("edit-paste", "粘");
+    case ondrava::kIdQueryRoute: return ThemeIcon("edit-find", "查");
+    case 57609: return ThemeIcon("document-print-preview", "览");
+    case 57607: return ThemeIcon("document-print", "印");
+    case CMainFrame::kIdViewDataAndGraphics: return ThemeIcon(nullptr, "合");
+    case CMainFrame::kIdHideGraphics: return ThemeIcon(nullptr, "图");
+    case CMainFrame::kIdHideData: return ThemeIcon(nullptr, "数");
+    case ondrava::kIdCloudData: return ThemeIcon(nullptr, "云");
     default: return {};
     }
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    return QIcon(pixmap);
 }
 
 } // namespace

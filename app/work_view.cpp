@@ -10,6 +10,7 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
+#include "platform/ui/desktop_theme.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/text_utilities_qt.h"
 
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -152,17 +152,18 @@ void CWorkView::CreateToolBar() {
     struct Button {
         int id;
         const char* text;
-        QStyle::StandardPixmap icon;
+        const char* icon;  // the theme icon that names the action
+        const char* glyph; // drawn where the theme has none
     };
     static const Button kButtons[] = {
-        {kAddRouteCommand, "增加一条路线", QStyle::SP_FileDialogNewFolder},
-        {kDeleteRouteCommand, "删除当前路线", QStyle::SP_TrashIcon},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {kAddItemCommand, "增加一个项目", QStyle::SP_FileIcon},
-        {kDeleteItemCommand, "删除当前的项目", QStyle::SP_DialogDiscardButton},
-        {kShowDataInputCommand, "显示数据输入界面", QStyle::SP_FileDialogDetailedView},
-        {kShowResultsCommand, "显示计算成果界面", QStyle::SP_FileDialogListView},
-        {kDataExchangeCommand, "数据转换(&N)", QStyle::SP_BrowserReload},
+        {kAddRouteCommand, "增加一条路线", "folder-new", "增"},
+        {kDeleteRouteCommand, "删除当前路线", "edit-delete", "删"},
+        {0, nullptr, nullptr, nullptr},
+        {kAddItemCommand, "增加一个项目", "list-add", "加"},
+        {kDeleteItemCommand, "删除当前的项目", "list-remove", "减"},
+        {kShowDataInputCommand, "显示数据输入界面", "accessories-text-editor", "输"},
+        {kShowResultsCommand, "显示计算成果界面", "x-office-spreadsheet", "果"},
+        {kDataExchangeCommand, "数据转换(&N)", "view-refresh", "换"},
     };
     CLeftViewToolBar* bar = ToolBar();
     for (const Button& button : kButtons) {
@@ -170,7 +171,7 @@ void CWorkView::CreateToolBar() {
             bar->addSeparator();
             continue;
         }
-        QAction* action = bar->addAction(style()->standardIcon(button.icon), U(button.text));
+        QAction* action = bar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), U(button.text));
         action->setData(button.id);
         action->setToolTip(U(button.text));
         action->setStatusTip(U(button.text));

@@ -25,11 +25,14 @@ endfunction()
 
 # Every test runs offscreen, stops at the first sanitizer report, writes what the program would write
 # for itself into the build tree (never into the user's data folder) and is stopped if it hangs.
+# Under ThreadSanitizer Qt's uninstrumented threads (its thread pool, image conversion) are left out
+# of the reports for every test: a test that links no Qt library is not touched by the entries.
+set(_ondrava_tsan_options "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt_tsan.supp")
 function(_ondrava_test_properties test label timeout)
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;${_ondrava_tsan_options}")
 endfunction()
 
 function(ondrava_library name)
@@ -68,8 +71,7 @@ endfunction()
 
 # A test of real windows on an X display: run through xvfb-run on the xcb platform (a 1600 x 900
 # screen), with our QApplication main. Its screenshots go to <build>/screenshots. Leaks inside the
-# X and D-Bus client libraries are theirs, not ours, and Qt's uninstrumented threads are left out of
-# ThreadSanitizer's reports.
+# X and D-Bus client libraries are theirs, not ours.
 find_program(XVFB_RUN xvfb-run)
 function(ondrava_display_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -88,7 +90,7 @@ function(ondrava_display_test name)
   _ondrava_test_properties(${name} display 300)
   set(supp ${PROJECT_SOURCE_DIR}/tests/support)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;TSAN_OPTIONS=suppressions=${supp}/qt_tsan.supp")
+    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;${_ondrava_tsan_options}")
 endfunction()
 
 # Benchmarks are built with everything else and run for a moment in the test command, so that they

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6 (Core, Gui, Widgets, Network, PrintSupport, Test are all in qt6-base-dev)
   qt6-base-dev
+  # Qt's own dialog texts in Chinese, and the icon theme of the toolbar buttons
+  qt6-translations-l10n adwaita-icon-theme
   # tests, benchmarks, fuzzing (clang with its runtime brings libFuzzer and the sanitizers)
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # libraries the program calls

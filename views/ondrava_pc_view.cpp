@@ -3,6 +3,7 @@
 #include "app/ondrava_pc_doc.h"
 #include "model/route.h"
 #include "platform/message_sink.h"
+#include "platform/ui/desktop_theme.h"
 #include "views/grid_text.h"
 
 #include <QAction>
@@ -160,21 +161,22 @@ void COndravaPcView::CreateToolBar() {
     struct Button {
         int id;
         const char* text;
+        const char* icon; // the theme icon that names the action; the text shows where none does
     };
     const Button buttons[] = {
-        {0, nullptr},
-        {ID_INSERT_ROW, "插入一行"},
-        {ID_DELETE_ROW, "删除一行"},
-        {ID_MOVE_UP, "上移一行"},
-        {ID_MOVE_DOWN, "下移一行"},
-        {0, nullptr},
-        {ID_IMPORT_TEXT, "从文本文件中导入数据"},
-        {0, nullptr},
-        {ID_EXPORT_EXCEL, "导出数据到Excel"},
-        {0, nullptr},
-        {ID_CAD_IMPORT, "CAD导入"},
-        {ID_STAKE_LIST, "生成桩号列表"},
-        {ID_AUTO_SUPERELEVATION, "自动超高数据"},
+        {0, nullptr, nullptr},
+        {ID_INSERT_ROW, "插入一行", "list-add"},
+        {ID_DELETE_ROW, "删除一行", "list-remove"},
+        {ID_MOVE_UP, "上移一行", "go-up"},
+        {ID_MOVE_DOWN, "下移一行", "go-down"},
+        {0, nullptr, nullptr},
+        {ID_IMPORT_TEXT, "从文本文件中导入数据", "insert-text"},
+        {0, nullptr, nullptr},
+        {ID_EXPORT_EXCEL, "导出数据到Excel", "x-office-spreadsheet"},
+        {0, nullptr, nullptr},
+        {ID_CAD_IMPORT, "CAD导入", nullptr},
+        {ID_STAKE_LIST, "生成桩号列表", nullptr},
+        {ID_AUTO_SUPERELEVATION, "自动超高数据", nullptr},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -182,6 +184,7 @@ void COndravaPcView::CreateToolBar() {
             continue;
         }
         QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.text));
+        if (button.icon != nullptr) action->setIcon(ondrava::ThemeIcon(button.icon));
         action->setObjectName(QStringLiteral("cmd%1").arg(button.id));
         action->setData(button.id);
         action->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "drawing/ui/modify_view.h"
 
 #include "drawing/ui/graph_painter.h"
+#include "platform/ui/desktop_theme.h"
 
 #include <QAction>
 #include <QMetaObject>
@@ -22,15 +23,16 @@ struct Command {
     int id;
     const char* text;    // the button's caption: the short form of the tooltip
     const char* tooltip; // status prompt, then the tooltip
+    const char* icon;    // the theme icon that names the action; the caption shows where none does
 };
 
 constexpr Command kCommands[] = {
-    {CModifyViewToolBar::kZoomExtents, "全图", "显示全部图形\n全图"},
-    {CModifyViewToolBar::kWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选"},
-    {CModifyViewToolBar::kZoomIn, "放大", "放大图形\n放大"},
-    {CModifyViewToolBar::kZoomOut, "缩小", "缩小图形\n缩小"},
-    {CModifyViewToolBar::kPan, "平移", "平移图形\n平移"},
-    {CModifyViewToolBar::kExportToCad, "CAD", "导出图形到AutoCAD\nCAD"},
+    {CModifyViewToolBar::kZoomExtents, "全图", "显示全部图形\n全图", "zoom-fit-best"},
+    {CModifyViewToolBar::kWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选", nullptr},
+    {CModifyViewToolBar::kZoomIn, "放大", "放大图形\n放大", "zoom-in"},
+    {CModifyViewToolBar::kZoomOut, "缩小", "缩小图形\n缩小", "zoom-out"},
+    {CModifyViewToolBar::kPan, "平移", "平移图形\n平移", nullptr},
+    {CModifyViewToolBar::kExportToCad, "CAD", "导出图形到AutoCAD\nCAD", nullptr},
 };
 
 } // namespace
@@ -50,6 +52,7 @@ CModifyViewToolBar::CModifyViewToolBar(QWidget* parent) : QToolBar(parent) {
     for (const Command& command : kCommands) {
         const QStringList parts = QString::fromUtf8(command.tooltip).split(QLatin1Char('\n'));
         QAction* action = addAction(QString::fromUtf8(command.text));
+        if (command.icon != nullptr) action->setIcon(ondrava::ThemeIcon(command.icon));
         action->setData(command.id);
         action->setStatusTip(parts.value(0));
         action->setToolTip(parts.value(1));
