@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
@@ -25,8 +26,10 @@ QWidget* CGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         // No completion: the typed text is the text, not the entry it starts.
         box->setCompleter(nullptr);
     }
-    // Choosing an entry ends the edit at once.
     auto* self = const_cast<CGridDelegate*>(this);
+    // The keys typed into the edit field reach the grid as those typed into a plain cell do.
+    if (box->lineEdit() != nullptr) box->lineEdit()->installEventFilter(self);
+    // Choosing an entry ends the edit at once.
     connect(box, &QComboBox::activated, self, [self, box](int) {
         emit self->commitData(box);
         emit self->closeEditor(box);
@@ -66,6 +69,19 @@ void CGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMo
         text = property.read(editor).toString();
     }
     grid_->CommitEditorText(index.row(), index.column(), text);
+}
+
+bool CGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    // The edit field of a combo cell stands for its combo.
+    auto* box = widget != nullptr ? qobject_cast<QComboBox*>(widget->parentWidget()) : nullptr;
+    QWidget* editor = box != nullptr ? box : widget;
+    if (grid_ != nullptr && editor != nullptr && event->type() == QEvent::KeyPress &&
+        grid_->EditorKeyPressed(editor, static_cast<QKeyEvent*>(event)))
+        return true;
+    // Any other event of the edit field is the combo's.
+    if (box != nullptr) return false;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void CGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
