@@ -114,7 +114,10 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     initStyleOption(&face, index);
     face.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &face, painter, option.widget);
-    // Then each covered cell's text where its own row and column lie (hidden ones have no size).
+    // Then each covered cell where its own row and column lie (hidden ones have no size): its own
+    // background, unless the range is selected, and its text.
+    const auto* model = qobject_cast<const CGridModel*>(index.model());
+    const bool selected = (face.state & QStyle::State_Selected) != 0;
     int y = option.rect.top();
     for (int r = index.row(); r < index.row() + rowSpan; ++r) {
         const int height = view->isRowHidden(r) ? 0 : view->rowHeight(r);
@@ -123,6 +126,10 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             const int width = view->isColumnHidden(c) ? 0 : view->columnWidth(c);
             const QModelIndex cell = index.model()->index(r, c);
             if (width > 0 && height > 0 && cell.isValid()) {
+                const CGridModel::Cell* own = model != nullptr ? model->CellAt(r, c) : nullptr;
+                if (!selected && cell != index && own != nullptr && qAlpha(own->background) != 0)
+                    painter->fillRect(QRect(x, y, width, height).intersected(option.rect),
+                                      QColor::fromRgba(own->background));
                 QStyleOptionViewItem text = option;
                 initStyleOption(&text, cell);
                 if (!text.text.isEmpty()) {

@@ -6,6 +6,10 @@
 // combo cell (with an edit field for free text, a plain drop-down list otherwise). The editor's text
 // goes to the grid, which stores it and raises the end of the edit once the editor has closed; the
 // keys that end an edit and move on are the grid's to decide.
+//
+// A merged range's face takes the first cell's background; a covered cell with a background of its
+// own shows it in its own row and column, behind its text (a table marks a warning on the one
+// line of a block that it concerns).
 
 #include <QStyledItemDelegate>
 

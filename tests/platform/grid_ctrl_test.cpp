@@ -789,6 +789,65 @@ TEST_F(Grid, BackgroundAndGridLinesArePainted) {
     EXPECT_NE(G().viewport()->grab().toImage().pixelColor(cell.center()), QColor(150, 150, 150));
 }
 
+// A merged block shows the colours set on it: the first cell's over the whole block, a covered
+// cell's own in its own line, behind its text; a selected block shows the selection instead.
+TEST_F(Grid, MergedBlockShowsTheColoursOfItsCells) {
+    const QColor red(255, 0, 0);
+    const QColor grey(150, 150, 150);
+    using Lines = std::vector<std::pair<int, QColor>>; // row -> colour in column 2
+    struct Case {
+        const char* name;
+        bool fixed;         // a merge of fixed rows (the block lies in rows 0-2 of column 2)
+        CCellID coloured;   // the cell given red
+        bool selected;
+        Lines expected;     // an invalid colour: neither red nor grey
+    };
+    const Case cases[] = {
+        {"first cell: the whole block", false, {3, 2}, false, {{3, red}, {4, red}, {5, red}}},
+        {"middle cell: its own line", false, {4, 2}, false, {{3, QColor()}, {4, red}, {5, QColor()}}},
+        {"last cell: its own line", false, {5, 2}, false, {{3, QColor()}, {4, QColor()}, {5, red}}},
+        {"selected: the selection shows", false, {4, 2}, true, {{3, QColor()}, {4, QColor()}, {5, QColor()}}},
+        {"fixed rows: a covered cell's own line", true, {1, 2}, false, {{0, grey}, {1, red}, {2, grey}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G().DeleteAllItems();
+        Fill(8, 4, c.fixed ? 3 : 1, 1);
+        const int top = c.fixed ? 0 : 3;
+        for (int r = top; r < top + 3; ++r)
+            G().SetItemText(r, 2, QString()); // nothing over the pixels looked at
+        if (c.fixed) {
+            ASSERT_TRUE(G().SetFixedCellCombine(top, 2, 3, 1));
+            for (int r = top; r < top + 3; ++r)
+                G().SetItemBkColour(r, 2, grey);
+        } else {
+            ASSERT_TRUE(G().SetCellCombine(top, 2, 3, 1));
+        }
+        G().SetItemBkColour(c.coloured.row, c.coloured.col, red);
+        G().SetSelectedRange(c.selected ? CCellRange{top, 2, top, 2} : CCellRange{});
+        QApplication::processEvents();
+        // The fixed rows are shown by the overlay above the body, the body rows by the body.
+        QTableView* view = &G();
+        const QRect body = G().viewport()->geometry();
+        if (c.fixed)
+            for (QTableView* overlay : G().findChildren<QTableView*>())
+                if (overlay->isVisible() && overlay->geometry().bottom() < body.top() &&
+                    overlay->geometry().left() == body.left())
+                    view = overlay;
+        ASSERT_EQ(view != &G(), c.fixed);
+        const QImage image = view->viewport()->grab().toImage();
+        for (const auto& [row, colour] : c.expected) {
+            const QPoint at(view->columnViewportPosition(2) + view->columnWidth(2) / 2,
+                            view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+            const QColor shown = image.pixelColor(at);
+            if (colour.isValid())
+                EXPECT_EQ(shown, colour) << row;
+            else
+                EXPECT_TRUE(shown != red && shown != grey) << row << " " << shown.name().toStdString();
+        }
+    }
+}
+
 // ---- Keys and the context menu ----
 
 TEST_F(Grid, CopyKeysGoToTheParentAndRightClickNamesTheCell) {
