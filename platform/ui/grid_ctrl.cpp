@@ -2,8 +2,8 @@
 
 #include "platform/ui/grid_delegate.h"
 
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -779,7 +779,8 @@ bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
     if (move == Move::kNone || state() != EditingState) return false;
     const QModelIndex index = currentIndex();
     if (!index.isValid() || indexWidget(index) != editor) return false;
-    const bool arrow = move == Move::kUp || move == Move::kDown || move == Move::kLeft || move == Move::kRight;
+    const bool arrow =
+        move == Move::kUp || move == Move::kDown || move == Move::kLeft || move == Move::kRight;
     if (qobject_cast<QComboBox*>(editor) != nullptr) {
         if (arrow) return false;
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -820,7 +821,8 @@ void CGridCtrl::MoveFocus(Move move, CCellID from) {
     } else {
         tabRun_.reset();
     }
-    selectionModel()->setCurrentIndex(model_->index(target.row, target.col), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(target.row, target.col),
+                                      QItemSelectionModel::ClearAndSelect);
     EnsureVisible(target.row, target.col);
 }
 

@@ -33,7 +33,8 @@
 //   In a combo cell only Tab, Shift+Tab and Enter end the edit; the arrows choose entries.
 //   Escape ends the edit and keeps the former text.
 // - With no editor open the same keys move the focus cell; a printable key in a cell that takes
-//   edits opens its editor with that character in place of the text.
+//   edits opens its editor with that character in place of the text (in a list-only combo cell
+//   it chooses the entry that the character starts).
 // - Tab goes to the next cell to the right that takes edits, past the row's end on to the next
 //   rows from their first body column (read-only cells, such as computed ones, are passed over);
 //   Shift+Tab the same backwards. Where no cell ahead takes edits (a read-only page) it goes to

@@ -203,8 +203,11 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
                       grid.visualRect(grid.model()->index(1, 1)).center());
     // Each line is a row: Tab between the cells, an empty text only moves on; Enter ends the row.
     const char* const rows[] = {
-        "QD\t1000\t1000\t", "JD1\t1500\t1300\t100\t600\t100\n", "JD2\t1900\t1100\t80\t400\t80\n",
-        "JD3\t2400\t1500\t\t800\n", "ZD\t2900\t1500\n",
+        "QD\t1000\t1000\t",
+        "JD1\t1500\t1300\t100\t600\t100\n",
+        "JD2\t1900\t1100\t80\t400\t80\n",
+        "JD3\t2400\t1500\t\t800\n",
+        "ZD\t2900\t1500\n",
     };
     for (const char* row : rows)
         for (const QChar ch : QString::fromLatin1(row)) {
@@ -231,15 +234,20 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
     ASSERT_EQ(doc->m_nDataKind, DK_CURVE_TABLE);
     ASSERT_EQ(grid.GetRowCount(), 4 + 15);
     // JD2's block (rows 10-12) starts the straight from JD1 on the middle line of the block above.
+    // The straight is the distance between the points less JD1's T2 and JD2's T1.
+    auto number = [&](int row, int col) { return ondrava::ParseDoubleC(Cell(grid, row, col)); };
     EXPECT_EQ(Cell(grid, 8, 0), "JD1");
-    EXPECT_LT(ondrava::ParseDoubleC(Cell(grid, 9, 12)), -100.0);
+    EXPECT_NEAR(number(8, 12), std::hypot(400.0, 200.0), 5e-4);
+    EXPECT_NEAR(number(9, 12), number(8, 12) - number(9, 3) - number(10, 3), 1.5e-3);
+    EXPECT_LT(number(9, 12), -100.0);
     EXPECT_EQ(grid.GetItemBkColour(9, 12), QColor(255, 0, 0));
     grid.EnsureVisible(9, 12);
 
     const QImage image = SaveScreenshot(frame, QStringLiteral("curve_table_overlap.png"));
     ASSERT_FALSE(image.isNull());
     auto shown = [&](int row) {
-        const QPoint at(grid.columnViewportPosition(12) + 3, grid.rowViewportPosition(row) + grid.rowHeight(row) / 2);
+        const QPoint at(grid.columnViewportPosition(12) + 3,
+                        grid.rowViewportPosition(row) + grid.rowHeight(row) / 2);
         return image.pixelColor(grid.viewport()->mapTo(frame, at) * frame->devicePixelRatio());
     };
     EXPECT_EQ(shown(9), QColor(255, 0, 0));

@@ -295,9 +295,9 @@ struct KeyStep {
 
 // Keys that end an edit store it, raise its end and move the focus cell, as a table is typed.
 // Body rows 1-5 and columns 1-4; (2,3) is read-only; (4,2) a list-only combo on alpha/beta/gamma
-// showing alpha, (4,4) a free-text combo. On an "input page" the end-of-edit handler appends a row when the last
-// row is written and puts the former text back over "bad", then refocuses the edited cell, as the
-// data grid view does.
+// showing alpha, (4,4) a free-text combo. On an "input page" the end-of-edit handler appends a row when the
+// last row is written and puts the former text back over "bad", then refocuses the edited cell, as the data
+// grid view does.
 TEST_F(Grid, KeysEndTheEditAndMoveOn) {
     const QStringList kinds{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
     const QStringList names{QStringLiteral("one")};
@@ -308,8 +308,8 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
         CCellID start;
         std::vector<KeyStep> steps;
         CCellID focus;
-        Cells cells;       // texts afterwards
-        CellList raised;   // the ends of edits, in order
+        Cells cells;     // texts afterwards
+        CellList raised; // the ends of edits, in order
         bool editorOpen = false;
         bool inputPage = false;
     };
@@ -332,7 +332,12 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
          {2, 2},
          {{{3, 1}, "a"}, {{2, 4}, "b"}},
          {{3, 1}, {2, 4}}},
-        {"Tab in the last cell stores and stays", {5, 4}, {{"z", Qt::Key_Tab}}, {5, 4}, {{{5, 4}, "z"}}, {{5, 4}}},
+        {"Tab in the last cell stores and stays",
+         {5, 4},
+         {{"z", Qt::Key_Tab}},
+         {5, 4},
+         {{{5, 4}, "z"}},
+         {{5, 4}}},
         {"Enter goes down", {2, 2}, {{"5", Qt::Key_Return}}, {3, 2}, {{{2, 2}, "5"}}, {{2, 2}}},
         {"Enter on the last row stays", {5, 2}, {{"5", Qt::Key_Enter}}, {5, 2}, {{{5, 2}, "5"}}, {{5, 2}}},
         {"Up and Down",
@@ -347,7 +352,13 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
          {3, 1},
          {{{3, 1}, "12"}, {{3, 2}, "34"}},
          {{3, 1}, {3, 2}}},
-        {"Left inside the text moves the caret", {3, 2}, {{"12", Qt::Key_Left}}, {3, 2}, {{{3, 2}, "3,2"}}, {}, true},
+        {"Left inside the text moves the caret",
+         {3, 2},
+         {{"12", Qt::Key_Left}},
+         {3, 2},
+         {{{3, 2}, "3,2"}},
+         {},
+         true},
         {"Escape keeps the former text", {3, 2}, {{"12", Qt::Key_Escape}}, {3, 2}, {{{3, 2}, "3,2"}}, {}},
         {"the same text raises nothing", {3, 2}, {{"3,2", Qt::Key_Tab}}, {3, 3}, {{{3, 2}, "3,2"}}, {}},
         {"Tab and Enter with no editor open",
@@ -376,7 +387,12 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
          {5, 2},
          {{{4, 2}, "alpha"}},
          {}},
-        {"a free-text combo stores what was typed", {4, 4}, {{"xy", Qt::Key_Tab}}, {5, 1}, {{{4, 4}, "xy"}}, {{4, 4}}},
+        {"a free-text combo stores what was typed",
+         {4, 4},
+         {{"xy", Qt::Key_Tab}},
+         {5, 1},
+         {{{4, 4}, "xy"}},
+         {{4, 4}}},
         {"Enter in the last row goes on to the row the handler appended",
          {5, 2},
          {{"n", Qt::Key_Return}},
@@ -427,7 +443,8 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
         for (const KeyStep& step : c.steps) {
             for (const QChar ch : step.text)
                 QTest::keyClicks(QApplication::focusWidget(), QString(ch));
-            if (step.key != Qt::Key_unknown) QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+            if (step.key != Qt::Key_unknown)
+                QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
             QApplication::processEvents();
         }
         EXPECT_EQ(G().GetFocusCell(), c.focus);
@@ -436,7 +453,8 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
             EXPECT_EQ(G().GetItemText(cell.row, cell.col), text) << cell.row << "," << cell.col;
         EXPECT_EQ(Raised(ends), c.raised);
         if (!c.editorOpen) {
-            EXPECT_EQ(G().GetSelectedCellRange(), (CCellRange{c.focus.row, c.focus.col, c.focus.row, c.focus.col}));
+            EXPECT_EQ(G().GetSelectedCellRange(),
+                      (CCellRange{c.focus.row, c.focus.col, c.focus.row, c.focus.col}));
             EXPECT_EQ(QApplication::focusWidget(), &G());
         }
         if (c.focus != c.start) {
@@ -797,10 +815,10 @@ TEST_F(Grid, MergedBlockShowsTheColoursOfItsCells) {
     using Lines = std::vector<std::pair<int, QColor>>; // row -> colour in column 2
     struct Case {
         const char* name;
-        bool fixed;         // a merge of fixed rows (the block lies in rows 0-2 of column 2)
-        CCellID coloured;   // the cell given red
+        bool fixed;       // a merge of fixed rows (the block lies in rows 0-2 of column 2)
+        CCellID coloured; // the cell given red
         bool selected;
-        Lines expected;     // an invalid colour: neither red nor grey
+        Lines expected; // an invalid colour: neither red nor grey
     };
     const Case cases[] = {
         {"first cell: the whole block", false, {3, 2}, false, {{3, red}, {4, red}, {5, red}}},

@@ -479,9 +479,12 @@ protected:
             ASSERT_EQ(route->GetJd(&jd, i, false), 1);
             EXPECT_STREQ(jd.Name, e.name);
             // Copies: the record is packed.
-            const std::vector<double> stored = {jd.N,      jd.E,
-                                                jd.SpiralInLength, jd.Radius,
-                                                jd.SpiralOutLength, jd.SpiralInStartRadius,
+            const std::vector<double> stored = {jd.N,
+                                                jd.E,
+                                                jd.SpiralInLength,
+                                                jd.Radius,
+                                                jd.SpiralOutLength,
+                                                jd.SpiralInStartRadius,
                                                 jd.SpiralOutEndRadius};
             EXPECT_EQ(stored, (std::vector<double>{e.x, e.y, e.spiralIn, e.radius, e.spiralOut, 0.0, 0.0}));
         }
