@@ -24,6 +24,26 @@
 // changed). Inside a batch the focus cell and the selection keep their row and column numbers and
 // are applied when it ends.
 //
+// Keys, as a surveyor types a table row by row:
+// - While a cell is edited, Tab, Shift+Tab, Enter, Up and Down, and Left or Right with the caret at
+//   the start or the end of the text (nothing selected), end the edit and move on. The text is
+//   stored and endEdit raised first; the move starts from the focus cell its handler left (the
+//   handler may add or remove rows, or lay the page out again). An edit the handler refused (the
+//   cell holds its former text again) keeps the focus in the cell, so that the user sees why.
+//   In a combo cell only Tab, Shift+Tab and Enter end the edit; the arrows choose entries.
+//   Escape ends the edit and keeps the former text.
+// - With no editor open the same keys move the focus cell; a printable key in a cell that takes
+//   edits opens its editor with that character in place of the text (in a list-only combo cell
+//   it chooses the entry that the character starts).
+// - Tab goes to the next cell to the right that takes edits, past the row's end on to the next
+//   rows from their first body column (read-only cells, such as computed ones, are passed over);
+//   Shift+Tab the same backwards. Where no cell ahead takes edits (a read-only page) it goes to
+//   the next cell.
+// - Enter goes to the cell below; after Tabs along a row, to the cell below the one the Tabs
+//   started from, so that a row is typed with Tabs and the next one begun with Enter.
+// - Up, Down, Left and Right go to the neighbouring cell.
+// At the grid's edge the focus stays.
+//
 // The control has no clipboard of its own: copy, cut and paste keys are left to its parent.
 
 #include "platform/ui/grid_model.h"
@@ -157,6 +177,15 @@ private:
     friend class CGridDelegate;
     friend class CGridOverlay;
 
+    // Where a key moves the focus cell.
+    enum class Move { kNone, kNext, kPrevious, kEnter, kUp, kDown, kLeft, kRight };
+    // The Tabs along a row since the last other move: the column they started from and the cell
+    // the last one reached.
+    struct TabRun {
+        int startColumn = -1;
+        CCellID reached;
+    };
+
     struct SelectionState {
         CCellID focus;
         CCellRange range;
@@ -170,6 +199,16 @@ private:
     void FixedCellPressed(int row, int col);
     void FixedCellContextMenu(int row, int col, const QPoint& globalPos);
     void CommitOpenEditor();
+
+    // The move a key stands for (keypad keys as the others); kNone for any other key.
+    static Move KeyMove(const QKeyEvent& event);
+    // A key pressed in the open editor: true when it ended the edit and moved on.
+    bool EditorKeyPressed(QWidget* editor, QKeyEvent* event);
+    // The cell a move from `from` reaches (`from` itself at the grid's edge).
+    CCellID MoveTarget(const CCellID& from, Move move) const;
+    // Moves the focus cell from `from` (or, when the handler of an edit left no focus cell, from
+    // the edited cell) and selects it.
+    void MoveFocus(Move move, CCellID from);
 
     CCellRange ClipToBody(const CCellRange& range) const;
     bool IsSelected(int row, int col) const;
@@ -199,6 +238,7 @@ private:
     std::size_t appliedSpans_ = 0;
     std::optional<CCellID> editedCell_;
     bool inCurrentChanged_ = false;
+    std::optional<TabRun> tabRun_;
 
     // The batch's view of focus and selection, and where to scroll when it ends.
     CCellID batchFocus_;

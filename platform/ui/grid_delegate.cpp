@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
@@ -25,8 +26,10 @@ QWidget* CGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         // No completion: the typed text is the text, not the entry it starts.
         box->setCompleter(nullptr);
     }
-    // Choosing an entry ends the edit at once.
     auto* self = const_cast<CGridDelegate*>(this);
+    // The keys typed into the edit field reach the grid as those typed into a plain cell do.
+    if (box->lineEdit() != nullptr) box->lineEdit()->installEventFilter(self);
+    // Choosing an entry ends the edit at once.
     connect(box, &QComboBox::activated, self, [self, box](int) {
         emit self->commitData(box);
         emit self->closeEditor(box);
@@ -68,6 +71,19 @@ void CGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMo
     grid_->CommitEditorText(index.row(), index.column(), text);
 }
 
+bool CGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    // The edit field of a combo cell stands for its combo.
+    auto* box = widget != nullptr ? qobject_cast<QComboBox*>(widget->parentWidget()) : nullptr;
+    QWidget* editor = box != nullptr ? box : widget;
+    if (grid_ != nullptr && editor != nullptr && event->type() == QEvent::KeyPress &&
+        grid_->EditorKeyPressed(editor, static_cast<QKeyEvent*>(event)))
+        return true;
+    // Any other event of the edit field is the combo's.
+    if (box != nullptr) return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void CGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     const auto* model = qobject_cast<const CGridModel*>(index.model());
@@ -98,7 +114,10 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     initStyleOption(&face, index);
     face.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &face, painter, option.widget);
-    // Then each covered cell's text where its own row and column lie (hidden ones have no size).
+    // Then each covered cell where its own row and column lie (hidden ones have no size): its own
+    // background, unless the range is selected, and its text.
+    const auto* model = qobject_cast<const CGridModel*>(index.model());
+    const bool selected = (face.state & QStyle::State_Selected) != 0;
     int y = option.rect.top();
     for (int r = index.row(); r < index.row() + rowSpan; ++r) {
         const int height = view->isRowHidden(r) ? 0 : view->rowHeight(r);
@@ -107,6 +126,10 @@ void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             const int width = view->isColumnHidden(c) ? 0 : view->columnWidth(c);
             const QModelIndex cell = index.model()->index(r, c);
             if (width > 0 && height > 0 && cell.isValid()) {
+                const CGridModel::Cell* own = model != nullptr ? model->CellAt(r, c) : nullptr;
+                if (!selected && cell != index && own != nullptr && qAlpha(own->background) != 0)
+                    painter->fillRect(QRect(x, y, width, height).intersected(option.rect),
+                                      QColor::fromRgba(own->background));
                 QStyleOptionViewItem text = option;
                 initStyleOption(&text, cell);
                 if (!text.text.isEmpty()) {

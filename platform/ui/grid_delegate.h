@@ -4,7 +4,12 @@
 // own text in its own row and column (the tables put a block's values on separate lines of one
 // merged cell, and centre a caption by writing it in the middle cell), and the editors: a line edit for a plain cell, a combo box for a
 // combo cell (with an edit field for free text, a plain drop-down list otherwise). The editor's text
-// goes to the grid, which stores it and raises the end of the edit once the editor has closed.
+// goes to the grid, which stores it and raises the end of the edit once the editor has closed; the
+// keys that end an edit and move on are the grid's to decide.
+//
+// A merged range's face takes the first cell's background; a covered cell with a background of its
+// own shows it in its own row and column, behind its text (a table marks a warning on the one
+// line of a block that it concerns).
 
 #include <QStyledItemDelegate>
 
@@ -21,6 +26,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -2,7 +2,8 @@
 // drives it: the plan page chosen in the input tree, three intersection points typed into the grid,
 // the results shown with the view's toolbar, and the curve and stake tables chosen in the result
 // tree. The window is saved in <build>/screenshots with the typed points (jd_page.png) and with the
-// curve table (curve_table.png).
+// curve table (curve_table.png); a route typed with Tab and Enter whose curves overlap, with its
+// curve table (jd_page_typed.png, curve_table_overlap.png).
 
 #include "app/main_frame.h"
 #include "app/ondrava_pc_doc.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -174,6 +176,83 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
     EXPECT_EQ(Cell(grid, stake, 4), "45°50′11.8″");
     EXPECT_EQ(Cell(grid, grid.GetRowCount() - 1, 0), "K1+785.398");
     EXPECT_EQ(Cell(grid, grid.GetRowCount() - 1, 5), "ZD");
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A route typed with Tab and Enter only, whose curves at JD1 and JD2 overlap: their tangents
+// (about 379 m and 296 m) pass the 447 m between the points. The curve table shows the negative
+// straight in red; the window is saved as curve_table_overlap.png.
+TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
+    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(gridView, nullptr);
+    COndravaPcDoc* doc = app.Document();
+    CGridCtrl& grid = *gridView->Grid();
+
+    Choose(work->InputTree(), "平面设计线");
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualRect(grid.model()->index(1, 1)).center());
+    // Each line is a row: Tab between the cells, an empty text only moves on; Enter ends the row.
+    const char* const rows[] = {
+        "QD\t1000\t1000\t",
+        "JD1\t1500\t1300\t100\t600\t100\n",
+        "JD2\t1900\t1100\t80\t400\t80\n",
+        "JD3\t2400\t1500\t\t800\n",
+        "ZD\t2900\t1500\n",
+    };
+    for (const char* row : rows)
+        for (const QChar ch : QString::fromLatin1(row)) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            if (ch == QLatin1Char('\t'))
+                QTest::keyClick(target, Qt::Key_Tab);
+            else if (ch == QLatin1Char('\n'))
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClicks(target, QString(ch));
+            QApplication::processEvents();
+        }
+    ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 5);
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{6, 1}));
+    Save(frame, "jd_page_typed.png");
+
+    QWidget* showResults =
+        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+    ASSERT_NE(showResults, nullptr);
+    QTest::mouseClick(showResults, Qt::LeftButton);
+    QApplication::processEvents();
+    Choose(work->ResultTree(), "直曲表");
+    ASSERT_EQ(doc->m_nDataKind, DK_CURVE_TABLE);
+    ASSERT_EQ(grid.GetRowCount(), 4 + 15);
+    // JD2's block (rows 10-12) starts the straight from JD1 on the middle line of the block above.
+    // The straight is the distance between the points less JD1's T2 and JD2's T1.
+    auto number = [&](int row, int col) { return ondrava::ParseDoubleC(Cell(grid, row, col)); };
+    EXPECT_EQ(Cell(grid, 8, 0), "JD1");
+    EXPECT_NEAR(number(8, 12), std::hypot(400.0, 200.0), 5e-4);
+    EXPECT_NEAR(number(9, 12), number(8, 12) - number(9, 3) - number(10, 3), 1.5e-3);
+    EXPECT_LT(number(9, 12), -100.0);
+    EXPECT_EQ(grid.GetItemBkColour(9, 12), QColor(255, 0, 0));
+    grid.EnsureVisible(9, 12);
+
+    const QImage image = SaveScreenshot(frame, QStringLiteral("curve_table_overlap.png"));
+    ASSERT_FALSE(image.isNull());
+    auto shown = [&](int row) {
+        const QPoint at(grid.columnViewportPosition(12) + 3,
+                        grid.rowViewportPosition(row) + grid.rowHeight(row) / 2);
+        return image.pixelColor(grid.viewport()->mapTo(frame, at) * frame->devicePixelRatio());
+    };
+    EXPECT_EQ(shown(9), QColor(255, 0, 0));
+    EXPECT_NE(shown(8), QColor(255, 0, 0));
+    EXPECT_NE(shown(10), QColor(255, 0, 0));
     EXPECT_TRUE(messages.Texts().empty());
 }
 

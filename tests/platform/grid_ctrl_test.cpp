@@ -268,6 +268,7 @@ TEST_F(Grid, TypingReplacesTheTextAndRaisesTheEndOnce) {
     EXPECT_TRUE(G().GetItemState(2, 1) & GridState::kModified);
 
     // Typing the text the cell already has, or leaving with Escape, raises nothing.
+    G().SetFocusCell(2, 1);
     Type(QStringLiteral("3.75"));
     G().SetFocusCell(2, 2);
     G().setFocus();
@@ -282,6 +283,187 @@ TEST_F(Grid, TypingReplacesTheTextAndRaisesTheEndOnce) {
     QTest::keyClicks(&G(), QStringLiteral("3"));
     EXPECT_EQ(OpenEditor(), nullptr);
     EXPECT_EQ(G().GetFocusCell(), (CCellID{2, 3}));
+}
+
+// What the user presses in one go: a text, typed into the focus cell (its first key opens the
+// editor when none is open) or into the open editor, then a key to whatever holds the focus.
+struct KeyStep {
+    QString text;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// Keys that end an edit store it, raise its end and move the focus cell, as a table is typed.
+// Body rows 1-5 and columns 1-4; (2,3) is read-only; (4,2) a list-only combo on alpha/beta/gamma
+// showing alpha, (4,4) a free-text combo. On an "input page" the end-of-edit handler appends a row when the
+// last row is written and puts the former text back over "bad", then refocuses the edited cell, as the data
+// grid view does.
+TEST_F(Grid, KeysEndTheEditAndMoveOn) {
+    const QStringList kinds{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
+    const QStringList names{QStringLiteral("one")};
+    using Cells = std::vector<std::pair<CCellID, QString>>;
+    constexpr auto kShift = Qt::ShiftModifier;
+    struct Case {
+        const char* name;
+        CCellID start;
+        std::vector<KeyStep> steps;
+        CCellID focus;
+        Cells cells;     // texts afterwards
+        CellList raised; // the ends of edits, in order
+        bool editorOpen = false;
+        bool inputPage = false;
+    };
+    const Case cases[] = {
+        {"a row typed with Tab passes the read-only cell and goes on to the next row",
+         {2, 1},
+         {{"P1", Qt::Key_Tab}, {"123.4", Qt::Key_Tab}, {"567.8", Qt::Key_Tab}},
+         {3, 1},
+         {{{2, 1}, "P1"}, {{2, 2}, "123.4"}, {{2, 4}, "567.8"}},
+         {{2, 1}, {2, 2}, {2, 4}}},
+        {"Enter after Tabs goes below the cell they began in",
+         {2, 2},
+         {{"x", Qt::Key_Tab}, {"y", Qt::Key_Return}},
+         {3, 2},
+         {{{2, 2}, "x"}, {{2, 4}, "y"}},
+         {{2, 2}, {2, 4}}},
+        {"Shift+Tab goes back across the row's start and past the read-only cell",
+         {3, 1},
+         {{"a", Qt::Key_Backtab, kShift}, {"b", Qt::Key_Backtab, kShift}},
+         {2, 2},
+         {{{3, 1}, "a"}, {{2, 4}, "b"}},
+         {{3, 1}, {2, 4}}},
+        {"Tab in the last cell stores and stays",
+         {5, 4},
+         {{"z", Qt::Key_Tab}},
+         {5, 4},
+         {{{5, 4}, "z"}},
+         {{5, 4}}},
+        {"Enter goes down", {2, 2}, {{"5", Qt::Key_Return}}, {3, 2}, {{{2, 2}, "5"}}, {{2, 2}}},
+        {"Enter on the last row stays", {5, 2}, {{"5", Qt::Key_Enter}}, {5, 2}, {{{5, 2}, "5"}}, {{5, 2}}},
+        {"Up and Down",
+         {3, 2},
+         {{"1", Qt::Key_Up}, {"2", Qt::Key_Down}},
+         {3, 2},
+         {{{3, 2}, "1"}, {{2, 2}, "2"}},
+         {{3, 2}, {2, 2}}},
+        {"Right at the text's end, Left at its start",
+         {3, 1},
+         {{"12", Qt::Key_Right}, {"34", Qt::Key_Home}, {"", Qt::Key_Left}},
+         {3, 1},
+         {{{3, 1}, "12"}, {{3, 2}, "34"}},
+         {{3, 1}, {3, 2}}},
+        {"Left inside the text moves the caret",
+         {3, 2},
+         {{"12", Qt::Key_Left}},
+         {3, 2},
+         {{{3, 2}, "3,2"}},
+         {},
+         true},
+        {"Escape keeps the former text", {3, 2}, {{"12", Qt::Key_Escape}}, {3, 2}, {{{3, 2}, "3,2"}}, {}},
+        {"the same text raises nothing", {3, 2}, {{"3,2", Qt::Key_Tab}}, {3, 3}, {{{3, 2}, "3,2"}}, {}},
+        {"Tab and Enter with no editor open",
+         {2, 2},
+         {{"", Qt::Key_Tab}, {"", Qt::Key_Return}},
+         {3, 2},
+         {{{2, 2}, "2,2"}, {{2, 4}, "2,4"}},
+         {}},
+        {"arrows with no editor open", {3, 2}, {{"", Qt::Key_Up}, {"", Qt::Key_Left}}, {2, 1}, {}, {}},
+        // A list-only combo stores an entry as soon as a letter or an arrow chooses it.
+        {"a letter chooses a list-only combo's entry, Tab goes on",
+         {4, 2},
+         {{"g", Qt::Key_Tab}},
+         {4, 3},
+         {{{4, 2}, "gamma"}},
+         {{4, 2}}},
+        {"Down in a list-only combo chooses the next entry",
+         {4, 2},
+         {{"", Qt::Key_F2}, {"", Qt::Key_Down}},
+         {4, 2},
+         {{{4, 2}, "beta"}},
+         {{4, 2}}},
+        {"Enter in a list-only combo keeps its entry and goes down",
+         {4, 2},
+         {{"", Qt::Key_F2}, {"", Qt::Key_Return}},
+         {5, 2},
+         {{{4, 2}, "alpha"}},
+         {}},
+        {"a free-text combo stores what was typed",
+         {4, 4},
+         {{"xy", Qt::Key_Tab}},
+         {5, 1},
+         {{{4, 4}, "xy"}},
+         {{4, 4}}},
+        {"Enter in the last row goes on to the row the handler appended",
+         {5, 2},
+         {{"n", Qt::Key_Return}},
+         {6, 2},
+         {{{5, 2}, "n"}, {{6, 2}, ""}},
+         {{5, 2}},
+         false,
+         true},
+        {"Tab at the end of the last row as well",
+         {5, 4},
+         {{"n", Qt::Key_Tab}},
+         {6, 1},
+         {{{5, 4}, "n"}},
+         {{5, 4}},
+         false,
+         true},
+        {"an edit the handler refused keeps the focus in its cell",
+         {3, 2},
+         {{"bad", Qt::Key_Tab}},
+         {3, 2},
+         {{{3, 2}, "3,2"}},
+         {{3, 2}},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G().DeleteAllItems();
+        Fill(6, 5);
+        G().SetItemState(2, 3, GridState::kReadOnly);
+        G().SetCellCombo(4, 2, {&kinds, CGridCellCombo::kListOnly});
+        G().SetItemText(4, 2, kinds[0]);
+        G().SetCellCombo(4, 4, {&names, CGridCellCombo::kFreeText});
+        QObject context;
+        if (c.inputPage)
+            QObject::connect(&G(), &CGridCtrl::endEdit, &context, [this](int row, int col) {
+                if (G().GetItemText(row, col) == QStringLiteral("bad"))
+                    G().SetItemText(row, col, CellText(row, col));
+                else if (row == G().GetRowCount() - 1)
+                    G().InsertRow();
+                G().SetFocusCell(row, col);
+            });
+        G().SetFocusCell(c.start);
+        G().SetSelectedRange(c.start.row, c.start.col, c.start.row, c.start.col);
+        G().setFocus();
+        QSignalSpy ends(&G(), &CGridCtrl::endEdit);
+        QSignalSpy moves(&G(), &CGridCtrl::selChanged);
+        for (const KeyStep& step : c.steps) {
+            for (const QChar ch : step.text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+            if (step.key != Qt::Key_unknown)
+                QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(G().GetFocusCell(), c.focus);
+        EXPECT_EQ(OpenEditor() != nullptr, c.editorOpen);
+        for (const auto& [cell, text] : c.cells)
+            EXPECT_EQ(G().GetItemText(cell.row, cell.col), text) << cell.row << "," << cell.col;
+        EXPECT_EQ(Raised(ends), c.raised);
+        if (!c.editorOpen) {
+            EXPECT_EQ(G().GetSelectedCellRange(),
+                      (CCellRange{c.focus.row, c.focus.col, c.focus.row, c.focus.col}));
+            EXPECT_EQ(QApplication::focusWidget(), &G());
+        }
+        if (c.focus != c.start) {
+            ASSERT_FALSE(moves.isEmpty());
+            EXPECT_EQ(moves.last()[0].toInt(), c.focus.row);
+            EXPECT_EQ(moves.last()[1].toInt(), c.focus.col);
+        }
+        if (OpenEditor() != nullptr) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(Grid, ListOnlyComboTakesOnlyItsEntriesFreeTextComboTakesAnyText) {
@@ -623,6 +805,65 @@ TEST_F(Grid, BackgroundAndGridLinesArePainted) {
     // An invalid colour takes the cell's own colour away again.
     G().SetItemBkColour(2, 2);
     EXPECT_NE(G().viewport()->grab().toImage().pixelColor(cell.center()), QColor(150, 150, 150));
+}
+
+// A merged block shows the colours set on it: the first cell's over the whole block, a covered
+// cell's own in its own line, behind its text; a selected block shows the selection instead.
+TEST_F(Grid, MergedBlockShowsTheColoursOfItsCells) {
+    const QColor red(255, 0, 0);
+    const QColor grey(150, 150, 150);
+    using Lines = std::vector<std::pair<int, QColor>>; // row -> colour in column 2
+    struct Case {
+        const char* name;
+        bool fixed;       // a merge of fixed rows (the block lies in rows 0-2 of column 2)
+        CCellID coloured; // the cell given red
+        bool selected;
+        Lines expected; // an invalid colour: neither red nor grey
+    };
+    const Case cases[] = {
+        {"first cell: the whole block", false, {3, 2}, false, {{3, red}, {4, red}, {5, red}}},
+        {"middle cell: its own line", false, {4, 2}, false, {{3, QColor()}, {4, red}, {5, QColor()}}},
+        {"last cell: its own line", false, {5, 2}, false, {{3, QColor()}, {4, QColor()}, {5, red}}},
+        {"selected: the selection shows", false, {4, 2}, true, {{3, QColor()}, {4, QColor()}, {5, QColor()}}},
+        {"fixed rows: a covered cell's own line", true, {1, 2}, false, {{0, grey}, {1, red}, {2, grey}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G().DeleteAllItems();
+        Fill(8, 4, c.fixed ? 3 : 1, 1);
+        const int top = c.fixed ? 0 : 3;
+        for (int r = top; r < top + 3; ++r)
+            G().SetItemText(r, 2, QString()); // nothing over the pixels looked at
+        if (c.fixed) {
+            ASSERT_TRUE(G().SetFixedCellCombine(top, 2, 3, 1));
+            for (int r = top; r < top + 3; ++r)
+                G().SetItemBkColour(r, 2, grey);
+        } else {
+            ASSERT_TRUE(G().SetCellCombine(top, 2, 3, 1));
+        }
+        G().SetItemBkColour(c.coloured.row, c.coloured.col, red);
+        G().SetSelectedRange(c.selected ? CCellRange{top, 2, top, 2} : CCellRange{});
+        QApplication::processEvents();
+        // The fixed rows are shown by the overlay above the body, the body rows by the body.
+        QTableView* view = &G();
+        const QRect body = G().viewport()->geometry();
+        if (c.fixed)
+            for (QTableView* overlay : G().findChildren<QTableView*>())
+                if (overlay->isVisible() && overlay->geometry().bottom() < body.top() &&
+                    overlay->geometry().left() == body.left())
+                    view = overlay;
+        ASSERT_EQ(view != &G(), c.fixed);
+        const QImage image = view->viewport()->grab().toImage();
+        for (const auto& [row, colour] : c.expected) {
+            const QPoint at(view->columnViewportPosition(2) + view->columnWidth(2) / 2,
+                            view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+            const QColor shown = image.pixelColor(at);
+            if (colour.isValid())
+                EXPECT_EQ(shown, colour) << row;
+            else
+                EXPECT_TRUE(shown != red && shown != grey) << row << " " << shown.name().toStdString();
+        }
+    }
 }
 
 // ---- Keys and the context menu ----

@@ -5,9 +5,11 @@
 
 #include "platform/number_text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QStringList>
+#include <QTest>
 
 #include <vector>
 
@@ -424,6 +426,114 @@ TEST_F(EndEditTest, PlateChangeEditsRefillThePageAroundTheEditedStation) {
             EXPECT_EQ(point.nSection, grid.GetItemData(0, col));
             EXPECT_NEAR(+point.Mile, stations[row - 2], 1e-9);
         }
+}
+
+// The intersection-point page typed from the keyboard alone, as a surveyor types a route: each step
+// is a text typed into the focus cell (its first key opens the editor), then a key. The route: start
+// 1000/1000; JD1 1500/1300 R 600 Ls 100/100; JD2 1900/1100 R 400 Ls 80/80; JD3 2400/1500 R 800;
+// end 2900/1500.
+class JdPageTypingTest : public GridViewTest {
+protected:
+    struct Step {
+        const char* text;
+        Qt::Key key;
+    };
+
+    void SetUp() override {
+        route->alignmentMethod = 0;
+        doc.m_nDataKind = DK_JD_LINE;
+        view.OnUpdate(nullptr, 0);
+        view.resize(1100, 400);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_EQ(grid.GetRowCount(), 2); // the header and the blank row
+        ASSERT_EQ(grid.GetFocusCell(), (CCellID{1, 1}));
+    }
+
+    void Press(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            for (const QChar ch : QString::fromUtf8(step.text))
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QApplication::processEvents();
+        }
+    }
+
+    // The stored points against the route above, and the one blank row after them.
+    void ExpectTheRoute() {
+        struct Expected {
+            const char* name;
+            double x, y, spiralIn, radius, spiralOut;
+        };
+        const Expected expected[] = {
+            {"QD", 1000, 1000, 0, 0, 0},      {"JD1", 1500, 1300, 100, 600, 100},
+            {"JD2", 1900, 1100, 80, 400, 80}, {"JD3", 2400, 1500, 0, 800, 0},
+            {"ZD", 2900, 1500, 0, 0, 0},
+        };
+        ASSERT_EQ(route->GetRecordCount(RK_JDS), 5);
+        for (int i = 0; i < 5; ++i) {
+            const Expected& e = expected[i];
+            SCOPED_TRACE(e.name);
+            JD_POINT jd{};
+            ASSERT_EQ(route->GetJd(&jd, i, false), 1);
+            EXPECT_STREQ(jd.Name, e.name);
+            // Copies: the record is packed.
+            const std::vector<double> stored = {jd.N,
+                                                jd.E,
+                                                jd.SpiralInLength,
+                                                jd.Radius,
+                                                jd.SpiralOutLength,
+                                                jd.SpiralInStartRadius,
+                                                jd.SpiralOutEndRadius};
+            EXPECT_EQ(stored, (std::vector<double>{e.x, e.y, e.spiralIn, e.radius, e.spiralOut, 0.0, 0.0}));
+        }
+        EXPECT_EQ(grid.GetRowCount(), 7);
+        EXPECT_EQ(view.IsRowEmpty(6), 1);
+        EXPECT_LT(grid.GetItemData(6, 0), 0);
+    }
+};
+
+// Row by row: Tab between the cells (the start point's computed cells are passed over, the row's
+// end leads on to the next row), Enter to begin the next row under its first cell.
+TEST_F(JdPageTypingTest, RowByRowWithTabAndEnter) {
+    constexpr Qt::Key kTab = Qt::Key_Tab;
+    constexpr Qt::Key kEnter = Qt::Key_Return;
+    Press({{"QD", kTab}, {"1000", kTab}, {"1000", kTab}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{2, 1}));
+    Press({{"JD1", kTab}, {"1500", kTab}, {"1300", kTab}, {"100", kTab}, {"600", kTab}, {"100", kEnter}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{3, 1}));
+    Press({{"JD2", kTab}, {"1900", kTab}, {"1100", kTab}, {"80", kTab}, {"400", kTab}, {"80", kEnter}});
+    Press({{"JD3", kTab}, {"2400", kTab}, {"1500", kTab}, {"", kTab}, {"800", kEnter}});
+    Press({{"ZD", kTab}, {"2900", kTab}, {"1500", kEnter}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{6, 1}));
+    ExpectTheRoute();
+}
+
+// Column by column: Enter and Down go down, Up goes up, Right at the end of the text to the next
+// cell; the arrows move between cells when no editor is open.
+TEST_F(JdPageTypingTest, ColumnByColumnWithEnterAndArrows) {
+    constexpr Qt::Key kEnter = Qt::Key_Return;
+    constexpr Qt::Key kUp = Qt::Key_Up;
+    constexpr Qt::Key kDown = Qt::Key_Down;
+    constexpr Qt::Key kRight = Qt::Key_Right;
+    // Every name typed into the blank last row makes a record and a new blank row to go on to.
+    Press({{"QD", kEnter}, {"JD1", kEnter}, {"JD2", kEnter}, {"JD3", kEnter}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{5, 1}));
+    Press({{"ZD", kRight}, {"2900", kRight}, {"1500", kEnter}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{6, 3}));
+    Press({{"", kUp}, {"", kUp}, {"", kUp}, {"", kUp}, {"", kUp}, {"", Qt::Key_Left}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{1, 2}));
+    Press({{"1000", kEnter}, {"1500", kEnter}, {"1900", kEnter}, {"2400", kUp}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{3, 2}));
+    // Y upwards from JD3; Up at the first row stays.
+    Press({{"", kDown}, {"", kRight}, {"1500", kUp}, {"1100", kUp}, {"1300", kUp}, {"1000", kUp}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{1, 3}));
+    Press({{"", kDown}, {"", kRight}, {"100", kEnter}, {"80", kDown}, {"", kRight}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{4, 5}));
+    Press({{"800", kUp}, {"400", kUp}, {"600", kRight}, {"100", kEnter}, {"80", kEnter}});
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{4, 6}));
+    ExpectTheRoute();
 }
 
 // The result tables put a block's values on the lines of one merged cell: each covered cell's text

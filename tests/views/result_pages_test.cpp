@@ -238,6 +238,22 @@ TEST_F(ResultPages, CurveTableMarksVirtualPointsAndOverlaps) {
     EXPECT_NEAR(Number(9, 12), -200, 5e-4);
     EXPECT_TRUE(IsRed(9, 12));
     EXPECT_FALSE(IsRed(6, 12));
+
+    // The straight's line of its merged block (distance, straight, direction) is painted red, beside
+    // the text; the block's other lines are not.
+    ASSERT_EQ(Grid().rowSpan(8, 12), 3);
+    view.resize(1800, 600);
+    view.show();
+    Grid().EnsureVisible(9, 12);
+    QApplication::processEvents();
+    const QImage image = Grid().viewport()->grab().toImage();
+    auto shown = [&](int row) {
+        return image.pixelColor(Grid().columnViewportPosition(12) + 3,
+                                Grid().rowViewportPosition(row) + Grid().rowHeight(row) / 2);
+    };
+    EXPECT_EQ(shown(9), QColor(255, 0, 0));
+    EXPECT_NE(shown(8), QColor(255, 0, 0));
+    EXPECT_NE(shown(10), QColor(255, 0, 0));
 }
 
 // ---- Element list ----
