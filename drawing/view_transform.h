@@ -82,7 +82,8 @@ struct ViewTransform {
     // The same for a drawing with parts of a fixed size in pixels: the smallest scale at which the
     // box and every part, drawn at that scale, leave the 10 pixels to spare, and the whole centred.
     // Parts larger than the pane itself are left out (no scale would hold them).
-    void ZoomToFit(double minX, double minY, double maxX, double maxY, const std::vector<PixelBox>& fixedSize);
+    void ZoomToFit(double minX, double minY, double maxX, double maxY,
+                   const std::vector<PixelBox>& fixedSize);
     // Scale times |factor| (a factor below 0.1 counts as 1), keeping the world point under the client
     // point within one new pixel. False (nothing changed) when the new scale would be below
     // kSmallestScale or not finite.

@@ -1,8 +1,8 @@
 // The route plan in the main window on a real X display (xvfb-run, xcb platform), driven as a user
 // drives it: a route of three spiralled curves typed into the intersection-point page, the stake labels
 // switched on in the route's property pane, the whole drawing fitted with "全图", stakes every 20 m
-// and a window zoom onto those about K1, and an intersection point edited. Saved in <build>/screenshots: plan_fit.png,
-// plan_stake_labels.png and plan_after_edit.png.
+// and a window zoom onto those about K1, and an intersection point edited. Saved in <build>/screenshots:
+// plan_fit.png, plan_stake_labels.png and plan_after_edit.png.
 
 #include "app/main_frame.h"
 #include "app/ondrava_pc_doc.h"
@@ -67,7 +67,8 @@ protected:
     // Until every drawing asked for is built and the view has taken it.
     static bool Settled(ondrava::CGraphGenerator& generator) {
         const bool done = QTest::qWaitFor(
-            [&] { return !generator.BuildsPending() && generator.GraphState() == ondrava::kGraphIdle; }, 10000);
+            [&] { return !generator.BuildsPending() && generator.GraphState() == ondrava::kGraphIdle; },
+            10000);
         QTest::qWait(50);
         return done;
     }
@@ -95,8 +96,8 @@ protected:
 
     // The whole plan lies in the drawing area below the view's toolbar, every point name in full, and
     // the picture's ink all in the part that shows.
-    static void ExpectWholePlanInView(const CModifyView& view, const CGraphData& plan) {
-        const ondrava::ViewTransform& t = const_cast<CModifyView&>(view).Transform();
+    static void ExpectWholePlanInView(CModifyView& view, const CGraphData& plan) {
+        const ondrava::ViewTransform& t = view.Transform();
         const ondrava::WorldWindow area{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W),
                                         t.ClientToWorldY(t.T)};
         double x0, y0, x1, y1;
@@ -108,7 +109,8 @@ protected:
             if (!box) continue;
             ++names;
             const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
-            EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H) << text->text;
+            EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H)
+                << text->text;
         }
         EXPECT_EQ(names, 5);
         const QImage& picture = view.Picture();
@@ -170,7 +172,8 @@ TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
     EXPECT_EQ(Ticks(generator.PlanList()), 21);
 
     // "全图": the start name QD at the bottom edge shows whole.
-    QWidget* fit = view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kZoomExtents));
+    QWidget* fit =
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kZoomExtents));
     ASSERT_NE(fit, nullptr);
     QTest::mouseClick(fit, Qt::LeftButton);
     ExpectWholePlanInView(*view, generator.PlanList());
@@ -192,8 +195,9 @@ TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
         return QPoint(static_cast<int>((x - t.ox) / t.s - t.W), static_cast<int>(t.T - (y - t.oy) / t.s));
     };
     const QPoint from = client(k1->x - 40, k1->y + 30), to = client(k1->x + 40, k1->y - 30);
-    QTest::mouseClick(view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kWindowZoom)),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kWindowZoom)),
+        Qt::LeftButton);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(view, to);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, to);

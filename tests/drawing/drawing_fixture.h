@@ -73,8 +73,10 @@ inline void BuildThreeCurveRoute(CRoute& route) {
         const char* name;
         double n, e, radius, spiralIn, spiralOut;
     };
-    const Point points[] = {{"QD", 1000, 1000, 0, 0, 0},       {"JD1", 1500, 1300, 600, 100, 100},
-                            {"JD2", 1900, 1100, 400, 80, 80}, {"JD3", 2400, 1500, 800, 0, 0},
+    const Point points[] = {{"QD", 1000, 1000, 0, 0, 0},
+                            {"JD1", 1500, 1300, 600, 100, 100},
+                            {"JD2", 1900, 1100, 400, 80, 80},
+                            {"JD3", 2400, 1500, 800, 0, 0},
                             {"ZD", 2900, 1500, 0, 0, 0}};
     for (const Point& p : points) {
         JD_POINT jd{};

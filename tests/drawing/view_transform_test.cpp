@@ -121,7 +121,8 @@ TEST(ViewTransform, FixedTextBoxes) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CGraphData list;
-        CGraphData::CGraphText* text = list.AddText(0, 1, 3, row.height, row.charWidth, row.text, row.fixed, 10, 20, 0);
+        CGraphData::CGraphText* text =
+            list.AddText(0, 1, 3, row.height, row.charWidth, row.text, row.fixed, 10, 20, 0);
         ASSERT_NE(text, nullptr);
         text->hidden = row.hidden;
         const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
