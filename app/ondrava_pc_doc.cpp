@@ -182,6 +182,7 @@ void COndravaPcDoc::HandProjectToGenerator() {
     CRoute* route = m_project.GetCurrentRoute();
     generator_->SetCurrentRoute(route);
     if (route == nullptr) return;
+    CopyPlanSettings();
     generator_->Request().mode = ondrava::kDrawPlan;
     generator_->StartPlanBuild();
 }

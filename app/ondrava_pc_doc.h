@@ -146,6 +146,9 @@ private:
     // New and open: the generator takes the current route and the control points, with both lists
     // emptied, and draws the plan.
     void HandProjectToGenerator();
+    // Copies the plan's drawing settings (edges, stakes and their labels, stake interval) into the
+    // generator's request, which a plan build freezes when it is started.
+    void CopyPlanSettings();
     // The open's steps after the backup; false when the file could not be read.
     bool ReadProject(const QString& path);
 

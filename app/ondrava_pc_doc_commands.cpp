@@ -61,10 +61,8 @@ void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
     const int mode = ondrava::DrawModeForDataKind(dataKind);
     GraphRequest& request = generator_->Request();
     request.station = m_dSectionStation;
-    request.planSwitch1 = m_nPlanLines;
-    request.planSwitch2 = m_bShowChainageLabels;
+    CopyPlanSettings();
     request.superelevationSwitch = m_nSuperelevationView;
-    request.planSetting3 = m_fStationInterval;
     request.profileExaggeration = m_nAspectRatio;
     request.recordIndex = m_nCurrentRecord;
     request.sectionOption = m_bTunnelClosure;
@@ -78,9 +76,19 @@ void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
     generator_->RequestRedraw();
 }
 
+void COndravaPcDoc::CopyPlanSettings() {
+    GraphRequest& request = generator_->Request();
+    request.planSwitch1 = m_nPlanLines;
+    request.planSwitch2 = m_bShowChainageLabels;
+    request.planSetting3 = m_fStationInterval;
+}
+
 void COndravaPcDoc::StartGraphWorker() {
     if (m_project.GetCurrentRoute() == nullptr || m_bDrawing == 0 || generator_ == nullptr) return;
     if (generator_->Request().currentRoute == nullptr) return;
+    // The plan is built from a copy of the request taken now: a setting changed just before (the
+    // property pane starts the plan before it makes the page's request) must be in it.
+    CopyPlanSettings();
     generator_->Request().mode = ondrava::kDrawPlan;
     generator_->StartPlanBuild();
 }

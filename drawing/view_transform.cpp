@@ -25,21 +25,86 @@ WorldWindow ViewTransform::PictureWindow() const {
     return {ox, oy + (T - 2.0 * H) * s, ox + 3.0 * W * s, oy + (T + static_cast<double>(H)) * s};
 }
 
-void ViewTransform::ZoomToRect(double minX, double minY, double maxX, double maxY) {
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return;
+std::optional<PixelBox> FixedTextBox(const CGraphData::CGraphText& text) {
+    const int height = ClampToInt(text.height);
+    if (text.fixedSize == 0 || text.hidden != 0 || text.text.empty() || height < kSmallestTextPixels ||
+        height > kLargestTextPixels || !std::isfinite(text.x) || !std::isfinite(text.y))
+        return std::nullopt;
+    const int charWidth = ClampToInt(text.charWidth);
+    const double byteWidth = charWidth > 0 ? charWidth : height / 2.0;
+    return PixelBox{text.x, text.y + height / 2, static_cast<double>(text.text.size()) * byteWidth,
+                    static_cast<double>(height)};
+}
+
+double ViewTransform::UsableWidth() const {
     // A pane of 20 pixels or less (hidden, still notified) would divide by zero or less.
-    const double usableHeight = std::max(1, H - T - 20);
-    const double usableWidth = std::max(1, W - 20);
-    const double sy = (maxY - minY) / usableHeight;
-    const double sx = (maxX - minX) / usableWidth;
-    double scale = std::max(sy, sx);
-    if (!(scale >= kSmallestScale)) scale = kSmallestScale; // also a box that is not a number
-    if (!std::isfinite(scale)) return;
+    return std::max(1, W - 20);
+}
+
+double ViewTransform::UsableHeight() const {
+    return std::max(1, H - T - 20);
+}
+
+void ViewTransform::CentreBox(const WorldWindow& box, double scale) {
     s = scale;
-    ox = minX - 10 * s - ((W - 20) * s - (maxX - minX)) / 2 - W * s;
+    ox = box.minX - 10 * s - ((W - 20) * s - (box.maxX - box.minX)) / 2 - W * s;
     // Centred in the rows below the toolbar, where the scale made room for it; centred on the whole
     // pane, a toolbar taller than the margins would cover what lies along the box's top edge.
-    oy = minY - 10 * s - ((H - T - 20) * s - (maxY - minY)) / 2 + (H - T) * s;
+    oy = box.minY - 10 * s - ((H - T - 20) * s - (box.maxY - box.minY)) / 2 + (H - T) * s;
+}
+
+void ViewTransform::ZoomToRect(double minX, double minY, double maxX, double maxY) {
+    ZoomToFit(minX, minY, maxX, maxY, {});
+}
+
+void ViewTransform::ZoomToFit(double minX, double minY, double maxX, double maxY,
+                              const std::vector<PixelBox>& fixedSize) {
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return;
+    const double width = UsableWidth(), height = UsableHeight();
+    std::vector<PixelBox> parts;
+    for (const PixelBox& part : fixedSize)
+        if (std::isfinite(part.x) && std::isfinite(part.y) && part.right >= 0 && part.right < width &&
+            part.down >= 0 && part.down < height)
+            parts.push_back(part);
+    // What the drawing covers at a scale: the box, and each part drawn from its point.
+    auto boxAt = [&](double scale) {
+        WorldWindow box{minX, minY, maxX, maxY};
+        for (const PixelBox& part : parts) {
+            box.minX = std::min(box.minX, part.x);
+            box.maxX = std::max(box.maxX, part.x + part.right * scale);
+            box.minY = std::min(box.minY, part.y - part.down * scale);
+            box.maxY = std::max(box.maxY, part.y);
+        }
+        return box;
+    };
+    auto scaleFor = [&](const WorldWindow& box) {
+        return std::max((box.maxY - box.minY) / height, (box.maxX - box.minX) / width);
+    };
+    auto holds = [&](double scale) { return scaleFor(boxAt(scale)) <= scale; };
+
+    // Each part is smaller than the pane, so once a scale holds everything every larger one does:
+    // the smallest lies between the scale that holds the points alone and the one that holds them
+    // with the parts' largest reaches set aside from the pane, and is found by halving.
+    const WorldWindow points = boxAt(0.0);
+    double low = scaleFor(points);
+    double high = low;
+    if (!parts.empty() && !holds(low)) {
+        double right = 0.0, down = 0.0;
+        for (const PixelBox& part : parts) {
+            right = std::max(right, part.right);
+            down = std::max(down, part.down);
+        }
+        high = std::max((points.maxY - points.minY) / (height - down),
+                        (points.maxX - points.minX) / (width - right));
+        for (int step = 0; step < 100 && high - low > 1e-12 * high; ++step) {
+            const double middle = low + (high - low) / 2;
+            (holds(middle) ? high : low) = middle;
+        }
+    }
+    double scale = high;
+    if (!(scale >= kSmallestScale)) scale = kSmallestScale; // also a box that is not a number
+    if (!std::isfinite(scale)) return;
+    CentreBox(boxAt(scale), scale);
 }
 
 bool ViewTransform::ZoomAt(double factor, int cx, int cy) {

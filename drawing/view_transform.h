@@ -11,6 +11,9 @@
 // Every conversion to an int truncates toward zero after clamping into the int range (NaN gives 0),
 // so that a far-away entity gives a far-away pixel and never undefined behaviour.
 
+#include "drawing/graph_data.h"
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,9 @@ namespace ondrava {
 
 // World units per pixel below which no zoom goes.
 inline constexpr double kSmallestScale = 0.0005;
+// Texts are drawn from this many pixels high; taller than the second, no readable part of them shows.
+inline constexpr int kSmallestTextPixels = 6;
+inline constexpr int kLargestTextPixels = 1 << 20;
 
 int ClampToInt(double value);
 
@@ -34,6 +40,21 @@ struct WorldWindow {
     }
     bool Holds(double x, double y) const { return x >= minX && x <= maxX && y >= minY && y <= maxY; }
 };
+
+// Something drawn at the same size in pixels at every scale (a fixed-size text): from the world point
+// (x, y) it reaches `right` pixels to the right and `down` pixels down the screen.
+struct PixelBox {
+    double x = 0.0;
+    double y = 0.0;
+    double right = 0.0;
+    double down = 0.0;
+};
+
+// Where and how large a fixed-size text is drawn: its top-left corner at the world point half its
+// height above (x, y), the height unscaled as a world offset; a byte a character width wide (half the
+// height when no width is given). None for a text that is not drawn: not of fixed size, hidden,
+// empty, or below 6 pixels high.
+std::optional<PixelBox> FixedTextBox(const CGraphData::CGraphText& text);
 
 struct ViewTransform {
     double ox = 0.0;
@@ -58,6 +79,11 @@ struct ViewTransform {
     // Fits the box with 10 pixels to spare on each side: s = max of the box's height over
     // H - T - 20 and its width over W - 20 (divisors at least 1), at least kSmallestScale, centred.
     void ZoomToRect(double minX, double minY, double maxX, double maxY);
+    // The same for a drawing with parts of a fixed size in pixels: the smallest scale at which the
+    // box and every part, drawn at that scale, leave the 10 pixels to spare, and the whole centred.
+    // Parts larger than the pane itself are left out (no scale would hold them).
+    void ZoomToFit(double minX, double minY, double maxX, double maxY,
+                   const std::vector<PixelBox>& fixedSize);
     // Scale times |factor| (a factor below 0.1 counts as 1), keeping the world point under the client
     // point within one new pixel. False (nothing changed) when the new scale would be below
     // kSmallestScale or not finite.
@@ -69,6 +95,13 @@ struct ViewTransform {
     // shown is the profile, mode 2, and the exaggeration is positive) and the east value.
     double ReadoutNorth(int cy, int mode, int exaggeration) const;
     double ReadoutEast(int cx) const { return ClientToWorldX(cx); }
+
+private:
+    // The pixels the box may fill, each way.
+    double UsableWidth() const;
+    double UsableHeight() const;
+    // Scale s, with the box centred in the rows below the toolbar.
+    void CentreBox(const WorldWindow& box, double scale);
 };
 
 // "X=%12.4lf" and "Y=%12.4lf", whatever the locale.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,8 +23,6 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 constexpr double kClipMargin = 64.0;
 // Beyond this radius in pixels a circle is traced only where it can show.
 constexpr int kLargestDirectRadius = 1 << 20;
-// Fonts taller than this many pixels show no readable part of any text.
-constexpr int kLargestFontPixels = 1 << 20;
 
 QColor ColourOf(std::int32_t colour) {
     const auto c = static_cast<std::uint32_t>(colour);
@@ -265,12 +264,17 @@ void CGraphPainter::PaintText(const CGraphData::CGraphText& text) {
     const bool fixed = text.fixedSize != 0;
     const int fontHeight = fixed ? ClampToInt(text.height) : ClampToInt(text.height / t_.s);
     const int charWidth = fixed ? ClampToInt(text.charWidth) : ClampToInt(text.charWidth / t_.s);
-    if (fontHeight < 6 || fontHeight > kLargestFontPixels || text.text.empty()) return;
+    if (fontHeight < ondrava::kSmallestTextPixels || fontHeight > ondrava::kLargestTextPixels ||
+        text.text.empty())
+        return;
 
     double ax = text.x, ay = text.y;
     double escapement = 0.0; // degrees, counter-clockwise
     if (fixed) {
-        ay += ClampToInt(text.height) / 2;
+        const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(text);
+        if (!box) return;
+        ax = box->x;
+        ay = box->y;
     } else {
         // The text's top-left corner is placed, so that its lower-left corner lands at (x, y).
         const double theta = (text.angle + 90.0) * 3.141592653589793 / 180.0;

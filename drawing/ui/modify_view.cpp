@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 using ondrava::CGraphGenerator;
 
@@ -135,12 +137,18 @@ void CModifyView::ZoomToRect(double minX, double minY, double maxX, double maxY)
 
 void CModifyView::ZoomExtents() {
     CGraphData::ExtentBox box;
+    // Fixed-size texts keep their size in pixels: the fit makes room for them at the scale it picks,
+    // so that names along the drawing's edges show whole.
+    std::vector<ondrava::PixelBox> fixedSize;
     if (generator_ != nullptr) {
         // A list without entities takes no part: its (0, 0) would pull a survey-coordinate
         // drawing into a speck.
         auto join = [&](const CGraphData& list) {
             double x0, y0, x1, y1;
             if (const int n = list.GetExtent(&x0, &y0, &x1, &y1); n > 0) box.Join(x0, y0, x1, y1, n);
+            for (const auto& text : list.texts)
+                if (const std::optional<ondrava::PixelBox> part = ondrava::FixedTextBox(*text))
+                    fixedSize.push_back(*part);
         };
         const int set = generator_->DrawListSet();
         if (set == 2) {
@@ -152,7 +160,10 @@ void CModifyView::ZoomExtents() {
     }
     entityCount_ = box.count;
     UpdateCommandStates();
-    ZoomToRect(box.minX, box.minY - 1, box.maxX, box.maxY + 1);
+    transform_.ZoomToFit(box.minX, box.minY - 1, box.maxX, box.maxY + 1, fixedSize);
+    RenderBuffer();
+    update();
+    toolBar_->update();
 }
 
 void CModifyView::ZoomAt(double factor, int cx, int cy) {

@@ -2,13 +2,16 @@
 // wins, and what new and open give it. The generator runs its real worker threads; its results come
 // back through a queue this thread drains. Also run under ThreadSanitizer.
 
+#include "app/data_kind.h"
 #include "app/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "tests/app/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -242,6 +245,81 @@ TEST_F(DrawingRequestTest, NewAndOpenGiveTheGeneratorTheRouteAndThePoints) {
     doc.StartGraphWorker();
     EXPECT_TRUE(drawing.generator.BuildsPending());
     ASSERT_TRUE(drawing.Settle());
+}
+
+// The program's plan builder on its workers, for what the document's settings make of the plan.
+class PlanDrawing {
+public:
+    PlanDrawing() {
+        generator.SetDispatcher(queue.Dispatcher());
+        EXPECT_TRUE(generator.StartWorker());
+    }
+    ~PlanDrawing() {
+        generator.Exit();
+        queue.RunQueued();
+    }
+    bool Settle() {
+        return queue.RunUntil([this] { return !generator.BuildsPending(); });
+    }
+    // Stake ticks: black lines 2 long on layer 0.
+    int Ticks() const {
+        int ticks = 0;
+        for (const auto& line : generator.PlanList().lines)
+            if (line->layer == 0 && line->colour == 0 &&
+                std::fabs(std::hypot(line->x2 - line->x1, line->y2 - line->y1) - 2) < 1e-9)
+                ++ticks;
+        return ticks;
+    }
+    // Chainage labels: the texts drawn to the plan's scale.
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> labels;
+        for (const auto& text : generator.PlanList().texts)
+            if (text->fixedSize == 0) labels.push_back(text->text);
+        return labels;
+    }
+
+    TaskQueue queue;
+    CGraphGenerator generator;
+};
+
+// The plan follows the stake setting as soon as it is drawn again: the property pane starts the plan
+// right after the setting changes and only then makes the page's request. A project opened or made
+// is drawn with the settings the document holds then.
+TEST_F(DrawingRequestTest, ThePlanFollowsTheStakeSetting) {
+    PlanDrawing drawing;
+    COndravaPcDoc doc;
+    doc.SetGraphGenerator(&drawing.generator);
+    ASSERT_TRUE(doc.OnNewDocument());
+    BuildThreeCurveRoute(*doc.m_project.GetCurrentRoute());
+    doc.m_fStationInterval = 100;
+    for (const std::uint8_t on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        doc.m_bShowChainageLabels = on;
+        doc.StartGraphWorker();
+        doc.RequestGraphRedraw(DK_JD_LINE);
+        ASSERT_TRUE(drawing.Settle());
+        // Stakes 0, 100, ..., 2000 of a route 2.0 km long, each with its label.
+        EXPECT_EQ(drawing.Ticks(), on ? 21 : 0);
+        const std::vector<std::string> labels = drawing.Labels();
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "K1"), on ? 1 : 0);
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "+500"), on ? 2 : 0);
+        if (!on) {
+            EXPECT_TRUE(labels.empty());
+        }
+    }
+
+    // The last request went with a 25 m interval and the labels off; the project opened then (one
+    // straight of 100 m) is drawn with them on and the document's own interval of 100 m.
+    doc.m_fStationInterval = 25;
+    doc.m_bShowChainageLabels = 0;
+    doc.RequestGraphRedraw(DK_JD_LINE);
+    doc.m_bShowChainageLabels = 1;
+    const std::string path = WriteProject(folder.Path() / "p.rod");
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_EQ(doc.m_fStationInterval, 100.0f);
+    ASSERT_TRUE(drawing.Settle());
+    EXPECT_EQ(drawing.Ticks(), 1);
+    EXPECT_EQ(drawing.Labels(), (std::vector<std::string>{"  K0+000.000"}));
 }
 
 TEST_F(DrawingRequestTest, ADocumentThatGoesLeavesTheGeneratorNothingOfItsOwn) {

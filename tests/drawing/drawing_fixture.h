@@ -66,6 +66,31 @@ inline void BuildStraightRoute(CRoute& route, double length) {
     BuildElementRoute(route, {PlanElement(length, 0, 0)}, 0, 0, 0, 0);
 }
 
+// An intersection-point route of three curves: QD 1000/1000; JD1 1500/1300 R 600, spirals 100/100;
+// JD2 1900/1100 R 400, spirals 80/80; JD3 2400/1500 R 800; ZD 2900/1500 (N/E), from chainage 0.
+inline void BuildThreeCurveRoute(CRoute& route) {
+    struct Point {
+        const char* name;
+        double n, e, radius, spiralIn, spiralOut;
+    };
+    const Point points[] = {{"QD", 1000, 1000, 0, 0, 0},
+                            {"JD1", 1500, 1300, 600, 100, 100},
+                            {"JD2", 1900, 1100, 400, 80, 80},
+                            {"JD3", 2400, 1500, 800, 0, 0},
+                            {"ZD", 2900, 1500, 0, 0, 0}};
+    for (const Point& p : points) {
+        JD_POINT jd{};
+        std::strncpy(jd.Name, p.name, sizeof jd.Name - 1);
+        jd.N = p.n;
+        jd.E = p.e;
+        jd.Radius = p.radius;
+        jd.SpiralInLength = p.spiralIn;
+        jd.SpiralOutLength = p.spiralOut;
+        route.AddRecord(RK_JDS, jd);
+    }
+    route.JdToElements(0.001, 0, -1);
+}
+
 inline TRANSECT_PLATE Plate(std::int16_t side, float wide) {
     TRANSECT_PLATE plate{};
     plate.Direction = side;

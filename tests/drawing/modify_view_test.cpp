@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,7 +26,8 @@ using ondrava::GraphBuilders;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // A view over a generator whose page builders copy a scene the test sets: mode 2 shows it alone
-// (list set 2), mode 3 over the plan (set 3), bridge items (mode 13) add a point.
+// (list set 2), mode 3 over the plan (set 3), bridge items (mode 13) add a point; the plan is the
+// program's.
 class ViewBench {
 public:
     explicit ViewBench(QSize size = QSize(400, 300)) : host_(Builders()) {
@@ -82,6 +84,7 @@ public:
 private:
     GraphBuilders Builders() {
         GraphBuilders b;
+        b.plan = GraphBuilders::Standard().plan;
         auto copyScene = [this](GraphBuild& build) {
             if (scene_) scene_(build.out);
             return 0;
@@ -298,6 +301,70 @@ TEST(ModifyView, ItemEditsKeepTheZoomOtherDrawingsRefit) {
     EXPECT_EQ(bench.Generator().DetailList().circles.size(), 2u);
     bench.Show(2, [](CGraphData& list) { list.AddCircle(0, 1, 0, 0, 1, 0, 500, 500, 100); });
     EXPECT_DOUBLE_EQ(t.s, fitted);
+}
+
+// Names of a fixed size in pixels along the drawing's edges show whole: the fit makes room for them.
+TEST(ModifyView, TheWholeDrawingShowsTheNamesAlongItsEdges) {
+    ViewBench bench;
+    // A line 1000 up with point names at its ends, placed as the plan places them.
+    bench.Show(2, [](CGraphData& list) {
+        list.AddLine(0, 1, 0, 0, 1, 0, 0, 0, 1000);
+        list.AddText(0, 1, 3, 16, 8, "QD", 1, 2, -8, 0);
+        list.AddText(0, 1, 3, 16, 8, "ZD", 1, 2, 992, 0);
+    });
+    const auto& t = bench.T();
+    // The names' world extents (16 units as the lists count them) give the box -9 .. 1009 with its
+    // unit above and below; QD reaches 16 pixels below 0, more than 9 units: 1009 + 16 s = (H - T - 20) s.
+    EXPECT_NEAR(t.s, 1009.0 / (t.H - t.T - 20 - 16), 1e-9);
+    // Every pixel inked lies in the part of the picture that shows, below the toolbar.
+    const int all = bench.Inked(0, 0, 3 * t.W - 1, 3 * t.H - 1);
+    EXPECT_EQ(bench.Inked(t.W, t.H, 2 * t.W - 1, 2 * t.H - t.T - 1), all);
+    // QD is drawn from 0 down, to the right of the line.
+    EXPECT_GT(bench.Inked(t.PixelX(0) + 2, t.PixelY(0), t.PixelX(0) + 20, t.PixelY(0) + 16), 10);
+    EXPECT_LE(t.PixelY(0) + 16, 2 * t.H - t.T - 10);
+}
+
+// The plan drawn again after an edit is fitted whole, names and stake labels included, whatever the
+// user's zoom was.
+TEST(ModifyView, APlanDrawnAgainIsShownWhole) {
+    CRoute curves(nullptr);
+    BuildThreeCurveRoute(curves);
+    ViewBench bench(QSize(600, 400));
+    ondrava::CGraphGenerator& generator = bench.Generator();
+    generator.SetCurrentRoute(&curves);
+    generator.Request().planSwitch2 = 1;
+    generator.Request().planSetting3 = 100;
+    generator.Request().mode = 0;
+    ASSERT_TRUE(generator.StartPlanBuild());
+    bench.WaitTaken();
+    for (int i = 0; i < 5; ++i)
+        bench.View().OnZoomIn();
+    // JD1 moved; the plan is drawn again and the page asked for.
+    JD_POINT jd;
+    ASSERT_EQ(curves.GetJd(&jd, 1, false), 1);
+    jd.N = 1450;
+    curves.SetJd(jd, 1, curves.Version());
+    curves.JdToElements(0.001, 0, -1);
+    ASSERT_TRUE(generator.StartPlanBuild());
+    generator.RequestRedraw();
+    bench.WaitTaken();
+
+    const auto& t = bench.T();
+    const ondrava::WorldWindow client{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W),
+                                      t.ClientToWorldY(t.T)};
+    const CGraphData& plan = generator.PlanList();
+    double x0, y0, x1, y1;
+    ASSERT_GT(plan.GetExtent(&x0, &y0, &x1, &y1), 0);
+    EXPECT_TRUE(client.Holds(x0, y0) && client.Holds(x1, y1));
+    int names = 0;
+    for (const auto& text : plan.texts) {
+        const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
+        if (!box) continue;
+        ++names;
+        const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
+        EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H) << text->text;
+    }
+    EXPECT_EQ(names, 5);
 }
 
 TEST(ModifyView, ProfileReadoutDividesByTheExaggeration) {

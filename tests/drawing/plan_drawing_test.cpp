@@ -181,6 +181,56 @@ TEST(PlanDrawing, StakeLabels) {
     EXPECT_EQ(ondrava::ElementStartLabel("   12.000"), "");
 }
 
+// A route of three spiralled curves with stakes every 100: each stake whole metre below the end gets
+// its tick and its label (the kilometre word at K1 and K2), whatever element it falls on; without the
+// switch there is neither.
+TEST(PlanDrawing, EveryStakeOfACurvedRouteHasItsTickAndLabel) {
+    CRoute route(nullptr);
+    BuildThreeCurveRoute(route);
+    const double end = route.GetEndChainage();
+    ASSERT_GT(end, 2000);
+    ASSERT_LT(end, 2100);
+    auto ticks = [](const CGraphData& plan) {
+        std::vector<const CGraphData::CGraphLine*> found;
+        for (const auto& line : plan.lines)
+            if (line->layer == 0 && line->colour == 0 &&
+                std::fabs(std::hypot(line->x2 - line->x1, line->y2 - line->y1) - 2) < 1e-9)
+                found.push_back(line.get());
+        return found;
+    };
+    CGraphData plan;
+    ASSERT_EQ(BuildPlanNow(PlanRequest(route, 0, 1, 100), plan), 0);
+    const std::vector<const CGraphData::CGraphLine*> drawn = ticks(plan);
+    ASSERT_EQ(drawn.size(), 21u); // 0, 100, ..., 2000
+    for (int k = 0; k <= 20; ++k) {
+        const double chainage = 100.0 * k;
+        std::string want;
+        if (k == 0)
+            want = "  K0+000.000"; // the first stake keeps the whole text
+        else if (k % 10 == 0)
+            want = "K" + std::to_string(k / 10);
+        else
+            want = "+" + std::to_string(k % 10) + "00";
+        const CGraphData::CGraphText* label = LabelAt(plan, LabelPosition(route, chainage));
+        ASSERT_NE(label, nullptr) << chainage;
+        EXPECT_EQ(label->text, want) << chainage;
+        // The tick runs 2 to the right, square to the route.
+        const Xy at = CentrePoint(route, chainage);
+        const double a = Azimuth(route, chainage) * kDeg;
+        const CGraphData::CGraphLine* tick = drawn[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(tick->x1, at.x, 1e-6) << chainage;
+        EXPECT_NEAR(tick->y1, at.y, 1e-6) << chainage;
+        EXPECT_NEAR(tick->x2, at.x + 2 * std::cos(a), 1e-6) << chainage;
+        EXPECT_NEAR(tick->y2, at.y - 2 * std::sin(a), 1e-6) << chainage;
+    }
+
+    CGraphData bare;
+    ASSERT_EQ(BuildPlanNow(PlanRequest(route, 0, 0, 100), bare), 0);
+    EXPECT_TRUE(ticks(bare).empty());
+    for (const auto& text : bare.texts)
+        EXPECT_TRUE(text->fixedSize) << text->text; // the point names only
+}
+
 TEST(PlanDrawing, StakesEveryTwentyWhenTheIntervalIsZeroAndNotAtTheEnd) {
     CRoute route(nullptr);
     BuildStraightRoute(route, 1000);

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,97 @@ TEST(ViewTransform, ZoomToRectFitsWithTenPixelsToSpare) {
     // A box of one point: the smallest scale, 0.0005.
     view.ZoomToRect(7, 7, 7, 7);
     EXPECT_EQ(view.s, ondrava::kSmallestScale);
+}
+
+// The whole-drawing fit with names of a fixed size in pixels: the smallest scale at which the box and
+// every name fit with 10 pixels to spare. 420 x 330 pixels under a 30-pixel toolbar leave 400 x 280.
+TEST(ViewTransform, ZoomToFitMakesRoomForFixedSizeNames) {
+    using ondrava::PixelBox;
+    struct Row {
+        const char* name;
+        double box[4]; // minX, minY, maxX, maxY
+        std::vector<PixelBox> parts;
+        double scale; // by hand
+        bool tight;   // the box and names reach the margins on one axis
+    };
+    const Row rows[] = {
+        // 1000 high and a name 16 pixels below its bottom: 1000 = (280 - 16) s.
+        {"name under the bottom end", {0, 0, 100, 1000}, {{0, 0, 16, 16}}, 1000.0 / 264, true},
+        // 1000 wide and a name 100 pixels past its right end: 1000 = (400 - 100) s.
+        {"long name past the right end", {0, 0, 1000, 100}, {{1000, 50, 100, 16}}, 1000.0 / 300, true},
+        // The plan's start name: the box holds it 8 + 1 units down as world units; 16 pixels are more.
+        {"start name of a plan", {0, -9, 18, 1001}, {{2, 0, 16, 16}}, 1001.0 / 264, true},
+        {"name inside the box", {0, 0, 1000, 400}, {{500, 200, 16, 16}}, 2.5, true},
+        // No scale holds a name wider than the pane: it is left out.
+        {"name wider than the pane", {0, 0, 1000, 400}, {{1000, 0, 500, 16}}, 2.5, true},
+        {"name on a single point", {5, 5, 5, 5}, {{5, 5, 16, 16}}, ondrava::kSmallestScale, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewTransform view = View(420, 330, 30);
+        view.ZoomToFit(row.box[0], row.box[1], row.box[2], row.box[3], row.parts);
+        EXPECT_NEAR(view.s, row.scale, 1e-9 * row.scale);
+        // Client extents of the box's corners and of each name that fits the pane.
+        auto cx = [&](double x) { return (x - view.ox) / view.s - view.W; };
+        auto cy = [&](double y) { return view.T - (y - view.oy) / view.s; };
+        double left = cx(row.box[0]), right = cx(row.box[2]), top = cy(row.box[3]), bottom = cy(row.box[1]);
+        for (const PixelBox& part : row.parts) {
+            if (part.right >= 400) continue;
+            left = std::min(left, cx(part.x));
+            right = std::max(right, cx(part.x) + part.right);
+            top = std::min(top, cy(part.y));
+            bottom = std::max(bottom, cy(part.y) + part.down);
+        }
+        EXPECT_GE(left, 10 - 1e-6);
+        EXPECT_LE(right, 410 + 1e-6);
+        EXPECT_GE(top, 40 - 1e-6);
+        EXPECT_LE(bottom, 320 + 1e-6);
+        // Centred both ways.
+        EXPECT_NEAR(left - 10, 410 - right, 1e-6);
+        EXPECT_NEAR(top - 40, 320 - bottom, 1e-6);
+        if (row.tight) {
+            EXPECT_TRUE(std::fabs(left - 10) < 1e-6 || std::fabs(top - 40) < 1e-6);
+        }
+    }
+}
+
+// Where a fixed-size text is drawn: its top-left corner half its height above its point, a byte a
+// character width wide; none for what is not drawn.
+TEST(ViewTransform, FixedTextBoxes) {
+    struct Row {
+        const char* name;
+        const char* text;
+        int fixed;
+        int hidden;
+        float height;
+        float charWidth;
+        bool drawn;
+        double y, right, down; // of the box, when drawn (x stays 10)
+    };
+    const Row rows[] = {
+        {"point name", "QD", 1, 0, 16, 8, true, 20 + 8, 16, 16},
+        {"no character width: half the height", "ABC", 1, 0, 12, 0, true, 20 + 6, 18, 12},
+        {"odd height: the offset is whole", "A", 1, 0, 7, 4, true, 20 + 3, 4, 7},
+        {"scaled text", "K1", 0, 0, 16, 8, false, 0, 0, 0},
+        {"hidden", "QD", 1, 1, 16, 8, false, 0, 0, 0},
+        {"below 6 pixels", "QD", 1, 0, 5, 3, false, 0, 0, 0},
+        {"empty", "", 1, 0, 16, 8, false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CGraphData list;
+        CGraphData::CGraphText* text =
+            list.AddText(0, 1, 3, row.height, row.charWidth, row.text, row.fixed, 10, 20, 0);
+        ASSERT_NE(text, nullptr);
+        text->hidden = row.hidden;
+        const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
+        ASSERT_EQ(box.has_value(), row.drawn);
+        if (!box) continue;
+        EXPECT_EQ(box->x, 10);
+        EXPECT_EQ(box->y, row.y);
+        EXPECT_EQ(box->right, row.right);
+        EXPECT_EQ(box->down, row.down);
+    }
 }
 
 TEST(ViewTransform, TinyPanesGiveAFiniteScale) {

@@ -1,0 +1,226 @@
+// The route plan in the main window on a real X display (xvfb-run, xcb platform), driven as a user
+// drives it: a route of three spiralled curves typed into the intersection-point page, the stake labels
+// switched on in the route's property pane, the whole drawing fitted with "全图", stakes every 20 m
+// and a window zoom onto those about K1, and an intersection point edited. Saved in <build>/screenshots:
+// plan_fit.png, plan_stake_labels.png and plan_after_edit.png.
+
+#include "app/main_frame.h"
+#include "app/ondrava_pc_doc.h"
+#include "app/work_view.h"
+#include "drawing/graph_generator.h"
+#include "drawing/ui/modify_view.h"
+#include "drawing/view_transform.h"
+#include "model/route.h"
+#include "platform/ui/property_grid.h"
+#include "tests/app/screenshot.h"
+#include "tests/app/shell_fixture.h"
+#include "views/ondrava_pc_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ondrava::test;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+class PlanDisplayTest : public ShellTestBase {
+protected:
+    // Clicks the child of `tree`'s root with `text`, as a user picks a page.
+    static void Choose(QTreeWidget* tree, const char* text) {
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < root->childCount() && item == nullptr; ++i)
+            if (root->child(i)->text(0) == QString::fromUtf8(text)) item = root->child(i);
+        ASSERT_NE(item, nullptr) << text;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(item).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tree->currentItem(), item) << text;
+    }
+
+    // Clicks the cell, types the value and ends it with Return.
+    static void Type(CGridCtrl& grid, int row, int col, const QString& text) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ASSERT_EQ(grid.GetFocusCell(), (CCellID{row, col}));
+        QTest::keyClicks(&grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, &grid);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // Until every drawing asked for is built and the view has taken it.
+    static bool Settled(ondrava::CGraphGenerator& generator) {
+        const bool done = QTest::qWaitFor(
+            [&] { return !generator.BuildsPending() && generator.GraphState() == ondrava::kGraphIdle; },
+            10000);
+        QTest::qWait(50);
+        return done;
+    }
+
+    static void Save(QWidget* window, const char* name) {
+        const QImage image = SaveScreenshot(window, QString::fromLatin1(name));
+        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
+    }
+
+    // Stake ticks: black lines 2 long on layer 0.
+    static int Ticks(const CGraphData& plan) {
+        int ticks = 0;
+        for (const auto& line : plan.lines)
+            if (line->layer == 0 && line->colour == 0 &&
+                std::fabs(std::hypot(line->x2 - line->x1, line->y2 - line->y1) - 2) < 1e-9)
+                ++ticks;
+        return ticks;
+    }
+
+    static const CGraphData::CGraphText* Label(const CGraphData& plan, const char* text) {
+        for (const auto& each : plan.texts)
+            if (each->fixedSize == 0 && each->text == text) return each.get();
+        return nullptr;
+    }
+
+    // The whole plan lies in the drawing area below the view's toolbar, every point name in full, and
+    // the picture's ink all in the part that shows.
+    static void ExpectWholePlanInView(CModifyView& view, const CGraphData& plan) {
+        const ondrava::ViewTransform& t = view.Transform();
+        const ondrava::WorldWindow area{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W),
+                                        t.ClientToWorldY(t.T)};
+        double x0, y0, x1, y1;
+        ASSERT_GT(plan.GetExtent(&x0, &y0, &x1, &y1), 0);
+        EXPECT_TRUE(area.Holds(x0, y0) && area.Holds(x1, y1));
+        int names = 0;
+        for (const auto& text : plan.texts) {
+            const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
+            if (!box) continue;
+            ++names;
+            const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
+            EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H)
+                << text->text;
+        }
+        EXPECT_EQ(names, 5);
+        const QImage& picture = view.Picture();
+        int outside = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != kWhite &&
+                    !(x >= t.W && x < 2 * t.W && y >= t.H && y < 2 * t.H - t.T))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+    }
+};
+
+TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
+    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
+    CModifyView* view = frame->DrawingView();
+    ASSERT_TRUE(work != nullptr && gridView != nullptr && view != nullptr);
+    COndravaPcDoc* doc = app.Document();
+    ondrava::CGraphGenerator& generator = *doc->GraphGenerator();
+    CGridCtrl& grid = *gridView->Grid();
+
+    // Name, X, Y, first spiral, radius, second spiral.
+    Choose(work->InputTree(), "平面设计线");
+    const char* const rows[5][6] = {{"QD", "1000", "1000", nullptr, nullptr, nullptr},
+                                    {"JD1", "1500", "1300", "100", "600", "100"},
+                                    {"JD2", "1900", "1100", "80", "400", "80"},
+                                    {"JD3", "2400", "1500", nullptr, "800", nullptr},
+                                    {"ZD", "2900", "1500", nullptr, nullptr, nullptr}};
+    for (int k = 0; k < 5; ++k)
+        for (int c = 0; c < 6; ++c)
+            if (rows[k][c] != nullptr) {
+                Type(grid, k + 1, c + 1, QString::fromLatin1(rows[k][c]));
+                if (HasFatalFailure()) return;
+            }
+    ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 5);
+    ASSERT_TRUE(Settled(generator));
+    EXPECT_EQ(Ticks(generator.PlanList()), 0);
+
+    // "桩号标注" picked in the route's pane: the plan is drawn again with a stake every 100 m.
+    CPropertyGridProperty* labels = work->FindProperty(QStringLiteral("桩号标注"));
+    ASSERT_NE(labels, nullptr);
+    ASSERT_TRUE(labels->GetGrid()->CommitValue(labels, QStringLiteral("显示标注")));
+    ASSERT_EQ(doc->m_bShowChainageLabels, 1);
+    ASSERT_EQ(doc->m_fStationInterval, 100.0f);
+    ASSERT_TRUE(Settled(generator));
+    EXPECT_EQ(Ticks(generator.PlanList()), 21);
+    ASSERT_NE(Label(generator.PlanList(), "K1"), nullptr);
+    // Choosing the page again keeps them.
+    Choose(work->InputTree(), "平面设计线");
+    ASSERT_TRUE(Settled(generator));
+    EXPECT_EQ(Ticks(generator.PlanList()), 21);
+
+    // "全图": the start name QD at the bottom edge shows whole.
+    QWidget* fit =
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kZoomExtents));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    ExpectWholePlanInView(*view, generator.PlanList());
+    Save(frame, "plan_fit.png");
+
+    // Stakes every 20 m, and a window zoom onto 80 by 60 m about K1: its label and the two beside it
+    // are read.
+    CPropertyGridProperty* interval = work->FindProperty(QStringLiteral("桩号间距"));
+    ASSERT_NE(interval, nullptr);
+    ASSERT_TRUE(interval->GetGrid()->CommitValue(interval, QStringLiteral("20")));
+    ASSERT_TRUE(Settled(generator));
+    const double end = doc->m_project.GetCurrentRoute()->GetEndChainage();
+    const int stakes = static_cast<int>(std::ceil(end / 20)); // 0, 20, ... below the end
+    EXPECT_EQ(Ticks(generator.PlanList()), stakes);
+    const CGraphData::CGraphText* k1 = Label(generator.PlanList(), "K1");
+    ASSERT_NE(k1, nullptr);
+    const ondrava::ViewTransform& t = view->Transform();
+    auto client = [&](double x, double y) {
+        return QPoint(static_cast<int>((x - t.ox) / t.s - t.W), static_cast<int>(t.T - (y - t.oy) / t.s));
+    };
+    const QPoint from = client(k1->x - 40, k1->y + 30), to = client(k1->x + 40, k1->y - 30);
+    QTest::mouseClick(
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kWindowZoom)),
+        Qt::LeftButton);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_LT(t.s, 2.0 / 6); // labels 2 m high are drawn from 6 pixels
+    // The K1 label's glyphs: ink in its box, two units high and a unit a character wide.
+    int ink = 0;
+    const double a = k1->angle * 3.141592653589793 / 180;
+    for (double along = 0.1; along < 2; along += 0.05)
+        for (double up = 0.1; up < 2; up += 0.05) {
+            const double x = k1->x + along * std::cos(a) - up * std::sin(a);
+            const double y = k1->y + along * std::sin(a) + up * std::cos(a);
+            if (view->Picture().pixel(t.PixelX(x), t.PixelY(y)) != kWhite) ++ink;
+        }
+    EXPECT_GT(ink, 0);
+    Save(frame, "plan_stake_labels.png");
+
+    // JD2's radius edited: the plan drawn again is fitted whole, its start included, although the
+    // view was zoomed in and the click on the row centred it on JD2.
+    Type(grid, 3, 5, QStringLiteral("450"));
+    ASSERT_TRUE(Settled(generator));
+    ExpectWholePlanInView(*view, generator.PlanList());
+    EXPECT_GT(Ticks(generator.PlanList()), 100);
+    Save(frame, "plan_after_edit.png");
+}
+
+} // namespace
