@@ -365,6 +365,9 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
         ShowBuiltInMessage("不能读入高版本项目");
         return kTooNew;
     }
+    // Every version ever written is positive: a word of 0 or below (random bytes, another kind of
+    // file) is no project of an older program, and the caller says that the file did not open.
+    if (version <= 0) return kDamaged;
     if (version < kOldestVersion) {
         ShowBuiltInMessage("不能读取低版本项目数据.\n请使用v1.07打开并保存。");
         return kTooOld;

@@ -15,11 +15,13 @@
 // from an older file keeps that file's images and version in memory until a save succeeds; a save
 // serialises from plain copies, commits the file atomically and only then converts the model to 116.
 //
-// Results: a version (reading) or 1; -1 cannot open or create; -4 a short or damaged file; -5 no
+// Results: a version (reading) or 1; -1 cannot open or create; -4 a short or damaged file, or no
+// project file at all (a version word of 0 or below: the reader shows nothing then); -5 no
 // memory; -7 a file too old, -8 too new; -9 the save could not be committed (the old file stays as it
 // was); -10 a route holding a record in an older form that is not converted.
 
 #include <string>
+#include <vector>
 
 class CControlPointSet;
 class CRouteProject;

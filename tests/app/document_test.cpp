@@ -178,6 +178,20 @@ TEST_F(DocumentTest, AnUnreadableFileLeavesANewProjectAndOneMessage) {
              return b;
          }()),
          "不能读取低版本项目数据.\n请使用v1.07打开并保存。"},
+        {"version 1", WriteBytes(folder.Path() / "first.rod", [] {
+             Bytes b = OldProjectFile(116);
+             b[3] = 1;
+             return b;
+         }()),
+         "不能读取低版本项目数据.\n请使用v1.07打开并保存。"},
+        {"version 0", WriteBytes(folder.Path() / "zero.rod", [] {
+             Bytes b = OldProjectFile(116);
+             b[3] = 0;
+             return b;
+         }()),
+         "不能打开文件"},
+        {"random bytes", folder.WriteFile("noise.rod", "\xC3\x19\x7E\x02\xF0\x88\x41\x5D\x9A\x23\x00\xB7"),
+         "不能打开文件"},
         {"truncated", folder.WriteFile("cut.rod", bytes.substr(0, 30)), "不能打开文件"},
         {"empty", folder.WriteFile("empty.rod", ""), "不能打开文件"},
         {"route section", WriteBytes(folder.Path() / "route.rod", badRoute.Get()), "读路线出错  R  -10"},
