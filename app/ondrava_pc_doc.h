@@ -146,8 +146,9 @@ private:
     // New and open: the generator takes the current route and the control points, with both lists
     // emptied, and draws the plan.
     void HandProjectToGenerator();
-    // The open's steps after the backup; false when the file could not be read.
-    bool ReadProject(const QString& path);
+    // Reads the project at path into the document, keeping the bytes read in `bytes`; false (with one
+    // message) when the file could not be read.
+    bool ReadProject(const QString& path, std::vector<unsigned char>& bytes);
 
     ondrava::CGraphGenerator* generator_ = nullptr;
 };

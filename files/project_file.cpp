@@ -407,8 +407,11 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
     return record;
 }
 
-int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints) {
-    std::vector<unsigned char> bytes;
+int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
+                    std::vector<unsigned char>* bytesRead) {
+    std::vector<unsigned char> own;
+    std::vector<unsigned char>& bytes = bytesRead != nullptr ? *bytesRead : own;
+    bytes.clear();
     switch (ReadWholeFile(path, &bytes, INT_MAX)) {
     case WholeFileResult::kRead: break;
     case WholeFileResult::kTooLarge: return kDamaged;

@@ -41,8 +41,11 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset);
 
 // Reads the project file at path (UTF-8) into the project and the control points. The reader's
 // result (the version on success); -1 when the file cannot be opened or read; -4 for a file over
-// 2^31-1 bytes; -5 without memory.
-int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints);
+// 2^31-1 bytes or one that is no project file (a version word of 0 or below, or no version word);
+// -5 without memory. `bytesRead`, when given, receives the bytes that were read, so that what is
+// kept of the file (a backup) is what was read.
+int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
+                    std::vector<unsigned char>* bytesRead = nullptr);
 
 // Saves the project to path: serialises it, commits the file atomically and then converts the model
 // (every route but "~Manual", and the templates, re-stored at 116). 1; -1 for a path that cannot be
