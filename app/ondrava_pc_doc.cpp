@@ -234,7 +234,8 @@ bool COndravaPcDoc::ReadProject(const QString& path, std::vector<unsigned char>&
         [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet, &bytes); });
     if (result >= 1) return true;
     // The reader tells of a file too old or too new and of a route it cannot read; for everything
-    // else (no such file, a damaged head, no memory) one message says that the file did not open.
+    // else (no such file, no project file, a damaged head, no memory) one message says that the file
+    // did not open.
     if (shown == 0) ShowBuiltInMessage("不能打开文件");
     return false;
 }
