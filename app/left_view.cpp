@@ -139,7 +139,12 @@ void CLeftView::OnRoadDesignTabRequested() {
     for (int tab = 0; tab < kTabCount; ++tab) {
         CLeftView* view = host_->FindLeftView(tab);
         if (view == nullptr || view->TabIndex() == 0) continue;
-        if (view == this) SelectTab(0);
+        if (view == this) {
+            // A new or opened project starts on the input tree, whose page the rebuild of the trees
+            // then chooses: a result tree left shown would stand beside an input page.
+            if (CLeftView* road = host_->FindLeftView(0)) road->m_bResultTree = 0;
+            SelectTab(0);
+        }
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "drawing/graph_generator.h"
 #include "files/project_file.h"
 #include "model/route.h"
+#include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
 #include "platform/text_utilities.h"
@@ -21,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -46,13 +49,16 @@ std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// A backup copy must never stop the open: every failure is ignored.
-void CopyToBackup(const QString& path, const QString& number) {
+// Keeps what was read of an opened project in the backup folder, replacing an older copy only once
+// the new one is whole on the disk. A link planted at the copy's name is replaced, never written
+// through. A backup copy must never stop the open: a failure leaves the older copy as it was and is
+// otherwise ignored.
+void CopyToBackup(const QString& path, const QString& number, std::span<const unsigned char> bytes) {
     std::error_code error;
     const std::filesystem::path folder = ondrava::DataSubfolder("Backup", error);
     if (error) return;
-    std::filesystem::copy_file(LocalPath(path), folder / LocalPath(COndravaPcDoc::BackupName(path, number)),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    const std::filesystem::path backup = folder / LocalPath(COndravaPcDoc::BackupName(path, number));
+    (void)ondrava::WriteFileAtomically(backup.string(), bytes, ondrava::AtomicLinkMode::kReplace);
 }
 
 // Runs `work` while counting the messages shown meanwhile.
@@ -191,7 +197,10 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     if (!CDocument::OnOpenDocument(path)) return false;
     m_bEditable = 1;
     m_nLocateMode = 0;
-    if (!ReadProject(path)) {
+    // A save of this file killed half-way left its temporary beside it.
+    ondrava::RemoveAbandonedTemporaries(LocalPath(path));
+    std::vector<unsigned char> bytes;
+    if (!ReadProject(path, bytes)) {
         // Never half a project, and never the damaged file's name: a later save must not write an
         // empty project over it.
         OnNewDocument();
@@ -199,7 +208,7 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     // Only a project that opened is backed up: a damaged file must not replace the last good copy.
-    CopyToBackup(path, QStringLiteral("162"));
+    CopyToBackup(path, QStringLiteral("162"), bytes);
 
     const char* stored = m_project.Password();
     const std::string password(stored, strnlen(stored, CRouteProject::kPasswordBytes));
@@ -212,7 +221,7 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     const int old = FindFirstOldRoute(m_project);
     if (old >= 0) {
         SetModifiedFlag(true);
-        if (m_project.GetRoute(old)->Version() <= 113) CopyToBackup(path, QStringLiteral("134"));
+        if (m_project.GetRoute(old)->Version() <= 113) CopyToBackup(path, QStringLiteral("134"), bytes);
     }
     if (m_project.GetRouteCount() > 0) m_project.currentRoute = 0;
     HandProjectToGenerator();
@@ -220,13 +229,14 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     return true;
 }
 
-bool COndravaPcDoc::ReadProject(const QString& path) {
+bool COndravaPcDoc::ReadProject(const QString& path, std::vector<unsigned char>& bytes) {
     int result = 0;
     const int shown = CountingMessages(
-        [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet); });
+        [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet, &bytes); });
     if (result >= 1) return true;
     // The reader tells of a file too old or too new and of a route it cannot read; for everything
-    // else (no such file, a damaged head, no memory) one message says that the file did not open.
+    // else (no such file, no project file, a damaged head, no memory) one message says that the file
+    // did not open.
     if (shown == 0) ShowBuiltInMessage("不能打开文件");
     return false;
 }

@@ -149,8 +149,9 @@ private:
     // Copies the plan's drawing settings (edges, stakes and their labels, stake interval) into the
     // generator's request, which a plan build freezes when it is started.
     void CopyPlanSettings();
-    // The open's steps after the backup; false when the file could not be read.
-    bool ReadProject(const QString& path);
+    // Reads the project at path into the document, keeping the bytes read in `bytes`; false (with one
+    // message) when the file could not be read.
+    bool ReadProject(const QString& path, std::vector<unsigned char>& bytes);
 
     ondrava::CGraphGenerator* generator_ = nullptr;
 };

@@ -365,6 +365,9 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
         ShowBuiltInMessage("不能读入高版本项目");
         return kTooNew;
     }
+    // Every version ever written is positive: a word of 0 or below (random bytes, another kind of
+    // file) is no project of an older program, and the caller says that the file did not open.
+    if (version <= 0) return kDamaged;
     if (version < kOldestVersion) {
         ShowBuiltInMessage("不能读取低版本项目数据.\n请使用v1.07打开并保存。");
         return kTooOld;
@@ -404,8 +407,11 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
     return record;
 }
 
-int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints) {
-    std::vector<unsigned char> bytes;
+int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
+                    std::vector<unsigned char>* bytesRead) {
+    std::vector<unsigned char> own;
+    std::vector<unsigned char>& bytes = bytesRead != nullptr ? *bytesRead : own;
+    bytes.clear();
     switch (ReadWholeFile(path, &bytes, INT_MAX)) {
     case WholeFileResult::kRead: break;
     case WholeFileResult::kTooLarge: return kDamaged;

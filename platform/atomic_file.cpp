@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace ondrava {
 namespace {
@@ -53,6 +57,84 @@ std::string ResolveLink(const std::string& path) {
     return result;
 }
 
+// The file a replacement of a path writes, split as the temporary's name needs it.
+struct Target {
+    std::string path;      // the name that is replaced
+    std::string directory; // its folder, to be flushed
+    std::string prefix;    // the folder with its separator ("" for the current folder)
+    std::string base;      // the file name
+};
+
+std::optional<Target> TargetOf(const std::string& path, AtomicLinkMode links) {
+    Target target;
+    target.path = links == AtomicLinkMode::kWriteThrough ? ResolveLink(path) : path;
+    const std::size_t slash = target.path.rfind('/');
+    target.base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+    if (target.base.empty()) return std::nullopt;
+    target.directory = slash == std::string::npos ? std::string(".")
+                                                  : (slash == 0 ? std::string("/") : target.path.substr(0, slash));
+    target.prefix = slash == std::string::npos ? std::string() : target.path.substr(0, slash + 1);
+    return target;
+}
+
+// The start of the temporaries' names of a file: the base is shortened so that the whole name stays
+// within the file system's limit.
+std::string TemporaryStem(const Target& target) {
+    return "." + target.base.substr(0, 128) + ".tmp-";
+}
+
+// A decimal number as std::to_string writes it (no sign, no leading zero) of at most ten digits.
+std::optional<unsigned long> CanonicalNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value;
+}
+
+// The process id in a temporary's name after its stem ("<pid>-<n>"); nothing when the rest is not
+// exactly that.
+std::optional<pid_t> ProcessOfTemporary(std::string_view rest) {
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::optional<unsigned long> pid = CanonicalNumber(rest.substr(0, dash));
+    const std::optional<unsigned long> counter = CanonicalNumber(rest.substr(dash + 1));
+    if (!pid || !counter || *pid == 0 || *pid > static_cast<unsigned long>(INT_MAX) || *counter > UINT_MAX)
+        return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// Only "no such process" says that it is gone: a process of another user answers EPERM and runs.
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls) {
+    const std::string stem = TemporaryStem(target);
+    DIR* folder = ::opendir(target.directory.c_str());
+    if (folder == nullptr) return 0;
+    const int fd = ::dirfd(folder);
+    int removed = 0;
+    const int savedErrno = errno;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) continue;
+        const std::optional<pid_t> pid = ProcessOfTemporary(name.substr(stem.size()));
+        if (!pid) continue;
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (!ProcessIsGone(*pid)) continue;
+        if (calls.unlink((target.prefix + entry->d_name).c_str()) == 0) ++removed;
+    }
+    ::closedir(folder);
+    errno = savedErrno;
+    return removed;
+}
+
 AtomicWriteResult Failed(AtomicWriteStep step, int error) {
     return AtomicWriteResult{step, error};
 }
@@ -86,28 +168,28 @@ AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls) {
     return previous;
 }
 
-AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes) {
+AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
+                                      AtomicLinkMode links) {
     const AtomicFileCalls calls = CurrentCalls();
     if (path.empty()) return Failed(AtomicWriteStep::kCreate, ENOENT);
-    const std::string target = ResolveLink(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) return Failed(AtomicWriteStep::kCreate, EISDIR);
-    const std::string directory =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
-    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::optional<Target> parts = TargetOf(path, links);
+    if (!parts) return Failed(AtomicWriteStep::kCreate, EISDIR);
+    const std::string& target = parts->path;
+    const std::string& directory = parts->directory;
+    // What an earlier save killed half-way left takes room the new file may need.
+    RemoveAbandonedBeside(*parts, calls);
 
+    // A link that is replaced lends the new file nothing, not even its target's mode.
     struct stat existing;
-    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    // The temporary name is unique within this process and checked with O_EXCL against every other;
-    // the base is shortened so that the name stays within the file system's limit.
+    // The temporary name is unique within this process and checked with O_EXCL against every other.
     static std::atomic<unsigned> counter{0};
+    const std::string stem = parts->prefix + TemporaryStem(*parts);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = prefix + "." + base.substr(0, 128) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
+        temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
         fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return Failed(AtomicWriteStep::kCreate, errno);
     }
@@ -136,6 +218,12 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const u
     if (calls.rename(temporary.c_str(), target.c_str()) != 0) return abandon(AtomicWriteStep::kRename, errno);
     if (calls.syncDirectory(directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
     return {};
+}
+
+int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links) {
+    if (path.empty()) return 0;
+    const std::optional<Target> parts = TargetOf(path, links);
+    return parts ? RemoveAbandonedBeside(*parts, CurrentCalls()) : 0;
 }
 
 } // namespace ondrava

@@ -5,7 +5,11 @@
 // and the folder is flushed so that the rename itself lasts. When a step before the rename fails, the
 // temporary file is removed and the target is left exactly as it was.
 //
-// Every system call sits behind AtomicFileCalls, so that tests can make any one step fail.
+// A process killed between creating the temporary file and renaming it leaves the temporary behind;
+// the next replacement of the same file (or RemoveAbandonedTemporaries, when the file is opened)
+// removes those whose process is gone.
+//
+// Every system call of the write sits behind AtomicFileCalls, so that tests can make any one step fail.
 
 #include <sys/types.h>
 
@@ -35,10 +39,28 @@ struct AtomicWriteResult {
     bool Replaced() const { return Succeeded() || failedStep == AtomicWriteStep::kSyncDirectory; }
 };
 
+// What a replacement does with a symbolic link at the target's name.
+enum class AtomicLinkMode {
+    kWriteThrough, // the file the link leads to is replaced and the link stays a link (saving a
+                   // file the user linked); a link that leads nowhere is replaced as it stands
+    kReplace,      // the link itself is replaced by the new file and what it leads to is left alone
+                   // (copies the program keeps in its own folders, where a planted link must not
+                   // steer a write)
+};
+
 // Replaces (or creates) the file at `path`, a UTF-8 path, with `bytes`. A new file gets the usual
-// permissions (0666 less the umask); a replaced file keeps its mode. A symbolic link is written
-// through, so the link stays a link.
-AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+// permissions (0666 less the umask); a replaced file keeps its mode. Temporaries that earlier
+// replacements of the same file left when their process died are removed first.
+AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
+                                      AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
+
+// Removes the temporary files that replacements of `path` left beside the file when their process
+// died: regular files of this user named ".<name>.tmp-<pid>-<n>", as WriteFileAtomically names them,
+// whose process no longer runs. A temporary of a running process (this one included), of another
+// file or of another user stays, and so does any name that only looks like one. Links at `path` are
+// taken as `links` says, so that the temporaries are looked for where the replacement makes them.
+// Returns how many were removed.
+int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
 
 // The system calls behind the steps. Each returns what the POSIX call of the same name returns and
 // sets errno on failure. `syncDirectory` flushes the folder named by its argument.

@@ -8,6 +8,7 @@
 #include "platform/text_utilities.h"
 #include "platform/ui/settings.h"
 #include "tests/app/document_fixture.h"
+#include "tests/support/processes.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,107 @@ TEST_F(DocumentTest, OpenCopiesTheFileIntoTheBackupFolder) {
     EXPECT_EQ(ReadFileBytes(Backup("Road.162")), good);
 }
 
+int EntriesIn(const std::filesystem::path& folder) {
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    return entries;
+}
+
+// A backup that cannot be written whole (a full disk, a failed flush or rename) leaves the last good
+// copy as it was, and the open goes on without a word; the next open that can write it replaces it.
+TEST_F(DocumentTest, ABackupThatCannotBeWrittenLeavesTheLastOneWhole) {
+    const std::string path = WriteProject(folder.Path() / "Road.rod", "First");
+    {
+        COndravaPcDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Q(path)));
+    }
+    const std::string first = ReadFileBytes(Backup("Road.162"));
+    ASSERT_EQ(first, ReadFileBytes(path));
+    WriteProject(path, "Second", 3);
+    const std::string second = ReadFileBytes(path);
+
+    const struct {
+        const char* label;
+        AtomicFileCalls calls;
+    } cases[] = {
+        // Some bytes fit, then none (each write of a file starts with a fresh copy of the call).
+        {"disk full", {.write = [writes = 0](int fd, const void* data, std::size_t size) mutable -> ssize_t {
+             if (++writes > 1) {
+                 errno = ENOSPC;
+                 return -1;
+             }
+             return ::write(fd, data, std::min<std::size_t>(size, 24));
+         }}},
+        {"flush", {.fsync = [](int) { errno = EIO; return -1; }}},
+        {"rename", {.rename = [](const char*, const char*) { errno = EIO; return -1; }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        COndravaPcDoc doc;
+        const AtomicFileCalls previous = InstallAtomicFileCalls(c.calls);
+        const bool opened = doc.OnOpenDocument(Q(path));
+        InstallAtomicFileCalls(previous);
+        EXPECT_TRUE(opened);
+        EXPECT_STREQ(doc.m_project.GetCurrentRoute()->name, "Second");
+        EXPECT_EQ(doc.m_controlPointSet.GetPointCount(), 3);
+        EXPECT_EQ(ReadFileBytes(Backup("Road.162")), first);
+        EXPECT_EQ(EntriesIn(Backup("")), 1);
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Q(path)));
+    EXPECT_EQ(ReadFileBytes(Backup("Road.162")), second);
+}
+
+// A link planted at a backup's name is replaced by the copy; what it leads to stays as it was (or
+// missing).
+TEST_F(DocumentTest, ABackupReplacesALinkAtItsName) {
+    const std::string path = WriteProject(folder.Path() / "Road.rod");
+    const std::string victim = folder.WriteFile("victim", "not a backup");
+    const std::filesystem::path missing = folder.Path() / "made-through-link";
+    std::filesystem::create_directories(Backup(""));
+    for (const std::filesystem::path& leadsTo : {std::filesystem::path(victim), missing}) {
+        SCOPED_TRACE(leadsTo.filename().string());
+        std::filesystem::remove(Backup("Road.162"));
+        std::filesystem::create_symlink(leadsTo, Backup("Road.162"));
+        COndravaPcDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Q(path)));
+        EXPECT_FALSE(std::filesystem::is_symlink(Backup("Road.162")));
+        EXPECT_EQ(ReadFileBytes(Backup("Road.162")), ReadFileBytes(path));
+        EXPECT_EQ(ReadFileBytes(victim), "not a backup");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+}
+
+// What a save killed half-way left beside the file goes when the file is opened or saved again, as
+// long as its process has ended; another running process's temporary stays.
+TEST_F(DocumentTest, OpenAndSaveRemoveTheTemporariesOfKilledSaves) {
+    const std::string path = WriteProject(folder.Path() / "Road.rod");
+    RunningChild running;
+    const std::string live = ".Road.rod.tmp-" + std::to_string(running.Id()) + "-0";
+    folder.WriteFile(live, "a save in progress");
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        const std::string left = ".Road.rod.tmp-" + std::to_string(EndedProcessId()) + "-2";
+        const std::string other = ".Other.rod.tmp-" + std::to_string(EndedProcessId()) + "-0";
+        folder.WriteFile(left, std::string(30000, 'x'));
+        folder.WriteFile(other, "another file's");
+        COndravaPcDoc doc;
+        if (open) {
+            ASSERT_TRUE(doc.OnOpenDocument(Q(path)));
+        } else {
+            ASSERT_TRUE(doc.OnNewDocument());
+            ASSERT_TRUE(doc.OnSaveDocument(Q(path)));
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / left));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / live));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / other));
+        std::filesystem::remove(folder.Path() / other);
+    }
+}
+
 TEST_F(DocumentTest, OpenReadsTheProjectWithItsPointsAndMakesRouteZeroCurrent) {
     const std::string path = WriteProject(folder.Path() / "p.rod", "Main", 3);
     COndravaPcDoc doc;
@@ -178,6 +280,20 @@ TEST_F(DocumentTest, AnUnreadableFileLeavesANewProjectAndOneMessage) {
              return b;
          }()),
          "不能读取低版本项目数据.\n请使用v1.07打开并保存。"},
+        {"version 1", WriteBytes(folder.Path() / "first.rod", [] {
+             Bytes b = OldProjectFile(116);
+             b[3] = 1;
+             return b;
+         }()),
+         "不能读取低版本项目数据.\n请使用v1.07打开并保存。"},
+        {"version 0", WriteBytes(folder.Path() / "zero.rod", [] {
+             Bytes b = OldProjectFile(116);
+             b[3] = 0;
+             return b;
+         }()),
+         "不能打开文件"},
+        {"random bytes", folder.WriteFile("noise.rod", "\xC3\x19\x7E\x02\xF0\x88\x41\x5D\x9A\x23\x00\xB7"),
+         "不能打开文件"},
         {"truncated", folder.WriteFile("cut.rod", bytes.substr(0, 30)), "不能打开文件"},
         {"empty", folder.WriteFile("empty.rod", ""), "不能打开文件"},
         {"route section", WriteBytes(folder.Path() / "route.rod", badRoute.Get()), "读路线出错  R  -10"},

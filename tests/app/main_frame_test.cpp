@@ -1,11 +1,14 @@
 // The main window: toolbar, menus, status panes, title, the View commands on the right column, the
 // left column's rows by tab, and dropped files.
 
+#include "app/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/left_view.h"
 #include "app/main_frame.h"
+#include "app/work_view.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
+#include "platform/ui/single_doc_manager.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
@@ -13,7 +16,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
+
+#include <random>
 
 namespace {
 
@@ -133,6 +139,54 @@ TEST_F(MainFrameTest, LeftViewsAreFoundByTabAndTheirRowsHideByTab) {
     for (int tab : {3, 2, 1})
         frame->HideLeftRow(tab);
     EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(0));
+}
+
+// A file that does not open leaves the window as a new project shows it, whatever was shown before:
+// the road-design tab with its input tree, the new project's first page, the drawing under the grid.
+TEST_F(MainFrameTest, AFailedOpenShowsTheNewProjectsFirstInputPage) {
+    const std::string good = WriteProject(folder.Path() / "good.rod", "Main", 2);
+    const std::string bytes = ReadFileBytes(good);
+    std::string noise(4096, '\0');
+    std::mt19937 generator(20);
+    for (char& c : noise)
+        c = static_cast<char>(generator());
+    noise[0] = '\xA7'; // a negative version word, as half of all random files have
+    const struct {
+        const char* label;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"random bytes", folder.WriteFile("noise.rod", noise), "不能打开文件"},
+        {"empty", folder.WriteFile("empty.rod", ""), "不能打开文件"},
+        {"truncated head", folder.WriteFile("head.rod", bytes.substr(0, 30)), "不能打开文件"},
+        {"truncated route", folder.WriteFile("route.rod", bytes.substr(0, bytes.size() - 20)),
+         "读路线出错  Main  -4"},
+    };
+    auto* work = dynamic_cast<CWorkView*>(frame->FindLeftView(0));
+    ASSERT_NE(work, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Before: the curve table of an opened project, which has no drawing.
+        ASSERT_TRUE(app.Manager()->OpenDocumentFile(Q(good)));
+        work->OnShowResults();
+        work->ResultTree()->setCurrentItem(CLeftView::FindTreeItem(work->ResultTree(), nullptr, "直曲表"));
+        ASSERT_EQ(app.Document()->m_nDataKind, DK_CURVE_TABLE);
+        ASSERT_FALSE(DrawingShows());
+
+        ondrava::test::MessageRecorder recorder;
+        EXPECT_FALSE(app.Manager()->OpenDocumentFile(QString::fromStdString(c.path)));
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{c.message});
+        EXPECT_STREQ(app.Document()->m_project.GetCurrentRoute()->name, "Road01");
+        EXPECT_EQ(frame->VisibleLeftView(), work);
+        EXPECT_FALSE(work->IsResultTreeShown());
+        EXPECT_FALSE(work->InputTree()->isHidden());
+        EXPECT_TRUE(work->ResultTree()->isHidden());
+        ASSERT_NE(work->InputTree()->currentItem(), nullptr);
+        EXPECT_EQ(work->InputTree()->currentItem()->text(0), QStringLiteral("控制点"));
+        EXPECT_EQ(app.Document()->m_nDataKind, DK_CONTROL_POINTS);
+        EXPECT_TRUE(GridShows());
+        EXPECT_TRUE(DrawingShows());
+    }
 }
 
 // Files dragged onto the window and let go, as the desktop delivers them.

@@ -3,10 +3,12 @@
 // label. A short session as a new user would have it (new project, save, reopen, tabs) leaves a
 // screenshot of each step in the build tree.
 
+#include "app/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/left_view.h"
 #include "app/main_frame.h"
 #include "app/ondrava_pc_doc.h"
+#include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/framework_commands.h"
 #include "platform/ui/single_doc_manager.h"
@@ -18,6 +20,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTreeWidget>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -82,6 +88,34 @@ TEST_F(DisplayTest, TheWindowShowsOnTheScreenWithTheRoadDesignTab) {
         EXPECT_GT(GreenPixels(image, TabArea(frame, now, tab)), 20);
     }
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// Random bytes opened from the curve table: one message, and the window of a new project (input tree,
+// its first page, the drawing under the grid), as the screenshot random_bytes_open.png shows.
+TEST_F(DisplayTest, RandomBytesOpenedLeaveTheWindowOfANewProject) {
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CLeftView* roadDesign = frame->FindLeftView(0);
+    roadDesign->OnShowResults();
+    roadDesign->ResultTree()->setCurrentItem(CLeftView::FindTreeItem(roadDesign->ResultTree(), nullptr, "直曲表"));
+    ASSERT_TRUE(frame->DrawingView()->isHidden());
+
+    std::string noise(2048, '\0');
+    std::mt19937 generator(7);
+    for (char& c : noise)
+        c = static_cast<char>(generator());
+    noise[0] = '\xE1'; // a negative version word
+    EXPECT_FALSE(app.Manager()->OpenDocumentFile(Q(folder.WriteFile("noise.rod", noise))));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能打开文件"});
+    const QImage image = SaveScreenshot(frame, QStringLiteral("random_bytes_open.png"));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(roadDesign->ResultTree()->isHidden());
+    EXPECT_FALSE(roadDesign->InputTree()->isHidden());
+    EXPECT_EQ(app.Document()->m_nDataKind, DK_CONTROL_POINTS);
+    EXPECT_FALSE(frame->DrawingView()->isHidden());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题 - OndravaV2.30-20240303"));
 }
 
 } // namespace

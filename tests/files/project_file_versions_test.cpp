@@ -72,19 +72,34 @@ void OldElement(FileBytes& f, int v, double mile, double length, double azimuth,
     f.Double(mile).Double(length).Double(azimuth).Double(radius).Double(radius);
 }
 
-TEST(ProjectFileVersions, TooOldAndTooNewAreRefusedBeforeAnythingIsRead) {
+// Versions 1 to 93 are projects of an older program; a word of 0 or below is no project at all (the
+// caller says that the file did not open), never "use an older program".
+TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsRead) {
+    const std::string tooOld = "不能读取低版本项目数据.\n请使用v1.07打开并保存。";
     struct Case {
-        int version;
+        Bytes word;
         int result;
-        const char* message;
-    } cases[] = {{93, -7, "不能读取低版本项目数据.\n请使用v1.07打开并保存。"}, {117, -8, "不能读入高版本项目"}};
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{0, 0, 0, 93}, -7, {tooOld}},
+        {{0, 0, 0, 1}, -7, {tooOld}},
+        {{0, 0, 0, 117}, -8, {"不能读入高版本项目"}},
+        {{0x7F, 0xFF, 0xFF, 0xFF}, -8, {"不能读入高版本项目"}},
+        {{0, 0, 0, 0}, -4, {}},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, -4, {}},
+        {{0x80, 0, 0, 0}, -4, {}},
+        {{0xA7, 0x3C, 0x91, 0x05}, -4, {}},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.word));
         CRouteProject project;
         AddRoute(project, "kept");
         project.SetFormatVersion(105);
         MessageRecorder messages;
-        EXPECT_EQ(Read(project, nullptr, Bytes{0, 0, 0, static_cast<unsigned char>(c.version)}), c.result);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        Bytes file = c.word;
+        file.resize(200, 0x5A); // a head's worth of bytes after the word
+        EXPECT_EQ(Read(project, nullptr, file), c.result);
+        EXPECT_EQ(messages.Texts(), c.messages);
         EXPECT_EQ(project.GetRouteCount(), 1);
         EXPECT_EQ(project.FormatVersion(), 105);
     }

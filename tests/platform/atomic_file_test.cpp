@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,24 @@ TEST_F(AtomicFile, WritesThroughALink) {
     EXPECT_EQ(ReadFile(target), "new");
 }
 
+// The copies the program keeps for itself replace a link at their name and leave alone what it
+// leads to, also when it leads nowhere.
+TEST_F(AtomicFile, ReplacesALinkItselfWhenAskedTo) {
+    const std::string victim = folder.WriteFile("victim", "precious");
+    const auto missing = folder.Path() / "made-through-link";
+    for (const std::filesystem::path& leadsTo : {std::filesystem::path(victim), missing}) {
+        SCOPED_TRACE(leadsTo.filename().string());
+        const auto link = folder.Path() / "copy.162";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(leadsTo, link);
+        EXPECT_TRUE(WriteFileAtomically(link.string(), AsBytes("backup"), AtomicLinkMode::kReplace).Succeeded());
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(ReadFile(link), "backup");
+        EXPECT_EQ(ReadFile(victim), "precious");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+}
+
 TEST_F(AtomicFile, CompletesShortWrites) {
     int calls = 0;
     AtomicFileCalls slow;
@@ -139,6 +160,106 @@ TEST_F(AtomicFile, LeavesTheTargetUntouchedWhenAStepFails) {
     const AtomicWriteResult result = WriteFileAtomically(target.string(), AsBytes("new contents"));
     EXPECT_EQ(result.failedStep, AtomicWriteStep::kSyncDirectory);
     EXPECT_EQ(ReadFile(target), "new contents");
+}
+
+// A save killed between writing its temporary and renaming it leaves the whole temporary beside the
+// file; the next save of the file, or RemoveAbandonedTemporaries, removes it. Long names shorten the
+// temporary's name.
+TEST_F(AtomicFile, TheTemporaryOfAKilledSaveGoesWithTheNextSave) {
+    const std::string contents(50000, 'n');
+    for (const bool nextIsSave : {true, false}) {
+        for (const std::string& name : {std::string("road.rod"), std::string(200, 'L') + ".rod"}) {
+            SCOPED_TRACE(name.size());
+            SCOPED_TRACE(nextIsSave);
+            const auto file = folder.Path() / name;
+            folder.WriteFile(name, "old");
+            const int status = ondrava::test::RunInChild([&] {
+                InstallAtomicFileCalls({.rename = [](const char*, const char*) -> int { ::_exit(9); }});
+                WriteFileAtomically(file.string(), AsBytes(contents));
+            });
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+            ASSERT_EQ(EntriesIn(folder.Path()), 2);
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+                if (entry.path() == file) continue;
+                EXPECT_EQ(entry.path().filename().string().front(), '.');
+                EXPECT_EQ(std::filesystem::file_size(entry.path()), contents.size());
+            }
+            EXPECT_EQ(ReadFile(file), "old");
+
+            if (nextIsSave) {
+                EXPECT_TRUE(WriteFileAtomically(file.string(), AsBytes("newer")).Succeeded());
+                EXPECT_EQ(ReadFile(file), "newer");
+            } else {
+                EXPECT_EQ(RemoveAbandonedTemporaries(file.string()), 1);
+                EXPECT_EQ(ReadFile(file), "old");
+            }
+            EXPECT_EQ(EntriesIn(folder.Path()), 1);
+            std::filesystem::remove(file);
+        }
+    }
+}
+
+// Only what a replacement of this very file left, in a regular file of this user, and only once its
+// process has ended, is removed; also when the file is reached through a link.
+TEST_F(AtomicFile, OnlyTemporariesOfEndedProcessesAreRemoved) {
+    ondrava::test::RunningChild running;
+    const std::string ended = std::to_string(ondrava::test::EndedProcessId());
+    const std::string live = std::to_string(running.Id());
+    const std::string self = std::to_string(::getpid());
+    struct Row {
+        std::string name;
+        bool removed;
+    };
+    std::vector<Row> rows = {
+        {".data.rod.tmp-" + ended + "-0", true},
+        {".data.rod.tmp-" + ended + "-4294967295", true},
+        {".data.rod.tmp-" + live + "-0", false},     // another process, still running
+        {".data.rod.tmp-" + self + "-3", false},     // this one
+        {".other.rod.tmp-" + ended + "-0", false},   // another file's
+        {".data.rod.tmp-" + ended + "-0x", false},   // names that only look alike
+        {".data.rod.tmp-" + ended, false},
+        {".data.rod.tmp-" + ended + "-", false},
+        {".data.rod.tmp-0" + ended + "-1", false},
+        {".data.rod.tmp-" + ended + "-01", false},
+        {".data.rod.tmp-" + ended + "-4294967296", false},
+        {".data.rod.tmp-0-1", false},
+        {".data.rod.tmp--" + ended + "-1", false},
+        {"data.rod.tmp-" + ended + "-1", false},
+        {".data.rod.tmp-" + ended + "-1.rod", false},
+        {".data.rod.bak-" + ended + "-1", false},
+    };
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink);
+        const auto files = throughLink ? folder.Path() / "files" : folder.Path();
+        std::filesystem::create_directories(files);
+        std::ofstream(files / "data.rod") << "data";
+        for (const Row& row : rows)
+            std::ofstream(files / row.name) << "leftover";
+        // Not regular files: a folder and a link.
+        std::filesystem::create_directory(files / (".data.rod.tmp-" + ended + "-7"));
+        std::filesystem::create_symlink(files / "data.rod", files / (".data.rod.tmp-" + ended + "-8"));
+        // Another user's leftover stays (only root can make one).
+        const std::string foreign = ".data.rod.tmp-" + ended + "-9";
+        const bool canChown = ::geteuid() == 0;
+        if (canChown) {
+            std::ofstream(files / foreign) << "leftover";
+            ASSERT_EQ(::chown((files / foreign).c_str(), 65534, 65534), 0);
+        }
+        std::string path = (files / "data.rod").string();
+        if (throughLink) {
+            path = (folder.Path() / "link.rod").string();
+            std::filesystem::create_symlink(files / "data.rod", path);
+        }
+
+        EXPECT_EQ(RemoveAbandonedTemporaries(path), 2);
+        for (const Row& row : rows)
+            EXPECT_EQ(std::filesystem::exists(files / row.name), !row.removed) << row.name;
+        EXPECT_TRUE(std::filesystem::is_directory(files / (".data.rod.tmp-" + ended + "-7")));
+        EXPECT_TRUE(std::filesystem::is_symlink(files / (".data.rod.tmp-" + ended + "-8")));
+        if (canChown) EXPECT_TRUE(std::filesystem::exists(files / foreign));
+        EXPECT_EQ(ReadFile(files / "data.rod"), "data");
+        EXPECT_EQ(RemoveAbandonedTemporaries(path), 0);
+    }
 }
 
 TEST_F(AtomicFile, RefusesPathsThatNameNoFile) {

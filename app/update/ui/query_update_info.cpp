@@ -25,8 +25,8 @@ QString QueryUpdateInfo() {
 
     std::error_code error;
     query.workFolder = DataSubfolder("update", error);
-    // A folder that cannot be made lets the download fail to create its file: no update, as for
-    // every other failure of the check.
+    // No folder to download into: no update, as for every other failure of the check.
+    if (error) return QString();
     return QString::fromStdString(QueryUpdateInfo(query));
 }
 
