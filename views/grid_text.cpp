@@ -4,6 +4,7 @@
 #include "platform/text_codec.h"
 
 #include <cstring>
+#include <optional>
 
 namespace ondrava {
 
@@ -48,7 +49,8 @@ QString GbkField(const char* field, std::size_t size) {
 
 double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col) {
     const std::string gbk = CellGbk(grid, row, col, 0);
-    return route.ReadStation(gbk).value_or(route.ParseChainage(gbk));
+    if (const std::optional<double> typed = route.ReadStation(gbk)) return *typed;
+    return route.ParseChainage(gbk);
 }
 
 QString ChainageText(const CRoute& route, double chainage, bool withPrefix) {
