@@ -1,7 +1,8 @@
 // Any bytes go through the station and angle texts without a crash, an unbounded text or a number
-// conversion that overflows; a station that is shown reads back as the chainage it was made from.
-// The input is read as text, and its first 16 bytes also as two raw doubles (any bit pattern, NaN and
-// infinities included).
+// conversion that overflows; a station that is shown, with or without the prefix, reads back as the
+// chainage it was made from. A text taken as a typed station reads as ParseChainage reads it, and the
+// station shown for its chainage reads back to that chainage. The input is read as text, and its
+// first 16 bytes also as two raw doubles (any bit pattern, NaN and infinities included).
 
 #include "model/chainage.h"
 #include "model/geometry.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +42,14 @@ void CheckChainage(const CRoute& route, double chainage, double interval) {
         if (route.FormatChainage(chainage, 24, withPrefix).size() > 24) std::abort();
     if (ondrava::FormatChainageText(true, true, chainage, "AB").size() > 22) std::abort();
 
-    const std::string plain = route.FormatChainage(chainage, 64, false);
-    if (std::fabs(chainage) < 1e9 && !(std::fabs(route.ParseChainage(plain) - chainage) <= 1e-3 + 1e-6))
-        std::abort();
+    if (std::fabs(chainage) < 1e9) {
+        for (bool withPrefix : {false, true}) {
+            const std::string shown = route.FormatChainage(chainage, 64, withPrefix);
+            if (!(std::fabs(route.ParseChainage(shown) - chainage) <= 1e-3 + 1e-6)) std::abort();
+            const std::optional<double> typed = route.ReadStation(shown);
+            if (!typed || !(std::fabs(*typed - chainage) <= 1e-3 + 1e-6)) std::abort();
+        }
+    }
 
     route.GetNextStakeChainage(true, true, interval, chainage);
     route.GetNextStakeChainage(false, true, -interval, chainage);
@@ -64,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double chainage = route.ParseChainage(text);
     if (!std::isfinite(chainage)) std::abort();
+    if (const std::optional<double> typed = route.ReadStation(text)) {
+        if (!std::isfinite(*typed)) std::abort();
+        // The stored files' reading differs only where an exponent carries a sign ("1e+3").
+        if (text.find_first_of("eE") == std::string_view::npos && *typed != chainage) std::abort();
+        CheckChainage(route, *typed, -20);
+    }
     if (route.ReformatChainage(text).size() > 24) std::abort();
     CheckChainage(route, chainage, 20);
     CheckAngle(chainage);

@@ -1,6 +1,7 @@
 // Arbitrary text typed into the rows of the intersection-point, element, widening, tunnel-template
 // and side-slope-template pages, through the grid as the user types (the view's end of edit, its
-// record commands and the row writers): no crash, no sanitizer report, and on the list pages the
+// record commands and the row writers): no crash, no sanitizer report, no editable cell left showing
+// a text its kind refuses (a refused edit puts the previous text back), and on the list pages the
 // rows and the records stay one to one, with exactly one blank row at the end.
 //
 // Input: one byte choosing the page, then edits, each a row byte, a column byte, a length byte and
@@ -10,6 +11,7 @@
 #include "fuzz/fuzz_reader.h"
 #include "fuzz/offscreen_document.h"
 #include "model/route.h"
+#include "views/cell_input.h"
 #include "views/ondrava_pc_view.h"
 
 #include <cstdint>
@@ -145,6 +147,17 @@ void CheckRows(const COndravaPcView& view, const CRoute& route, int page) {
     }
 }
 
+// Every editable cell shows a text its kind takes: what was typed and taken, what a writer or the
+// page wrote, or, after a refused edit, the text the cell held before.
+void CheckCells(const COndravaPcView& view, const CRoute& route, int page) {
+    const CGridCtrl& grid = *view.Grid();
+    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
+        for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
+            if (grid.IsCellEditable(r, c) &&
+                !ondrava::CellTextRefusal(&route, page, c, grid.GetItemText(r, c)).isEmpty())
+                Fail("a cell shows a text it refuses");
+}
+
 constexpr int kPages[] = {DK_JD_LINE, DK_ELEMENT_LINE, DK_PLATE_WIDTH, DK_TUNNEL_EXCAVATION,
                           DK_SLOPE_TEMPLATE};
 
@@ -187,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (doc.m_nDataKind != page) Fail("the page changed");
         CheckRows(view, route, page);
+        CheckCells(view, route, page);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace ondrava {
 
@@ -35,7 +36,7 @@ std::string FormatChainageText(bool repeated, bool outside, double station, cons
         if (number.size() < 7) text.append(7 - number.size(), ' '); // the width of "%7.3f"
         text += number;
     }
-    if (station < 0.0) text[1] = '-';
+    if (station < 0.0 && mm != 0) text[1] = '-'; // a station that shows as 0 has no sign
     if (outside) text[0] = '*';
     return text;
 }
@@ -48,26 +49,79 @@ using ondrava::kNoChainage;
 
 namespace {
 
-// Station text to continuous chainage, with broken chain `leftOut` (-1: none) passed over.
-double StationToChainage(const CRoute& route, std::string_view text, int leftOut) {
-    std::string number(text);
+// A station as typed: its number, whether it names the second pass through an overlap, and whether
+// it was written in kilometres and metres.
+struct TypedStation {
+    double value = 0.0;
     bool secondPass = false;
-    bool negative = false;
-    // The markers are plain ASCII, below every GBK trail byte, so no character is split here.
-    for (char& c : number) {
-        if (c == '*') {
-            c = ' ';
-        } else if (c == '+') {
-            c = ' ';
-            secondPass = true;
-        } else if (c == '-') {
-            c = ' ';
-            negative = true;
-        }
-    }
-    double value = ondrava::ParseDoubleC(number);
-    if (negative) value = -value;
+    bool kilometres = false;
+};
 
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Blanks as atof skips them.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// "km+metres" (the metres below 1000, at most 3 whole digits) as metres; none for any other text.
+std::optional<double> KilometreForm(std::string_view text) {
+    const std::size_t plus = text.find('+');
+    if (plus == std::string_view::npos || plus == 0) return std::nullopt;
+    const std::string_view km = text.substr(0, plus);
+    const std::string_view metres = text.substr(plus + 1);
+    if (!std::all_of(km.begin(), km.end(), IsAsciiDigit)) return std::nullopt;
+    const std::size_t whole = std::min(metres.find('.'), metres.size());
+    if (whole == 0 || whole > 3 || !std::all_of(metres.begin(), metres.begin() + whole, IsAsciiDigit) ||
+        !std::all_of(metres.begin() + std::min(whole + 1, metres.size()), metres.end(), IsAsciiDigit))
+        return std::nullopt;
+    const std::optional<double> m = ondrava::ParseWholeNumberC(metres);
+    const std::optional<double> k = ondrava::ParseWholeNumberC(km);
+    if (!m || !k) return std::nullopt;
+    const double value = *k * 1000.0 + *m;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A station text in the form FormatChainage writes: an optional '*' (outside the route), an
+// optional '+' (repeated zone) or '-' (negative), then the prefix or none, kilometres, '+' and the
+// metres ("K1+234.500", "1+234.5"), or a plain unsigned number. Blanks may stand around each part.
+// None for any other text.
+std::optional<TypedStation> ReadTypedStation(std::string_view text, std::string_view prefix) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '*') text = TrimBlanks(text.substr(1));
+    TypedStation station;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        station.secondPass = !negative;
+        text = TrimBlanks(text.substr(1));
+    }
+    // The route's own prefix first: a prefix may end in a digit.
+    std::optional<double> value;
+    if (!prefix.empty() && text.starts_with(prefix)) value = KilometreForm(text.substr(prefix.size()));
+    if (!value) value = KilometreForm(text);
+    station.kilometres = value.has_value();
+    if (!value && !text.empty() && (IsAsciiDigit(text.front()) || text.front() == '.'))
+        value = ondrava::ParseWholeNumberC(text);
+    if (!value) return std::nullopt;
+    station.value = negative ? -*value : *value;
+    return station;
+}
+
+// The continuous chainage of a station, with broken chain `leftOut` (-1: none) passed over.
+double ChainageOfStation(const CRoute& route, TypedStation station, int leftOut) {
+    const double value = station.value;
     double result = value;
     for (int i = 0, n = route.GetRecordCount(RK_BREAK_PILES); i < n; ++i) {
         BREAK_CHAIN chain;
@@ -77,7 +131,7 @@ double StationToChainage(const CRoute& route, std::string_view text, int leftOut
         if (front < back) { // gap
             if (front >= value) break;
             if (value < back + kChainageLookupTolerance) return result - (value - front);
-        } else if (secondPass) { // overlap, read in its repeated zone
+        } else if (station.secondPass) { // overlap, read in its repeated zone
             if (back > value) break;
             if (value < front + kChainageLookupTolerance) return result + (front - back);
         } else if (front >= value) { // overlap, first pass
@@ -86,6 +140,40 @@ double StationToChainage(const CRoute& route, std::string_view text, int leftOut
         result += front - back;
     }
     return result;
+}
+
+// The route's prefix as FormatChainage shows it: at most 2 bytes, on a whole character.
+std::string_view ShownPrefix(const CRoute& route) {
+    const std::string_view held(route.prefix, strnlen(route.prefix, 2));
+    return held.substr(0, ondrava::GbkFitLength(held, 2));
+}
+
+// Station text to continuous chainage, with broken chain `leftOut` (-1: none) passed over. A text
+// in the kilometre form reads as the station it names; any other text as the stored files have
+// always been read: every '*' ignored, every '+' a mark of the second pass, every '-' of a negative
+// station, and the rest read as atof reads it.
+double StationToChainage(const CRoute& route, std::string_view text, int leftOut) {
+    if (const std::optional<TypedStation> typed = ReadTypedStation(text, ShownPrefix(route));
+        typed && typed->kilometres)
+        return ChainageOfStation(route, *typed, leftOut);
+    std::string number(text);
+    TypedStation station;
+    bool negative = false;
+    // The markers are plain ASCII, below every GBK trail byte, so no character is split here.
+    for (char& c : number) {
+        if (c == '*') {
+            c = ' ';
+        } else if (c == '+') {
+            c = ' ';
+            station.secondPass = true;
+        } else if (c == '-') {
+            c = ' ';
+            negative = true;
+        }
+    }
+    station.value = ondrava::ParseDoubleC(number);
+    if (negative) station.value = -station.value;
+    return ChainageOfStation(route, station, leftOut);
 }
 
 template <typename Record>
@@ -137,6 +225,12 @@ double CRoute::ParseChainage(std::string_view text) const {
     return StationToChainage(*this, text, -1);
 }
 
+std::optional<double> CRoute::ReadStation(std::string_view text) const {
+    const std::optional<TypedStation> typed = ReadTypedStation(text, ShownPrefix(*this));
+    if (!typed) return std::nullopt;
+    return ChainageOfStation(*this, *typed, -1);
+}
+
 bool CRoute::ToDisplayChainage(double& chainage) const {
     bool repeated = false;
     for (int i = 0, n = GetRecordCount(RK_BREAK_PILES); i < n; ++i) {
@@ -164,9 +258,8 @@ std::string CRoute::FormatChainage(double chainage, int maxLen, bool withPrefix)
                                                              GetEndChainage() < chainage - kLengthTolerance);
     double station = chainage;
     const bool repeated = ToDisplayChainage(station);
-    // At most 2 bytes of the prefix, on a whole character; the field need not be terminated.
-    const std::string_view held(prefix, strnlen(prefix, 2));
-    const std::string shownPrefix(held.substr(0, ondrava::GbkFitLength(held, 2)));
+    // The field need not be terminated.
+    const std::string shownPrefix(ShownPrefix(*this));
     const std::string text =
         ondrava::FormatChainageText(repeated, outside, station, withPrefix ? shownPrefix.c_str() : nullptr);
     return ondrava::CutGbk(text, static_cast<std::size_t>(maxLen));

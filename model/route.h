@@ -41,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -186,11 +187,18 @@ public:
     // goes through the chains in stored order, which SortBreakChains makes ascending. The text layout
     // is in model/chainage.h.
 
-    // Station text to continuous chainage. '*' is ignored, '+' marks the second pass through an
-    // overlap, '-' a negative station; the rest is read as atof reads it, so a prefix reads as 0. A
-    // station inside a gap maps onto the chain's point.
+    // Station text to continuous chainage. A station as FormatChainage writes it with the prefix
+    // ("  K1+234.500", " +K1+050.000", the route's prefix or none) reads as the station it names.
+    // Any other text is read as stored files hold it: '*' is ignored, '+' marks the second pass
+    // through an overlap, '-' a negative station, the rest is read as atof reads it (no number: 0).
+    // A station inside a gap maps onto the chain's point.
     double ParseChainage(std::string_view text) const;
     double ParseChainage(std::nullptr_t) const = delete;
+    // Typed station text to continuous chainage, as ParseChainage reads it, but only for a text that
+    // is a station: blanks, an optional '*', an optional '+' (repeated zone) or '-', then the route's
+    // prefix or none with kilometres, '+' and the metres (below 1000), or a plain unsigned number
+    // ("1234.5", "+1050"). None for any other text ("abc", "K1+", "1,5", "nan", "").
+    std::optional<double> ReadStation(std::string_view text) const;
     // Continuous chainage to station, in place; true when it lies in a repeated zone. A chainage
     // within 0.001 past a chain's point is still at the chain and shows its front station.
     bool ToDisplayChainage(double& chainage) const;

@@ -41,6 +41,37 @@ std::size_t SkipBlanks(std::string_view text) {
     return i;
 }
 
+// The end of the decimal number that starts at `start` (an optional sign, digits with an optional
+// fraction, an optional exponent that has digits), and the count of its mantissa digits.
+std::size_t NumberEnd(std::string_view text, std::size_t start, std::size_t& digits) {
+    std::size_t i = start;
+    digits = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0) return start;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (e < text.size() && IsDigit(text[e])) {
+            while (e < text.size() && IsDigit(text[e]))
+                ++e;
+            i = e;
+        }
+    }
+    return i;
+}
+
+double ReadNumber(std::string_view number) {
+    const std::string copy(number);
+    return strtod_l(copy.c_str(), nullptr, CLocale());
+}
+
 } // namespace
 
 std::string FormatC(const char* format, ...) {
@@ -67,30 +98,68 @@ std::string FormatC(const char* format, ...) {
 }
 
 double ParseDoubleC(std::string_view text) {
-    std::size_t start = SkipBlanks(text);
-    std::size_t i = start;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t start = SkipBlanks(text);
     std::size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i]))
-            ++i, ++digits;
-    }
+    const std::size_t end = NumberEnd(text, start, digits);
     if (digits == 0) return 0.0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t e = i + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-        if (e < text.size() && IsDigit(text[e])) {
-            while (e < text.size() && IsDigit(text[e]))
-                ++e;
-            i = e;
-        }
-    }
-    std::string number(text.substr(start, i - start));
-    double value = strtod_l(number.c_str(), nullptr, CLocale());
+    const double value = ReadNumber(text.substr(start, end - start));
     return std::isfinite(value) ? value : 0.0;
+}
+
+std::optional<double> ParseWholeNumberC(std::string_view text) {
+    std::size_t last = text.size();
+    while (last > 0 && IsBlank(text[last - 1]))
+        --last;
+    text = text.substr(0, last);
+    const std::size_t start = SkipBlanks(text);
+    std::size_t digits = 0;
+    if (NumberEnd(text, start, digits) != text.size() || digits == 0) return std::nullopt;
+    const double value = ReadNumber(text.substr(start));
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> ConversionSpecs(std::string_view format) {
+    std::vector<std::string> specs;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        const std::size_t start = i++;
+        if (i < format.size() && format[i] == '%') continue;
+        auto skip = [&](std::string_view set) {
+            while (i < format.size() && set.find(format[i]) != std::string_view::npos)
+                ++i;
+        };
+        skip("-+ #0'");
+        if (i < format.size() && format[i] == '*') specs.emplace_back("*"), ++i;
+        skip("0123456789");
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') specs.emplace_back("*"), ++i;
+            skip("0123456789");
+        }
+        skip("hlLqjzt");
+        if (i >= format.size()) break;
+        specs.emplace_back(format.substr(start, i - start + 1));
+    }
+    return specs;
+}
+
+bool ShowsAsZero(const std::string& spec, double value) {
+    if (spec.empty() || std::string_view("fFeEgG").find(spec.back()) == std::string_view::npos ||
+        spec.find('*') != std::string::npos)
+        return false;
+    char text[512];
+    {
+        CLocaleScope scope;
+        const int n = std::snprintf(text, sizeof text, spec.c_str(), value);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof text) return false;
+    }
+    bool digit = false;
+    for (const char* c = text; *c != 0 && *c != 'e' && *c != 'E'; ++c) {
+        if (*c >= '1' && *c <= '9') return false;
+        digit = digit || *c == '0';
+    }
+    return digit;
 }
 
 int ParseIntC(std::string_view text) {

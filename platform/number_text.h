@@ -3,8 +3,13 @@
 // and read numbers through here, so a decimal-comma desktop never turns 1.5 into "1,5" or reads
 // "1.5" as 1.
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace ondrava {
 
@@ -15,6 +20,40 @@ std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)
 // the first character that does not belong to it. No number, "inf", "nan", hexadecimal text and
 // results out of the double range give 0.
 double ParseDoubleC(std::string_view text);
+
+// The whole text, blanks around it trimmed, as one decimal number of the form ParseDoubleC reads:
+// nothing may follow it. None for an empty text, "1,5", "12abc", "inf", "nan", hexadecimal text and
+// results out of the double range.
+std::optional<double> ParseWholeNumberC(std::string_view text);
+
+// The conversion specifications of a printf format in argument order ("%8.4f", "%d"); a '*' width
+// or precision takes an argument of its own and stands as "*". "%%" takes none.
+std::vector<std::string> ConversionSpecs(std::string_view format);
+// Whether `value` under one floating-point conversion (`spec`, e.g. "%8.4f", no '*') shows only
+// zeros.
+bool ShowsAsZero(const std::string& spec, double value);
+
+// printf formatting for text the user reads: as FormatC, but a floating-point argument that shows
+// as zero is written as +0, without a minus sign ("%8.4f" of -0.0 or -0.00001 reads "  0.0000").
+template <typename... Args> std::string FormatShownC(const char* format, Args... args) {
+    auto negative = []<typename T>(T value) {
+        if constexpr (std::is_floating_point_v<T>) return std::signbit(value);
+        return false;
+    };
+    // Only a negative value can show as "-0": the others need no look at the format.
+    if (!(negative(args) || ...)) return FormatC(format, args...);
+    const std::vector<std::string> specs = ConversionSpecs(format);
+    auto unsignedZero = [&]<typename T>(T value, std::size_t index) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::signbit(value) && index < specs.size() && ShowsAsZero(specs[index], value)) return T(0);
+        }
+        return value;
+    };
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return FormatC(format, unsignedZero(args, I)...);
+    }
+    (std::index_sequence_for<Args...>{});
+}
 
 // atoi: skips leading blanks, reads an optional sign and digits, stops at the first non-digit; no
 // number gives 0 and values beyond int saturate at its limits.

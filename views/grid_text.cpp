@@ -4,16 +4,14 @@
 #include "platform/text_codec.h"
 
 #include <cstring>
+#include <optional>
 
 namespace ondrava {
-namespace {
 
-std::string Utf16Gbk(const QString& text) {
+std::string GbkOf(const QString& text) {
     return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                           static_cast<std::size_t>(text.size())));
 }
-
-} // namespace
 
 double CellNumber(const CGridCtrl& grid, int row, int col) {
     if (!grid.IsValid(row, col)) return 0.0;
@@ -27,7 +25,7 @@ int CellInt(const CGridCtrl& grid, int row, int col) {
 
 std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes) {
     if (!grid.IsValid(row, col)) return {};
-    std::string gbk = Utf16Gbk(grid.GetItemText(row, col));
+    std::string gbk = GbkOf(grid.GetItemText(row, col));
     if (maxBytes > 0) gbk.resize(GbkFitLength(gbk, static_cast<std::size_t>(maxBytes)));
     return gbk;
 }
@@ -49,8 +47,10 @@ QString GbkField(const char* field, std::size_t size) {
     return QString::fromStdU16String(GbkToUtf16(std::string_view(field, length)));
 }
 
-double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col, int maxBytes) {
-    return route.ParseChainage(CellGbk(grid, row, col, maxBytes));
+double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col) {
+    const std::string gbk = CellGbk(grid, row, col, 0);
+    if (const std::optional<double> typed = route.ReadStation(gbk)) return *typed;
+    return route.ParseChainage(gbk);
 }
 
 QString ChainageText(const CRoute& route, double chainage, bool withPrefix) {

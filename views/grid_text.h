@@ -16,9 +16,10 @@ class CRoute;
 
 namespace ondrava {
 
-// printf formatting ("%8.3f", "%d", ...) with C-locale numbers, as interface text.
+// printf formatting ("%8.3f", "%d", ...) with C-locale numbers, as interface text. A number that
+// shows as zero carries no minus sign ("-0.0000" of a left turn's infinite radius reads "0.0000").
 template <typename... Args> QString FormatQ(const char* format, Args... args) {
-    return QString::fromStdString(FormatC(format, args...));
+    return QString::fromStdString(FormatShownC(format, args...));
 }
 
 // The longest numeric prefix of the cell's text after leading blanks (atof); 0 when there is none,
@@ -27,6 +28,8 @@ double CellNumber(const CGridCtrl& grid, int row, int col);
 // atoi of the cell's text; 0 when there is none.
 int CellInt(const CGridCtrl& grid, int row, int col);
 
+// Interface text in GBK; characters GBK cannot hold become '?'.
+std::string GbkOf(const QString& text);
 // The cell's text in GBK, cut to at most maxBytes on a whole character (maxBytes <= 0: not cut);
 // characters GBK cannot hold become '?'.
 std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes);
@@ -39,9 +42,9 @@ template <std::size_t N> QString GbkField(const char (&field)[N]) {
     return GbkField(field, N);
 }
 
-// The chainage typed in a cell: its GBK text (at most maxBytes) read by CRoute::ParseChainage, which
-// knows the route's broken chains ('+' marks the second pass of a repeated zone).
-double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col, int maxBytes = 24);
+// The chainage typed in a cell, read whole across the route's broken chains: a station text as
+// CRoute::ReadStation reads it ("K1+234.5", "+1050"), any other text as CRoute::ParseChainage does.
+double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col);
 // The displayed station of a chainage (CRoute::FormatChainage, 24 characters at most).
 QString ChainageText(const CRoute& route, double chainage, bool withPrefix = false);
 

@@ -4,6 +4,7 @@
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/ui/desktop_theme.h"
+#include "views/cell_input.h"
 #include "views/grid_text.h"
 
 #include <QAction>
@@ -694,6 +695,8 @@ void COndravaPcView::RepaintHintStrip(int stripHeight) {
 void COndravaPcView::OnEndEdit(int row, int col) {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || doc->m_bEditable == 0 || doc->m_nDataKind < -5000) return;
+    // Before anything is made or written: a refused text in the blank row makes no record.
+    if (RefuseEditedText(row, col)) return;
     const int kind = doc->m_nDataKind;
     CGridCtrl& grid = *m_pGridCtrl;
     const bool plateChange = IsPlateChangePage(kind);
@@ -727,6 +730,19 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     // changed nothing and stays as typed.
     if (plateChange && doc->m_nDataKind == kind && PlateChangePoints(CurrentRoute(), kind) != pointsBefore)
         RefillKeepingFocus(row, col, hasStation, station);
+}
+
+bool COndravaPcView::RefuseEditedText(int row, int col) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const QString refusal =
+        ondrava::CellTextRefusal(CurrentRoute(), DataKind(), col, grid.GetItemText(row, col));
+    if (refusal.isEmpty()) return false;
+    grid.SetItemText(row, col, grid.GetTextBeforeEdit());
+    FocusCell(row, col);
+    grid.viewport()->update();
+    m_strHint = refusal;
+    RepaintHintStrip(kHintStripHeight);
+    return true;
 }
 
 void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
@@ -789,7 +805,7 @@ void COndravaPcView::SelectRow(int row, int) {
         doc->m_locateBox[1] = y;
         doc->LocateInGraphicsView();
     };
-    auto stationOfRow = [&](int r) { return ondrava::CellChainage(*route, grid, r, 1, 24); };
+    auto stationOfRow = [&](int r) { return ondrava::CellChainage(*route, grid, r, 1); };
 
     switch (kind) {
     case DK_TRAVERSE_CLOSURE:

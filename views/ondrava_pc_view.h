@@ -285,6 +285,10 @@ private:
     void MakeRowReadOnly(int row);
     void FocusCell(int row, int col);
     void RepaintHintStrip(int height);
+    // A text the edited cell does not take (views/cell_input.h) is not written: the cell gets its
+    // previous text back and keeps the focus, and the hint strip says what the cell expects. True
+    // when the edit was refused.
+    bool RefuseEditedText(int row, int col);
     // The drawing request of a selected row.
     void SelectRow(int row, int col);
     // -108/-109: the page is refilled after an edit that changed the change points; the focus stays

@@ -5,6 +5,7 @@
 #include "model/route_project.h"
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
+#include "views/grid_text.h"
 
 #include <cstring>
 
@@ -21,7 +22,7 @@ QString Gbk(const std::string& gbk) {
 }
 
 QString Number(const char* format, double value) {
-    return QString::fromStdString(FormatC(format, value));
+    return FormatQ(format, value);
 }
 
 } // namespace

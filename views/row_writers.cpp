@@ -2,9 +2,10 @@
 //
 // A writer reads the record its row shows (the item data of column 0), replaces the fields its cells
 // carry, keeps every other field, and stores the record once through the route (which scrambles it).
-// A row whose record or list entry is missing writes nothing. Cells take any text: numbers are read
-// as atof reads them (no number: 0), texts are cut to their field on a whole GBK character, stations
-// go through CRoute::ParseChainage.
+// A row whose record or list entry is missing writes nothing. The view has refused texts that are no
+// value of their cell's kind (views/cell_input.h) before a writer runs, so numbers are read as atof
+// reads them (an empty cell: 0), texts are cut to their field on a whole GBK character, stations are
+// read whole by CellChainage.
 #include "views/ondrava_pc_view.h"
 
 #include "app/ondrava_pc_doc.h"
@@ -136,7 +137,7 @@ int COndravaPcView::WriteRowBack(int row) {
     case DK_PROFILE: {
         GRADE_POINT point;
         if (route->GetGradePoint(&point, index) != 1) break;
-        point.Mile = CellChainage(*route, grid, row, 1, 12);
+        point.Mile = CellChainage(*route, grid, row, 1);
         point.Elevation = CellNumber(grid, row, 2);
         point.Radius = std::fabs(CellNumber(grid, row, 3));
         route->SetGradePoint(index, route->Version(), point);
@@ -148,7 +149,7 @@ int COndravaPcView::WriteRowBack(int row) {
         const int entry = row - 1;
         grid.SetItemData(row, 0, entry);
         if (entry < 0 || entry >= static_cast<int>(doc->m_sectionStations.size())) break;
-        const double chainage = CellChainage(*route, grid, row, 1, 24);
+        const double chainage = CellChainage(*route, grid, row, 1);
         doc->m_sectionStations[static_cast<std::size_t>(entry)] = chainage;
         grid.SetItemText(row, 2,
                          FormatQ("%7.3f", static_cast<double>(route->GetTunnelOffsetAtChainage(chainage))));
@@ -266,7 +267,7 @@ void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
     if (doc->m_bElementPageOption != 0) {
         length = std::fabs(CellNumber(grid, row, 1));
     } else {
-        const double end = CellChainage(*route, grid, row, 2, 12);
+        const double end = CellChainage(*route, grid, row, 2);
         length = end - element.Mile;
         if (length < kEqualLength) {
             MessageBoxGB2312(Utf8ToAnsi("线元长度为负数或0.").c_str(), MB_OK);
@@ -435,7 +436,7 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
                 shiftIndices(pointIndex, -1);
                 continue;
             }
-            point.Mile = CellChainage(*route, grid, row, 1, 12);
+            point.Mile = CellChainage(*route, grid, row, 1);
             point.nSection = static_cast<std::int16_t>(plateIndex);
             point.Gradient = transition;
             point.value = CellFloat(grid, row, c);
@@ -448,9 +449,7 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         if (pointIndex >= 0 || text.isEmpty()) continue;
 
         // A new point of this plate at the row's station.
-        std::string station = CellGbk(grid, row, 1, 24);
-        if (station.empty()) station = "0";
-        point.Mile = route->ParseChainage(station);
+        point.Mile = CellChainage(*route, grid, row, 1);
         point.nSection = static_cast<std::int16_t>(plateIndex);
         point.Gradient = transition;
         point.value = CellFloat(grid, row, c);
@@ -580,7 +579,7 @@ void COndravaPcView::WriteTunnelMileRow(CRoute* route, int row, int index) {
     TUNNEL_MILE mile;
     if (route->GetTunnelMile(&mile, index, -1) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    mile.Mile = CellChainage(*route, grid, row, 1, 24);
+    mile.Mile = CellChainage(*route, grid, row, 1);
     const QString form = grid.GetItemText(row, 2);
     mile.Gradient = form == m_listChangeForms.value(1) ? 1 : form == QStringLiteral("桩号段结束") ? 0 : 2;
     mile.nWaTemplate =
@@ -600,7 +599,7 @@ void COndravaPcView::WriteTunnelOffsetRow(CRoute* route, int row, int index) {
     TUNNEL_OFFSET offset;
     if (route->GetTunnelOffset(&offset, index, -1) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    offset.Mile = CellChainage(*route, grid, row, 1, 24);
+    offset.Mile = CellChainage(*route, grid, row, 1);
     offset.Gradient = grid.GetItemText(row, 2) == m_listChangeForms.value(1) ? 1 : 2;
     offset.Offset = CellFloat(grid, row, 3);
     doc->m_dSectionStation = offset.Offset;
@@ -615,7 +614,7 @@ void COndravaPcView::WriteSlopeDataRow(CRoute* route, int row, int index) {
     SLOPE_DATA data;
     if (route->GetSlopeData(&data, index, side) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    data.Mile = CellChainage(*route, grid, row, 1, 24);
+    data.Mile = CellChainage(*route, grid, row, 1);
     data.Gradient = grid.GetItemText(row, 2) == m_listChangeForms.value(1) ? 1 : 0;
     auto templateOf = [&](int col, const QStringList& list, int type) {
         const QString text = grid.GetItemText(row, col);
@@ -691,7 +690,7 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
     if (route->GetBridgeItem(&item, -1, index) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, item.Name, sizeof item.Name, 12));
-    item.Mile = CellChainage(*route, grid, row, 2, 24);
+    item.Mile = CellChainage(*route, grid, row, 2);
     if (grid.GetItemText(row, 3).isEmpty()) {
         grid.SetItemText(row, 3, FormatQ("%8.4f", DegreesToDms(item.Angle)));
     } else {
@@ -737,7 +736,7 @@ void COndravaPcView::WriteConstructRow(CRoute* route, int row, int index) {
     CONSTRUCT construct;
     if (route->GetConstruct(&construct, index) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    construct.Mile = CellChainage(*route, grid, row, 1, 24);
+    construct.Mile = CellChainage(*route, grid, row, 1);
     // By text, never by list position: the list orders the cone slopes differently from their
     // numbers.
     static const char* const kTypes[] = {"盖板涵",       "圆管涵",       "通道",
@@ -795,7 +794,7 @@ void COndravaPcView::WriteForwardRow(CRoute* route, int row, int) {
     grid.SetItemData(row, 0, 2 * row - 1);
     if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, QStringLiteral("0.000"));
     if (grid.GetItemText(row, 2).isEmpty()) grid.SetItemText(row, 2, QStringLiteral("0.000"));
-    const double chainage = CellChainage(*route, grid, row, 1, 24);
+    const double chainage = CellChainage(*route, grid, row, 1);
     const double offset = CellNumber(grid, row, 2);
     const std::size_t entry = static_cast<std::size_t>(row - 1);
     if (row < 1 || doc->m_forwardInputs.size() < 2 * entry + 2) return;

@@ -319,6 +319,7 @@ bool CGridCtrl::SetItemTextValidated(int row, int col, const QString& text) {
     if (const CGridCellCombo* combo = model_->ComboOf(*cell); combo != nullptr && !combo->Accepts(text))
         return false;
     if (cell->text == text) return true;
+    textBeforeEdit_ = cell->text;
     cell->text = text;
     cell->state |= GridState::kModified;
     model_->CellChanged(row, col);
@@ -332,6 +333,7 @@ void CGridCtrl::CommitEditorText(int row, int col, const QString& text) {
     if (const CGridCellCombo* combo = model_->ComboOf(*cell); combo != nullptr && !combo->Accepts(text))
         return;
     if (cell->text == text) return;
+    editedCellBefore_ = cell->text;
     cell->text = text;
     cell->state |= GridState::kModified;
     model_->CellChanged(row, col);
@@ -356,6 +358,7 @@ void CGridCtrl::RaisePendingEdit() {
     if (!editedCell_) return;
     const CCellID cell = *editedCell_;
     editedCell_.reset();
+    textBeforeEdit_ = editedCellBefore_;
     emit endEdit(cell.row, cell.col);
 }
 

@@ -123,6 +123,9 @@ public:
     // the cell's is accepted and raises nothing; a changed text is stored, marks the cell modified and
     // raises endEdit before the call returns.
     bool SetItemTextValidated(int row, int col, const QString& text);
+    // The text the cell of the latest endEdit held before that edit, for a handler that refuses the
+    // new text and puts the old one back.
+    const QString& GetTextBeforeEdit() const { return textBeforeEdit_; }
 
     // Merges rowSpan x colSpan cells from (row, col): the top-left cell's text shows across them.
     // The fixed variant merges fixed cells, the other body cells; a range must lie within one of the
@@ -237,6 +240,8 @@ private:
     int appliedFixedColumns_ = 0;
     std::size_t appliedSpans_ = 0;
     std::optional<CCellID> editedCell_;
+    QString editedCellBefore_; // the edited cell's text before the editor's commit
+    QString textBeforeEdit_;
     bool inCurrentChanged_ = false;
     std::optional<TabRun> tabRun_;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,7 +199,8 @@ TEST(ChainageText, ShowsTheValueWithinHalfAMillimetre) {
                 const long double gap = std::fabs(static_cast<long double>(shown) - static_cast<long double>(x) * 1000);
                 EXPECT_LE(gap, 0.5 + 1e-6) << x << " [" << text << "]";
                 EXPECT_EQ(text[0], outside ? '*' : ' ');
-                EXPECT_EQ(text[1], x < 0 ? '-' : repeated ? '+' : ' ') << "[" << text << "]";
+                // A station that shows as 0 has no sign.
+                EXPECT_EQ(text[1], shown < 0 ? '-' : repeated ? '+' : ' ') << "[" << text << "]";
             }
         }
     }
@@ -262,8 +264,19 @@ TEST(ParseChainage, ReadsStationsAcrossGapsAndOverlaps) {
         {&overlap, "+1000", 1100},
         {&overlap, "+950", 950}, // before the repeated stations, nothing repeats
         {&overlap, "1150", 1250},
-        // Anything else reads as 0, through the chains.
-        {&gap, "K1+234.500", 0},
+        // The kilometre form names its station, with or without the prefix.
+        {&plain, "K1+000", 1000},
+        {&plain, "1+000", 1000},
+        {&plain, "*-K0+005.000", -5},
+        {&gap, "  K1+234.500", 1134.5},
+        {&gap, "K1+050", 1000},
+        {&overlap, " +K1+050.000", 1150},
+        {&overlap, "1+050", 1050},
+        // Any other text reads as the stored files have always been read: the marks taken out, atof
+        // of the rest (a letter first: 0), through the chains.
+        {&plain, "1050+", 1050},
+        {&plain, "AB1+000", 0},
+        {&plain, "1e+3", 1},
         {&gap, "", 0},
         {&gap, "nan", 0},
         {&gap, "inf", 0},
@@ -299,6 +312,65 @@ TEST(ToDisplayChainage, DecidesTheChainOnTheStationAsShown) {
     }
 }
 
+// A typed station is taken only in the forms the program shows: the kilometre form with the route's
+// prefix or none, or a plain number, each after an optional '*' and an optional '+' or '-'.
+TEST(ReadStation, TakesOnlyStations) {
+    CRoute route(nullptr), plain(nullptr), prefixed(nullptr);
+    MakeLine(route, {{1000, 1100}, {2000, 1900}});
+    MakeLine(plain, {});
+    MakeLine(prefixed, {});
+    prefixed.SetPrefix("DK");
+    const std::string gbk = Utf8ToGbk("桩号");
+    const struct {
+        const CRoute* route;
+        std::string text;
+        std::optional<double> chainage;
+    } cases[] = {
+        {&plain, "  12.5 ", 12.5},
+        {&plain, "1e3", 1000},
+        {&plain, "-5", -5},
+        {&plain, "* -  5.000", -5},
+        {&plain, "K1+5", 1005},
+        {&plain, "K001+000.000", 1000},
+        {&plain, "1+234.5", 1234.5},
+        {&prefixed, "DK12+345.678", 12345.678},
+        {&prefixed, "12+345.678", 12345.678},
+        {&route, "K1+050", 1000}, // inside the gap: the chain's point
+        {&route, "K1+150", 1050},
+        {&route, "+1950", 1950}, // the repeated zone
+        {&route, "1950", 1850},
+        {&route, " +K1+950.000", 1950},
+        {&route, "", std::nullopt},
+        {&route, "   ", std::nullopt},
+        {&route, "abc", std::nullopt},
+        {&route, "1,5", std::nullopt},
+        {&route, "nan", std::nullopt},
+        {&route, "inf", std::nullopt},
+        {&route, "1e400", std::nullopt},
+        {&route, "12abc", std::nullopt},
+        {&route, "K1+", std::nullopt},
+        {&route, "K+100", std::nullopt},
+        {&route, "K1+1000", std::nullopt}, // metres within the kilometre only
+        {&route, "K1+-5", std::nullopt},
+        {&route, "K1+5e2", std::nullopt},
+        {&route, "K 1+000", std::nullopt},
+        {&route, "1+2+3", std::nullopt},
+        {&route, "+-5", std::nullopt},
+        {&route, "--5", std::nullopt},
+        {&route, "1050+", std::nullopt},
+        {&prefixed, "K12+345", std::nullopt}, // another route's prefix
+        {&route, gbk + "12", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> read = c.route->ReadStation(c.text);
+        ASSERT_EQ(read.has_value(), c.chainage.has_value()) << "[" << c.text << "]";
+        if (!read) continue;
+        EXPECT_NEAR(*read, *c.chainage, 1e-9) << "[" << c.text << "]";
+        // ParseChainage reads every taken text the same (no exponent with a sign among these).
+        EXPECT_NEAR(c.route->ParseChainage(c.text), *c.chainage, 1e-9) << "[" << c.text << "]";
+    }
+}
+
 TEST(ParseChainage, ReadsBackWhatFormatChainageShows) {
     CRoute route(nullptr);
     MakeLine(route, {{1000, 1100}, {2000, 1900}}); // a gap, then an overlap over continuous 1900-2000
@@ -312,9 +384,20 @@ TEST(ParseChainage, ReadsBackWhatFormatChainageShows) {
         for (double hair : {-1e-9, 1e-9, kLengthTolerance, -kLengthTolerance})
             sweep.push_back(point + hair);
     }
-    for (double c : sweep) {
-        const std::string text = route.FormatChainage(c, 24, false);
-        EXPECT_NEAR(route.ParseChainage(text), c, 1e-3 + 1e-9) << c << " [" << text << "]";
+    // With and without the prefix; the prefixes the route may hold, a Chinese one and none among them.
+    const std::string duan = Utf8ToGbk("段");
+    for (const std::string& prefix : {std::string("K"), std::string("DK"), duan, std::string()}) {
+        route.SetPrefix(prefix);
+        for (bool withPrefix : {false, true}) {
+            for (double c : sweep) {
+                const std::string text = route.FormatChainage(c, 24, withPrefix);
+                EXPECT_NEAR(route.ParseChainage(text), c, 1e-3 + 1e-9) << c << " [" << text << "]";
+                const std::optional<double> typed = route.ReadStation(text);
+                ASSERT_TRUE(typed.has_value()) << c << " [" << text << "]";
+                EXPECT_NEAR(*typed, c, 1e-3 + 1e-9) << c << " [" << text << "]";
+                if (HasFailure()) return;
+            }
+        }
     }
 }
 

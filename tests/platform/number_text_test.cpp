@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,6 +23,51 @@ TEST(NumberText, ParseDoubleHasAtofSemantics) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDoubleC(c.text), c.value) << c.text;
+}
+
+// A typed number is taken only whole: what a cell shows is what is stored.
+TEST(NumberText, WholeNumberTakesNothingElse) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"  12.5 ", 12.5},       {"-.5", -0.5},
+        {"+3e2", 300.0},         {"7.", 7.0},
+        {"1e300", 1e300},        {"\t-0\n", 0.0},
+        {"2E-3", 0.002},         {"", std::nullopt},
+        {"   ", std::nullopt},   {"abc", std::nullopt},
+        {"1,5", std::nullopt},   {"12abc", std::nullopt},
+        {"nan", std::nullopt},   {"inf", std::nullopt},
+        {"1e999", std::nullopt}, {"0x10", std::nullopt},
+        {"1e", std::nullopt},    {"-", std::nullopt},
+        {".", std::nullopt},     {"1 2", std::nullopt},
+        {"--1", std::nullopt},   {"\xA3\xB1", std::nullopt}, // a full-width digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseWholeNumberC(c.text), c.value) << "[" << c.text << "]";
+}
+
+// A number that shows as zero reads as printf writes +0; every other value as printf writes it.
+TEST(NumberText, ZeroShowsWithoutASign) {
+    const struct {
+        const char* format;
+        double value;
+    } zeros[] = {
+        {"%8.4f", -0.0},      {"%7.3f", -0.0004}, {"%.2f", -0.004},   {"A=%8.4f", -0.0},
+        {"%6.3f%%", -0.0001}, {"%e", -0.0},       {"%-8.1f|", -0.01}, {"%g", -0.0},
+    };
+    for (const auto& c : zeros) {
+        EXPECT_EQ(FormatShownC(c.format, c.value), FormatC(c.format, 0.0)) << c.format;
+        EXPECT_EQ(FormatShownC(c.format, static_cast<float>(c.value)), FormatC(c.format, 0.0)) << c.format;
+    }
+    // Other values, and zeros among other arguments.
+    EXPECT_EQ(FormatShownC("%8.4f", -0.0001), FormatC("%8.4f", -0.0001));
+    EXPECT_EQ(FormatShownC("%g", -1e-300), FormatC("%g", -1e-300));
+    EXPECT_EQ(FormatShownC("%.0f", -0.6), "-1");
+    EXPECT_EQ(FormatShownC("%d%% %6.2f %s %.1f %5.1e", -1, -0.001, "x", -0.04, -2.5e-7),
+              FormatC("%d%% %6.2f %s %.1f %5.1e", -1, 0.0, "x", 0.0, -2.5e-7));
+    EXPECT_EQ(FormatShownC("%*d|%.3f", 3, 7, -0.0), "  7|0.000"); // '*' takes an argument of its own
+    EXPECT_EQ(FormatShownC("%8.3f", std::nan("")), FormatC("%8.3f", std::nan("")));
 }
 
 TEST(NumberText, ParseIntHasAtoiSemantics) {

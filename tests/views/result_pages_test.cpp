@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -303,6 +304,35 @@ TEST_F(ResultPages, ElementListSkipsHairLengthsAndMarksNegativeOnes) {
     EXPECT_EQ(Utf8(3, 9), "500.0000");
     EXPECT_EQ(Utf8(3, 10), FormatC("A=%8.4f", std::sqrt(500.0 * 100.0)));
     EXPECT_EQ(Utf8(5, 0), "ZD");
+}
+
+// A left turn keeps negative radii; its spirals' infinite radius is 0 and shows without a sign, as
+// does every other value that shows as zero on the road's tables.
+TEST_F(ResultPages, LeftSpiralsShowZeroWithoutASign) {
+    JdRoute({Jd("QD", 0, 0), Jd("JD1", 1000, 0, 400, 100), Jd("ZD", 1000, -1000)});
+    Show(DK_ELEMENT_TABLE);
+    ASSERT_EQ(Grid().GetRowCount(), 1 + 5 + 1);
+    const struct {
+        int row;
+        const char* type;
+        const char* startRadius;
+        const char* endRadius;
+    } rows[] = {{2, "左转缓", "0.0000", "-400.0000"},
+                {3, "左转圆", "-400.0000", "-400.0000"},
+                {4, "左转缓", "-400.0000", "0.0000"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(Utf8(r.row, 6), r.type) << r.row;
+        EXPECT_EQ(Utf8(r.row, 8), r.startRadius) << r.row;
+        EXPECT_EQ(Utf8(r.row, 9), r.endRadius) << r.row;
+    }
+    const QRegularExpression minusZero(QStringLiteral("(^|[^0-9A-Za-z.])-(0+\\.?0*|\\.0+)($|[^0-9.])"));
+    for (int page : {DK_ELEMENT_TABLE, DK_CURVE_TABLE, DK_STATION_TABLE, DK_GRADE_TABLE}) {
+        Show(page);
+        for (int row = 0; row < Grid().GetRowCount(); ++row)
+            for (int col = 0; col < Grid().GetColumnCount(); ++col)
+                EXPECT_FALSE(minusZero.match(Grid().GetItemText(row, col)).hasMatch())
+                    << page << " (" << row << ", " << col << ") " << Utf8(row, col);
+    }
 }
 
 // ---- Stake table ----
