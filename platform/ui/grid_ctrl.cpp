@@ -802,8 +802,11 @@ bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
     const bool changed = GetItemText(edited.row, edited.col) != former;
     // Stores the text and raises endEdit: its handler has run when this returns.
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // A handler that put the former text back refused the edit: the cursor stays, and no selection
+    // notice follows that would replace what the handler told the user.
     const bool refused = changed && GetItemText(edited.row, edited.col) == former;
-    if (!refused) MoveFocus(move, edited);
+    if (refused) return true;
+    MoveFocus(move, edited);
     RaiseIfMoved(before);
     return true;
 }
