@@ -142,15 +142,15 @@ Foot FootOnSpiral(const CurveFrame& frame, double x, double y, RunOn runOn) {
             const double denominator = 1.0 / d - (right ? curvature : -curvature);
             step = std::fabs(denominator) > 1e-12 ? psi / denominator : d * std::cos(delta * kDegree);
         }
-        if (std::fabs(step) < kFootStep) {
-            // Settled: the last step taken as well, and the offset square to the tangent at Q, which
-            // moves with that step only by the curvature times its square. (The distance d would
-            // still hold the step itself for a point on the centre line.)
-            const double tau = q.angle * kDegree;
-            return {s + step, dy * std::cos(tau) - dx * std::sin(tau)};
-        }
         s += step;
         if (!std::isfinite(s)) return none;
+        if (std::fabs(step) < kFootStep) {
+            // Settled, with the last step taken as well: the offset is the distance from the foot
+            // reached (at Q it would still hold that step for a point on the centre line).
+            const CurvePoint foot = pointAt(s);
+            const DistanceAzimuth toFoot = ComputeDistanceAzimuth(x - foot.x, y - foot.y);
+            return {s, ReduceAzimuth(toFoot.azimuth - foot.angle) > 180.0 ? -toFoot.distance : toFoot.distance};
+        }
         // Far off the element: the caller's range test rejects it.
         if (s > 2.0 * length + 0.01 || s < -length - 0.01) return {s, delta > 180.0 ? -d : d};
     }
