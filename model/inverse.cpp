@@ -149,7 +149,8 @@ Foot FootOnSpiral(const CurveFrame& frame, double x, double y, RunOn runOn) {
             // reached (at Q it would still hold that step for a point on the centre line).
             const CurvePoint foot = pointAt(s);
             const DistanceAzimuth toFoot = ComputeDistanceAzimuth(x - foot.x, y - foot.y);
-            return {s, ReduceAzimuth(toFoot.azimuth - foot.angle) > 180.0 ? -toFoot.distance : toFoot.distance};
+            const bool left = ReduceAzimuth(toFoot.azimuth - foot.angle) > 180.0;
+            return {s, left ? -toFoot.distance : toFoot.distance};
         }
         // Far off the element: the caller's range test rejects it.
         if (s > 2.0 * length + 0.01 || s < -length - 0.01) return {s, delta > 180.0 ? -d : d};
@@ -312,7 +313,7 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             result = {index, chainage, offset, offset < 0.0 ? 270.0 : 90.0, 0.0};
     };
     // Every foot counted has settled (on a spiral, to a step below kFootStep), so a result this near
-    // the centre line is the point's own foot, and no later element can read it better.
+    // the centre line is the point's own foot to within that step.
     auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
     // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
     // the window.
@@ -397,7 +398,8 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             continue;
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
-        if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low && start <= high) {
+        if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
+            start <= high) {
             const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
             if (polar.distance < std::fabs(result.Offset)) {
                 const double angle = ReduceAzimuth(polar.azimuth - element.Azimuth);
