@@ -327,8 +327,8 @@ TEST(RoundTrip, ElementMethodRoute) {
 // A switchback: spirals of 30 m into a left arc of R = 25 and out of it, 183° of turn in all.
 void AddHairpinRoute(CRoute& route) {
     route.alignmentMethod = 1;
-    for (const ROAD_ELEMENT& e :
-         {Element(60, 0, 0), Element(30, 0, -25), Element(50, -25, -25), Element(30, -25, 0), Element(60, 0, 0)})
+    for (const ROAD_ELEMENT& e : {Element(60, 0, 0), Element(30, 0, -25), Element(50, -25, -25),
+                                  Element(30, -25, 0), Element(60, 0, 0)})
         route.AddRecord(RK_SECTIONS, e);
     route.RecomputeElementStarts(0, 0);
 }
