@@ -56,9 +56,10 @@ double ComputeSpiralParameter(double r1, double r2, double length);
 COORDINATE* ComputeElementPoint(COORDINATE* out, ROAD_ELEMENT element, double distance, double tolerance);
 
 // The foot of (x, y) on a spiral element, found by Newton steps along the spiral from a first guess
-// on the arc through its ends: distance along and signed offset (positive right). It stops when the
-// point lies within 5 mm of the normal at the foot. Both are 1e9 when 100 steps do not get there;
-// the distance along leaves [-length, 2 length] when the foot lies far off the element.
+// on the arc through its ends: distance along and signed offset (positive right). The steps go on
+// until one falls below 1e-5 m. Before the start and beyond the end the spiral runs on along its
+// tangents. Both are 1e9 when 100 steps do not settle; the distance along leaves [-length,
+// 2 length] when the foot lies far off the element.
 void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* along, double* offset,
                            double tolerance);
 

@@ -25,6 +25,7 @@ using ondrava::ElementSearch;
 using ondrava::kLengthTolerance;
 using ondrava::kPi;
 using ondrava::PlanePoint;
+using ondrava::alignment::Curvature;
 using ondrava::alignment::kDegree;
 using ondrava::alignment::ReduceAzimuth;
 
@@ -38,6 +39,9 @@ constexpr double kOnCentreLine = 0.01;
 // The walking method's forward check reports a miss beyond this.
 constexpr double kCheckLimit = 0.01;
 constexpr int kMostSteps = 100;
+// The foot on a spiral is refined until a step along falls below this: a hundredth of the
+// millimetre the project computes to.
+constexpr double kFootStep = 1e-5;
 
 struct Foot {
     double along;
@@ -58,8 +62,25 @@ Foot FootOnTangent(const CurveFrame& frame, double x, double y) {
     return {dx * cosine + dy * sine, dy * cosine - dx * sine};
 }
 
+// How a spiral runs on before its start and beyond its end, as its foot is sought: with these
+// curvatures (0: along the tangent, as the forward computation runs on).
+struct RunOn {
+    double before = 0.0;
+    double after = 0.0;
+};
+
+// The point `u` along the circle of `curvature` (a straight for 0) that leaves (x0, y0) along
+// `azimuth`; a negative u runs back.
+CurvePoint AlongCircle(double x0, double y0, double azimuth, double curvature, double u) {
+    const double half = curvature * u / 2.0; // half the turn, in radians
+    const double chord = half == 0.0 ? u : 2.0 * std::sin(half) / curvature;
+    const double direction = azimuth * kDegree + half;
+    return {x0 + chord * std::cos(direction), y0 + chord * std::sin(direction),
+            ReduceAzimuth(azimuth + 2.0 * half / kDegree)};
+}
+
 // The foot of (x, y) on a spiral by Newton steps; see ProjectPointOnElement.
-Foot FootOnSpiral(const CurveFrame& frame, double x, double y) {
+Foot FootOnSpiral(const CurveFrame& frame, double x, double y, RunOn runOn) {
     const Foot none{kNone, kNone, false};
     const double length = frame.length;
     // The frame's heading a u + b u² has the curvature a + 2 b u.
@@ -88,39 +109,84 @@ Foot FootOnSpiral(const CurveFrame& frame, double x, double y) {
     }
     if (!std::isfinite(s)) return none;
 
+    // Where the steps look for the foot. Within a millimetre of the start the forward computation
+    // gives the start point itself, so there the spiral is followed by its circle of curvature at
+    // the start, which it leaves by far less than a micrometre over that millimetre; otherwise a
+    // foot inside that millimetre could never settle. Beyond the ends the line runs on as `runOn`
+    // has it.
+    const double slope = 2.0 * frame.b;
+    auto pointAt = [&](double u) {
+        if (u > length) return AlongCircle(end.x, end.y, end.angle, runOn.after, u - length);
+        if (u >= kLengthTolerance) return CurveFramePoint(frame, u);
+        return AlongCircle(start.x, start.y, frame.azimuth0, u < 0.0 ? runOn.before : startCurvature, u);
+    };
+    auto curvatureAt = [&](double u) {
+        return u < 0.0 ? runOn.before : u > length ? runOn.after : startCurvature + slope * u;
+    };
+
     // Newton steps: a point at distance d from the foot Q, ψ off the normal on its side, lies
     // ψ/(1/d - κ) along an osculating circle of curvature κ (positive when it bends towards the point).
-    const double slope = 2.0 * frame.b;
     for (int i = 0; i < kMostSteps; ++i) {
-        const CurvePoint q = CurveFramePoint(frame, s);
+        const CurvePoint q = pointAt(s);
         const double dx = x - q.x, dy = y - q.y;
         const DistanceAzimuth toPoint = ComputeDistanceAzimuth(dx, dy);
         const double d = toPoint.distance;
         const double delta = ReduceAzimuth(toPoint.azimuth - q.angle);
-        const double signedD = delta > 180.0 ? -d : d;
-        const double tau = q.angle * kDegree;
-        if (d < kLengthTolerance || std::fabs(std::cos(tau) * dx + std::sin(tau) * dy) < 0.005) return {s, signedD};
         double step;
         if (d < 0.5) {
             step = d * std::cos(delta * kDegree);
         } else {
             const bool right = delta < 180.0;
             const double psi = (right ? 90.0 - delta : delta - 270.0) * kDegree;
-            // Beyond the ends the element runs on straight.
-            const double curvature = s >= 0.0 && s <= length ? startCurvature + slope * s : 0.0;
+            const double curvature = curvatureAt(s);
             const double denominator = 1.0 / d - (right ? curvature : -curvature);
             step = std::fabs(denominator) > 1e-12 ? psi / denominator : d * std::cos(delta * kDegree);
         }
         s += step;
         if (!std::isfinite(s)) return none;
+        if (std::fabs(step) < kFootStep) {
+            // Settled, with the last step taken as well: the offset is the distance from the foot
+            // reached (at Q it would still hold that step for a point on the centre line).
+            const CurvePoint foot = pointAt(s);
+            const DistanceAzimuth toFoot = ComputeDistanceAzimuth(x - foot.x, y - foot.y);
+            const bool left = ReduceAzimuth(toFoot.azimuth - foot.angle) > 180.0;
+            return {s, left ? -toFoot.distance : toFoot.distance};
+        }
         // Far off the element: the caller's range test rejects it.
-        if (s > 2.0 * length + 0.01 || s < -length - 0.01) return {s, signedD};
+        if (s > 2.0 * length + 0.01 || s < -length - 0.01) return {s, delta > 180.0 ? -d : d};
     }
     return none;
 }
 
-// The foot on a straight, an arc or a spiral, as the forward computation lays the element out.
-Foot FootOnElement(const CurveFrame& frame, double x, double y) {
+// Whether an element that starts heading `azimuth` turns off the line that ends heading `endAzimuth`.
+bool Kinked(double endAzimuth, double azimuth) {
+    const double kink = std::fabs(azimuth - endAzimuth);
+    return kink >= kLengthTolerance && std::fabs(kink - 360.0) >= kLengthTolerance;
+}
+
+// A spiral runs on with the curvature of the element it meets, where that element carries the line
+// on from the very point and direction, so that a point just past the junction finds on the spiral
+// the foot it finds on that element: on a spiral ending in an arc, a tangent run on would offer a
+// foot nearer than the arc's own on the arc's outer side, and a chainage off by the run times the
+// offset over the radius. Elsewhere it runs on along its tangent.
+RunOn RunOnOf(CElementTable& table, int index, double tolerance) {
+    RunOn runOn;
+    const ROAD_ELEMENT& element = table.Element(index);
+    auto joins = [](const ondrava::ElementShape& end, const ROAD_ELEMENT& next) {
+        return std::hypot(next.N - end.endX, next.E - end.endY) < kLengthTolerance &&
+               !Kinked(end.endAzimuth, next.Azimuth);
+    };
+    if (index > 0 && joins(table.Shape(index - 1, tolerance), element))
+        runOn.before = Curvature(table.Element(index - 1).EndRadius);
+    if (index + 1 < table.Count() && joins(table.Shape(index, tolerance), table.Element(index + 1)))
+        runOn.after = Curvature(table.Element(index + 1).StartRadius);
+    return runOn;
+}
+
+// The foot on element `index`: a straight, an arc or a spiral, as the forward computation lays the
+// element out.
+Foot FootOnElement(CElementTable& table, int index, double x, double y, double tolerance) {
+    const CurveFrame& frame = table.Frame(index, tolerance);
     switch (frame.kind) {
     case CurveFrame::Kind::Line:
         return FootOnTangent(frame, x, y);
@@ -130,7 +196,7 @@ Foot FootOnElement(const CurveFrame& frame, double x, double y) {
         return {p.along, p.offset};
     }
     default:
-        return FootOnSpiral(frame, x, y);
+        return FootOnSpiral(frame, x, y, RunOnOf(table, index, tolerance));
     }
 }
 
@@ -211,7 +277,7 @@ void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* alo
     const Foot foot = FootOnSpiral(
         MakeCurveFrame(element.Length, element.StartRadius, element.EndRadius, tolerance, element.N, element.E,
                        element.Azimuth),
-        x, y);
+        x, y, RunOn{});
     *along = foot.along;
     *offset = foot.offset;
 }
@@ -246,11 +312,13 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         if (std::fabs(offset) < std::fabs(result.Offset) || !holdsChainage())
             result = {index, chainage, offset, offset < 0.0 ? 270.0 : 90.0, 0.0};
     };
+    // Every foot counted has settled (on a spiral, to a step below kFootStep), so a result this near
+    // the centre line is the point's own foot to within that step.
     auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
     // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
     // the window.
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const Foot foot = FootOnElement(table.Frame(index, tolerance), x, y);
+        const Foot foot = FootOnElement(table, index, x, y, tolerance);
         const double start = table.Start(index);
         *chainage = start + foot.along;
         *offset = foot.offset;
@@ -330,9 +398,7 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             continue;
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
-        const double before = table.Shape(index - 1, tolerance).endAzimuth;
-        const double kink = std::fabs(element.Azimuth - before);
-        if (kink >= kLengthTolerance && std::fabs(kink - 360.0) >= kLengthTolerance && start > low &&
+        if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
             start <= high) {
             const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
             if (polar.distance < std::fabs(result.Offset)) {
@@ -375,7 +441,7 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     double windowEnd = to;
     // The foot on element index, when it lies on the element and in the window as it stands.
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const Foot foot = FootOnElement(table.Frame(index, tolerance), x, y);
+        const Foot foot = FootOnElement(table, index, x, y, tolerance);
         const double length = table.Element(index).Length;
         *chainage = table.Start(index) + foot.along;
         *offset = foot.offset;

@@ -173,21 +173,23 @@ TEST(Inverse, StraightPointsWindowsAndTheIterativeMethod) {
 
 TEST(Inverse, FootOnASpiralElement) {
     // Points set off square to the oracle's spiral, both sides, on tightening, loosening and S-shaped
-    // spirals; the foot settles within 5 mm along.
+    // spirals, also within the first millimetre (where the forward computation gives the start
+    // point) and just outside either end (where the spiral runs on along its tangents); the foot
+    // settles within 0.01 mm.
     const struct {
         double rs, re;
     } spirals[] = {{0, 500}, {500, 0}, {-300, -800}, {400, -400}};
     for (const auto& sp : spirals) {
         ROAD_ELEMENT element = Placed(1000, 2000, 75, 0, 120, sp.rs, sp.re);
-        for (const double s : {0.5, 30.0, 60.0, 119.0}) {
+        for (const double s : {-0.005, 0.0004, 0.5, 30.0, 60.0, 119.0, 120.005}) {
             for (const double o : {-20.0, -0.3, 0.3, 20.0}) {
                 const OraclePoint q = CurveOracle(120, sp.rs, sp.re, s, 1000, 2000, 75);
                 const double normal = (q.azimuth + 90) * kPi / 180;
                 double along = 0, offset = 0;
                 ProjectPointOnElement(element, q.x + o * std::cos(normal), q.y + o * std::sin(normal), &along,
                                       &offset, 0.001);
-                EXPECT_NEAR(along, s, 0.005) << sp.rs << " " << sp.re << " " << o;
-                EXPECT_NEAR(offset, o, 1e-3) << sp.rs << " " << sp.re << " " << s;
+                EXPECT_NEAR(along, s, 1e-5) << sp.rs << " " << sp.re << " " << o;
+                EXPECT_NEAR(offset, o, 1e-5) << sp.rs << " " << sp.re << " " << s;
             }
         }
     }
@@ -249,7 +251,7 @@ void AddSmoothElementRoute(CRoute& route) {
 
 struct RoundTripCase {
     double chainage, offset;
-    double tolerance; // 1e-6 on straights and arcs; 0.005 on spirals and within 2 cm of a junction
+    double tolerance; // 1e-6 on straights and arcs; 1e-5 on spirals; 0.005 within 2 cm of a junction
     double curvature; // of the element, when it is a straight or an arc away from junctions; else -1
 };
 
@@ -266,7 +268,8 @@ std::vector<RoundTripCase> RoundTripCases(const CRoute& route, unsigned seed) {
             const bool nearEnd =
                 std::fabs(c.chainage - e.Mile) < 0.02 || std::fabs(c.chainage - e.Mile - e.Length) < 0.02;
             const char type = ElementType(e.StartRadius, e.EndRadius);
-            if (nearEnd || (holds && type == 'H')) c.tolerance = 0.005;
+            if (holds && type == 'H') c.tolerance = std::max(c.tolerance, 1e-5);
+            if (nearEnd) c.tolerance = 0.005;
             if (holds && type != 'H') c.curvature = type == 'Z' ? 0 : 1 / std::fabs(e.StartRadius);
         }
         if (c.tolerance > 1e-6) c.curvature = -1;
@@ -317,6 +320,94 @@ TEST(RoundTrip, ElementMethodRoute) {
     CRoute route(nullptr);
     AddSmoothElementRoute(route);
     ExpectRoundTrips(route, 12);
+}
+
+// ---- Points on spirals read back to a hundredth of a millimetre --------------------------------
+
+// A switchback: spirals of 30 m into a left arc of R = 25 and out of it, 183° of turn in all.
+void AddHairpinRoute(CRoute& route) {
+    route.alignmentMethod = 1;
+    for (const ROAD_ELEMENT& e : {Element(60, 0, 0), Element(30, 0, -25), Element(50, -25, -25),
+                                  Element(30, -25, 0), Element(60, 0, 0)})
+        route.AddRecord(RK_SECTIONS, e);
+    route.RecomputeElementStarts(0, 0);
+}
+
+struct SpiralPoint {
+    double chainage, offset;
+    double tolerance;
+};
+
+// On every spiral: seven points inside, and points 0.4, 2 and 6 mm either side of both its ends, on
+// the centre line and 7.5 m either side; they read back within 0.01 mm. Where the curvature jumps at
+// a junction (a spiral that starts from a straight at a finite radius), the straight's foot, which
+// the per-element method takes up to 1 cm past its end, lies nearer than the true one on the outer
+// side of the bend: there the chainage may be off by up to that centimetre times the offset times
+// the jump.
+std::vector<SpiralPoint> SpiralPoints(const CRoute& route) {
+    const std::vector<ROAD_ELEMENT> elements = ElementsOf(route);
+    std::vector<double> chainages;
+    for (const ROAD_ELEMENT& e : elements) {
+        if (ElementType(e.StartRadius, e.EndRadius) != 'H') continue;
+        for (int k = 1; k < 8; ++k)
+            chainages.push_back(e.Mile + e.Length * k / 8);
+        for (const double d : {0.0004, 0.002, 0.006})
+            for (const double end : {e.Mile, e.Mile + e.Length})
+                chainages.insert(chainages.end(), {end - d, end + d});
+    }
+    auto curvature = [](double radius) { return std::fabs(radius) < kLengthTolerance ? 0.0 : 1 / radius; };
+    std::vector<SpiralPoint> points;
+    for (const double c : chainages) {
+        double jump = 0;
+        for (std::size_t i = 1; i < elements.size(); ++i)
+            if (std::fabs(c - elements[i].Mile) < 0.01)
+                jump = std::fabs(curvature(elements[i].StartRadius) - curvature(elements[i - 1].EndRadius));
+        for (const double o : {0.0, 7.5, -7.5})
+            points.push_back({c, o, 1e-5 + 0.01 * std::fabs(o) * jump});
+    }
+    return points;
+}
+
+// Both methods of InverseComputePoint against the oracle; the iterative method, which stops once a
+// step falls below 1 mm, within that millimetre.
+void ExpectSpiralPointsReadBack(const char* name, CRoute& route) {
+    constexpr double kIterativeLimit = 1e-3;
+    const RouteOracle oracle(route);
+    for (const SpiralPoint& p : SpiralPoints(route)) {
+        const OraclePoint q = oracle.At(p.chainage);
+        const double normal = (q.azimuth + 90) * kPi / 180;
+        const COORDINATE point = At(q.x + p.offset * std::cos(normal), q.y + p.offset * std::sin(normal));
+        for (const int flags : {0, kWalking}) {
+            route.flags = flags;
+            INVERSE_RESULT result;
+            ASSERT_GE(route.InverseComputePoint(&result, point, -1e9, 1e9, 0.001), 0)
+                << name << " " << flags << " " << p.chainage << " " << p.offset;
+            EXPECT_NEAR(result.Mile, p.chainage, p.tolerance) << name << " " << flags << " " << p.offset;
+            EXPECT_NEAR(result.Offset, p.offset, p.tolerance) << name << " " << flags << " " << p.chainage;
+        }
+        route.flags = 0;
+        double chainage = 0, offset = 0;
+        ASSERT_EQ(route.ComputeChainageOffsetIterative(point.X, point.Y, &chainage, &offset), 1)
+            << name << " " << p.chainage << " " << p.offset;
+        EXPECT_NEAR(chainage, p.chainage, kIterativeLimit) << name << " " << p.offset;
+        EXPECT_NEAR(offset, p.offset, kIterativeLimit) << name << " " << p.chainage;
+    }
+}
+
+TEST(Inverse, SpiralPointsReadBackToAHundredthOfAMillimetre) {
+    const struct {
+        const char* name;
+        void (*add)(CRoute&);
+    } routes[] = {
+        {"intersection points", [](CRoute& route) { AddMixedJdRoute(route, 0); }},
+        {"element route", AddSmoothElementRoute},
+        {"hairpin", AddHairpinRoute},
+    };
+    for (const auto& r : routes) {
+        CRoute route(nullptr);
+        r.add(route);
+        ExpectSpiralPointsReadBack(r.name, route);
+    }
 }
 
 // ---- The search by extents gives what the plain walk gives --------------------------------------
