@@ -3,7 +3,8 @@
 // the results shown with the view's toolbar, and the curve and stake tables chosen in the result
 // tree. The window is saved in <build>/screenshots with the typed points (jd_page.png) and with the
 // curve table (curve_table.png); a route typed with Tab and Enter whose curves overlap, with its
-// curve table (jd_page_typed.png, curve_table_overlap.png).
+// curve table (jd_page_typed.png, curve_table_overlap.png), a text refused (refused_text.png) and
+// stations typed on the forward page (forward_station.png).
 
 #include "app/main_frame.h"
 #include "app/ondrava_pc_doc.h"
@@ -75,6 +76,42 @@ protected:
 
     static std::string Cell(const CGridCtrl& grid, int row, int col) {
         return grid.GetItemText(row, col).trimmed().toStdString();
+    }
+
+    // Types `rows` from the focus cell on, as a surveyor types: Tab between the cells (an empty text
+    // only moves on), Enter at the end of a row.
+    static void TypeRows(std::initializer_list<const char*> rows) {
+        for (const char* row : rows)
+            for (const QChar ch : QString::fromUtf8(row)) {
+                QWidget* target = QApplication::focusWidget();
+                ASSERT_NE(target, nullptr);
+                if (ch == QLatin1Char('\t'))
+                    QTest::keyClick(target, Qt::Key_Tab);
+                else if (ch == QLatin1Char('\n'))
+                    QTest::keyClick(target, Qt::Key_Return);
+                else
+                    QTest::keyClicks(target, QString(ch));
+                QApplication::processEvents();
+            }
+    }
+
+    static void Click(CGridCtrl& grid, int row, int col) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid.visualRect(grid.model()->index(row, col)).center());
+        QApplication::processEvents();
+    }
+
+    // The route of three intersection points with spirals whose curves at JD1 and JD2 overlap: their
+    // tangents (about 379 m and 296 m) pass the 447 m between the points.
+    static void TypeOverlappingRoute(CGridCtrl& grid) {
+        Click(grid, 1, 1);
+        TypeRows({
+            "QD\t1000\t1000\t",
+            "JD1\t1500\t1300\t100\t600\t100\n",
+            "JD2\t1900\t1100\t80\t400\t80\n",
+            "JD3\t2400\t1500\t\t800\n",
+            "ZD\t2900\t1500\n",
+        });
     }
 };
 
@@ -179,9 +216,8 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
-// A route typed with Tab and Enter only, whose curves at JD1 and JD2 overlap: their tangents
-// (about 379 m and 296 m) pass the 447 m between the points. The curve table shows the negative
-// straight in red; the window is saved as curve_table_overlap.png.
+// A route typed with Tab and Enter only, whose curves at JD1 and JD2 overlap. The curve table shows
+// the negative straight in red; the window is saved as curve_table_overlap.png.
 TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     COndravaPcApp app;
@@ -199,28 +235,8 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
 
     Choose(work->InputTree(), "平面设计线");
     ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid.visualRect(grid.model()->index(1, 1)).center());
-    // Each line is a row: Tab between the cells, an empty text only moves on; Enter ends the row.
-    const char* const rows[] = {
-        "QD\t1000\t1000\t",
-        "JD1\t1500\t1300\t100\t600\t100\n",
-        "JD2\t1900\t1100\t80\t400\t80\n",
-        "JD3\t2400\t1500\t\t800\n",
-        "ZD\t2900\t1500\n",
-    };
-    for (const char* row : rows)
-        for (const QChar ch : QString::fromLatin1(row)) {
-            QWidget* target = QApplication::focusWidget();
-            ASSERT_NE(target, nullptr);
-            if (ch == QLatin1Char('\t'))
-                QTest::keyClick(target, Qt::Key_Tab);
-            else if (ch == QLatin1Char('\n'))
-                QTest::keyClick(target, Qt::Key_Return);
-            else
-                QTest::keyClicks(target, QString(ch));
-            QApplication::processEvents();
-        }
+    TypeOverlappingRoute(grid);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 5);
     EXPECT_EQ(grid.GetFocusCell(), (CCellID{6, 1}));
     Save(frame, "jd_page_typed.png");
@@ -253,6 +269,62 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
     EXPECT_EQ(shown(9), QColor(255, 0, 0));
     EXPECT_NE(shown(8), QColor(255, 0, 0));
     EXPECT_NE(shown(10), QColor(255, 0, 0));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+// What a surveyor types next on that route: a station as the tables print it on the forward page
+// gives the point of the station it names (forward_station.png), and a coordinate that is no number
+// is refused with a hint under the grid (refused_text.png).
+TEST_F(WorkViewDisplayTest, StationsReadAsPrintedAndTextThatIsNoNumberIsRefused) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
+    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(gridView, nullptr);
+    COndravaPcDoc* doc = app.Document();
+    CGridCtrl& grid = *gridView->Grid();
+
+    Choose(work->InputTree(), "平面设计线");
+    TypeOverlappingRoute(grid);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(doc->m_project.GetCurrentRoute()->GetRecordCount(RK_JDS), 5);
+
+    // "abc" as JD2's X: the cell shows what it held, the route keeps 1900, the hint says why.
+    Click(grid, 3, 2);
+    TypeRows({"abc\n"});
+    EXPECT_EQ(Cell(grid, 3, 2), "1900");
+    JD_POINT jd2{};
+    ASSERT_GE(doc->m_project.GetCurrentRoute()->GetJd(&jd2, 2, false), 0);
+    EXPECT_EQ(double{jd2.N}, 1900.0);
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{3, 2}));
+    EXPECT_TRUE(gridView->HintText().contains(QStringLiteral("请输入数字"))) << gridView->HintText().toStdString();
+    Save(frame, "refused_text.png");
+
+    // The forward page: the same station typed as a number and as the tables print it.
+    QWidget* showResults =
+        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+    ASSERT_NE(showResults, nullptr);
+    QTest::mouseClick(showResults, Qt::LeftButton);
+    QApplication::processEvents();
+    Choose(work->ResultTree(), "道路正算");
+    ASSERT_EQ(doc->m_nDataKind, DK_FORWARD);
+    const int first = grid.GetFixedRowCount();
+    Click(grid, first, 1);
+    TypeRows({"1000\n", "K1+000\n", "1+000\n"});
+    ASSERT_GE(grid.GetRowCount(), first + 3);
+    const std::string x = Cell(grid, first, 3), y = Cell(grid, first, 4);
+    EXPECT_FALSE(x.empty());
+    for (int row = first + 1; row < first + 3; ++row) {
+        EXPECT_EQ(Cell(grid, row, 3), x) << row;
+        EXPECT_EQ(Cell(grid, row, 4), y) << row;
+    }
+    Save(frame, "forward_station.png");
     EXPECT_TRUE(messages.Texts().empty());
 }
 
