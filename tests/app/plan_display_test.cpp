@@ -12,8 +12,8 @@
 #include "drawing/view_transform.h"
 #include "model/route.h"
 #include "platform/ui/property_grid.h"
-#include "tests/app/screenshot.h"
-#include "tests/app/shell_fixture.h"
+#include "tests/app/display_fixture.h"
+#include "tests/drawing/drawing_fixture.h"
 #include "views/ondrava_pc_view.h"
 
 #include <QAction>
@@ -33,37 +33,8 @@ using namespace ondrava::test;
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-class PlanDisplayTest : public ShellTestBase {
+class PlanDisplayTest : public DisplayTestBase {
 protected:
-    // Clicks the child of `tree`'s root with `text`, as a user picks a page.
-    static void Choose(QTreeWidget* tree, const char* text) {
-        QTreeWidgetItem* root = tree->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        QTreeWidgetItem* item = nullptr;
-        for (int i = 0; i < root->childCount() && item == nullptr; ++i)
-            if (root->child(i)->text(0) == QString::fromUtf8(text)) item = root->child(i);
-        ASSERT_NE(item, nullptr) << text;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(item).center());
-        QApplication::processEvents();
-        ASSERT_EQ(tree->currentItem(), item) << text;
-    }
-
-    // Clicks the cell, types the value and ends it with Return.
-    static void Type(CGridCtrl& grid, int row, int col, const QString& text) {
-        const QRect cell = grid.visualRect(grid.model()->index(row, col));
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        ASSERT_EQ(grid.GetFocusCell(), (CCellID{row, col}));
-        QTest::keyClicks(&grid, text.left(1));
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, &grid);
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
     // Until every drawing asked for is built and the view has taken it.
     static bool Settled(ondrava::CGraphGenerator& generator) {
         const bool done = QTest::qWaitFor(
@@ -71,11 +42,6 @@ protected:
             10000);
         QTest::qWait(50);
         return done;
-    }
-
-    static void Save(QWidget* window, const char* name) {
-        const QImage image = SaveScreenshot(window, QString::fromLatin1(name));
-        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
     }
 
     // Stake ticks: black lines 2 long on layer 0.
@@ -98,21 +64,7 @@ protected:
     // the picture's ink all in the part that shows.
     static void ExpectWholePlanInView(CModifyView& view, const CGraphData& plan) {
         const ondrava::ViewTransform& t = view.Transform();
-        const ondrava::WorldWindow area{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W),
-                                        t.ClientToWorldY(t.T)};
-        double x0, y0, x1, y1;
-        ASSERT_GT(plan.GetExtent(&x0, &y0, &x1, &y1), 0);
-        EXPECT_TRUE(area.Holds(x0, y0) && area.Holds(x1, y1));
-        int names = 0;
-        for (const auto& text : plan.texts) {
-            const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
-            if (!box) continue;
-            ++names;
-            const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
-            EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H)
-                << text->text;
-        }
-        EXPECT_EQ(names, 5);
+        ExpectPlanWithNamesInClient(t, plan, 5);
         const QImage& picture = view.Picture();
         int outside = 0;
         for (int y = 0; y < picture.height(); ++y)
@@ -127,16 +79,9 @@ protected:
 TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     COndravaPcApp app;
-    ASSERT_TRUE(Start(app));
-    CMainFrame* frame = app.Frame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
-    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_TRUE(StartRoadDesign(app));
     CModifyView* view = frame->DrawingView();
-    ASSERT_TRUE(work != nullptr && gridView != nullptr && view != nullptr);
-    COndravaPcDoc* doc = app.Document();
+    ASSERT_NE(view, nullptr);
     ondrava::CGraphGenerator& generator = *doc->GraphGenerator();
     CGridCtrl& grid = *gridView->Grid();
 

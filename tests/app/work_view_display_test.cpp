@@ -11,8 +11,7 @@
 #include "app/work_view.h"
 #include "model/route.h"
 #include "platform/number_text.h"
-#include "tests/app/screenshot.h"
-#include "tests/app/shell_fixture.h"
+#include "tests/app/display_fixture.h"
 #include "views/ondrava_pc_view.h"
 
 #include <QAction>
@@ -36,71 +35,8 @@ using ondrava::FormatC;
 
 constexpr double kPi = 3.14159265358979323846;
 
-class WorkViewDisplayTest : public ShellTestBase {
+class WorkViewDisplayTest : public DisplayTestBase {
 protected:
-    // Clicks the child of `tree`'s root with `text`, as a user picks a page.
-    static void Choose(QTreeWidget* tree, const char* text) {
-        QTreeWidgetItem* root = tree->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        QTreeWidgetItem* item = nullptr;
-        for (int i = 0; i < root->childCount() && item == nullptr; ++i)
-            if (root->child(i)->text(0) == QString::fromUtf8(text)) item = root->child(i);
-        ASSERT_NE(item, nullptr) << text;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(item).center());
-        QApplication::processEvents();
-        ASSERT_EQ(tree->currentItem(), item) << text;
-    }
-
-    // Clicks the cell, types the value and ends it with Return.
-    static void Type(CGridCtrl& grid, int row, int col, const QString& text) {
-        const QRect cell = grid.visualRect(grid.model()->index(row, col));
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        ASSERT_EQ(grid.GetFocusCell(), (CCellID{row, col}));
-        QTest::keyClicks(&grid, text.left(1));
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, &grid);
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    // The window as the X server shows it, in <build>/screenshots.
-    static void Save(QWidget* window, const char* name) {
-        const QImage image = SaveScreenshot(window, QString::fromLatin1(name));
-        EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
-        EXPECT_FALSE(image.isNull()) << name;
-    }
-
-    static std::string Cell(const CGridCtrl& grid, int row, int col) {
-        return grid.GetItemText(row, col).trimmed().toStdString();
-    }
-
-    // Types `rows` from the focus cell on, as a surveyor types: Tab between the cells (an empty text
-    // only moves on), Enter at the end of a row.
-    static void TypeRows(std::initializer_list<const char*> rows) {
-        for (const char* row : rows)
-            for (const QChar ch : QString::fromUtf8(row)) {
-                QWidget* target = QApplication::focusWidget();
-                ASSERT_NE(target, nullptr);
-                if (ch == QLatin1Char('\t'))
-                    QTest::keyClick(target, Qt::Key_Tab);
-                else if (ch == QLatin1Char('\n'))
-                    QTest::keyClick(target, Qt::Key_Return);
-                else
-                    QTest::keyClicks(target, QString(ch));
-                QApplication::processEvents();
-            }
-    }
-
-    static void Click(CGridCtrl& grid, int row, int col) {
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
-                          grid.visualRect(grid.model()->index(row, col)).center());
-        QApplication::processEvents();
-    }
-
     // The route of three intersection points with spirals whose curves at JD1 and JD2 overlap: their
     // tangents (about 379 m and 296 m) pass the 447 m between the points.
     static void TypeOverlappingRoute(CGridCtrl& grid) {
@@ -120,17 +56,7 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
     // The tables are Chinese: without a font that has them the picture shows boxes.
     EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
     COndravaPcApp app;
-    ASSERT_TRUE(Start(app));
-    CMainFrame* frame = app.Frame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    // Typing needs the keyboard focus: the window is made the active one (there is no window manager).
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
-    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(gridView, nullptr);
-    COndravaPcDoc* doc = app.Document();
+    ASSERT_TRUE(StartRoadDesign(app));
     CGridCtrl& grid = *gridView->Grid();
 
     Choose(work->InputTree(), "平面设计线");
@@ -221,16 +147,7 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
 TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     COndravaPcApp app;
-    ASSERT_TRUE(Start(app));
-    CMainFrame* frame = app.Frame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
-    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(gridView, nullptr);
-    COndravaPcDoc* doc = app.Document();
+    ASSERT_TRUE(StartRoadDesign(app));
     CGridCtrl& grid = *gridView->Grid();
 
     Choose(work->InputTree(), "平面设计线");
@@ -278,16 +195,7 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
 TEST_F(WorkViewDisplayTest, StationsReadAsPrintedAndTextThatIsNoNumberIsRefused) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     COndravaPcApp app;
-    ASSERT_TRUE(Start(app));
-    CMainFrame* frame = app.Frame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    auto* work = qobject_cast<CWorkView*>(frame->FindLeftView(0));
-    auto* gridView = qobject_cast<COndravaPcView*>(frame->GridView());
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(gridView, nullptr);
-    COndravaPcDoc* doc = app.Document();
+    ASSERT_TRUE(StartRoadDesign(app));
     CGridCtrl& grid = *gridView->Grid();
 
     Choose(work->InputTree(), "平面设计线");

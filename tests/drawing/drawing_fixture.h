@@ -5,6 +5,7 @@
 #include "drawing/graph_build.h"
 #include "drawing/graph_data.h"
 #include "drawing/graph_generator.h"
+#include "drawing/view_transform.h"
 #include "model/route.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -221,6 +223,24 @@ inline void ExpectSameLists(const CGraphData& a, const CGraphData& b) {
         EXPECT_EQ(a.texts[i]->text, b.texts[i]->text);
         EXPECT_EQ(a.texts[i]->x, b.texts[i]->x);
     }
+}
+
+// The plan's extent and every fixed-size name (`names` of them) lie whole in the client area below
+// the drawing view's toolbar.
+inline void ExpectPlanWithNamesInClient(const ViewTransform& t, const CGraphData& plan, int names) {
+    const WorldWindow client{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W), t.ClientToWorldY(t.T)};
+    double x0, y0, x1, y1;
+    ASSERT_GT(plan.GetExtent(&x0, &y0, &x1, &y1), 0);
+    EXPECT_TRUE(client.Holds(x0, y0) && client.Holds(x1, y1));
+    int found = 0;
+    for (const auto& text : plan.texts) {
+        const std::optional<PixelBox> box = FixedTextBox(*text);
+        if (!box) continue;
+        ++found;
+        const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
+        EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H) << text->text;
+    }
+    EXPECT_EQ(found, names);
 }
 
 } // namespace ondrava::test

@@ -349,22 +349,7 @@ TEST(ModifyView, APlanDrawnAgainIsShownWhole) {
     generator.RequestRedraw();
     bench.WaitTaken();
 
-    const auto& t = bench.T();
-    const ondrava::WorldWindow client{t.ClientToWorldX(0), t.ClientToWorldY(t.H), t.ClientToWorldX(t.W),
-                                      t.ClientToWorldY(t.T)};
-    const CGraphData& plan = generator.PlanList();
-    double x0, y0, x1, y1;
-    ASSERT_GT(plan.GetExtent(&x0, &y0, &x1, &y1), 0);
-    EXPECT_TRUE(client.Holds(x0, y0) && client.Holds(x1, y1));
-    int names = 0;
-    for (const auto& text : plan.texts) {
-        const std::optional<ondrava::PixelBox> box = ondrava::FixedTextBox(*text);
-        if (!box) continue;
-        ++names;
-        const double cx = (box->x - t.ox) / t.s - t.W, cy = t.T - (box->y - t.oy) / t.s;
-        EXPECT_TRUE(cx >= 0 && cx + box->right <= t.W && cy >= t.T && cy + box->down <= t.H) << text->text;
-    }
-    EXPECT_EQ(names, 5);
+    ExpectPlanWithNamesInClient(bench.T(), generator.PlanList(), 5);
 }
 
 TEST(ModifyView, ProfileReadoutDividesByTheExaggeration) {
