@@ -26,8 +26,14 @@ endfunction()
 # Every test runs offscreen, stops at the first sanitizer report, writes what the program would write
 # for itself into the build tree (never into the user's data folder) and is stopped if it hangs.
 # Under ThreadSanitizer Qt's uninstrumented threads (its thread pool, image conversion) are left out
-# of the reports for every test: a test that links no Qt library is not touched by the entries.
+# of the reports for every test: a test that links no Qt library is not touched by the entries. GLib,
+# under Qt's event loop, keeps its slab allocator off there (G_SLICE): its slabs pass between Qt's
+# pool threads unseen. Leaving GLib's calls out of the reports instead would also hide the wake-ups
+# that order a queued call after its post.
 set(_ondrava_tsan_options "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/qt_tsan.supp")
+if(ONDRAVA_TSAN)
+  string(APPEND _ondrava_tsan_options ";G_SLICE=always-malloc")
+endif()
 function(_ondrava_test_properties test label timeout)
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
