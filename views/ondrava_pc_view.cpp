@@ -737,7 +737,7 @@ bool COndravaPcView::RefuseEditedText(int row, int col) {
     const QString refusal =
         ondrava::CellTextRefusal(CurrentRoute(), DataKind(), col, grid.GetItemText(row, col));
     if (refusal.isEmpty()) return false;
-    grid.SetItemText(row, col, grid.GetTextBeforeEdit());
+    grid.RefuseEdit();
     FocusCell(row, col);
     grid.viewport()->update();
     m_strHint = refusal;

@@ -319,12 +319,28 @@ bool CGridCtrl::SetItemTextValidated(int row, int col, const QString& text) {
     if (const CGridCellCombo* combo = model_->ComboOf(*cell); combo != nullptr && !combo->Accepts(text))
         return false;
     if (cell->text == text) return true;
-    textBeforeEdit_ = cell->text;
+    QString before = std::move(cell->text);
     cell->text = text;
     cell->state |= GridState::kModified;
     model_->CellChanged(row, col);
-    emit endEdit(row, col);
+    RaiseEndEdit(CCellID{row, col}, std::move(before));
     return true;
+}
+
+bool CGridCtrl::RaiseEndEdit(CCellID cell, QString before) {
+    // A handler may raise another end of edit (a validated write of a neighbour): each keeps its own.
+    std::optional<EndingEdit> outer = std::move(endingEdit_);
+    endingEdit_ = EndingEdit{cell, std::move(before)};
+    emit endEdit(cell.row, cell.col);
+    const bool refused = endingEdit_ && endingEdit_->refused;
+    endingEdit_ = std::move(outer);
+    return !refused;
+}
+
+void CGridCtrl::RefuseEdit() {
+    if (!endingEdit_ || endingEdit_->refused) return;
+    endingEdit_->refused = true;
+    SetItemText(endingEdit_->cell.row, endingEdit_->cell.col, endingEdit_->before);
 }
 
 void CGridCtrl::CommitEditorText(int row, int col, const QString& text) {
@@ -333,18 +349,18 @@ void CGridCtrl::CommitEditorText(int row, int col, const QString& text) {
     if (const CGridCellCombo* combo = model_->ComboOf(*cell); combo != nullptr && !combo->Accepts(text))
         return;
     if (cell->text == text) return;
-    editedCellBefore_ = cell->text;
+    QString before = std::move(cell->text);
     cell->text = text;
     cell->state |= GridState::kModified;
     model_->CellChanged(row, col);
-    editedCell_ = CCellID{row, col};
+    pendingEdit_ = PendingEdit{CCellID{row, col}, std::move(before)};
 }
 
 void CGridCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
     // The edit ends where it was made: no move to a neighbour and no second editor, so that the
     // handler of the end of the edit finds the grid at rest.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (!editedCell_) return;
+    if (!pendingEdit_) return;
     if (inCurrentChanged_) {
         // Closed because the focus cell moved: the selection model is still announcing the move,
         // and a handler that changes rows must not run inside that.
@@ -355,11 +371,10 @@ void CGridCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint)
 }
 
 void CGridCtrl::RaisePendingEdit() {
-    if (!editedCell_) return;
-    const CCellID cell = *editedCell_;
-    editedCell_.reset();
-    textBeforeEdit_ = editedCellBefore_;
-    emit endEdit(cell.row, cell.col);
+    if (!pendingEdit_) return;
+    PendingEdit edit = std::move(*pendingEdit_);
+    pendingEdit_.reset();
+    lastEditRefused_ = !RaiseEndEdit(edit.cell, std::move(edit.before));
 }
 
 void CGridCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -797,15 +812,13 @@ bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
 
     const SelectionState before = CurrentSelection();
     const CCellID edited{index.row(), index.column()};
-    const QString former = GetItemText(edited.row, edited.col);
+    lastEditRefused_ = false;
     commitData(editor);
-    const bool changed = GetItemText(edited.row, edited.col) != former;
     // Stores the text and raises endEdit: its handler has run when this returns.
     closeEditor(editor, QAbstractItemDelegate::NoHint);
-    // A handler that put the former text back refused the edit: the cursor stays, and no selection
-    // notice follows that would replace what the handler told the user.
-    const bool refused = changed && GetItemText(edited.row, edited.col) == former;
-    if (refused) return true;
+    // A refused edit: the cursor stays, and no selection notice follows that would replace what the
+    // handler told the user.
+    if (lastEditRefused_) return true;
     MoveFocus(move, edited);
     RaiseIfMoved(before);
     return true;

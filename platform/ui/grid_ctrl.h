@@ -28,8 +28,8 @@
 // - While a cell is edited, Tab, Shift+Tab, Enter, Up and Down, and Left or Right with the caret at
 //   the start or the end of the text (nothing selected), end the edit and move on. The text is
 //   stored and endEdit raised first; the move starts from the focus cell its handler left (the
-//   handler may add or remove rows, or lay the page out again). An edit the handler refused (the
-//   cell holds its former text again) keeps the focus in the cell, so that the user sees why.
+//   handler may add or remove rows, or lay the page out again). An edit the handler refused
+//   (RefuseEdit) keeps the focus in the cell, so that the user sees why.
 //   In a combo cell only Tab, Shift+Tab and Enter end the edit; the arrows choose entries.
 //   Escape ends the edit and keeps the former text.
 // - With no editor open the same keys move the focus cell; a printable key in a cell that takes
@@ -123,9 +123,10 @@ public:
     // the cell's is accepted and raises nothing; a changed text is stored, marks the cell modified and
     // raises endEdit before the call returns.
     bool SetItemTextValidated(int row, int col, const QString& text);
-    // The text the cell of the latest endEdit held before that edit, for a handler that refuses the
-    // new text and puts the old one back.
-    const QString& GetTextBeforeEdit() const { return textBeforeEdit_; }
+    // Called by an endEdit handler that does not take the new text: the cell gets the text it held
+    // before the edit back, and a key that ended the edit moves the focus nowhere. Outside an endEdit
+    // handler it does nothing.
+    void RefuseEdit();
 
     // Merges rowSpan x colSpan cells from (row, col): the top-left cell's text shows across them.
     // The fixed variant merges fixed cells, the other body cells; a range must lie within one of the
@@ -198,6 +199,8 @@ private:
     // The editor's text for a cell: stored when it differs, and endEdit raised once the editor closes.
     void CommitEditorText(int row, int col, const QString& text);
     void RaisePendingEdit();
+    // Raises endEdit for the cell that held `before`; false when the handler refused the edit.
+    bool RaiseEndEdit(CCellID cell, QString before);
     // A press on a fixed cell: the row, the column or everything is selected.
     void FixedCellPressed(int row, int col);
     void FixedCellContextMenu(int row, int col, const QPoint& globalPos);
@@ -239,9 +242,21 @@ private:
     int appliedFixedRows_ = 0;
     int appliedFixedColumns_ = 0;
     std::size_t appliedSpans_ = 0;
-    std::optional<CCellID> editedCell_;
-    QString editedCellBefore_; // the edited cell's text before the editor's commit
-    QString textBeforeEdit_;
+    // An edit stored from the editor whose endEdit is still to come, with the cell's former text.
+    struct PendingEdit {
+        CCellID cell;
+        QString before;
+    };
+    std::optional<PendingEdit> pendingEdit_;
+    // The edit whose endEdit handler runs now, and whether the handler refused it.
+    struct EndingEdit {
+        CCellID cell;
+        QString before;
+        bool refused = false;
+    };
+    std::optional<EndingEdit> endingEdit_;
+    // Whether the endEdit raised last, by the editor's closing, was refused.
+    bool lastEditRefused_ = false;
     bool inCurrentChanged_ = false;
     std::optional<TabRun> tabRun_;
 

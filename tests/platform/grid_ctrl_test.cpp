@@ -417,6 +417,14 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
          {{3, 2}},
          false,
          true},
+        {"an edit taken and shown as its former text moves on",
+         {3, 2},
+         {{"cut", Qt::Key_Tab}},
+         {3, 3},
+         {{{3, 2}, "3,2"}},
+         {{3, 2}},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,7 +438,9 @@ TEST_F(Grid, KeysEndTheEditAndMoveOn) {
         if (c.inputPage)
             QObject::connect(&G(), &CGridCtrl::endEdit, &context, [this](int row, int col) {
                 if (G().GetItemText(row, col) == QStringLiteral("bad"))
-                    G().SetItemText(row, col, CellText(row, col));
+                    G().RefuseEdit();
+                else if (G().GetItemText(row, col) == QStringLiteral("cut"))
+                    G().SetItemText(row, col, CellText(row, col)); // taken, and shown as stored
                 else if (row == G().GetRowCount() - 1)
                     G().InsertRow();
                 G().SetFocusCell(row, col);
