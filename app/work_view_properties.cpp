@@ -33,7 +33,7 @@ using ondrava::work_view::PutName;
 using ondrava::work_view::U;
 
 QString F(const char* format, double value) {
-    return QString::fromStdString(ondrava::FormatC(format, value));
+    return QString::fromStdString(ondrava::FormatShownC(format, value));
 }
 
 double Number(const QString& text) {

@@ -130,11 +130,11 @@ double ViewTransform::ReadoutNorth(int cy, int mode, int exaggeration) const {
 }
 
 std::string ReadoutNorthText(double north) {
-    return FormatC("X=%12.4lf", north);
+    return FormatShownC("X=%12.4lf", north);
 }
 
 std::string ReadoutEastText(double east) {
-    return FormatC("Y=%12.4lf", east);
+    return FormatShownC("Y=%12.4lf", east);
 }
 
 int ScaleDenominator(double s) {

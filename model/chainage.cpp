@@ -61,19 +61,6 @@ bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Blanks as atof skips them.
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // "km+metres" (the metres below 1000, at most 3 whole digits) as metres; none for any other text.
 std::optional<double> KilometreForm(std::string_view text) {
     const std::size_t plus = text.find('+');
@@ -95,17 +82,17 @@ std::optional<double> KilometreForm(std::string_view text) {
 
 // A station text in the form FormatChainage writes: an optional '*' (outside the route), an
 // optional '+' (repeated zone) or '-' (negative), then the prefix or none, kilometres, '+' and the
-// metres ("K1+234.500", "1+234.5"), or a plain unsigned number. Blanks may stand around each part.
-// None for any other text.
+// metres ("K1+234.500", "1+234.5"), or a plain unsigned number. Blanks may stand around the text and
+// after the '*' and the sign, not inside the station. None for any other text.
 std::optional<TypedStation> ReadTypedStation(std::string_view text, std::string_view prefix) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '*') text = TrimBlanks(text.substr(1));
+    text = ondrava::TrimBlanksC(text);
+    if (!text.empty() && text.front() == '*') text = ondrava::TrimBlanksC(text.substr(1));
     TypedStation station;
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         station.secondPass = !negative;
-        text = TrimBlanks(text.substr(1));
+        text = ondrava::TrimBlanksC(text.substr(1));
     }
     // The route's own prefix first: a prefix may end in a digit.
     std::optional<double> value;

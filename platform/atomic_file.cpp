@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,7 +112,17 @@ bool ProcessIsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Whether the folder lies on a file system that other machines write to as well.
+bool OnNetworkShare(const std::string& directory) {
+    constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+    struct statfs info;
+    if (::statfs(directory.c_str(), &info) != 0) return true; // unknown: leave everything
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+}
+
 int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls) {
+    if (OnNetworkShare(target.directory)) return 0;
     const std::string stem = TemporaryStem(target);
     DIR* folder = ::opendir(target.directory.c_str());
     if (folder == nullptr) return 0;

@@ -59,7 +59,9 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const u
 // whose process no longer runs. A temporary of a running process (this one included), of another
 // file or of another user stays, and so does any name that only looks like one. Links at `path` are
 // taken as `links` says, so that the temporaries are looked for where the replacement makes them.
-// Returns how many were removed.
+// A process id names a process of this machine only: on a network share (NFS, SMB) a temporary may
+// belong to a save running on another machine, so nothing is removed there. Returns how many were
+// removed.
 int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
 
 // The system calls behind the steps. Each returns what the POSIX call of the same name returns and

@@ -106,15 +106,18 @@ double ParseDoubleC(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
+std::string_view TrimBlanksC(std::string_view text) {
+    text.remove_prefix(SkipBlanks(text));
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::optional<double> ParseWholeNumberC(std::string_view text) {
-    std::size_t last = text.size();
-    while (last > 0 && IsBlank(text[last - 1]))
-        --last;
-    text = text.substr(0, last);
-    const std::size_t start = SkipBlanks(text);
+    text = TrimBlanksC(text);
     std::size_t digits = 0;
-    if (NumberEnd(text, start, digits) != text.size() || digits == 0) return std::nullopt;
-    const double value = ReadNumber(text.substr(start));
+    if (NumberEnd(text, 0, digits) != text.size() || digits == 0) return std::nullopt;
+    const double value = ReadNumber(text);
     if (!std::isfinite(value)) return std::nullopt;
     return value;
 }

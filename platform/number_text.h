@@ -25,6 +25,9 @@ double ParseDoubleC(std::string_view text);
 // nothing may follow it. None for an empty text, "1,5", "12abc", "inf", "nan", hexadecimal text and
 // results out of the double range.
 std::optional<double> ParseWholeNumberC(std::string_view text);
+// The text without the blanks (as atof skips them: space, tab, newline, vertical tab, form feed,
+// carriage return) at its start and end.
+std::string_view TrimBlanksC(std::string_view text);
 
 // The conversion specifications of a printf format in argument order ("%8.4f", "%d"); a '*' width
 // or precision takes an argument of its own and stands as "*". "%%" takes none.

@@ -130,6 +130,10 @@ void CModifyView::RenderBuffer() {
 
 void CModifyView::ZoomToRect(double minX, double minY, double maxX, double maxY) {
     transform_.ZoomToRect(minX, minY, maxX, maxY);
+    ShowNewScale();
+}
+
+void CModifyView::ShowNewScale() {
     RenderBuffer();
     update();
     toolBar_->update();
@@ -161,16 +165,12 @@ void CModifyView::ZoomExtents() {
     entityCount_ = box.count;
     UpdateCommandStates();
     transform_.ZoomToFit(box.minX, box.minY - 1, box.maxX, box.maxY + 1, fixedSize);
-    RenderBuffer();
-    update();
-    toolBar_->update();
+    ShowNewScale();
 }
 
 void CModifyView::ZoomAt(double factor, int cx, int cy) {
     if (!transform_.ZoomAt(factor, cx, cy)) return;
-    RenderBuffer();
-    update();
-    toolBar_->update();
+    ShowNewScale();
 }
 
 // ---- Notices and commands ----

@@ -92,6 +92,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // After a new origin or scale: the picture, the view and the scale read-out follow it.
+    void ShowNewScale();
     void SetMode(int mode);
     void UpdateCommandStates();
     void EndPan();

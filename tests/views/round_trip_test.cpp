@@ -3,6 +3,7 @@
 // exact in the shown formats and zero where a page shows nothing.
 
 #include "tests/views/page_fixture.h"
+#include "views/cell_input.h"
 
 #include "model/records.h"
 
@@ -290,6 +291,12 @@ TEST_P(RoundTrip, RowsWrittenBackUnchangedKeepTheRecords) {
     const int firstRow = c.page == DK_PLATE_WIDTH || c.page == DK_PLATE_SLOPE ? 2 : 1;
     const int rows = Grid().GetRowCount();
     ASSERT_GT(rows - 1, firstRow) << "the page shows no record";
+    // What a page shows, typed again, is taken: no filler writes a text its cell refuses.
+    for (int row = Grid().GetFixedRowCount(); row < rows; ++row)
+        for (int col = Grid().GetFixedColumnCount(); col < Grid().GetColumnCount(); ++col)
+            if (Grid().IsCellEditable(row, col))
+                EXPECT_EQ(CellTextRefusal(route, c.page, col, Grid().GetItemText(row, col)), QString())
+                    << "row " << row << " col " << col << " [" << Grid().GetItemText(row, col).toStdString() << "]";
     for (int row = firstRow; row < rows - 1; ++row) {
         ASSERT_GE(Grid().GetItemData(row, 0), 0) << "row " << row;
         view.WriteRowBack(row);
