@@ -24,7 +24,9 @@ struct ElementShape {
     double endAzimuth = 0.0;
     double midX = 0.0; // the point halfway along
     double midY = 0.0;
-    double reach = 0.0; // every point of the element, and 0.01 beyond either end, lies this close to mid
+    // Every point of the element, and of whatever line runs on from either end for 0.01, lies this close
+    // to mid.
+    double reach = 0.0;
 };
 
 // A circle round the extents of a run of consecutive elements.

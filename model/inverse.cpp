@@ -62,7 +62,7 @@ Foot FootOnTangent(const CurveFrame& frame, double x, double y) {
     return {dx * cosine + dy * sine, dy * cosine - dx * sine};
 }
 
-// How a spiral runs on before its start and beyond its end, as its foot is sought: with these
+// How an element runs on before its start and beyond its end, as its foot is sought: with these
 // curvatures (0: along the tangent, as the forward computation runs on).
 struct RunOn {
     double before = 0.0;
@@ -77,6 +77,18 @@ CurvePoint AlongCircle(double x0, double y0, double azimuth, double curvature, d
     const double direction = azimuth * kDegree + half;
     return {x0 + chord * std::cos(direction), y0 + chord * std::sin(direction),
             ReduceAzimuth(azimuth + 2.0 * half / kDegree)};
+}
+
+// The foot, on the circle of `curvature` (a straight for 0) that leaves the origin along the first
+// axis, of the point `a` along that axis and `b` to its right: how far along the circle it lies
+// (negative behind the origin; of the circle's two points on the line through the centre, the
+// nearer) and the point's offset to the right of it. The sign of the distance along is that of a.
+Foot FootOnCircle(double a, double b, double curvature) {
+    if (curvature == 0.0) return {a, b};
+    const double turn = std::atan2(a * curvature, 1.0 - b * curvature);
+    const double half = std::sin(turn / 2.0);
+    // The offset square to the circle's direction there, with 1 - cos written so as not to cancel.
+    return {turn / curvature, b * std::cos(turn) - a * std::sin(turn) + 2.0 * half * half / curvature};
 }
 
 // The foot of (x, y) on a spiral by Newton steps; see ProjectPointOnElement.
@@ -164,39 +176,68 @@ bool Kinked(double endAzimuth, double azimuth) {
     return kink >= kLengthTolerance && std::fabs(kink - 360.0) >= kLengthTolerance;
 }
 
-// A spiral runs on with the curvature of the element it meets, where that element carries the line
-// on from the very point and direction, so that a point just past the junction finds on the spiral
-// the foot it finds on that element: on a spiral ending in an arc, a tangent run on would offer a
-// foot nearer than the arc's own on the arc's outer side, and a chainage off by the run times the
-// offset over the radius. Elsewhere it runs on along its tangent.
-RunOn RunOnOf(CElementTable& table, int index, double tolerance) {
-    RunOn runOn;
+// An element runs on with the curvature of the element it meets, where that element carries the line
+// on from the very point and direction, so that a point just past the junction finds on the element
+// the foot it finds on its neighbour: where the curvature jumps there, a run on along the element's
+// own tangent or circle would offer a foot nearer than the neighbour's own on the outer side of the
+// bend, and a chainage off by the run times the offset times the jump. Elsewhere it runs on as
+// `alone` has it.
+RunOn RunOnOf(CElementTable& table, int index, double tolerance, RunOn alone) {
+    RunOn runOn = alone;
     const ROAD_ELEMENT& element = table.Element(index);
     auto joins = [](const ondrava::ElementShape& end, const ROAD_ELEMENT& next) {
         return std::hypot(next.N - end.endX, next.E - end.endY) < kLengthTolerance &&
                !Kinked(end.endAzimuth, next.Azimuth);
     };
-    if (index > 0 && joins(table.Shape(index - 1, tolerance), element))
-        runOn.before = Curvature(table.Element(index - 1).EndRadius);
-    if (index + 1 < table.Count() && joins(table.Shape(index, tolerance), table.Element(index + 1)))
-        runOn.after = Curvature(table.Element(index + 1).StartRadius);
+    if (index > 0 && joins(table.Shape(index - 1, tolerance), element)) {
+        const double curvature = Curvature(table.Element(index - 1).EndRadius);
+        if (std::isfinite(curvature)) runOn.before = curvature;
+    }
+    if (index + 1 < table.Count() && joins(table.Shape(index, tolerance), table.Element(index + 1))) {
+        const double curvature = Curvature(table.Element(index + 1).StartRadius);
+        if (std::isfinite(curvature)) runOn.after = curvature;
+    }
     return runOn;
 }
 
 // The foot on element `index`: a straight, an arc or a spiral, as the forward computation lays the
-// element out.
+// element out, and beyond its ends as RunOnOf has it.
 Foot FootOnElement(CElementTable& table, int index, double x, double y, double tolerance) {
     const CurveFrame& frame = table.Frame(index, tolerance);
+    const double length = frame.length;
     switch (frame.kind) {
-    case CurveFrame::Kind::Line:
-        return FootOnTangent(frame, x, y);
+    case CurveFrame::Kind::Line: {
+        const Foot foot = FootOnTangent(frame, x, y);
+        if (!(foot.along > length || foot.along < 0.0)) return foot;
+        const RunOn runOn = RunOnOf(table, index, tolerance, RunOn{});
+        if (foot.along < 0.0)
+            return runOn.before == 0.0 ? foot : FootOnCircle(foot.along, foot.offset, runOn.before);
+        if (runOn.after == 0.0) return foot;
+        const Foot beyond = FootOnCircle(foot.along - length, foot.offset, runOn.after);
+        return {length + beyond.along, beyond.offset};
+    }
     case CurveFrame::Kind::Arc: {
         const ondrava::ArcProjection p = ondrava::ProjectPointOnArcFromStart(
             {x, y}, {frame.x0, frame.y0}, frame.azimuth0, frame.startRadius, frame.length);
-        return {p.along, p.offset};
+        // The angle runs once round from the start, so a foot past the end may also lie behind the
+        // start; there an arc offers none (the whole circle less a little).
+        if (!(p.along > length) || p.along - length > 2.0 * kPi * std::fabs(frame.startRadius) - p.along)
+            return {p.along, p.offset};
+        const double curvature = 1.0 / frame.startRadius;
+        const double after = RunOnOf(table, index, tolerance, {curvature, curvature}).after;
+        if (after == curvature) return {p.along, p.offset};
+        // From the end point along the end direction. A point beyond the circle's centre may find its
+        // foot on the other circle behind the end: the arc's own stands then.
+        const ondrava::ElementShape& end = table.Shape(index, tolerance);
+        const double tau = end.endAzimuth * kDegree;
+        const double dx = x - end.endX, dy = y - end.endY;
+        const Foot beyond = FootOnCircle(dx * std::cos(tau) + dy * std::sin(tau),
+                                         dy * std::cos(tau) - dx * std::sin(tau), after);
+        if (!(beyond.along >= 0.0)) return {p.along, p.offset};
+        return {length + beyond.along, beyond.offset};
     }
     default:
-        return FootOnSpiral(frame, x, y, RunOnOf(table, index, tolerance));
+        return FootOnSpiral(frame, x, y, RunOnOf(table, index, tolerance, RunOn{}));
     }
 }
 
@@ -337,8 +378,10 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         const Foot foot = FootOnTangent(table.Frame(0, tolerance), x, y);
         if (foot.along < kLengthTolerance) offer(0, table.Start(0) + foot.along, foot.offset);
         if (table.Frame(0, tolerance).kind == CurveFrame::Kind::Line) {
-            const double length = first.Length;
-            if (foot.along <= length + 0.01) offer(0, table.Start(0) + foot.along, foot.offset);
+            // Before the start the same tangent; beyond the end as the next element runs on.
+            const Foot onElement = FootOnElement(table, 0, x, y, tolerance);
+            if (onElement.along <= first.Length + 0.01)
+                offer(0, table.Start(0) + onElement.along, onElement.offset);
         } else {
             double chainage, offset;
             if (footCounts(0, &chainage, &offset)) offer(0, chainage, offset);

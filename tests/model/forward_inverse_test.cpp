@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <thread>
@@ -322,91 +323,133 @@ TEST(RoundTrip, ElementMethodRoute) {
     ExpectRoundTrips(route, 12);
 }
 
-// ---- Points on spirals read back to a hundredth of a millimetre --------------------------------
+// ---- Points read back to a hundredth of a millimetre --------------------------------------------
 
-// A switchback: spirals of 30 m into a left arc of R = 25 and out of it, 183° of turn in all.
-void AddHairpinRoute(CRoute& route) {
+// Elements laid out one after the other from (0, 0) heading north, from chainage 0.
+void AddElementRoute(CRoute& route, std::initializer_list<ROAD_ELEMENT> elements) {
     route.alignmentMethod = 1;
-    for (const ROAD_ELEMENT& e : {Element(60, 0, 0), Element(30, 0, -25), Element(50, -25, -25),
-                                  Element(30, -25, 0), Element(60, 0, 0)})
+    for (const ROAD_ELEMENT& e : elements)
         route.AddRecord(RK_SECTIONS, e);
     route.RecomputeElementStarts(0, 0);
 }
 
-struct SpiralPoint {
-    double chainage, offset;
-    double tolerance;
-};
+// A switchback: spirals of 30 m into a left arc of R = 25 and out of it, 183° of turn in all.
+void AddHairpinRoute(CRoute& route) {
+    AddElementRoute(route, {Element(60, 0, 0), Element(30, 0, -25), Element(50, -25, -25),
+                            Element(30, -25, 0), Element(60, 0, 0)});
+}
 
-// On every spiral: seven points inside, and points 0.4, 2 and 6 mm either side of both its ends, on
-// the centre line and 7.5 m either side; they read back within 0.01 mm. Where the curvature jumps at
-// a junction (a spiral that starts from a straight at a finite radius), the straight's foot, which
-// the per-element method takes up to 1 cm past its end, lies nearer than the true one on the outer
-// side of the bend: there the chainage may be off by up to that centimetre times the offset times
-// the jump.
-std::vector<SpiralPoint> SpiralPoints(const CRoute& route) {
+// Arcs without spirals: a straight into R = 800, on into R = 300 the same way, reversing into
+// R = -500, and a straight; the curvature jumps at every junction.
+void AddArcsWithoutSpiralsRoute(CRoute& route) {
+    AddElementRoute(route, {Element(100, 0, 0), Element(150, 800, 800), Element(100, 300, 300),
+                            Element(100, -500, -500), Element(100, 0, 0)});
+}
+
+// A sharp bend without spirals: R = 30 over 40 m between two straights.
+void AddSharpCurveRoute(CRoute& route) {
+    AddElementRoute(route, {Element(60, 0, 0), Element(40, 30, 30), Element(60, 0, 0)});
+}
+
+// On every element seven points inside, and points 0.4, 2 and 6 mm either side of every junction and
+// inside both route ends. Just past a junction where the curvature jumps, a point on the outer side
+// of the bend lies nearer to the element before, run on along its own tangent or circle, than to its
+// true foot; these points show along which line an element runs on.
+std::vector<double> ReadBackChainages(const CRoute& route) {
     const std::vector<ROAD_ELEMENT> elements = ElementsOf(route);
     std::vector<double> chainages;
     for (const ROAD_ELEMENT& e : elements) {
-        if (ElementType(e.StartRadius, e.EndRadius) != 'H') continue;
         for (int k = 1; k < 8; ++k)
             chainages.push_back(e.Mile + e.Length * k / 8);
         for (const double d : {0.0004, 0.002, 0.006})
-            for (const double end : {e.Mile, e.Mile + e.Length})
-                chainages.insert(chainages.end(), {end - d, end + d});
+            chainages.insert(chainages.end(), {e.Mile - d, e.Mile + d});
     }
-    auto curvature = [](double radius) { return std::fabs(radius) < kLengthTolerance ? 0.0 : 1 / radius; };
-    std::vector<SpiralPoint> points;
-    for (const double c : chainages) {
-        double jump = 0;
-        for (std::size_t i = 1; i < elements.size(); ++i)
-            if (std::fabs(c - elements[i].Mile) < 0.01)
-                jump = std::fabs(curvature(elements[i].StartRadius) - curvature(elements[i - 1].EndRadius));
-        for (const double o : {0.0, 7.5, -7.5})
-            points.push_back({c, o, 1e-5 + 0.01 * std::fabs(o) * jump});
-    }
-    return points;
+    const double end = route.GetEndChainage();
+    for (const double d : {0.0004, 0.002, 0.006})
+        chainages.push_back(end - d);
+    // The walking method finds no point off the route's ends.
+    std::erase_if(chainages, [&](double c) { return c < route.GetStartChainage(); });
+    return chainages;
 }
 
-// Both methods of InverseComputePoint against the oracle; the iterative method, which stops once a
-// step falls below 1 mm, within that millimetre.
-void ExpectSpiralPointsReadBack(const char* name, CRoute& route) {
-    constexpr double kIterativeLimit = 1e-3;
-    const RouteOracle oracle(route);
-    for (const SpiralPoint& p : SpiralPoints(route)) {
-        const OraclePoint q = oracle.At(p.chainage);
-        const double normal = (q.azimuth + 90) * kPi / 180;
-        const COORDINATE point = At(q.x + p.offset * std::cos(normal), q.y + p.offset * std::sin(normal));
-        for (const int flags : {0, kWalking}) {
-            route.flags = flags;
-            INVERSE_RESULT result;
-            ASSERT_GE(route.InverseComputePoint(&result, point, -1e9, 1e9, 0.001), 0)
-                << name << " " << flags << " " << p.chainage << " " << p.offset;
-            EXPECT_NEAR(result.Mile, p.chainage, p.tolerance) << name << " " << flags << " " << p.offset;
-            EXPECT_NEAR(result.Offset, p.offset, p.tolerance) << name << " " << flags << " " << p.chainage;
+// The element that holds a chainage, and the one whose start lies nearest to a point.
+std::size_t HoldingElement(const std::vector<ROAD_ELEMENT>& elements, double chainage) {
+    std::size_t i = 0;
+    while (i + 1 < elements.size() && chainage >= elements[i + 1].Mile)
+        ++i;
+    return i;
+}
+
+std::size_t NearestStart(const RouteOracle& oracle, const std::vector<ROAD_ELEMENT>& elements,
+                         COORDINATE point) {
+    std::size_t nearest = 0;
+    double distance = 1e300;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const OraclePoint start = oracle.Start(i);
+        const double d = std::hypot(point.X - start.x, point.Y - start.y);
+        if (d < distance) {
+            distance = d;
+            nearest = i;
         }
-        route.flags = 0;
-        double chainage = 0, offset = 0;
-        ASSERT_EQ(route.ComputeChainageOffsetIterative(point.X, point.Y, &chainage, &offset), 1)
-            << name << " " << p.chainage << " " << p.offset;
-        EXPECT_NEAR(chainage, p.chainage, kIterativeLimit) << name << " " << p.offset;
-        EXPECT_NEAR(offset, p.offset, kIterativeLimit) << name << " " << p.chainage;
+    }
+    return nearest;
+}
+
+// Points on the centre line and `offset` either side read back by both methods of InverseComputePoint
+// within 0.01 mm of the oracle. The iterative method stops once a step falls below 1 mm; each step
+// leaves s = |offset| × κ of the error before it, so it holds within 1 mm × max(1, s / (1 - s)).
+void ExpectPointsReadBack(const char* name, CRoute& route, double offset) {
+    constexpr double kLimit = 1e-5;
+    const std::vector<ROAD_ELEMENT> elements = ElementsOf(route);
+    double sharpest = 0;
+    for (const ROAD_ELEMENT& e : elements)
+        for (const double r : {e.StartRadius, e.EndRadius})
+            if (std::fabs(r) >= kLengthTolerance) sharpest = std::max(sharpest, 1 / std::fabs(r));
+    const double shrink = offset * sharpest;
+    const double iterativeLimit = 1e-3 * std::max(1.0, shrink / (1 - shrink));
+    const RouteOracle oracle(route);
+    for (const double c : ReadBackChainages(route)) {
+        for (const double o : {0.0, offset, -offset}) {
+            const OraclePoint q = oracle.At(c);
+            const double normal = (q.azimuth + 90) * kPi / 180;
+            const COORDINATE point = At(q.x + o * std::cos(normal), q.y + o * std::sin(normal));
+            for (const int flags : {0, kWalking}) {
+                route.flags = flags;
+                INVERSE_RESULT result;
+                ASSERT_GE(route.InverseComputePoint(&result, point, -1e9, 1e9, 0.001), 0)
+                    << name << " " << flags << " " << c << " " << o;
+                EXPECT_NEAR(result.Mile, c, kLimit) << name << " " << flags << " " << o;
+                EXPECT_NEAR(result.Offset, o, kLimit) << name << " " << flags << " " << c;
+            }
+            route.flags = 0;
+            // The iterative method walks from the element start nearest the point; on a hairpin that
+            // may lie on the other leg, which it then follows.
+            if (NearestStart(oracle, elements, point) + 1 < HoldingElement(elements, c)) continue;
+            double chainage = 0, found = 0;
+            ASSERT_EQ(route.ComputeChainageOffsetIterative(point.X, point.Y, &chainage, &found), 1)
+                << name << " " << c << " " << o;
+            EXPECT_NEAR(chainage, c, iterativeLimit) << name << " " << o;
+            EXPECT_NEAR(found, o, iterativeLimit) << name << " " << c;
+        }
     }
 }
 
-TEST(Inverse, SpiralPointsReadBackToAHundredthOfAMillimetre) {
+TEST(Inverse, PointsReadBackToAHundredthOfAMillimetre) {
     const struct {
         const char* name;
         void (*add)(CRoute&);
+        double offset;
     } routes[] = {
-        {"intersection points", [](CRoute& route) { AddMixedJdRoute(route, 0); }},
-        {"element route", AddSmoothElementRoute},
-        {"hairpin", AddHairpinRoute},
+        {"intersection points", [](CRoute& route) { AddMixedJdRoute(route, 0); }, 7.5},
+        {"element route", AddSmoothElementRoute, 7.5},
+        {"hairpin", AddHairpinRoute, 7.5},
+        {"arcs without spirals", AddArcsWithoutSpiralsRoute, 7.5},
+        {"sharp curve", AddSharpCurveRoute, 20},
     };
     for (const auto& r : routes) {
         CRoute route(nullptr);
         r.add(route);
-        ExpectSpiralPointsReadBack(r.name, route);
+        ExpectPointsReadBack(r.name, route, r.offset);
     }
 }
 
