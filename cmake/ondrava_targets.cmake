@@ -24,9 +24,9 @@ function(_ondrava_check_engine_deps target)
 endfunction()
 
 # Every test runs offscreen, stops at the first sanitizer report, writes what the program would write
-# for itself into the build tree (never into the user's data folder), keeps its settings in a folder
-# of its own (tests that run side by side would otherwise share one store, the recent-file list among
-# them) and is stopped if it hangs.
+# for itself and its settings into folders of its own in the build tree (never into the user's; tests
+# that run side by side would otherwise share one backup folder and one recent-file list) and is
+# stopped if it hangs.
 # Under ThreadSanitizer Qt's uninstrumented threads (its thread pool, image conversion) are left out
 # of the reports for every test: a test that links no Qt library is not touched by the entries. GLib,
 # under Qt's event loop, keeps its slab allocator off there (G_SLICE): its slabs pass between Qt's
@@ -40,7 +40,7 @@ function(_ondrava_test_properties test label timeout)
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${test};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
 endfunction()
 
 function(ondrava_library name)
@@ -98,7 +98,7 @@ function(ondrava_display_test name)
   _ondrava_test_properties(${name} display 300)
   set(supp ${PROJECT_SOURCE_DIR}/tests/support)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;${_ondrava_tsan_options}")
+    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;${_ondrava_tsan_options}")
 endfunction()
 
 # Benchmarks are built with everything else and run for a moment in the test command, so that they
