@@ -1,7 +1,7 @@
 #include "app/left_view.h"
 
-#include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/data_kind.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
 #include "platform/text_codec.h"

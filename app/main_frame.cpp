@@ -1,10 +1,10 @@
 #include "app/main_frame.h"
 
-#include "app/document_commands.h"
+#include "document/document_commands.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/main_frame_panes.h"
-#include "app/modify_view_link.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/modify_view_link.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/desktop_theme.h"

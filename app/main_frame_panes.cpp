@@ -1,7 +1,7 @@
 #include "app/main_frame_panes.h"
 
 #include "app/left_view.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "views/ondrava_pc_view.h"
 

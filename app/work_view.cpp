@@ -1,7 +1,7 @@
 #include "app/work_view.h"
 
-#include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/data_kind.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view_text.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"

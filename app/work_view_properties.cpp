@@ -2,8 +2,8 @@
 // tunnel template. Each pane is filled from the model and, after the user changed a value, written
 // back by the same operation.
 
-#include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/data_kind.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "app/work_view_text.h"
 #include "model/route.h"

@@ -3,7 +3,7 @@
 // route's lists and the safe write (temporary file, fsync, rename). Compare with BM_LoadProjectFile
 // and BM_SaveProjectFile for the share of the document's own steps.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "bench/large_project.h"
 #include "files/project_file.h"
 

@@ -2,7 +2,7 @@
 // The data grid view of the benchmarks: a document, prepared by the benchmark before the view joins
 // it, and the view shown offscreen.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "bench/offscreen_setup.h"
 #include "views/ondrava_pc_view.h"
 

@@ -4,7 +4,7 @@
 // text). The page is chosen as a tree would choose it (DataKind, then the view's update), with the
 // view shown offscreen at 1280 x 800. Goal: at most 1 s.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "bench/grid_view_setup.h"
 #include "model/route.h"
 #include "model/route_project.h"

@@ -5,8 +5,8 @@
 // then read-only). Everything lives for the run: an application cannot be torn down safely during
 // the exit handlers.
 
-#include "app/ondrava_pc_doc.h"
-#include "app/password_dialog.h"
+#include "document/ondrava_pc_doc.h"
+#include "document/password_dialog.h"
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/ui/file_dialog.h"

@@ -9,7 +9,7 @@
 // hold more than a few thousand stakes at the document's default interval of 100 m; a long line is
 // a lot of rows, not a fault.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "fuzz/offscreen_document.h"
 #include "model/chainage.h"
 #include "model/records.h"

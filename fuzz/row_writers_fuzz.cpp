@@ -7,7 +7,7 @@
 // Input: one byte choosing the page, then edits, each a row byte, a column byte, a length byte and
 // that many bytes of UTF-8 (malformed sequences included). A row byte of 255 refills the page.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "fuzz/fuzz_reader.h"
 #include "fuzz/offscreen_document.h"
 #include "model/route.h"

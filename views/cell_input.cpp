@@ -1,7 +1,7 @@
 // The kinds of the input pages' cells, by page and column, and the check of a typed text.
 #include "views/cell_input.h"
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "model/route.h"
 #include "platform/number_text.h"
 #include "views/grid_text.h"

@@ -6,8 +6,8 @@
 
 #include "views/ondrava_pc_view.h"
 
-#include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/data_kind.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/alignment.h"
 #include "model/geometry.h"
 #include "model/route.h"

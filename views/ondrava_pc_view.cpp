@@ -1,6 +1,6 @@
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/ui/desktop_theme.h"

@@ -17,7 +17,7 @@
 // COndravaPcDoc::m_dSectionStation, the station the drawing request carries; m_dStartChainage is
 // only the route's start chainage.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "model/records.h"
 #include "platform/ui/grid_ctrl.h"
 #include "platform/ui/view.h"

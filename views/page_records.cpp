@@ -4,7 +4,7 @@
 // below pointing at the same records.
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"

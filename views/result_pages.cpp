@@ -6,7 +6,7 @@
 // tables store nothing back into the route. Cells are written centred on one line.
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/alignment.h"
 #include "model/chainage.h"
 #include "model/geometry.h"

@@ -8,7 +8,7 @@
 // read whole by CellChainage.
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "files/section_file.h"

@@ -5,7 +5,7 @@
 
 #include "app/main_frame.h"
 #include "app/ondrava_pc_app.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "tests/app/screenshot.h"
 #include "tests/app/shell_fixture.h"

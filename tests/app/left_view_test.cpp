@@ -3,14 +3,14 @@
 // search and the cut of texts for record fields. The frame is a stand-in that keeps which rows are
 // hidden.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "app/left_view.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
 #include "platform/ui/cmd_target.h"
 #include "platform/ui/property_grid.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 
 #include <QImage>
 #include <QTest>

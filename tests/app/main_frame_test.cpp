@@ -1,7 +1,7 @@
 // The main window: toolbar, menus, status panes, title, the View commands on the right column, the
 // left column's rows by tab, and dropped files.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/left_view.h"
 #include "app/main_frame.h"

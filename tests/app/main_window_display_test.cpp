@@ -3,11 +3,11 @@
 // label. A short session as a new user would have it (new project, save, reopen, tabs) leaves a
 // screenshot of each step in the build tree.
 
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/left_view.h"
 #include "app/main_frame.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/framework_commands.h"

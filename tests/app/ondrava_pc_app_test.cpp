@@ -5,7 +5,7 @@
 #include "app/hide_splitter_wnd.h"
 #include "app/left_view.h"
 #include "app/main_frame.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/shell_start.h"

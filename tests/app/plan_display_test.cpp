@@ -5,7 +5,7 @@
 // plan_fit.png, plan_stake_labels.png and plan_after_edit.png.
 
 #include "app/main_frame.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "drawing/graph_generator.h"
 #include "drawing/ui/modify_view.h"

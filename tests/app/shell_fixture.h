@@ -5,7 +5,7 @@
 // first paint.
 
 #include "app/ondrava_pc_app.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 
 #include <QApplication>
 #include <QTest>

@@ -7,7 +7,7 @@
 // stations typed on the forward page (forward_station.png).
 
 #include "app/main_frame.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "model/route.h"
 #include "platform/number_text.h"

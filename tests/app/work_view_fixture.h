@@ -4,12 +4,12 @@
 //
 // Record fields are packed: the checks take `+record.Field`, a copy, never a reference to them.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "app/work_view.h"
 #include "model/route.h"
 #include "platform/text_codec.h"
 #include "platform/ui/property_grid.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 
 #include <QComboBox>
 #include <QTreeWidget>

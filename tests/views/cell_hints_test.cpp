@@ -3,8 +3,8 @@
 
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
-#include "tests/app/document_fixture.h"
+#include "document/ondrava_pc_doc.h"
+#include "tests/document/document_fixture.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

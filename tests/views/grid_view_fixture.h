@@ -3,9 +3,9 @@
 // filler starts it (header rows, the fixed number column, the page's column count), so that the
 // view's own parts can be driven without the page fillers.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/route.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "views/ondrava_pc_view.h"
 
 #include <QString>

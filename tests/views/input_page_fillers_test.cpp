@@ -4,7 +4,7 @@
 #include "tests/views/page_fixture.h"
 
 #include "adjust/plane_network.h"
-#include "app/data_kind.h"
+#include "document/data_kind.h"
 #include "model/geometry.h"
 
 #include <QColor>

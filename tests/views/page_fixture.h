@@ -4,12 +4,12 @@
 // with values that are exact in the formats the pages show (and zero where a page shows nothing), so
 // that filling a page and writing its rows back must leave every record as it was.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/records.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/ui/grid_ctrl.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "tests/files/project_fixture.h"
 #include "views/ondrava_pc_view.h"
 

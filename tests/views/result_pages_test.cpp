@@ -3,12 +3,12 @@
 
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "model/geometry.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/number_text.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "tests/model/alignment_fixture.h"
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"

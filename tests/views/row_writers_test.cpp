@@ -3,7 +3,7 @@
 
 #include "views/ondrava_pc_view.h"
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "files/section_file.h"
 #include "model/route.h"
 #include "tests/support/message_recorder.h"

@@ -1,16 +1,16 @@
 // The document's commands: help, manual and web page, the locate request on the drawing view, and the
 // chainage labelling in a CAD program.
 
-#include "app/acad_chainage_labels.h"
-#include "app/document_commands.h"
-#include "app/modify_view_link.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/acad_chainage_labels.h"
+#include "document/document_commands.h"
+#include "document/modify_view_link.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/acad_link.h"
 #include "drawing/ui/graph_host.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/text_utilities.h"
 #include "platform/ui/main_window.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
 #include <QApplication>

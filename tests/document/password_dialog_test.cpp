@@ -1,9 +1,9 @@
 // The project password dialog and the password command.
 
-#include "app/document_commands.h"
-#include "app/ondrava_pc_doc.h"
-#include "app/password_dialog.h"
-#include "tests/app/document_fixture.h"
+#include "document/document_commands.h"
+#include "document/ondrava_pc_doc.h"
+#include "document/password_dialog.h"
+#include "tests/document/document_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // What the document tests share: settings and backups in folders of their own, the seams answered by
 // script (file dialogs, shell starts, modal dialogs), and project files written for them.
 
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 #include "files/project_file.h"
 #include "model/control_point_set.h"
 #include "model/route.h"

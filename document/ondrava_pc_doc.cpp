@@ -1,7 +1,7 @@
-#include "app/ondrava_pc_doc.h"
+#include "document/ondrava_pc_doc.h"
 
-#include "app/document_commands.h"
-#include "app/password_dialog.h"
+#include "document/document_commands.h"
+#include "document/password_dialog.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "files/project_file.h"

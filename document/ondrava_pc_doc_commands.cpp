@@ -1,10 +1,10 @@
 // The document's drawing requests, its locate request for the drawing view, and its menu commands.
 
-#include "app/acad_chainage_labels.h"
-#include "app/data_kind.h"
-#include "app/modify_view_link.h"
-#include "app/ondrava_pc_doc.h"
-#include "app/password_dialog.h"
+#include "document/acad_chainage_labels.h"
+#include "document/data_kind.h"
+#include "document/modify_view_link.h"
+#include "document/ondrava_pc_doc.h"
+#include "document/password_dialog.h"
 #include "drawing/acad_link.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"

@@ -1,4 +1,4 @@
-#include "app/modify_view_link.h"
+#include "document/modify_view_link.h"
 
 #include "drawing/ui/modify_view.h"
 

@@ -1,14 +1,14 @@
 // The document/view stand-in around the document: the manager's new, open and save with the save
 // question, the recent-file list, views told of changes, and commands routed by id.
 
-#include "app/document_commands.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/document_commands.h"
+#include "document/ondrava_pc_doc.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/framework_commands.h"
 #include "platform/ui/recent_file_list.h"
 #include "platform/ui/single_doc_manager.h"
 #include "platform/ui/view.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 
 #include <QAction>
 #include <QCoreApplication>

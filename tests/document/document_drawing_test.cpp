@@ -2,10 +2,10 @@
 // wins, and what new and open give it. The generator runs its real worker threads; its results come
 // back through a queue this thread drains. Also run under ThreadSanitizer.
 
-#include "app/data_kind.h"
-#include "app/ondrava_pc_doc.h"
+#include "document/data_kind.h"
+#include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
 #include <algorithm>

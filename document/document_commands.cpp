@@ -1,4 +1,4 @@
-#include "app/document_commands.h"
+#include "document/document_commands.h"
 
 #include "platform/ui/command_router.h"
 #include "platform/ui/framework_commands.h"

@@ -1,4 +1,4 @@
-#include "app/acad_chainage_labels.h"
+#include "document/acad_chainage_labels.h"
 
 #include "drawing/acad_link.h"
 #include "files/record_file.h"

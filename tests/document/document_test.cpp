@@ -1,13 +1,13 @@
 // The document's life: construction, new, open (backups, old routes, unreadable files, the password
 // question), save, and the start chainage.
 
-#include "app/ondrava_pc_doc.h"
-#include "app/password_dialog.h"
+#include "document/ondrava_pc_doc.h"
+#include "document/password_dialog.h"
 #include "platform/atomic_file.h"
 #include "platform/program_folders.h"
 #include "platform/text_utilities.h"
 #include "platform/ui/settings.h"
-#include "tests/app/document_fixture.h"
+#include "tests/document/document_fixture.h"
 #include "tests/support/processes.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/password_dialog.h"
+#include "document/password_dialog.h"
 
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
