@@ -10,7 +10,7 @@
 // The title is "<document title> - OndravaV2.30-20240303". Closing asks the document's save
 // question; files dropped on the window open the first local one of them.
 
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "platform/ui/cmd_target.h"
 
 #include <QMainWindow>

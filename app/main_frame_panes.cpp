@@ -1,8 +1,8 @@
 #include "app/main_frame_panes.h"
 
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "views/ondrava_pc_view.h"
 
 CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* parent) {

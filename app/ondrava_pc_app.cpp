@@ -4,7 +4,7 @@
 #include "document/document_commands.h"
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "app/main_frame.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"

@@ -6,7 +6,7 @@
 #include "app/main_frame.h"
 #include "app/ondrava_pc_app.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "tests/app/screenshot.h"
 #include "tests/app/shell_fixture.h"
 #include "views/ondrava_pc_view.h"

@@ -3,9 +3,9 @@
 
 #include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "app/main_frame.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/ui/command_router.h"
 #include "platform/ui/single_doc_manager.h"

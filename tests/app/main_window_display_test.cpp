@@ -5,7 +5,7 @@
 
 #include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"

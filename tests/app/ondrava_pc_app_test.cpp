@@ -3,7 +3,7 @@
 
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"

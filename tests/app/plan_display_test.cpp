@@ -6,7 +6,7 @@
 
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "drawing/graph_generator.h"
 #include "drawing/ui/modify_view.h"
 #include "drawing/view_transform.h"

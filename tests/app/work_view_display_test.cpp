@@ -8,7 +8,7 @@
 
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "model/route.h"
 #include "platform/number_text.h"
 #include "tests/app/display_fixture.h"

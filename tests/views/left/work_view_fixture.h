@@ -5,7 +5,7 @@
 // Record fields are packed: the checks take `+record.Field`, a copy, never a reference to them.
 
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 #include "model/route.h"
 #include "platform/text_codec.h"
 #include "platform/ui/property_grid.h"

@@ -1,4 +1,4 @@
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"

@@ -2,7 +2,7 @@
 // renaming, the context menu and the command states.
 
 #include "drawing/graph_generator.h"
-#include "tests/app/work_view_fixture.h"
+#include "tests/views/left/work_view_fixture.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>

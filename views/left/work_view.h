@@ -15,7 +15,7 @@
 // commands are disabled, and so is every property that would change the route or the project; the
 // drawing settings stay editable.
 
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 
 #include <QPoint>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "app/work_view.h"
+#include "views/left/work_view.h"
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view_text.h"
+#include "views/left/work_view_text.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"

@@ -2,7 +2,7 @@
 // written back, the read-only project, and the bridge, tunnel and tunnel-template panes.
 
 #include "model/route_project.h"
-#include "tests/app/work_view_fixture.h"
+#include "tests/views/left/work_view_fixture.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 // hidden.
 
 #include "document/data_kind.h"
-#include "app/left_view.h"
+#include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"

@@ -4,8 +4,8 @@
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/work_view.h"
-#include "app/work_view_text.h"
+#include "views/left/work_view.h"
+#include "views/left/work_view_text.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/message_sink.h"
