@@ -6,10 +6,10 @@
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
-#include "platform/ui/command_router.h"
+#include "platform/docview/command_router.h"
 #include "platform/ui/desktop_theme.h"
-#include "platform/ui/framework_commands.h"
-#include "platform/ui/single_doc_manager.h"
+#include "platform/docview/framework_commands.h"
+#include "platform/docview/single_doc_manager.h"
 
 #include <QAction>
 #include <QApplication>

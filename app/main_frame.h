@@ -11,7 +11,7 @@
 // question; files dropped on the window open the first local one of them.
 
 #include "views/left/left_view.h"
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 #include <QMainWindow>
 

@@ -7,7 +7,7 @@
 // `main` makes the QApplication, then runs InitInstance, the event loop and ExitInstance.
 
 #include "drawing/graph_build.h"
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 #include <QObject>
 #include <QStringList>

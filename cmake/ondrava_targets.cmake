@@ -2,6 +2,7 @@
 # a fuzz target with one call:
 #   ondrava_library(model SOURCES route.cpp ... DEPS ondrava_platform)
 #   ondrava_library(adjust_ui QT SOURCES ... DEPS ondrava_adjust ondrava_platform_ui)
+#   ondrava_library(views QT SOURCES ... DEPS ondrava_document FORBID app)  # includes nothing of app/
 #   ondrava_test(model SOURCES route_test.cpp DEPS ondrava_model)          # engine test, no Qt
 #   ondrava_test(app QT SOURCES ... DEPS ondrava_app)                      # runs with a QApplication
 #   ondrava_benchmark(forward SOURCES forward_bench.cpp DEPS ondrava_model)
@@ -43,11 +44,26 @@ function(_ondrava_test_properties test label timeout)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${test};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
 endfunction()
 
+# Layers above may not be included from below: a source or header of the library's folder that
+# includes a file of one of the FORBID folders (e.g. "app/" from the views) is a configuration error.
+function(_ondrava_check_layer target)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder IN LISTS ARGN)
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]+\"${folder}/")
+      if(hits)
+        message(FATAL_ERROR "${file} lies below ${folder}/ and may not include it: ${hits}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(ondrava_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;FORBID" ${ARGN})
   set(target ondrava_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  _ondrava_check_layer(${target} ${ARG_FORBID})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON ONDRAVA_USES_QT TRUE)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})

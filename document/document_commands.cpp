@@ -1,7 +1,7 @@
 #include "document/document_commands.h"
 
-#include "platform/ui/command_router.h"
-#include "platform/ui/framework_commands.h"
+#include "platform/docview/command_router.h"
+#include "platform/docview/framework_commands.h"
 
 namespace ondrava {
 

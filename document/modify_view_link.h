@@ -3,7 +3,7 @@
 // code, which knows nothing of documents; this view joins it to the document, so that the document's
 // locate request and its initial update reach it.
 
-#include "platform/ui/view.h"
+#include "platform/docview/view.h"
 
 #include <QPointer>
 

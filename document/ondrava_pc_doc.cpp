@@ -10,8 +10,8 @@
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
 #include "platform/text_utilities.h"
-#include "platform/ui/framework_commands.h"
-#include "platform/ui/main_window.h"
+#include "platform/docview/framework_commands.h"
+#include "platform/docview/main_window.h"
 #include "platform/ui/settings.h"
 
 #include <QFile>

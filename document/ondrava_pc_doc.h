@@ -20,7 +20,7 @@
 #include "model/record_array.h"
 #include "model/records.h"
 #include "model/route_project.h"
-#include "platform/ui/document.h"
+#include "platform/docview/document.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -14,9 +14,9 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
-#include "platform/ui/file_dialog.h"
-#include "platform/ui/main_window.h"
-#include "platform/ui/shell_start.h"
+#include "platform/docview/file_dialog.h"
+#include "platform/docview/main_window.h"
+#include "platform/docview/shell_start.h"
 
 #include <QFile>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
-#include "platform/ui/modal_dialog.h"
+#include "platform/docview/modal_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -9,10 +9,10 @@
 #include "document/password_dialog.h"
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
-#include "platform/ui/file_dialog.h"
-#include "platform/ui/modal_dialog.h"
-#include "platform/ui/shell_start.h"
-#include "platform/ui/single_doc_manager.h"
+#include "platform/docview/file_dialog.h"
+#include "platform/docview/modal_dialog.h"
+#include "platform/docview/shell_start.h"
+#include "platform/docview/single_doc_manager.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -20,7 +20,7 @@
 #include "document/data_kind.h"
 #include "model/records.h"
 #include "platform/ui/grid_ctrl.h"
-#include "platform/ui/view.h"
+#include "platform/docview/view.h"
 
 #include <QColor>
 #include <QString>

@@ -7,8 +7,8 @@
 #include "app/main_frame.h"
 #include "views/left/work_view.h"
 #include "drawing/ui/modify_view.h"
-#include "platform/ui/command_router.h"
-#include "platform/ui/single_doc_manager.h"
+#include "platform/docview/command_router.h"
+#include "platform/docview/single_doc_manager.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>

@@ -9,9 +9,9 @@
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
-#include "platform/ui/command_router.h"
-#include "platform/ui/framework_commands.h"
-#include "platform/ui/single_doc_manager.h"
+#include "platform/docview/command_router.h"
+#include "platform/docview/framework_commands.h"
+#include "platform/docview/single_doc_manager.h"
 #include "tests/app/screenshot.h"
 #include "tests/app/shell_fixture.h"
 

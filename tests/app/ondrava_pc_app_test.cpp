@@ -7,8 +7,8 @@
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
-#include "platform/ui/command_router.h"
-#include "platform/ui/shell_start.h"
+#include "platform/docview/command_router.h"
+#include "platform/docview/shell_start.h"
 #include "tests/app/loopback_server.h"
 #include "tests/app/shell_fixture.h"
 

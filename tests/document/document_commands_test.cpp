@@ -9,7 +9,7 @@
 #include "drawing/ui/graph_host.h"
 #include "drawing/ui/modify_view.h"
 #include "platform/text_utilities.h"
-#include "platform/ui/main_window.h"
+#include "platform/docview/main_window.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 

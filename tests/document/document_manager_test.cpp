@@ -3,11 +3,11 @@
 
 #include "document/document_commands.h"
 #include "document/ondrava_pc_doc.h"
-#include "platform/ui/command_router.h"
-#include "platform/ui/framework_commands.h"
-#include "platform/ui/recent_file_list.h"
-#include "platform/ui/single_doc_manager.h"
-#include "platform/ui/view.h"
+#include "platform/docview/command_router.h"
+#include "platform/docview/framework_commands.h"
+#include "platform/docview/recent_file_list.h"
+#include "platform/docview/single_doc_manager.h"
+#include "platform/docview/view.h"
 #include "tests/document/document_fixture.h"
 
 #include <QAction>

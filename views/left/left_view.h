@@ -8,7 +8,7 @@
 // The view reaches the main frame only through CLeftViewHost, which the frame implements and hands
 // to each left view it creates (SetHost). Left views are found by their tab index, never by row.
 
-#include "platform/ui/view.h"
+#include "platform/docview/view.h"
 
 #include <QIcon>
 #include <QString>

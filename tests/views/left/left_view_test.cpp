@@ -8,7 +8,7 @@
 #include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 #include "platform/ui/property_grid.h"
 #include "tests/document/document_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ui/view.h"
+#include "platform/docview/view.h"
 
-#include "platform/ui/document.h"
+#include "platform/docview/document.h"
 
 CView::~CView() {
     if (document_ != nullptr) document_->RemoveView(this);

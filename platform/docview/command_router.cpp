@@ -1,4 +1,4 @@
-#include "platform/ui/command_router.h"
+#include "platform/docview/command_router.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/ui/main_window.h"
+#include "platform/docview/main_window.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/ui/file_dialog.h"
+#include "platform/docview/file_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/ui/recent_file_list.h"
+#include "platform/docview/recent_file_list.h"
 
 #include "platform/ui/settings.h"
 

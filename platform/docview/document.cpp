@@ -1,10 +1,10 @@
-#include "platform/ui/document.h"
+#include "platform/docview/document.h"
 
 #include "platform/message_sink.h"
-#include "platform/ui/file_dialog.h"
-#include "platform/ui/framework_commands.h"
+#include "platform/docview/file_dialog.h"
+#include "platform/docview/framework_commands.h"
 #include "platform/ui/text_utilities_qt.h"
-#include "platform/ui/view.h"
+#include "platform/docview/view.h"
 
 #include <QFileInfo>
 

@@ -9,7 +9,7 @@
 // it, so a command that no target handles shows disabled. The states are brought up to date when the
 // event loop is about to wait (the framework's idle time) and before a watched menu opens.
 
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 #include <QObject>
 #include <QString>

@@ -2,13 +2,13 @@
 // The document base: the data of one open file, with its path, its title (the file name; "无标题"
 // while it has none), its modified flag and its views.
 //
-// The document manager (platform/ui/single_doc_manager.h) drives its life: OnNewDocument for a new
+// The document manager (platform/docview/single_doc_manager.h) drives its life: OnNewDocument for a new
 // document, OnOpenDocument for a file (the modified flag is cleared before it, so whatever the open
 // marks stays marked), OnSaveDocument through the save commands, which the document handles itself:
 // Save (57603) saves under the document's path or asks for one; Save As (57604) always asks.
 // A document whose OnOpenDocument fails must leave itself holding a new document.
 
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 #include <QObject>
 #include <QString>

@@ -8,8 +8,8 @@
 // fails the document (which then holds a new document) is untitled and unmodified, and the file is
 // not offered in the recent list; a recent entry that fails to open is taken out of it.
 
-#include "platform/ui/cmd_target.h"
-#include "platform/ui/recent_file_list.h"
+#include "platform/docview/cmd_target.h"
+#include "platform/docview/recent_file_list.h"
 
 #include <QObject>
 #include <QString>

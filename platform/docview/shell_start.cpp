@@ -1,4 +1,4 @@
-#include "platform/ui/shell_start.h"
+#include "platform/docview/shell_start.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 bool CCmdTarget::OnCmdMsg(int id) {
     auto found = commands_.find(id);

@@ -3,7 +3,7 @@
 // (CDocument::AddView), reads and changes it, and is told of changes through OnUpdate; views do not
 // talk to each other.
 
-#include "platform/ui/cmd_target.h"
+#include "platform/docview/cmd_target.h"
 
 class CDocument;
 

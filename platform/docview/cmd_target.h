@@ -3,7 +3,7 @@
 // a command is enabled or checked.
 //
 // A target registers a handler per id (OnCommand) and, where the state depends on the data, an
-// update handler (OnUpdateCommand). The command router (platform/ui/command_router.h) asks the
+// update handler (OnUpdateCommand). The command router (platform/docview/command_router.h) asks the
 // targets in turn: the active view, the document, the frame, the application.
 
 #include <QString>

@@ -1,8 +1,8 @@
-#include "platform/ui/single_doc_manager.h"
+#include "platform/docview/single_doc_manager.h"
 
-#include "platform/ui/document.h"
-#include "platform/ui/file_dialog.h"
-#include "platform/ui/framework_commands.h"
+#include "platform/docview/document.h"
+#include "platform/docview/file_dialog.h"
+#include "platform/docview/framework_commands.h"
 
 #include <QFileInfo>
 
