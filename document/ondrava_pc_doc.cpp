@@ -138,7 +138,7 @@ int COndravaPcDoc::FindFirstOldRoute(const CRouteProject& project) {
 }
 
 void COndravaPcDoc::DeleteContents() {
-    m_nDataKind = -100;
+    m_nDataKind = DK_INPUT_ROOT;
     m_nSelectedItem = 0;
     m_dSectionStation = 0.0;
     m_dStartChainage = 0.0;

@@ -25,9 +25,9 @@ struct GraphRequest {
     int profileExaggeration = 0;  // profile heights are drawn this many times their value
     int recordIndex = 0;          // the page's selected record
     int sectionOption = 0;        // tunnel section drawings
-    // The page's record file: the data record file (CPointFile), or the CSectionFile of pages -5003
-    // and -1055, or the CTunnelSectionFile of pages -5002 and -1054. Their builders copy what they read
-    // of it into the snapshot.
+    // The page's record file: the data record file (CPointFile), or the CSectionFile of the measured
+    // cross-section pages, or the CTunnelSectionFile of the tunnel section pages. Their builders copy
+    // what they read of it into the snapshot.
     const void* recordFile = nullptr;
     CPlaneNetwork* planeNetwork = nullptr;
     CRoute* currentRoute = nullptr; // null: nothing can be drawn
