@@ -321,7 +321,7 @@ int COndravaPcView::DeleteRowRecord(int row) {
             }
         if (grid.IsValid(row, 1)) grid.SetFocusCell(row, 1);
     }
-    if (kind >= -999) doc->SetModifiedFlag(true);
+    if (IsRoutePage(kind)) doc->SetModifiedFlag(true);
     return 1;
 }
 
