@@ -224,7 +224,7 @@ int COndravaPcView::AddPageRecord(int row) {
         if (ondrava::CGraphGenerator* generator = doc->GraphGenerator();
             generator != nullptr && generator->Request().currentRoute != nullptr) {
             generator->Request().recordIndex = index;
-            generator->Request().mode = ondrava::kDrawBridgeItemInsert;
+            generator->Request().mode = ondrava::DM_BRIDGE_ITEM_INSERT;
             generator->RequestRedraw();
         }
     }

@@ -706,10 +706,10 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
     item.Z = CellNumber(grid, row, 7);
     route->SetBridgeItem(item, -1, index, route->Version());
 
-    // The drawing edits the pier in place (mode 13) instead of a whole new drawing.
+    // The drawing edits the pier in place instead of a whole new drawing.
     ondrava::CGraphGenerator* generator = doc->GraphGenerator();
     if (generator == nullptr || doc->m_bDrawing == 0) return;
-    generator->Request().mode = kDrawBridgeItemUpdate;
+    generator->Request().mode = DM_BRIDGE_ITEM_UPDATE;
     generator->Request().recordIndex = index;
     if (generator->Request().currentRoute != nullptr) generator->RequestRedraw();
 }

@@ -22,8 +22,9 @@ using namespace ondrava::test;
 using namespace std::chrono_literals;
 using Notice = std::pair<int, int>;
 
-// A generator whose builders leave a trace: the profile (mode 2) draws slowly and gives up when
-// overtaken; the cross sections (19, 22, 23) draw a circle at the station; the plan a line per element.
+// A generator whose builders leave a trace: the profile draws slowly and gives up when overtaken; the
+// cross sections (DM_TRANSECT, DM_CROSS_SECTION, DM_SUPERELEVATION) draw a circle at the station; the
+// plan a line per element.
 class Drawing {
 public:
     explicit Drawing(std::chrono::milliseconds debounce, int profileSteps = 0) : generator(Builders(profileSteps)) {
@@ -63,13 +64,13 @@ private:
         b.profile = [this, profileSteps](GraphBuild& build) {
             for (int i = 0; i < profileSteps; ++i) {
                 if (build.Cancelled()) {
-                    Record(2, true);
+                    Record(DM_PROFILE, true);
                     return 1;
                 }
                 build.out.AddLine(0, 1, 0, 0, 1, i, 0, i, 1);
                 std::this_thread::sleep_for(1ms);
             }
-            Record(2, false);
+            Record(DM_PROFILE, false);
             return 0;
         };
         b.crossSection = [this](GraphBuild& build, double station) {
@@ -80,7 +81,7 @@ private:
         b.plan = [this](GraphBuild& build) {
             for (int i = 0; i < build.Route()->GetRecordCount(RK_SECTIONS); ++i)
                 build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
-            Record(0, false);
+            Record(DM_PLAN, false);
             return 0;
         };
         return b;
@@ -98,7 +99,8 @@ TEST_F(DrawingRequestTest, EveryPageHandsItsModeAndItsRecordFile) {
     COndravaPcDoc doc;
     doc.SetGraphGenerator(&drawing.generator);
     ASSERT_TRUE(doc.OnNewDocument());
-    // The page table of the drawing request; pages without a drawing of their own pass unchanged.
+    // The page table of the drawing request, its modes as numbers; pages without a drawing of their
+    // own pass unchanged.
     const std::pair<int, int> table[] = {
         {DK_CONTROL_POINTS, 1},
         {DK_BREAK_CHAINS, 0},
@@ -193,7 +195,7 @@ TEST_F(DrawingRequestTest, NothingIsSentWithoutARouteOrWithDrawingOff) {
     doc.RequestGraphRedraw(DK_PROFILE);
     doc.StartGraphWorker();
     EXPECT_FALSE(drawing.generator.BuildsPending());
-    EXPECT_EQ(drawing.generator.Request().mode, 19);
+    EXPECT_EQ(drawing.generator.Request().mode, DM_TRANSECT);
     EXPECT_EQ(drawing.generator.DetailList().circles.size(), 1u);
     EXPECT_EQ(drawing.notices.size(), notices);
 }
@@ -212,10 +214,10 @@ TEST_F(DrawingRequestTest, OfThreeQuickRequestsOnlyTheLastIsDrawn) {
         doc.RequestGraphRedraw(page);
     }
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 23}));
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{DM_PLAN, DM_SUPERELEVATION}));
     ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
     EXPECT_EQ(drawing.generator.DetailList().circles[0]->cx, 30);
-    EXPECT_EQ(drawing.generator.DetailMode(), 23);
+    EXPECT_EQ(drawing.generator.DetailMode(), DM_SUPERELEVATION);
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 2}, {15, 0}}));
 }
 
@@ -235,9 +237,9 @@ TEST_F(DrawingRequestTest, ARequestDuringABuildFirstTellsTheViewTheBuildStopped)
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}}));
     EXPECT_EQ(drawing.generator.GraphState(), kGraphIdle);
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Cancelled(), (std::vector<int>{2}));
-    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 19}));
-    EXPECT_EQ(drawing.generator.DetailMode(), 19);
+    EXPECT_EQ(drawing.Cancelled(), (std::vector<int>{DM_PROFILE}));
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{DM_PLAN, DM_TRANSECT}));
+    EXPECT_EQ(drawing.generator.DetailMode(), DM_TRANSECT);
     EXPECT_TRUE(drawing.generator.DetailList().lines.empty());
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {15, 0}}));
 }
@@ -267,10 +269,10 @@ TEST_F(DrawingRequestTest, NewAndOpenGiveTheGeneratorTheRouteAndThePoints) {
     EXPECT_TRUE(drawing.generator.PlanList().lines.empty());
     EXPECT_EQ(drawing.generator.Request().currentRoute, doc.m_project.GetCurrentRoute());
     EXPECT_EQ(drawing.generator.Request().controlPoints->GetPointCount(), 0);
-    EXPECT_EQ(drawing.generator.Request().mode, 0);
+    EXPECT_EQ(drawing.generator.Request().mode, DM_PLAN);
     EXPECT_TRUE(drawing.generator.BuildsPending());
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Built().back(), 0);
+    EXPECT_EQ(drawing.Built().back(), DM_PLAN);
 
     doc.StartGraphWorker();
     EXPECT_TRUE(drawing.generator.BuildsPending());

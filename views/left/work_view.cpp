@@ -475,10 +475,10 @@ bool CWorkView::RebuildTrees() {
 
     if (ondrava::CGraphGenerator* generator = doc->GraphGenerator()) {
         generator->SetCurrentRoute(nullptr);
-        generator->BuildDrawing(ondrava::kDrawClearPlan);
-        generator->BuildDrawing(ondrava::kDrawClearDetail);
+        generator->BuildDrawing(ondrava::DM_CLEAR_PLAN);
+        generator->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
         generator->SetCurrentRoute(route);
-        generator->Request().mode = ondrava::kDrawPlan;
+        generator->Request().mode = ondrava::DM_PLAN;
         generator->StartPlanBuild();
     }
     doc->m_nLocateMode = 0;
@@ -772,7 +772,7 @@ void CWorkView::OnAddRoute() {
     doc->SetModifiedFlag();
     doc->m_nLocateMode = 0;
     if (ondrava::CGraphGenerator* generator = doc->GraphGenerator())
-        generator->BuildDrawing(ondrava::kDrawClearDetail);
+        generator->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
     doc->UpdateAllViews(this, 1);
 }
 
