@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "document/command_ids.h"
 #include "document/document_commands.h"
 #include "app/hide_splitter_wnd.h"
 #include "app/main_frame_panes.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr int kIdFilePrintSetup = 57606;
-constexpr int kIdAppAbout = 57664;
-constexpr int kIdCheckUpdate = 32922;
-
 struct FrameCommand {
     int id;
     const char* text;
@@ -36,15 +33,15 @@ struct FrameCommand {
 // while it does not). Cut, copy and paste carry no shortcut here: the grid and the editors take
 // those keys themselves.
 constexpr FrameCommand kFrameCommands[] = {
-    {CMainFrame::kIdViewDataAndGraphics, "数据图形窗口(&N)"},
-    {CMainFrame::kIdHideGraphics, "隐藏图形窗口(&G)"},
-    {CMainFrame::kIdHideData, "隐藏数据窗口(&D)"},
-    {CMainFrame::kIdAppExit, "退出(&X)"},
-    {57635, "剪切(&T)"},
-    {57634, "复制(&C)"},
-    {57637, "粘贴(&P)"},
-    {57607, "打印(&P)...\tCtrl+P"},
-    {57609, "打印预览(&V)"},
+    {ondrava::kIdViewDataAndGraphics, "数据图形窗口(&N)"},
+    {ondrava::kIdHideGraphics, "隐藏图形窗口(&G)"},
+    {ondrava::kIdHideData, "隐藏数据窗口(&D)"},
+    {ondrava::kIdAppExit, "退出(&X)"},
+    {ondrava::kIdEditCut, "剪切(&T)"},
+    {ondrava::kIdEditCopy, "复制(&C)"},
+    {ondrava::kIdEditPaste, "粘贴(&P)"},
+    {ondrava::kIdFilePrint, "打印(&P)...\tCtrl+P"},
+    {ondrava::kIdFilePrintPreview, "打印预览(&V)"},
 };
 
 // A button's picture: the theme icon that names its action, else the command's character.
@@ -54,15 +51,15 @@ QIcon CommandIcon(int id) {
     case ondrava::kIdFileNew: return ThemeIcon("document-new", "新");
     case ondrava::kIdFileOpen: return ThemeIcon("document-open", "开");
     case ondrava::kIdFileSave: return ThemeIcon("document-save", "存");
-    case 57635: return ThemeIcon("edit-cut", "剪");
-    case 57634: return ThemeIcon("edit-copy", "复");
-    case 57637: return ThemeIcon("edit-paste", "粘");
+    case ondrava::kIdEditCut: return ThemeIcon("edit-cut", "剪");
+    case ondrava::kIdEditCopy: return ThemeIcon("edit-copy", "复");
+    case ondrava::kIdEditPaste: return ThemeIcon("edit-paste", "粘");
     case ondrava::kIdQueryRoute: return ThemeIcon("edit-find", "查");
-    case 57609: return ThemeIcon("document-print-preview", "览");
-    case 57607: return ThemeIcon("document-print", "印");
-    case CMainFrame::kIdViewDataAndGraphics: return ThemeIcon(nullptr, "合");
-    case CMainFrame::kIdHideGraphics: return ThemeIcon(nullptr, "图");
-    case CMainFrame::kIdHideData: return ThemeIcon(nullptr, "数");
+    case ondrava::kIdFilePrintPreview: return ThemeIcon("document-print-preview", "览");
+    case ondrava::kIdFilePrint: return ThemeIcon("document-print", "印");
+    case ondrava::kIdViewDataAndGraphics: return ThemeIcon(nullptr, "合");
+    case ondrava::kIdHideGraphics: return ThemeIcon(nullptr, "图");
+    case ondrava::kIdHideData: return ThemeIcon(nullptr, "数");
     case ondrava::kIdCloudData: return ThemeIcon(nullptr, "云");
     default: return {};
     }
@@ -77,7 +74,7 @@ CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCom
     for (const FrameCommand& command : kFrameCommands)
         router_->RegisterCommand(command.id, QString::fromUtf8(command.text));
     const QStringList setupPrompt = QStringLiteral("更改打印机选项和打印选项\n打印设置").split(QLatin1Char('\n'));
-    if (QAction* setup = router_->Action(kIdFilePrintSetup)) {
+    if (QAction* setup = router_->Action(ondrava::kIdFilePrintSetup)) {
         setup->setStatusTip(setupPrompt.value(0));
         setup->setToolTip(setupPrompt.value(1));
     }
@@ -87,16 +84,17 @@ CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCom
     CreateMenus();
     CreateClient();
 
-    OnCommand(kIdViewDataAndGraphics, [this] { OnViewDataAndGraphics(); });
-    OnCommand(kIdHideGraphics, [this] { OnHideGraphics(); });
-    OnCommand(kIdHideData, [this] { OnHideData(); });
-    OnCommand(kIdAppExit, [this] { close(); });
-    OnUpdateCommand(kIdViewDataAndGraphics, [this](CCmdUI& ui) { ui.Enable(PageHasViewCommands()); });
-    OnUpdateCommand(kIdHideGraphics, [this](CCmdUI& ui) {
+    OnCommand(ondrava::kIdViewDataAndGraphics, [this] { OnViewDataAndGraphics(); });
+    OnCommand(ondrava::kIdHideGraphics, [this] { OnHideGraphics(); });
+    OnCommand(ondrava::kIdHideData, [this] { OnHideData(); });
+    OnCommand(ondrava::kIdAppExit, [this] { close(); });
+    OnUpdateCommand(ondrava::kIdViewDataAndGraphics,
+                    [this](CCmdUI& ui) { ui.Enable(PageHasViewCommands()); });
+    OnUpdateCommand(ondrava::kIdHideGraphics, [this](CCmdUI& ui) {
         ui.SetCheck(m_bShowGraphics == 0);
         ui.Enable(PageHasViewCommands());
     });
-    OnUpdateCommand(kIdHideData, [this](CCmdUI& ui) {
+    OnUpdateCommand(ondrava::kIdHideData, [this](CCmdUI& ui) {
         ui.SetCheck(m_bShowData == 0);
         ui.Enable(PageHasViewCommands());
     });

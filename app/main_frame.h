@@ -10,8 +10,10 @@
 // The title is "<document title> - OndravaV2.30-20240303". Closing asks the document's save
 // question; files dropped on the window open the first local one of them.
 
+#include "document/command_ids.h"
 #include "views/left/left_view.h"
 #include "platform/docview/cmd_target.h"
+#include "platform/docview/framework_commands.h"
 
 #include <QMainWindow>
 
@@ -35,14 +37,17 @@ class CGraphGenerator;
 class CMainFrame : public QMainWindow, public CLeftViewHost, public CCmdTarget {
     Q_OBJECT
 public:
-    // The View menu's commands.
-    static constexpr int kIdViewDataAndGraphics = 32855;
-    static constexpr int kIdHideGraphics = 32838;
-    static constexpr int kIdHideData = 32854;
-    static constexpr int kIdAppExit = 57665;
     // Toolbar 128: command ids in order, 0 for a separator.
-    static constexpr int kToolBarCommands[] = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     32797, 0,
-                                               57609, 57607, 0,     32855, 32838, 32854, 0,     33007};
+    // clang-format off
+    static constexpr int kToolBarCommands[] = {
+        ondrava::kIdFileNew, ondrava::kIdFileOpen, ondrava::kIdFileSave, 0,
+        ondrava::kIdEditCut, ondrava::kIdEditCopy, ondrava::kIdEditPaste, 0,
+        ondrava::kIdQueryRoute, 0,
+        ondrava::kIdFilePrintPreview, ondrava::kIdFilePrint, 0,
+        ondrava::kIdViewDataAndGraphics, ondrava::kIdHideGraphics, ondrava::kIdHideData, 0,
+        ondrava::kIdCloudData,
+    };
+    // clang-format on
     // The width of status panes 1 and 2.
     static constexpr int kStatusPaneWidth = 200;
     // The program's name in the title (the document template's string 128).

@@ -1,6 +1,7 @@
 #include "app/ondrava_pc_app.h"
 
 #include "app/about_dlg.h"
+#include "document/command_ids.h"
 #include "document/document_commands.h"
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
@@ -14,6 +15,7 @@
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
 #include "platform/docview/command_router.h"
+#include "platform/docview/framework_commands.h"
 #include "platform/docview/main_window.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
@@ -36,9 +38,9 @@ struct AppCommand {
 };
 
 constexpr AppCommand kAppCommands[] = {
-    {COndravaPcApp::kIdAppAbout, "关于 Ondrava(&A)..."},
-    {COndravaPcApp::kIdCheckUpdate, "检查程序更新(&U)"},
-    {COndravaPcApp::kIdFilePrintSetup, "打印设置(&R)..."},
+    {ondrava::kIdAppAbout, "关于 Ondrava(&A)..."},
+    {ondrava::kIdCheckUpdate, "检查程序更新(&U)"},
+    {ondrava::kIdFilePrintSetup, "打印设置(&R)..."},
 };
 
 // The project named on the command line: the first argument after the program's that is not an
@@ -53,9 +55,9 @@ QString ProjectArgument(const QStringList& arguments) {
 
 COndravaPcApp::COndravaPcApp(ondrava::GraphBuilders builders, QObject* parent)
     : QObject(parent), graphHost_(std::make_unique<CGraphGeneratorHost>(std::move(builders))) {
-    OnCommand(kIdAppAbout, [this] { OnAppAbout(); });
-    OnCommand(kIdCheckUpdate, [this] { OnCheckUpdate(); });
-    OnCommand(kIdFilePrintSetup, [this] { OnFilePrintSetup(); });
+    OnCommand(ondrava::kIdAppAbout, [this] { OnAppAbout(); });
+    OnCommand(ondrava::kIdCheckUpdate, [this] { OnCheckUpdate(); });
+    OnCommand(ondrava::kIdFilePrintSetup, [this] { OnFilePrintSetup(); });
 }
 
 COndravaPcApp::~COndravaPcApp() {
@@ -104,7 +106,7 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     router_->SetTargets([this]() -> std::vector<CCmdTarget*> {
         std::vector<CCmdTarget*> targets;
         if (frame_) {
-            // The shown left view first: 32865 and 32866 are its commands.
+            // The shown left view first: kIdShowDataInput and kIdShowResults are its commands.
             if (CLeftView* left = frame_->VisibleLeftView()) targets.push_back(left);
             if (auto* grid = dynamic_cast<CCmdTarget*>(frame_->GridView())) targets.push_back(grid);
             targets.push_back(frame_->DrawingLink());

@@ -28,9 +28,6 @@ class CGraphGenerator;
 class COndravaPcApp : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
-    static constexpr int kIdAppAbout = 57664;
-    static constexpr int kIdCheckUpdate = 32922;
-    static constexpr int kIdFilePrintSetup = 57606;
     // The description of the project file type.
     static constexpr char kFileTypeDescription[] = "Ondrava项目数据文件";
 
@@ -65,9 +62,9 @@ public:
     // reported and the program goes on. Returns the document (null without a window).
     COndravaPcDoc* CheckForUpdate(bool verbose);
 
-    void OnAppAbout();       // 57664
-    void OnCheckUpdate();    // 32922
-    void OnFilePrintSetup(); // 57606
+    void OnAppAbout();       // kIdAppAbout
+    void OnCheckUpdate();    // kIdCheckUpdate
+    void OnFilePrintSetup(); // kIdFilePrintSetup
 
     CMainFrame* Frame() const { return frame_.get(); }
     COndravaPcDoc* Document() const { return document_.get(); }

@@ -1,26 +1,14 @@
 #pragma once
-// The document's commands: their ids and menu texts. Commands whose dialogs come with later work are
-// registered too, so that they show (disabled, as nothing handles them yet).
+// The document's commands: their menu texts (the ids are in document/command_ids.h). Commands whose
+// dialogs come with later work are registered too, so that they show (disabled, as nothing handles them
+// yet).
+
+#include "document/command_ids.h"
+#include "platform/docview/framework_commands.h"
 
 class CCommandRouter;
 
 namespace ondrava {
-
-inline constexpr int kIdQueryRoute = 32797;
-inline constexpr int kIdCalculator = 32913;
-inline constexpr int kIdTransitionCurve = 32920;
-inline constexpr int kIdOvateCurve = 32917;
-inline constexpr int kIdSwitchbackCurve = 32918;
-inline constexpr int kIdTextDataImport = 32941;
-inline constexpr int kIdGaussProjection = 33001;
-inline constexpr int kIdTransformParameters = 33004;
-inline constexpr int kIdCloudLogin = 33006;
-inline constexpr int kIdCloudData = 33007;
-inline constexpr int kIdProjectPassword = 32817;
-inline constexpr int kIdAcadLabels = 32951;
-inline constexpr int kIdHelp = 57670;
-inline constexpr int kIdManual = 32829;
-inline constexpr int kIdWebsite = 32827;
 
 struct CommandText {
     int id;

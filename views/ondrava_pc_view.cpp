@@ -73,27 +73,27 @@ std::string PlateChangePoints(const CRoute* route, int kind) {
 // Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
 // work; until then they are offered greyed.
 constexpr int kPendingCommands[] = {
-    COndravaPcView::ID_INSERT_ROW,
-    COndravaPcView::ID_DELETE_ROW,
-    COndravaPcView::ID_MOVE_UP,
-    COndravaPcView::ID_MOVE_DOWN,
-    COndravaPcView::ID_CLEAR,
-    COndravaPcView::ID_CUT,
-    COndravaPcView::ID_COPY,
-    COndravaPcView::ID_PASTE,
-    COndravaPcView::ID_IMPORT_TEXT,
-    COndravaPcView::ID_SAME_AS_LEFT,
-    COndravaPcView::ID_SAME_AS_RIGHT,
-    COndravaPcView::ID_CURVE_SPLIT,
-    COndravaPcView::ID_SWITCHBACK_SPLIT,
-    COndravaPcView::ID_INSERT_ELEMENTS,
-    COndravaPcView::ID_AUTO_SUPERELEVATION,
-    COndravaPcView::ID_STAKE_LIST,
-    COndravaPcView::ID_EXPORT_EXCEL,
-    COndravaPcView::ID_CAD_IMPORT,
-    COndravaPcView::ID_PRINT,
-    COndravaPcView::ID_PRINT_DIRECT,
-    COndravaPcView::ID_PRINT_PREVIEW,
+    ondrava::kIdInsertRow,
+    ondrava::kIdDeleteRow,
+    ondrava::kIdMoveUp,
+    ondrava::kIdMoveDown,
+    ondrava::kIdClear,
+    ondrava::kIdEditCut,
+    ondrava::kIdEditCopy,
+    ondrava::kIdEditPaste,
+    ondrava::kIdImportText,
+    ondrava::kIdSameAsLeft,
+    ondrava::kIdSameAsRight,
+    ondrava::kIdCurveSplit,
+    ondrava::kIdSwitchbackSplit,
+    ondrava::kIdInsertElements,
+    ondrava::kIdAutoSuperelevation,
+    ondrava::kIdStakeList,
+    ondrava::kIdExportExcel,
+    ondrava::kIdCadImport,
+    ondrava::kIdFilePrint,
+    ondrava::kIdFilePrintDirect,
+    ondrava::kIdFilePrintPreview,
 };
 
 } // namespace
@@ -151,7 +151,7 @@ void COndravaPcView::CreateToolBar() {
     m_pToolBar = new QToolBar(this);
     m_pToolBar->setObjectName(QStringLiteral("toolbar%1").arg(kToolBarId));
     m_pSideCombo = new QComboBox(m_pToolBar);
-    m_pSideCombo->setObjectName(QStringLiteral("cmd%1").arg(ID_SIDE_COMBO));
+    m_pSideCombo->setObjectName(QStringLiteral("cmd%1").arg(ondrava::kIdSideCombo));
     m_pSideCombo->addItems({QStringLiteral("左路幅"), QStringLiteral("右路幅")});
     m_pSideCombo->setCurrentIndex(0);
     m_pSideCombo->setFixedWidth(100);
@@ -166,18 +166,18 @@ void COndravaPcView::CreateToolBar() {
     };
     const Button buttons[] = {
         {0, nullptr, nullptr},
-        {ID_INSERT_ROW, "插入一行", "list-add"},
-        {ID_DELETE_ROW, "删除一行", "list-remove"},
-        {ID_MOVE_UP, "上移一行", "go-up"},
-        {ID_MOVE_DOWN, "下移一行", "go-down"},
+        {ondrava::kIdInsertRow, "插入一行", "list-add"},
+        {ondrava::kIdDeleteRow, "删除一行", "list-remove"},
+        {ondrava::kIdMoveUp, "上移一行", "go-up"},
+        {ondrava::kIdMoveDown, "下移一行", "go-down"},
         {0, nullptr, nullptr},
-        {ID_IMPORT_TEXT, "从文本文件中导入数据", "insert-text"},
+        {ondrava::kIdImportText, "从文本文件中导入数据", "insert-text"},
         {0, nullptr, nullptr},
-        {ID_EXPORT_EXCEL, "导出数据到Excel", "x-office-spreadsheet"},
+        {ondrava::kIdExportExcel, "导出数据到Excel", "x-office-spreadsheet"},
         {0, nullptr, nullptr},
-        {ID_CAD_IMPORT, "CAD导入", nullptr},
-        {ID_STAKE_LIST, "生成桩号列表", nullptr},
-        {ID_AUTO_SUPERELEVATION, "自动超高数据", nullptr},
+        {ondrava::kIdCadImport, "CAD导入", nullptr},
+        {ondrava::kIdStakeList, "生成桩号列表", nullptr},
+        {ondrava::kIdAutoSuperelevation, "自动超高数据", nullptr},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -196,9 +196,9 @@ void COndravaPcView::CreateToolBar() {
 void COndravaPcView::RegisterCommands() {
     for (int id : kPendingCommands)
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
-    OnCommand(ID_NOTHING, [] {});
-    OnCommand(ID_SIDE_COMBO, [this] { OnSideChanged(); });
-    OnUpdateCommand(ID_SIDE_COMBO, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
+    OnCommand(ondrava::kIdNothing, [] {});
+    OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
+    OnUpdateCommand(ondrava::kIdSideCombo, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
 }
 
 // ---- Document and page ----
@@ -906,48 +906,48 @@ std::vector<DataMenuEntry> COndravaPcView::PrepareDataMenu(const DataMenuContext
     const bool tunnelOrTransect = kind == DK_TRANSECT || IsTunnelItemPage(kind);
     const int lastRow = c.rowCount - 1;
     std::vector<DataMenuEntry> menu = {
-        {ID_INSERT_ROW, "插入一行(&I)", c.canEditSingleRow},
-        {ID_DELETE_ROW, "删除一行(&R)", c.canEditSelection},
-        {ID_MOVE_UP, "上移一行(&U)",
+        {ondrava::kIdInsertRow, "插入一行(&I)", c.canEditSingleRow},
+        {ondrava::kIdDeleteRow, "删除一行(&R)", c.canEditSelection},
+        {ondrava::kIdMoveUp, "上移一行(&U)",
          c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow >= 2 && c.focusRow != lastRow},
-        {ID_MOVE_DOWN, "下移一行(&W)",
+        {ondrava::kIdMoveDown, "下移一行(&W)",
          c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow < c.rowCount - 2},
         {0, {}, true},
-        {ID_CLEAR, "清除(&D)", !c.focusCellEmpty},
-        {ID_CUT, "剪切(&T)\tCtrl+X", c.hasSelection},
-        {ID_COPY, "复制(&C)\tCtrl+C", c.hasSelection},
-        {ID_PASTE, "粘贴(&P)\tCtrl+V", c.clipboardHasText},
+        {ondrava::kIdClear, "清除(&D)", !c.focusCellEmpty},
+        {ondrava::kIdEditCut, "剪切(&T)\tCtrl+X", c.hasSelection},
+        {ondrava::kIdEditCopy, "复制(&C)\tCtrl+C", c.hasSelection},
+        {ondrava::kIdEditPaste, "粘贴(&P)\tCtrl+V", c.clipboardHasText},
         {0, {}, true},
-        {ID_SAME_AS_LEFT, "与左侧相同(&L)", c.side != 1},
-        {ID_SAME_AS_RIGHT, "与右侧相同(&G)", c.side == 1},
+        {ondrava::kIdSameAsLeft, "与左侧相同(&L)", c.side != 1},
+        {ondrava::kIdSameAsRight, "与右侧相同(&G)", c.side == 1},
         {0, {}, true},
-        {ID_CURVE_SPLIT, "普通曲线分解(&O)", true},
-        {ID_SWITCHBACK_SPLIT, "回头曲线分解(&E)", true},
-        {ID_INSERT_ELEMENTS, "插入线元(&N)", true},
-        {ID_SPIRAL_CALC, "缓和曲线推算(&X)", true},
-        {ID_CHECK_SECTION_END, "检查断面终点", true},
-        {ID_CAD_IMPORT, "CAD导入(&M)", true},
-        {ID_STAKE_LIST, "生成桩号列表(&Z)", true},
-        {ID_AUTO_SUPERELEVATION, "自动超高数据(&T)", true},
+        {ondrava::kIdCurveSplit, "普通曲线分解(&O)", true},
+        {ondrava::kIdSwitchbackSplit, "回头曲线分解(&E)", true},
+        {ondrava::kIdInsertElements, "插入线元(&N)", true},
+        {ondrava::kIdTransitionCurve, "缓和曲线推算(&X)", true},
+        {ondrava::kIdCheckSectionEnd, "检查断面终点", true},
+        {ondrava::kIdCadImport, "CAD导入(&M)", true},
+        {ondrava::kIdStakeList, "生成桩号列表(&Z)", true},
+        {ondrava::kIdAutoSuperelevation, "自动超高数据(&T)", true},
     };
     auto removed = [&](int id) {
         switch (id) {
-        case ID_SAME_AS_LEFT:
-        case ID_SAME_AS_RIGHT:
+        case ondrava::kIdSameAsLeft:
+        case ondrava::kIdSameAsRight:
             return !tunnelOrTransect;
-        case ID_CURVE_SPLIT:
-        case ID_SWITCHBACK_SPLIT:
-        case ID_INSERT_ELEMENTS:
+        case ondrava::kIdCurveSplit:
+        case ondrava::kIdSwitchbackSplit:
+        case ondrava::kIdInsertElements:
             return kind != DK_JD_LINE;
-        case ID_SPIRAL_CALC:
+        case ondrava::kIdTransitionCurve:
             return kind != DK_ELEMENT_LINE;
-        case ID_CHECK_SECTION_END:
+        case ondrava::kIdCheckSectionEnd:
             return true;
-        case ID_CAD_IMPORT:
+        case ondrava::kIdCadImport:
             return kind != DK_JD_LINE && kind != DK_ELEMENT_LINE && !IsTunnelItemPage(kind);
-        case ID_STAKE_LIST:
+        case ondrava::kIdStakeList:
             return kind != DK_FORWARD;
-        case ID_AUTO_SUPERELEVATION:
+        case ondrava::kIdAutoSuperelevation:
             return kind != DK_PLATE_SLOPE;
         default:
             return false;

@@ -17,9 +17,11 @@
 // COndravaPcDoc::m_dSectionStation, the station the drawing request carries; m_dStartChainage is
 // only the route's start chainage.
 
+#include "document/command_ids.h"
 #include "document/data_kind.h"
 #include "model/records.h"
 #include "platform/ui/grid_ctrl.h"
+#include "platform/docview/framework_commands.h"
 #include "platform/docview/view.h"
 
 #include <QColor>
@@ -61,35 +63,10 @@ struct DataMenuContext {
 class COndravaPcView : public QWidget, public CView {
     Q_OBJECT
 public:
-    // Window and command ids.
+    // Window ids (the command ids are in document/command_ids.h).
     static constexpr int kGridId = 313;
     static constexpr int kToolBarId = 314;
     static constexpr int kContextMenuId = 320;
-    static constexpr int ID_SIDE_COMBO = 32785;
-    static constexpr int ID_INSERT_ROW = 32773;
-    static constexpr int ID_DELETE_ROW = 32774;
-    static constexpr int ID_MOVE_UP = 32787;
-    static constexpr int ID_MOVE_DOWN = 32788;
-    static constexpr int ID_CLEAR = 32795;
-    static constexpr int ID_CUT = 57635;
-    static constexpr int ID_COPY = 57634;
-    static constexpr int ID_PASTE = 57637;
-    static constexpr int ID_IMPORT_TEXT = 32943;
-    static constexpr int ID_SAME_AS_LEFT = 32814;
-    static constexpr int ID_SAME_AS_RIGHT = 32815;
-    static constexpr int ID_CURVE_SPLIT = 32906;
-    static constexpr int ID_SWITCHBACK_SPLIT = 32915;
-    static constexpr int ID_INSERT_ELEMENTS = 32948;
-    static constexpr int ID_SPIRAL_CALC = 32920;
-    static constexpr int ID_CHECK_SECTION_END = 32858;
-    static constexpr int ID_CAD_IMPORT = 32935;
-    static constexpr int ID_STAKE_LIST = 32975;
-    static constexpr int ID_AUTO_SUPERELEVATION = 32993;
-    static constexpr int ID_EXPORT_EXCEL = 32881;
-    static constexpr int ID_NOTHING = 32925;
-    static constexpr int ID_PRINT = 57607;
-    static constexpr int ID_PRINT_DIRECT = 57608;
-    static constexpr int ID_PRINT_PREVIEW = 57609;
 
     static constexpr int kRowHeight = 24;
     static constexpr int kHintStripHeight = 20;

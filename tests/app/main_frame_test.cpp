@@ -75,22 +75,22 @@ TEST_F(MainFrameTest, ViewCommandsHideAndShowTheRightColumnsRows) {
     // "隐藏图形窗口" twice: the drawing ends hidden both times, its item checked.
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdHideGraphics));
+        EXPECT_TRUE(app.Router()->Execute(ondrava::kIdHideGraphics));
         EXPECT_FALSE(DrawingShows());
         EXPECT_TRUE(GridShows());
-        EXPECT_TRUE(State(CMainFrame::kIdHideGraphics).Checked());
+        EXPECT_TRUE(State(ondrava::kIdHideGraphics).Checked());
     }
     // "隐藏数据窗口": the drawing alone.
-    EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdHideData));
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdHideData));
     EXPECT_TRUE(DrawingShows());
     EXPECT_FALSE(GridShows());
-    EXPECT_TRUE(State(CMainFrame::kIdHideData).Checked());
-    EXPECT_FALSE(State(CMainFrame::kIdHideGraphics).Checked());
+    EXPECT_TRUE(State(ondrava::kIdHideData).Checked());
+    EXPECT_FALSE(State(ondrava::kIdHideGraphics).Checked());
     // "数据图形窗口": both, at their former heights.
-    EXPECT_TRUE(app.Router()->Execute(CMainFrame::kIdViewDataAndGraphics));
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdViewDataAndGraphics));
     EXPECT_TRUE(DrawingShows());
     EXPECT_TRUE(GridShows());
-    EXPECT_FALSE(State(CMainFrame::kIdHideData).Checked());
+    EXPECT_FALSE(State(ondrava::kIdHideData).Checked());
     QCoreApplication::processEvents();
     EXPECT_NEAR(right->sizes().at(0), heights.at(0), 1);
     EXPECT_NEAR(right->sizes().at(1), heights.at(1), 1);
@@ -98,10 +98,10 @@ TEST_F(MainFrameTest, ViewCommandsHideAndShowTheRightColumnsRows) {
     // The result tables have no drawing: the three commands are disabled there.
     for (int page : {kTableBorder + 1, kTableBorder - 1}) {
         app.Document()->m_nDataKind = page;
-        for (int id : {CMainFrame::kIdViewDataAndGraphics, CMainFrame::kIdHideGraphics, CMainFrame::kIdHideData})
+        for (int id : {ondrava::kIdViewDataAndGraphics, ondrava::kIdHideGraphics, ondrava::kIdHideData})
             EXPECT_EQ(State(id).Enabled(), page > kTableBorder) << page << " " << id;
     }
-    EXPECT_FALSE(app.Router()->Execute(CMainFrame::kIdHideGraphics));
+    EXPECT_FALSE(app.Router()->Execute(ondrava::kIdHideGraphics));
     EXPECT_TRUE(DrawingShows());
 }
 

@@ -106,11 +106,11 @@ TEST_F(AppTest, AboutBoxAndPrinterSetUpRunModally) {
         dialog.reject();
         return dialog.result();
     };
-    EXPECT_TRUE(app.Router()->Execute(COndravaPcApp::kIdAppAbout));
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdAppAbout));
     EXPECT_EQ(caption, QStringLiteral("关于 OndravaPc"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Ondrava V2.3")));
     EXPECT_TRUE(texts.contains(QStringLiteral("确定")));
-    EXPECT_TRUE(app.Router()->Execute(COndravaPcApp::kIdFilePrintSetup));
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdFilePrintSetup));
     EXPECT_STREQ(kind, "QPageSetupDialog");
     EXPECT_EQ(dialogsRun, 2);
 }

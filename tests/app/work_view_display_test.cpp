@@ -77,7 +77,7 @@ TEST_F(WorkViewDisplayTest, CurveAndStakeTablesOfThreeTypedPoints) {
 
     // "显示计算成果界面" on the view's toolbar.
     QWidget* showResults =
-        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+        work->ToolBar()->widgetForAction(work->ToolBarAction(ondrava::kIdShowResults));
     ASSERT_NE(showResults, nullptr);
     QTest::mouseClick(showResults, Qt::LeftButton);
     QApplication::processEvents();
@@ -159,7 +159,7 @@ TEST_F(WorkViewDisplayTest, CurveTableShowsOverlappingCurvesInRed) {
     Save(frame, "jd_page_typed.png");
 
     QWidget* showResults =
-        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+        work->ToolBar()->widgetForAction(work->ToolBarAction(ondrava::kIdShowResults));
     ASSERT_NE(showResults, nullptr);
     QTest::mouseClick(showResults, Qt::LeftButton);
     QApplication::processEvents();
@@ -216,7 +216,7 @@ TEST_F(WorkViewDisplayTest, StationsReadAsPrintedAndTextThatIsNoNumberIsRefused)
 
     // The forward page: the same station typed as a number and as the tables print it.
     QWidget* showResults =
-        work->ToolBar()->widgetForAction(work->ToolBarAction(CLeftView::kShowResultsCommand));
+        work->ToolBar()->widgetForAction(work->ToolBarAction(ondrava::kIdShowResults));
     ASSERT_NE(showResults, nullptr);
     QTest::mouseClick(showResults, Qt::LeftButton);
     QApplication::processEvents();

@@ -242,7 +242,7 @@ TEST_F(PageDispatchTest, FixedColumnSideComboAndHintStripByPage) {
         doc.m_nDataKind = c.kind;
         view.OnUpdate(nullptr, 0);
         EXPECT_EQ(grid.GetFixedColumnCount(), c.fixedColumns);
-        CCmdUI ui(COndravaPcView::ID_SIDE_COMBO);
+        CCmdUI ui(ondrava::kIdSideCombo);
         ASSERT_TRUE(view.OnUpdateCmdUI(ui));
         EXPECT_EQ(ui.Enabled(), c.sideCombo);
         EXPECT_EQ(view.SideCombo()->isEnabled(), c.sideCombo);
@@ -263,13 +263,13 @@ TEST_F(PageDispatchTest, SideComboSetsTheSide) {
 
 TEST_F(PageDispatchTest, RowCommandsStayGreyAndCommand32925DoesNothing) {
     for (int id :
-         {COndravaPcView::ID_INSERT_ROW, COndravaPcView::ID_DELETE_ROW, COndravaPcView::ID_PASTE,
-          COndravaPcView::ID_EXPORT_EXCEL, COndravaPcView::ID_CAD_IMPORT, COndravaPcView::ID_PRINT}) {
+         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow, ondrava::kIdEditPaste,
+          ondrava::kIdExportExcel, ondrava::kIdCadImport, ondrava::kIdFilePrint}) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
         EXPECT_FALSE(ui.Enabled()) << id;
     }
-    EXPECT_TRUE(view.OnCmdMsg(COndravaPcView::ID_NOTHING));
+    EXPECT_TRUE(view.OnCmdMsg(ondrava::kIdNothing));
 }
 
 using SelectionTest = GridViewTest;

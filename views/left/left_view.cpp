@@ -104,10 +104,10 @@ void CLeftView::OnCreate() {
     m_propertyGrid->MarkModifiedProperties(true);
     m_propertyGrid->setGeometry(0, 0, 0, 0);
 
-    OnCommand(kShowDataInputCommand, [this] { OnShowDataInput(); });
-    OnCommand(kShowResultsCommand, [this] { OnShowResults(); });
-    OnUpdateCommand(kShowDataInputCommand, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 0); });
-    OnUpdateCommand(kShowResultsCommand, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 1); });
+    OnCommand(ondrava::kIdShowDataInput, [this] { OnShowDataInput(); });
+    OnCommand(ondrava::kIdShowResults, [this] { OnShowResults(); });
+    OnUpdateCommand(ondrava::kIdShowDataInput, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 0); });
+    OnUpdateCommand(ondrava::kIdShowResults, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 1); });
 }
 
 COndravaPcDoc* CLeftView::GetDocument() const {

@@ -8,6 +8,7 @@
 // The view reaches the main frame only through CLeftViewHost, which the frame implements and hands
 // to each left view it creates (SetHost). Left views are found by their tab index, never by row.
 
+#include "document/command_ids.h"
 #include "platform/docview/view.h"
 
 #include <QIcon>
@@ -61,9 +62,6 @@ public:
     static constexpr int kResultTreeId = 338;
     static constexpr int kToolBarId = 4;
     static constexpr int kPropertyGridId = 312;
-    // The commands that switch between the trees.
-    static constexpr int kShowDataInputCommand = 32865;
-    static constexpr int kShowResultsCommand = 32866;
     static constexpr int kTabCount = 4;
     // Tree images: 4 and 5 are the closed and the open folder; 0 and 1 a page and a chosen page.
     static constexpr int kImagePage = 0;
@@ -137,8 +135,8 @@ public:
 protected:
     // Builds the children, run by the constructor: both trees (the input tree visible), the toolbar
     // and the property grid (no header, description area on, changed values marked), and the
-    // commands 32865 and 32866 with their checked states. A derived view adds its own children in its
-    // own constructor.
+    // commands kIdShowDataInput and kIdShowResults with their checked states. A derived view adds its
+    // own children in its own constructor.
     void OnCreate();
     // The per-tab actions when this view becomes the shown one (step of SelectTab). By default: tab 0
     // shows its result tree when it was shown last, else the input tree; tabs 1 and 2 show the input

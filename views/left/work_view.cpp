@@ -156,14 +156,14 @@ void CWorkView::CreateToolBar() {
         const char* glyph; // drawn where the theme has none
     };
     static const Button kButtons[] = {
-        {kAddRouteCommand, "增加一条路线", "folder-new", "增"},
-        {kDeleteRouteCommand, "删除当前路线", "edit-delete", "删"},
+        {ondrava::kIdAddRoute, "增加一条路线", "folder-new", "增"},
+        {ondrava::kIdDeleteRoute, "删除当前路线", "edit-delete", "删"},
         {0, nullptr, nullptr, nullptr},
-        {kAddItemCommand, "增加一个项目", "list-add", "加"},
-        {kDeleteItemCommand, "删除当前的项目", "list-remove", "减"},
-        {kShowDataInputCommand, "显示数据输入界面", "accessories-text-editor", "输"},
-        {kShowResultsCommand, "显示计算成果界面", "x-office-spreadsheet", "果"},
-        {kDataExchangeCommand, "数据转换(&N)", "view-refresh", "换"},
+        {ondrava::kIdAddItem, "增加一个项目", "list-add", "加"},
+        {ondrava::kIdDeleteItem, "删除当前的项目", "list-remove", "减"},
+        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", "输"},
+        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", "果"},
+        {ondrava::kIdDataExchange, "数据转换(&N)", "view-refresh", "换"},
     };
     CLeftViewToolBar* bar = ToolBar();
     for (const Button& button : kButtons) {
@@ -190,29 +190,29 @@ QAction* CWorkView::ToolBarAction(int id) const {
 }
 
 void CWorkView::RegisterCommands() {
-    OnCommand(kShowDataInputCommand, [this] { OnShowDataInput(); });
-    OnCommand(kShowResultsCommand, [this] { OnShowResults(); });
-    OnCommand(kAddRouteCommand, [this] { OnAddRoute(); });
-    OnCommand(kDeleteRouteCommand, [this] { OnDeleteRoute(); });
-    OnCommand(kAddItemCommand, [this] { OnAddItem(); });
-    OnCommand(kDeleteItemCommand, [this] { OnDeleteItem(); });
-    OnCommand(kRenameItemCommand, [this] { OnRenameItem(); });
+    OnCommand(ondrava::kIdShowDataInput, [this] { OnShowDataInput(); });
+    OnCommand(ondrava::kIdShowResults, [this] { OnShowResults(); });
+    OnCommand(ondrava::kIdAddRoute, [this] { OnAddRoute(); });
+    OnCommand(ondrava::kIdDeleteRoute, [this] { OnDeleteRoute(); });
+    OnCommand(ondrava::kIdAddItem, [this] { OnAddItem(); });
+    OnCommand(ondrava::kIdDeleteItem, [this] { OnDeleteItem(); });
+    OnCommand(ondrava::kIdRenameItem, [this] { OnRenameItem(); });
 
-    OnUpdateCommand(kShowDataInputCommand, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 0); });
-    OnUpdateCommand(kShowResultsCommand, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 1); });
-    OnUpdateCommand(kAddRouteCommand, [this](CCmdUI& ui) { ui.Enable(Editable()); });
-    OnUpdateCommand(kDeleteRouteCommand, [this](CCmdUI& ui) {
+    OnUpdateCommand(ondrava::kIdShowDataInput, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 0); });
+    OnUpdateCommand(ondrava::kIdShowResults, [this](CCmdUI& ui) { ui.SetCheck(m_bResultTree == 1); });
+    OnUpdateCommand(ondrava::kIdAddRoute, [this](CCmdUI& ui) { ui.Enable(Editable()); });
+    OnUpdateCommand(ondrava::kIdDeleteRoute, [this](CCmdUI& ui) {
         ui.Enable(Editable() && m_routeCombo->count() > 0 && m_routeCombo->currentIndex() >= 0);
     });
-    OnUpdateCommand(kAddItemCommand, [this](CCmdUI& ui) {
+    OnUpdateCommand(ondrava::kIdAddItem, [this](CCmdUI& ui) {
         ui.Enable(Editable() && GetItemGroup() < DK_INPUT_ROOT && m_bResultTree == 0);
     });
-    OnUpdateCommand(kDeleteItemCommand, [this](CCmdUI& ui) {
+    OnUpdateCommand(ondrava::kIdDeleteItem, [this](CCmdUI& ui) {
         const int parent = GetParentGroup();
         ui.Enable(Editable() && parent < DK_INPUT_ROOT && parent != DK_TUNNEL_POINTS && m_bResultTree == 0);
     });
     // The route exchange dialog is not part of this program yet.
-    OnUpdateCommand(kDataExchangeCommand, [](CCmdUI& ui) { ui.Enable(false); });
+    OnUpdateCommand(ondrava::kIdDataExchange, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 void CWorkView::UpdateToolBarStates() {
@@ -221,7 +221,7 @@ void CWorkView::UpdateToolBarStates() {
         CCmdUI ui(action->data().toInt());
         if (!OnUpdateCmdUI(ui)) ui.Enable(HasCommandHandler(ui.Id()));
         action->setEnabled(ui.Enabled());
-        if (ui.Id() == kShowDataInputCommand || ui.Id() == kShowResultsCommand) {
+        if (ui.Id() == ondrava::kIdShowDataInput || ui.Id() == ondrava::kIdShowResults) {
             action->setCheckable(true);
             action->setChecked(ui.Checked());
         }
@@ -713,10 +713,10 @@ std::unique_ptr<QMenu> CWorkView::InputTreeMenu(QTreeWidgetItem* item) {
         connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
         return action;
     };
-    add("增加项目(&A)", kAddItemCommand);
-    QAction* remove = add("删除项目(&D)", kDeleteItemCommand);
+    add("增加项目(&A)", ondrava::kIdAddItem);
+    QAction* remove = add("删除项目(&D)", ondrava::kIdDeleteItem);
     menu->addSeparator();
-    QAction* rename = add("重命名项目(&R)", kRenameItemCommand);
+    QAction* rename = add("重命名项目(&R)", ondrava::kIdRenameItem);
     if (GetParentGroup(item) > DK_INPUT_ROOT) {
         remove->setEnabled(false);
         rename->setEnabled(false);
@@ -737,10 +737,10 @@ std::unique_ptr<QMenu> CWorkView::ResultTreeMenu(QTreeWidgetItem* item) {
     if (!InRange(data, DK_REC_POINTS, DK_REC_STATIONS) && data != DK_SUBGRADE) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
     QAction* import = menu->addAction(U("导入(&I)"));
-    import->setData(kImportCommand);
+    import->setData(ondrava::kIdRecordFileImport);
     menu->addSeparator();
     QAction* close = menu->addAction(U("关闭(&C)"));
-    close->setData(kCloseCommand);
+    close->setData(ondrava::kIdRecordFileClose);
     return menu;
 }
 

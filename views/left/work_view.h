@@ -36,15 +36,6 @@ class CWorkView : public CLeftView {
 public:
     static constexpr int kRouteComboId = 310;
     static constexpr int kPaneId = 315;
-    // Commands of the view's toolbar and context menu.
-    static constexpr int kAddRouteCommand = 32771;
-    static constexpr int kDeleteRouteCommand = 32772;
-    static constexpr int kAddItemCommand = 32777;
-    static constexpr int kDeleteItemCommand = 32778;
-    static constexpr int kRenameItemCommand = 32784;
-    static constexpr int kImportCommand = 32910;
-    static constexpr int kCloseCommand = 32911;
-    static constexpr int kDataExchangeCommand = 32957;
     // The share of the view's height that the property panes take at its bottom.
     static constexpr double kPaneShare = 0.46;
     // The context menu opens this far below the cursor.

@@ -282,15 +282,15 @@ TEST_F(LeftViewTest, CommandsSwitchTreesAndShowWhichIsChecked) {
         EXPECT_TRUE(view->OnUpdateCmdUI(ui));
         return ui.Checked();
     };
-    EXPECT_TRUE(checked(CLeftView::kShowDataInputCommand));
-    EXPECT_FALSE(checked(CLeftView::kShowResultsCommand));
-    EXPECT_TRUE(view->OnCmdMsg(CLeftView::kShowResultsCommand));
+    EXPECT_TRUE(checked(ondrava::kIdShowDataInput));
+    EXPECT_FALSE(checked(ondrava::kIdShowResults));
+    EXPECT_TRUE(view->OnCmdMsg(ondrava::kIdShowResults));
     EXPECT_TRUE(view->IsResultTreeShown());
-    EXPECT_FALSE(checked(CLeftView::kShowDataInputCommand));
-    EXPECT_TRUE(checked(CLeftView::kShowResultsCommand));
-    EXPECT_TRUE(view->OnCmdMsg(CLeftView::kShowDataInputCommand));
+    EXPECT_FALSE(checked(ondrava::kIdShowDataInput));
+    EXPECT_TRUE(checked(ondrava::kIdShowResults));
+    EXPECT_TRUE(view->OnCmdMsg(ondrava::kIdShowDataInput));
     EXPECT_FALSE(view->IsResultTreeShown());
-    EXPECT_TRUE(checked(CLeftView::kShowDataInputCommand));
+    EXPECT_TRUE(checked(ondrava::kIdShowDataInput));
 }
 
 TEST_F(LeftViewTest, ChildrenAsCreated) {

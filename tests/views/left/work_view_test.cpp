@@ -552,22 +552,22 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.back());
         Select(c.path);
-        EXPECT_EQ(state(CWorkView::kAddItemCommand), c.add);
-        EXPECT_EQ(state(CWorkView::kDeleteItemCommand), c.remove);
+        EXPECT_EQ(state(ondrava::kIdAddItem), c.add);
+        EXPECT_EQ(state(ondrava::kIdDeleteItem), c.remove);
     }
-    EXPECT_TRUE(state(CWorkView::kAddRouteCommand));
-    EXPECT_TRUE(state(CWorkView::kDeleteRouteCommand));
-    EXPECT_FALSE(state(CWorkView::kDataExchangeCommand));
+    EXPECT_TRUE(state(ondrava::kIdAddRoute));
+    EXPECT_TRUE(state(ondrava::kIdDeleteRoute));
+    EXPECT_FALSE(state(ondrava::kIdDataExchange));
 
     // With the result tree shown the item commands are off; read-only, everything is.
     Select({"桥梁", "B0"});
     view.OnShowResults();
-    EXPECT_FALSE(state(CWorkView::kDeleteItemCommand));
+    EXPECT_FALSE(state(ondrava::kIdDeleteItem));
     view.OnShowDataInput();
-    EXPECT_TRUE(state(CWorkView::kDeleteItemCommand));
+    EXPECT_TRUE(state(ondrava::kIdDeleteItem));
     doc.m_bEditable = 0;
-    for (int id : {CWorkView::kAddRouteCommand, CWorkView::kDeleteRouteCommand, CWorkView::kAddItemCommand,
-                   CWorkView::kDeleteItemCommand})
+    for (int id : {ondrava::kIdAddRoute, ondrava::kIdDeleteRoute, ondrava::kIdAddItem,
+                   ondrava::kIdDeleteItem})
         EXPECT_FALSE(state(id)) << id;
 
     // The toolbar: its buttons in order, their states applied.

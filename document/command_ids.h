@@ -1,0 +1,65 @@
+#pragma once
+// The program's command ids, each named once. The ids are those the program's menus and toolbars
+// were written against (32768 and up); tests and stored toolbar layouts compare them by number.
+//
+// The framework's standard commands (file, print, edit, About, Exit, Help: 57600 and up) are named in
+// platform/docview/framework_commands.h, and the drawing view's toolbar in drawing/ui/modify_view.h:
+// both sit below the document.
+
+namespace ondrava {
+
+// ---- The document: Tools, File and Help menus (document/document_commands.h has their texts) ----
+inline constexpr int kIdQueryRoute = 32797;
+inline constexpr int kIdCalculator = 32913;
+inline constexpr int kIdTransitionCurve = 32920; // also in the grid's context menu
+inline constexpr int kIdOvateCurve = 32917;
+inline constexpr int kIdSwitchbackCurve = 32918;
+inline constexpr int kIdTextDataImport = 32941;
+inline constexpr int kIdGaussProjection = 33001;
+inline constexpr int kIdTransformParameters = 33004;
+inline constexpr int kIdCloudLogin = 33006;
+inline constexpr int kIdCloudData = 33007;
+inline constexpr int kIdProjectPassword = 32817;
+inline constexpr int kIdAcadLabels = 32951;
+inline constexpr int kIdManual = 32829;
+inline constexpr int kIdWebsite = 32827;
+
+// ---- The program: the main frame's View menu and the update check ----
+inline constexpr int kIdViewDataAndGraphics = 32855;
+inline constexpr int kIdHideGraphics = 32838;
+inline constexpr int kIdHideData = 32854;
+inline constexpr int kIdCheckUpdate = 32922;
+
+// ---- The data grid view: its toolbar and context menu ----
+inline constexpr int kIdSideCombo = 32785;
+inline constexpr int kIdInsertRow = 32773;
+inline constexpr int kIdDeleteRow = 32774;
+inline constexpr int kIdMoveUp = 32787;
+inline constexpr int kIdMoveDown = 32788;
+inline constexpr int kIdClear = 32795;
+inline constexpr int kIdImportText = 32943;
+inline constexpr int kIdSameAsLeft = 32814;
+inline constexpr int kIdSameAsRight = 32815;
+inline constexpr int kIdCurveSplit = 32906;
+inline constexpr int kIdSwitchbackSplit = 32915;
+inline constexpr int kIdInsertElements = 32948;
+inline constexpr int kIdCheckSectionEnd = 32858;
+inline constexpr int kIdCadImport = 32935;
+inline constexpr int kIdStakeList = 32975;
+inline constexpr int kIdAutoSuperelevation = 32993;
+inline constexpr int kIdExportExcel = 32881;
+inline constexpr int kIdNothing = 32925;
+
+// ---- The left-hand views: switching the trees, the road-design view's toolbar and menus ----
+inline constexpr int kIdShowDataInput = 32865;
+inline constexpr int kIdShowResults = 32866;
+inline constexpr int kIdAddRoute = 32771;
+inline constexpr int kIdDeleteRoute = 32772;
+inline constexpr int kIdAddItem = 32777;
+inline constexpr int kIdDeleteItem = 32778;
+inline constexpr int kIdRenameItem = 32784;
+inline constexpr int kIdRecordFileImport = 32910;
+inline constexpr int kIdRecordFileClose = 32911;
+inline constexpr int kIdDataExchange = 32957;
+
+} // namespace ondrava
