@@ -29,12 +29,12 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {CModifyViewToolBar::kZoomExtents, "全图", "显示全部图形\n全图", "zoom-fit-best"},
-    {CModifyViewToolBar::kWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选", nullptr},
-    {CModifyViewToolBar::kZoomIn, "放大", "放大图形\n放大", "zoom-in"},
-    {CModifyViewToolBar::kZoomOut, "缩小", "缩小图形\n缩小", "zoom-out"},
-    {CModifyViewToolBar::kPan, "平移", "平移图形\n平移", nullptr},
-    {CModifyViewToolBar::kExportToCad, "CAD", "导出图形到AutoCAD\nCAD", nullptr},
+    {CModifyViewToolBar::kIdZoomExtents, "全图", "显示全部图形\n全图", "zoom-fit-best"},
+    {CModifyViewToolBar::kIdWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选", nullptr},
+    {CModifyViewToolBar::kIdZoomIn, "放大", "放大图形\n放大", "zoom-in"},
+    {CModifyViewToolBar::kIdZoomOut, "缩小", "缩小图形\n缩小", "zoom-out"},
+    {CModifyViewToolBar::kIdPan, "平移", "平移图形\n平移", nullptr},
+    {CModifyViewToolBar::kIdExportToCad, "CAD", "导出图形到AutoCAD\nCAD", nullptr},
 };
 
 } // namespace
@@ -46,9 +46,9 @@ CModifyViewToolBar::CModifyViewToolBar(QWidget* parent) : QToolBar(parent) {
     setMovable(false);
     setFloatable(false);
     QAction* scale = addAction(QString());
-    scale->setData(kScaleText);
+    scale->setData(kIdScaleText);
     QAction* spare = addAction(QString());
-    spare->setData(kSpare);
+    spare->setData(kIdSpare);
     spare->setEnabled(false);
     addSeparator();
     for (const Command& command : kCommands) {
@@ -58,7 +58,7 @@ CModifyViewToolBar::CModifyViewToolBar(QWidget* parent) : QToolBar(parent) {
         action->setData(command.id);
         action->setStatusTip(parts.value(0));
         action->setToolTip(parts.value(1));
-        if (command.id == kWindowZoom || command.id == kPan) action->setCheckable(true);
+        if (command.id == kIdWindowZoom || command.id == kIdPan) action->setCheckable(true);
     }
 }
 
@@ -75,15 +75,15 @@ CModifyView::CModifyView(CGraphGenerator* generator, QWidget* parent)
     // The picture covers every pixel: no erase before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    connect(toolBar_->Action(CModifyViewToolBar::kZoomExtents), &QAction::triggered, this,
+    connect(toolBar_->Action(CModifyViewToolBar::kIdZoomExtents), &QAction::triggered, this,
             &CModifyView::OnZoomExtents);
-    connect(toolBar_->Action(CModifyViewToolBar::kWindowZoom), &QAction::triggered, this,
+    connect(toolBar_->Action(CModifyViewToolBar::kIdWindowZoom), &QAction::triggered, this,
             &CModifyView::OnWindowZoom);
-    connect(toolBar_->Action(CModifyViewToolBar::kZoomIn), &QAction::triggered, this, &CModifyView::OnZoomIn);
-    connect(toolBar_->Action(CModifyViewToolBar::kZoomOut), &QAction::triggered, this,
+    connect(toolBar_->Action(CModifyViewToolBar::kIdZoomIn), &QAction::triggered, this, &CModifyView::OnZoomIn);
+    connect(toolBar_->Action(CModifyViewToolBar::kIdZoomOut), &QAction::triggered, this,
             &CModifyView::OnZoomOut);
-    connect(toolBar_->Action(CModifyViewToolBar::kPan), &QAction::triggered, this, &CModifyView::OnPan);
-    connect(toolBar_->Action(CModifyViewToolBar::kExportToCad), &QAction::triggered, this,
+    connect(toolBar_->Action(CModifyViewToolBar::kIdPan), &QAction::triggered, this, &CModifyView::OnPan);
+    connect(toolBar_->Action(CModifyViewToolBar::kIdExportToCad), &QAction::triggered, this,
             &CModifyView::exportToCadRequested);
     UpdateCommandStates();
 }
@@ -238,9 +238,9 @@ void CModifyView::SetMode(int mode) {
 }
 
 void CModifyView::UpdateCommandStates() {
-    toolBar_->Action(CModifyViewToolBar::kWindowZoom)->setChecked(mode_ == kModeWindowZoom);
-    toolBar_->Action(CModifyViewToolBar::kPan)->setChecked(mode_ == kModePan);
-    toolBar_->Action(CModifyViewToolBar::kExportToCad)->setEnabled(entityCount_ != 0);
+    toolBar_->Action(CModifyViewToolBar::kIdWindowZoom)->setChecked(mode_ == kModeWindowZoom);
+    toolBar_->Action(CModifyViewToolBar::kIdPan)->setChecked(mode_ == kModePan);
+    toolBar_->Action(CModifyViewToolBar::kIdExportToCad)->setEnabled(entityCount_ != 0);
 }
 
 // ---- Events ----
@@ -270,7 +270,7 @@ void CModifyView::paintEvent(QPaintEvent*) {
     if (!picture_.isNull())
         painter.drawImage(QPoint(0, transform_.T), picture_, QRect(w - panX_, h - panY_, w, h));
     const QString scale = ScaleText();
-    QAction* scaleAction = toolBar_->Action(CModifyViewToolBar::kScaleText);
+    QAction* scaleAction = toolBar_->Action(CModifyViewToolBar::kIdScaleText);
     if (scaleAction->text() != scale) scaleAction->setText(scale);
     if (mode_ == kModeWindowZoom && drag_) {
         painter.setPen(Qt::black);

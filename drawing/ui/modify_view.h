@@ -17,19 +17,21 @@
 
 class QAction;
 
-// The view's toolbar: scale read-out (32821), 32830, then full extent (32819), window zoom (32820),
-// zoom in (32843), zoom out (32844), pan (32822) and export to CAD (32904).
+// The view's toolbar: scale read-out, a spare button, then full extent, window zoom, zoom in, zoom out,
+// pan and export to CAD.
 class CModifyViewToolBar : public QToolBar {
     Q_OBJECT
 public:
-    static constexpr int kScaleText = 32821;
-    static constexpr int kSpare = 32830;
-    static constexpr int kZoomExtents = 32819;
-    static constexpr int kWindowZoom = 32820;
-    static constexpr int kZoomIn = 32843;
-    static constexpr int kZoomOut = 32844;
-    static constexpr int kPan = 32822;
-    static constexpr int kExportToCad = 32904;
+    // The toolbar's command ids. They are named here, not in document/command_ids.h: the drawing view
+    // sits below the document.
+    static constexpr int kIdScaleText = 32821;
+    static constexpr int kIdSpare = 32830;
+    static constexpr int kIdZoomExtents = 32819;
+    static constexpr int kIdWindowZoom = 32820;
+    static constexpr int kIdZoomIn = 32843;
+    static constexpr int kIdZoomOut = 32844;
+    static constexpr int kIdPan = 32822;
+    static constexpr int kIdExportToCad = 32904;
 
     explicit CModifyViewToolBar(QWidget* parent = nullptr);
     // The action of a command id; null for another id.
@@ -80,7 +82,7 @@ signals:
     void graphNotice(int wParam, int lParam);
     // The cursor position for the status bar: "X=%12.4lf" (north) and "Y=%12.4lf" (east).
     void readout(const QString& north, const QString& east);
-    // Command 32904; the export dialog answers it.
+    // Command kIdExportToCad; the export dialog answers it.
     void exportToCadRequested();
 
 protected:

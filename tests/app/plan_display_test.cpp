@@ -118,7 +118,7 @@ TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
 
     // "全图": the start name QD at the bottom edge shows whole.
     QWidget* fit =
-        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kZoomExtents));
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kIdZoomExtents));
     ASSERT_NE(fit, nullptr);
     QTest::mouseClick(fit, Qt::LeftButton);
     ExpectWholePlanInView(*view, generator.PlanList());
@@ -141,7 +141,7 @@ TEST_F(PlanDisplayTest, StakeLabelsShowAndTheFitHoldsTheWholeRoute) {
     };
     const QPoint from = client(k1->x - 40, k1->y + 30), to = client(k1->x + 40, k1->y - 30);
     QTest::mouseClick(
-        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kWindowZoom)),
+        view->ToolBar()->widgetForAction(view->ToolBar()->Action(CModifyViewToolBar::kIdWindowZoom)),
         Qt::LeftButton);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(view, to);

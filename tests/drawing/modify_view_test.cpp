@@ -117,8 +117,8 @@ TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
     EXPECT_NEAR(t.T + t.oy / t.s, (t.H + t.T) / 2.0, 1.0);
     EXPECT_EQ(bench.View().EntityCount(), 0);
     CModifyViewToolBar* bar = bench.View().ToolBar();
-    EXPECT_FALSE(bar->Action(CModifyViewToolBar::kExportToCad)->isEnabled());
-    EXPECT_FALSE(bar->Action(CModifyViewToolBar::kSpare)->isEnabled());
+    EXPECT_FALSE(bar->Action(CModifyViewToolBar::kIdExportToCad)->isEnabled());
+    EXPECT_FALSE(bar->Action(CModifyViewToolBar::kIdSpare)->isEnabled());
     // The generator's state notices go on to the parent; taking the drawing adds the view's own (0, 0).
     QList<QList<QVariant>> seen(notices.begin(), notices.end());
     ASSERT_EQ(seen.size(), 4);
@@ -128,7 +128,7 @@ TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
         EXPECT_EQ(seen[i][1].toInt(), states[i]);
     }
     bench.View().repaint();
-    EXPECT_EQ(bar->Action(CModifyViewToolBar::kScaleText)->text(),
+    EXPECT_EQ(bar->Action(CModifyViewToolBar::kIdScaleText)->text(),
               QStringLiteral("比例 1:%1").arg(static_cast<int>(t.s * 1000)));
 }
 
@@ -137,7 +137,7 @@ TEST(ModifyView, RedLineInksItsPath) {
     bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0x0000FF, 1, 0, 0, 1, 0, 0, 100, 0); });
     const auto& t = bench.T();
     EXPECT_EQ(bench.View().EntityCount(), 1);
-    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kExportToCad)->isEnabled());
+    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kIdExportToCad)->isEnabled());
     for (double x = 5; x < 100; x += 10)
         EXPECT_EQ(bench.View().Picture().pixel(t.PixelX(x), t.PixelY(0)), qRgb(255, 0, 0)) << x;
     EXPECT_EQ(bench.View().Picture().pixel(t.PixelX(50), t.PixelY(0) - 3), kWhite);
@@ -249,7 +249,7 @@ TEST(ModifyView, PanMovesTheOrigin) {
     const double ox = t.ox, oy = t.oy, s = t.s;
     bench.View().OnPan();
     EXPECT_EQ(bench.View().InteractiveMode(), CModifyView::kModePan);
-    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kPan)->isChecked());
+    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kIdPan)->isChecked());
     QTest::mousePress(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(&bench.View(), QPoint(130, 90));
     QTest::mouseRelease(&bench.View(), Qt::LeftButton, {}, QPoint(130, 90));
@@ -270,7 +270,7 @@ TEST(ModifyView, WindowZoomFitsTheBox) {
     bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 1000, 500); });
     auto& t = bench.T();
     bench.View().OnWindowZoom();
-    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kWindowZoom)->isChecked());
+    EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kIdWindowZoom)->isChecked());
     const QPointF a = WorldAt(t, QPoint(100, 100)), b = WorldAt(t, QPoint(200, 150));
     QSignalSpy ended(&bench.View(), &CModifyView::graphNotice);
     QTest::mouseClick(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
