@@ -3,6 +3,7 @@
 // without edges, and the snapshot copy the hand-over makes. Then the drawing view offscreen at 1920 x
 // 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan.
 
+#include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/ui/modify_view.h"
@@ -75,7 +76,8 @@ GraphRequest PlanRequest(int edges) {
 }
 
 void BuildPlan(benchmark::State& state, int edges) {
-    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(PlanRequest(edges), 0, 1);
+    std::unique_ptr<GraphSnapshot> snapshot =
+        ondrava::FreezeGraphRequest(PlanRequest(edges), ondrava::DM_PLAN, 1);
     int entities = 0;
     for (auto _ : state) {
         CGraphData plan;
@@ -99,7 +101,7 @@ BENCHMARK(BM_PlanDrawing100KmWithoutEdges)->Unit(benchmark::kMillisecond);
 void BM_SnapshotCopy100Km(benchmark::State& state) {
     const GraphRequest request = PlanRequest(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ondrava::FreezeGraphRequest(request, 0, 1));
+        benchmark::DoNotOptimize(ondrava::FreezeGraphRequest(request, ondrava::DM_PLAN, 1));
 }
 BENCHMARK(BM_SnapshotCopy100Km)->Unit(benchmark::kMicrosecond);
 
@@ -115,7 +117,8 @@ struct ViewSetup {
         static char name[] = "drawing_bench";
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) app = new QApplication(argc, argv);
-        std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(PlanRequest(1), 0, 1);
+        std::unique_ptr<GraphSnapshot> snapshot =
+            ondrava::FreezeGraphRequest(PlanRequest(1), ondrava::DM_PLAN, 1);
         ondrava::GraphBuild build{*snapshot, generator.PlanList(), ondrava::CancelToken()};
         ondrava::BuildPlanDrawing(build);
         view = new CModifyView(&generator);

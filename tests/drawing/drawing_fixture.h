@@ -2,6 +2,7 @@
 // Routes for the drawing tests, a dispatcher the test thread drains, and a comparison of two display
 // lists.
 
+#include "drawing/draw_mode.h"
 #include "drawing/graph_build.h"
 #include "drawing/graph_data.h"
 #include "drawing/graph_generator.h"
@@ -122,7 +123,7 @@ inline PLATE_CHANGE_POINT Widening(double mile, int plate, float value) {
 // Runs a plan build synchronously on a snapshot of `request`.
 inline int BuildPlanNow(const GraphRequest& request, CGraphData& out,
                         const GraphBuilders& builders = GraphBuilders::Standard()) {
-    std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request, 0, 1);
+    std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request, DM_PLAN, 1);
     if (!snapshot) return -99;
     GraphBuild build{*snapshot, out, CancelToken()};
     return builders.plan(build);

@@ -1,5 +1,6 @@
 #include "drawing/graph_generator.h"
 
+#include "document/data_kind.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -23,7 +24,7 @@ using Notice = std::pair<int, int>;
 
 // A mode without a drawing: what the document passes on for a page it has no drawing for (here the
 // inverse computation page's code).
-constexpr int kModeWithoutDrawing = -202;
+constexpr int kModeWithoutDrawing = DK_INVERSE;
 
 // Builders that leave a trace: which modes ran, and what each drew.
 struct Trace {

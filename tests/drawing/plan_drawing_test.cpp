@@ -392,7 +392,8 @@ TEST(PlanDrawing, WideningPastTheEndDrawsNoEdgeBeyondIt) {
 TEST(PlanDrawing, CancelledBuildGivesUp) {
     CRoute route(nullptr);
     BuildMixedRoute(route);
-    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(PlanRequest(route, 1, 1, 20), 0, 1);
+    std::unique_ptr<GraphSnapshot> snapshot =
+        ondrava::FreezeGraphRequest(PlanRequest(route, 1, 1, 20), ondrava::DM_PLAN, 1);
     std::atomic<std::uint64_t> latest{2}; // a newer request exists
     CGraphData plan;
     GraphBuild build{*snapshot, plan, ondrava::CancelToken(&latest, 1, nullptr)};

@@ -2,6 +2,7 @@
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"
+#include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
 #include "platform/text_codec.h"
@@ -163,7 +164,8 @@ void CLeftView::SelectTab(int tab) {
 
     host_->ShowAllLeftRows();
     if (COndravaPcDoc* doc = GetDocument()) {
-        if (ondrava::CGraphGenerator* generator = doc->GraphGenerator()) generator->BuildDrawing(-1);
+        if (ondrava::CGraphGenerator* generator = doc->GraphGenerator())
+            generator->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
         doc->UpdateAllViews(this, 1);
     }
     for (int row = kTabCount - 1; row >= 0; --row) {
