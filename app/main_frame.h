@@ -84,9 +84,9 @@ public:
     void ShowGraphicsWindow(int row, bool show) override;
 
     // ---- View commands ----
-    void OnViewDataAndGraphics(); // 32855
-    void OnHideGraphics();        // 32838
-    void OnHideData();            // 32854
+    void OnViewDataAndGraphics(); // kIdViewDataAndGraphics
+    void OnHideGraphics();        // kIdHideGraphics
+    void OnHideData();            // kIdHideData
 
     // Closes the window without the save question, which the caller has asked already. Queued, so
     // the caller returns first.

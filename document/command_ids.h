@@ -1,6 +1,6 @@
 #pragma once
 // The program's command ids, each named once. The ids are those the program's menus and toolbars
-// were written against (32768 and up); tests and stored toolbar layouts compare them by number.
+// were written against (32768 and up).
 //
 // The framework's standard commands (file, print, edit, About, Exit, Help: 57600 and up) are named in
 // platform/docview/framework_commands.h, and the drawing view's toolbar in drawing/ui/modify_view.h:

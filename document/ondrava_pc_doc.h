@@ -78,11 +78,11 @@ public:
 
     // ---- Commands ----
 
-    void OnProjectPassword(); // 32817
-    void OnAcadLabels();      // 32951
-    void OnHelp();            // 57670
-    void OnManual();          // 32829
-    void OnWebsite();         // 32827
+    void OnProjectPassword(); // kIdProjectPassword
+    void OnAcadLabels();      // kIdAcadLabels
+    void OnHelp();            // kIdHelp
+    void OnManual();          // kIdManual
+    void OnWebsite();         // kIdWebsite
 
     // The backup name of an opened file: its file name up to and including the first ".", then
     // `number` ("Road.rod" and "162" give "Road.162"; a name without a dot gets the number appended).

@@ -5,7 +5,7 @@
 // The document manager (platform/docview/single_doc_manager.h) drives its life: OnNewDocument for a new
 // document, OnOpenDocument for a file (the modified flag is cleared before it, so whatever the open
 // marks stays marked), OnSaveDocument through the save commands, which the document handles itself:
-// Save (57603) saves under the document's path or asks for one; Save As (57604) always asks.
+// Save (kIdFileSave) saves under the document's path or asks for one; Save As (kIdFileSaveAs) always asks.
 // A document whose OnOpenDocument fails must leave itself holding a new document.
 
 #include "platform/docview/cmd_target.h"

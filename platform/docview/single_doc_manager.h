@@ -1,8 +1,8 @@
 #pragma once
 // The one-document manager: the program holds one document at a time and this object replaces its
-// contents. It handles New (57600), Open (57601) and the recent files (57616 onwards), opens a path
-// given on the command line or dropped on the window, and asks the document's save question before
-// new, open and close.
+// contents. It handles New (kIdFileNew), Open (kIdFileOpen) and the recent files (kIdFileMru1
+// onwards), opens a path given on the command line or dropped on the window, and asks the document's
+// save question before new, open and close.
 //
 // After a successful new or open every view of the document gets OnInitialUpdate. When an open
 // fails the document (which then holds a new document) is untitled and unmodified, and the file is

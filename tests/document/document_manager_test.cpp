@@ -250,7 +250,7 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     ASSERT_TRUE(manager.OnFileNew());
     router.UpdateCommandStates();
     EXPECT_FALSE(router.Action(kIdFileSave)->isEnabled());
-    EXPECT_FALSE(router.Action(32797)->isEnabled());
+    EXPECT_FALSE(router.Action(kIdQueryRoute)->isEnabled());
     EXPECT_FALSE(router.Action(kIdFileMru1)->isEnabled());
     doc.SetModifiedFlag(true);
     router.UpdateCommandStates();

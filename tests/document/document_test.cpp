@@ -4,6 +4,7 @@
 #include "document/ondrava_pc_doc.h"
 #include "document/password_dialog.h"
 #include "platform/atomic_file.h"
+#include "platform/docview/framework_commands.h"
 #include "platform/program_folders.h"
 #include "platform/text_utilities.h"
 #include "platform/ui/settings.h"
@@ -459,7 +460,7 @@ TEST_F(DocumentTest, SaveIsEnabledWhileModifiedOrTheFileIsOld) {
     const std::string old = WriteBytes(folder.Path() / "old.rod", OldProjectFile(116));
     COndravaPcDoc doc;
     auto saveEnabled = [&doc] {
-        CCmdUI ui(57603);
+        CCmdUI ui(kIdFileSave);
         EXPECT_TRUE(doc.OnUpdateCmdUI(ui));
         return ui.Enabled();
     };

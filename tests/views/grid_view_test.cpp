@@ -709,10 +709,10 @@ TEST(DataMenu, EntriesByPageAndSelection) {
     auto menu = COndravaPcView::PrepareDataMenu(c);
     EXPECT_EQ(ids(menu), (std::vector<int>{32773, 32774, 32787, 32788, 0, 32795, 57635, 57634, 57637, 0,
                                            32906, 32915, 32948, 32935}));
-    EXPECT_TRUE(enabled(menu, 32787));
-    EXPECT_TRUE(enabled(menu, 32788)); // row 2 of rows up to 4
+    EXPECT_TRUE(enabled(menu, ondrava::kIdMoveUp));
+    EXPECT_TRUE(enabled(menu, ondrava::kIdMoveDown)); // row 2 of rows up to 4
     c.focusRow = 3;
-    EXPECT_FALSE(enabled(COndravaPcView::PrepareDataMenu(c), 32788));
+    EXPECT_FALSE(enabled(COndravaPcView::PrepareDataMenu(c), ondrava::kIdMoveDown));
 
     c.dataKind = DK_ELEMENT_LINE;
     EXPECT_EQ(ids(COndravaPcView::PrepareDataMenu(c)),
@@ -721,21 +721,21 @@ TEST(DataMenu, EntriesByPageAndSelection) {
     c.dataKind = DK_TRANSECT;
     c.side = 1;
     menu = COndravaPcView::PrepareDataMenu(c);
-    EXPECT_FALSE(enabled(menu, 32814));
-    EXPECT_TRUE(enabled(menu, 32815));
+    EXPECT_FALSE(enabled(menu, ondrava::kIdSameAsLeft));
+    EXPECT_TRUE(enabled(menu, ondrava::kIdSameAsRight));
     c.side = 2;
     menu = COndravaPcView::PrepareDataMenu(c);
-    EXPECT_TRUE(enabled(menu, 32814));
-    EXPECT_FALSE(enabled(menu, 32815));
+    EXPECT_TRUE(enabled(menu, ondrava::kIdSameAsLeft));
+    EXPECT_FALSE(enabled(menu, ondrava::kIdSameAsRight));
 
     c.dataKind = DK_PLATE_SLOPE;
     menu = COndravaPcView::PrepareDataMenu(c);
-    EXPECT_FALSE(enabled(menu, 32787));
-    EXPECT_FALSE(enabled(menu, 32788));
-    EXPECT_EQ(ids(menu).back(), 32993);
+    EXPECT_FALSE(enabled(menu, ondrava::kIdMoveUp));
+    EXPECT_FALSE(enabled(menu, ondrava::kIdMoveDown));
+    EXPECT_EQ(ids(menu).back(), ondrava::kIdAutoSuperelevation);
 
     c.dataKind = DK_FORWARD;
-    EXPECT_EQ(ids(COndravaPcView::PrepareDataMenu(c)).back(), 32975);
+    EXPECT_EQ(ids(COndravaPcView::PrepareDataMenu(c)).back(), ondrava::kIdStakeList);
 
     // Nothing to act on: the selection shows no record, the cell is empty, nothing to paste.
     c.dataKind = DK_PROFILE;

@@ -576,9 +576,9 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
         ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
     EXPECT_EQ(ids, (std::vector<int>{32771, 32772, 0, 32777, 32778, 32865, 32866, 32957}));
     view.UpdateToolBarStates();
-    EXPECT_FALSE(view.ToolBarAction(32771)->isEnabled());
-    EXPECT_FALSE(view.ToolBarAction(32957)->isEnabled());
-    EXPECT_TRUE(view.ToolBarAction(32865)->isChecked());
+    EXPECT_FALSE(view.ToolBarAction(ondrava::kIdAddRoute)->isEnabled());
+    EXPECT_FALSE(view.ToolBarAction(ondrava::kIdDataExchange)->isEnabled());
+    EXPECT_TRUE(view.ToolBarAction(ondrava::kIdShowDataInput)->isChecked());
 }
 
 TEST_F(WorkViewTest, ContextMenuOfTheInputTree) {
