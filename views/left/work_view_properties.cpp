@@ -4,8 +4,6 @@
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"
-#include "views/left/work_view.h"
-#include "views/left/work_view_text.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/message_sink.h"
@@ -14,6 +12,8 @@
 #include "platform/text_utilities.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/text_utilities_qt.h"
+#include "views/left/work_view.h"
+#include "views/left/work_view_text.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -181,6 +181,26 @@ void CWorkView::CreatePaneProperties() {
     model->AddSubItem(Prop("拱高", "", "隧道中心点处，开挖线拱顶与高程设计线的高差(m)。"));
     model->AddSubItem(Prop("隧中偏移m", "", "隧道中心线至平面设计线的偏移，仅在手工选择隧道断面时有效。"));
     m_tunnelTemplatePane->AddProperty(model);
+}
+
+CPropertyGridCtrl* CWorkView::PaneWidget(Pane pane) const {
+    switch (pane) {
+    case Pane::Bridge:
+        return m_bridgePane;
+    case Pane::Tunnel:
+        return m_tunnelPane;
+    case Pane::TunnelTemplate:
+        return m_tunnelTemplatePane;
+    case Pane::Route:
+        break;
+    }
+    return PropertyGrid();
+}
+
+void CWorkView::ShowPane(Pane pane) {
+    m_visiblePane = pane;
+    for (Pane each : {Pane::Route, Pane::Bridge, Pane::Tunnel, Pane::TunnelTemplate})
+        PaneWidget(each)->setVisible(each == pane);
 }
 
 CPropertyGridProperty* CWorkView::FindProperty(const QString& name) const {

@@ -1,9 +1,12 @@
 #pragma once
 // Text as the road-design view and its panes move it between the interface and the records: the
-// view's own UTF-8 literals, and GBK names in fixed record fields.
+// view's own UTF-8 literals, GBK names in fixed record fields, and messages to the user. Shared by
+// the view's files, with the test of a page code against a range of codes.
 
 #include "model/route.h"
+#include "platform/message_sink.h"
 #include "platform/text_codec.h"
+#include "platform/text_utilities.h"
 #include "platform/ui/text_utilities_qt.h"
 
 #include <QString>
@@ -27,6 +30,18 @@ template <std::size_t N> void PutName(char (&field)[N], const QString& name) {
     static_assert(N > CRoute::kNameBytes);
     std::memset(field, 0, N);
     CStringToAnsi(name, field, CRoute::kNameBytes);
+}
+
+inline int ShowText(const char* utf8, unsigned type) {
+    return MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), type);
+}
+
+inline int Ask(const char* utf8) {
+    return ShowText(utf8, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+}
+
+inline bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
 }
 
 } // namespace ondrava::work_view
