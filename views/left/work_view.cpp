@@ -25,7 +25,6 @@
 
 #include <algorithm>
 
-using ondrava::work_view::FromGbk;
 using ondrava::work_view::InRange;
 using ondrava::work_view::U;
 
@@ -215,7 +214,8 @@ void CWorkView::OnInitialUpdate() {
         const CRouteProject& project = Doc()->m_project;
         for (int i = 0; i < project.GetRouteCount(); ++i) {
             const CRoute* route = project.GetRoute(i);
-            if (route != nullptr) m_routeCombo->addItem(FromGbk(route->name, sizeof route->name), i);
+            if (route != nullptr)
+                m_routeCombo->addItem(AnsiFieldToQString(route->name, sizeof route->name), i);
         }
     }
     RebuildTrees();

@@ -22,7 +22,6 @@
 #include <vector>
 
 using ondrava::work_view::Ask;
-using ondrava::work_view::FromGbk;
 using ondrava::work_view::InRange;
 using ondrava::work_view::PutName;
 using ondrava::work_view::ShowText;
@@ -127,7 +126,7 @@ void CWorkView::OnAddItem() {
         slope.Type = cut ? 1 : 0;
         const int index = route->AddRecord(RK_SIDE_SLOPES, slope);
         if (index < 0) return;
-        added = AddTreeItem(target, FromGbk(slope.Name, sizeof slope.Name), index, false);
+        added = AddTreeItem(target, AnsiFieldToQString(slope.Name, sizeof slope.Name), index, false);
         added->setFlags(added->flags() | Qt::ItemIsEditable);
         SelectInputItem(added);
     } else if (group == DK_BRIDGE_GROUP) {
@@ -148,7 +147,7 @@ void CWorkView::OnAddItem() {
         PutName(bridge.Name, name);
         const int index = route->AddRecord(RK_BRIDGES, bridge);
         if (index < 0) return;
-        added = AddBridgeItem(target, FromGbk(bridge.Name, sizeof bridge.Name), index);
+        added = AddBridgeItem(target, AnsiFieldToQString(bridge.Name, sizeof bridge.Name), index);
         added->setExpanded(true);
         RefreshBridgeResultItems();
     } else if (group == DK_PIER_TEMPLATES) {
@@ -161,7 +160,7 @@ void CWorkView::OnAddItem() {
         PutName(model.Name, name);
         const int index = route->AddRecord(RK_BRIDGE_MODELS, model, bridge);
         if (index < 0) return;
-        added = AddTreeItem(target, FromGbk(model.Name, sizeof model.Name), index, false);
+        added = AddTreeItem(target, AnsiFieldToQString(model.Name, sizeof model.Name), index, false);
     } else if (InRange(group, DK_TUNNEL_LINING, DK_TUNNEL_EXCAVATION)) {
         const int type = DK_TUNNEL_EXCAVATION - group; // 0, 1, 2
         const char* pattern = type == 0 ? "W%1" : type == 1 ? "C%1" : "E%1";
@@ -173,7 +172,7 @@ void CWorkView::OnAddItem() {
         model.Type = type;
         const int index = route->AddRecord(RK_TUNNEL_MODELS, model);
         if (index < 0) return;
-        added = AddTreeItem(target, FromGbk(model.Name, sizeof model.Name), index, false);
+        added = AddTreeItem(target, AnsiFieldToQString(model.Name, sizeof model.Name), index, false);
         target->setExpanded(true);
         SelectInputItem(added);
     } else if (group == DK_TUNNEL_GROUP) {
@@ -195,7 +194,8 @@ void CWorkView::OnAddItem() {
         const int index = route->AddRecord(RK_TUNNELS, tunnel);
         if (index < 0) return;
         // A later rebuild names the first child "模板设置".
-        added = AddTunnelItem(target, FromGbk(tunnel.Name, sizeof tunnel.Name), index, U("桩号选择"));
+        added =
+            AddTunnelItem(target, AnsiFieldToQString(tunnel.Name, sizeof tunnel.Name), index, U("桩号选择"));
         SelectInputItem(added);
         added->setExpanded(true);
     } else {
@@ -308,12 +308,12 @@ void CWorkView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
         if (i == current || route->GetSideSlope(&other, i) != 1) continue;
         if (std::strncmp(other.Name, gbk, sizeof other.Name) == 0) {
             ShowText("边坡模板已经存在，请重新输入。", MB_OK);
-            item->setText(0, FromGbk(slope.Name, sizeof slope.Name));
+            item->setText(0, AnsiFieldToQString(slope.Name, sizeof slope.Name));
             return;
         }
     }
     PutName(slope.Name, text);
     if (route->SetSideSlope(slope, current, -1) != 1) return;
-    item->setText(0, FromGbk(slope.Name, sizeof slope.Name));
+    item->setText(0, AnsiFieldToQString(slope.Name, sizeof slope.Name));
     doc->SetModifiedFlag();
 }

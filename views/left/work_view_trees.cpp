@@ -22,7 +22,6 @@
 namespace {
 
 using ondrava::work_view::Ask;
-using ondrava::work_view::FromGbk;
 using ondrava::work_view::InRange;
 using ondrava::work_view::ShowText;
 using ondrava::work_view::U;
@@ -38,7 +37,7 @@ template <class Record> std::vector<QString> NamesOf(const CRoute* route, RouteK
     for (int i = 0; route != nullptr && i < route->GetRecordCount(kind); ++i) {
         Record record{};
         if (route->GetRecord(kind, &record, i) != 1) break;
-        names.push_back(FromGbk(record.Name, sizeof record.Name));
+        names.push_back(AnsiFieldToQString(record.Name, sizeof record.Name));
     }
     return names;
 }
@@ -97,8 +96,8 @@ void CWorkView::BuildInputTree(CRoute& route) {
     for (int i = 0; i < route.GetRecordCount(RK_SIDE_SLOPES); ++i) {
         SIDE_SLOPE slope{};
         if (route.GetSideSlope(&slope, i) != 1) continue;
-        QTreeWidgetItem* item =
-            AddTreeItem(slope.Type == 0 ? fill : cut, FromGbk(slope.Name, sizeof slope.Name), i, false);
+        QTreeWidgetItem* item = AddTreeItem(slope.Type == 0 ? fill : cut,
+                                            AnsiFieldToQString(slope.Name, sizeof slope.Name), i, false);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
 
@@ -107,12 +106,13 @@ void CWorkView::BuildInputTree(CRoute& route) {
     for (int b = 0; b < route.GetRecordCount(RK_BRIDGES); ++b) {
         BRIDGE bridge{};
         if (route.GetBridge(&bridge, b) != 1) continue;
-        QTreeWidgetItem* item = AddBridgeItem(bridges, FromGbk(bridge.Name, sizeof bridge.Name), b);
+        QTreeWidgetItem* item =
+            AddBridgeItem(bridges, AnsiFieldToQString(bridge.Name, sizeof bridge.Name), b);
         QTreeWidgetItem* models = item->child(1);
         for (int m = 0; m < route.GetRecordCount(RK_BRIDGE_MODELS, b); ++m) {
             BRIDGE_MODEL model{};
             if (route.GetBridgeModelOfBridge(&model, b, m) != 1) continue;
-            AddTreeItem(models, FromGbk(model.Name, sizeof model.Name), m, false);
+            AddTreeItem(models, AnsiFieldToQString(model.Name, sizeof model.Name), m, false);
         }
         expand.push_back(item);
         expand.push_back(models);
@@ -127,7 +127,7 @@ void CWorkView::BuildInputTree(CRoute& route) {
         TUNNEL_MODEL model{};
         if (route.GetTunnelModel(&model, i) != 1) continue;
         QTreeWidgetItem* group = model.Type == 1 ? primary : model.Type == 2 ? lining : excavation;
-        AddTreeItem(group, FromGbk(model.Name, sizeof model.Name), i, false);
+        AddTreeItem(group, AnsiFieldToQString(model.Name, sizeof model.Name), i, false);
     }
     expand.insert(expand.end(), {templates, excavation, primary, lining});
 
@@ -136,7 +136,8 @@ void CWorkView::BuildInputTree(CRoute& route) {
     for (int i = 0; i < route.GetRecordCount(RK_TUNNELS); ++i) {
         TUNNEL tunnel{};
         if (route.GetTunnel(&tunnel, i) != 1) continue;
-        expand.push_back(AddTunnelItem(tunnels, FromGbk(tunnel.Name, sizeof tunnel.Name), i, U("模板设置")));
+        expand.push_back(
+            AddTunnelItem(tunnels, AnsiFieldToQString(tunnel.Name, sizeof tunnel.Name), i, U("模板设置")));
     }
     route.SetCurrentTunnel(-1);
     for (QTreeWidgetItem* item : expand)
@@ -303,7 +304,7 @@ void CWorkView::OnRouteSelChange(int index) {
         if (const CRoute* current = project.GetCurrentRoute()) {
             QSignalBlocker block(m_routeCombo);
             m_routeCombo->setCurrentIndex(
-                m_routeCombo->findText(FromGbk(current->name, sizeof current->name)));
+                m_routeCombo->findText(AnsiFieldToQString(current->name, sizeof current->name)));
         }
         RebuildTrees();
         doc->UpdateAllViews(this, 0);
