@@ -1,6 +1,6 @@
 #include "drawing/ui/graph_painter.h"
 
-#include "platform/text_codec.h"
+#include "platform/ui/text_utilities_qt.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -98,10 +98,6 @@ std::vector<QPointF> ClipPolygon(std::vector<QPointF> points, const QRectF& r) {
         points, [&](const QPointF& p) { return p.y() <= r.bottom(); },
         [&](const QPointF& a, const QPointF& b) { return atY(a, b, r.bottom()); });
     return points;
-}
-
-QString FromGbk(const std::string& text) {
-    return QString::fromStdU16String(ondrava::GbkToUtf16(text));
 }
 
 } // namespace
@@ -289,7 +285,7 @@ void CGraphPainter::PaintText(const CGraphData::CGraphText& text) {
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(fontHeight);
     font.setStyleStrategy(QFont::NoAntialias);
-    const QString shown = FromGbk(text.text);
+    const QString shown = AnsiToQString(text.text);
     const QFontMetricsF metrics(font);
     // One byte of the text is one character width wide, as the fixed-pitch cells of the system font.
     const double natural = metrics.horizontalAdvance(shown);

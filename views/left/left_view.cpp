@@ -5,8 +5,8 @@
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
-#include "platform/text_codec.h"
 #include "platform/ui/property_grid.h"
+#include "platform/ui/text_utilities_qt.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -378,8 +378,7 @@ QString LimitTextLength(const QString& text, int n) {
     int used = 0;
     for (const uint character : characters) {
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
-        const std::string gbk = ondrava::Utf16ToGbk(std::u16string_view(
-            reinterpret_cast<const char16_t*>(one.utf16()), static_cast<std::size_t>(one.size())));
+        const std::string gbk = QStringToAnsi(one);
         const int bytes = static_cast<int>(gbk.size());
         if (used + bytes > budget) break;
         used += bytes;

@@ -43,17 +43,25 @@ public:
 
     enum class Pane { Route, Bridge, Tunnel, TunnelTemplate };
 
+    // ---- Creation, layout, updates, toolbar and context menus (work_view.cpp) ----
+
     explicit CWorkView(QWidget* parent = nullptr);
     ~CWorkView() override;
-
-    // ---- Views ----
 
     // The combo of routes, then the trees.
     void OnInitialUpdate() override;
     // Enables the start-value properties for the route's method and refreshes the start coordinates.
     void OnUpdate(CView* sender, long hint) override;
 
-    // ---- Trees ----
+    // The context menus of the trees for `item` (selected first), null where none is shown. The
+    // menu's actions run the view's commands.
+    std::unique_ptr<QMenu> InputTreeMenu(QTreeWidgetItem* item);
+    std::unique_ptr<QMenu> ResultTreeMenu(QTreeWidgetItem* item);
+    // Brings the toolbar's buttons up to date with the commands' states.
+    void UpdateToolBarStates();
+    QAction* ToolBarAction(int id) const;
+
+    // ---- Trees (work_view_trees.cpp) ----
 
     // Fills the combo's selection, the document's start values, both trees and the route pane for
     // the current route, and hands the route to the drawing generator for its plan. False without a
@@ -75,7 +83,7 @@ public:
     // The route chosen in the combo (entry `index`).
     void OnRouteSelChange(int index);
 
-    // ---- Commands ----
+    // ---- Commands on routes and the route's objects (work_view_items.cpp) ----
 
     void OnAddRoute();
     void OnDeleteRoute();
@@ -88,15 +96,7 @@ public:
     // Whether the label of `item` may be edited: side-slope templates of an editable document.
     bool CanEditLabel(QTreeWidgetItem* item) const;
 
-    // The context menus of the trees for `item` (selected first), null where none is shown. The
-    // menu's actions run the view's commands.
-    std::unique_ptr<QMenu> InputTreeMenu(QTreeWidgetItem* item);
-    std::unique_ptr<QMenu> ResultTreeMenu(QTreeWidgetItem* item);
-    // Brings the toolbar's buttons up to date with the commands' states.
-    void UpdateToolBarStates();
-    QAction* ToolBarAction(int id) const;
-
-    // ---- Property panes ----
+    // ---- Property panes (work_view_properties.cpp) ----
 
     // Route pane: fill (write false) or write back `changed`; the write's result is 1 when the
     // document is to be marked modified.
@@ -119,22 +119,25 @@ public:
     Pane VisiblePane() const { return m_visiblePane; }
 
 protected:
+    // ---- Layout (work_view.cpp) ----
+
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // ---- Creation (work_view.cpp) ----
+
     class LabelDelegate;
 
     void CreateChildren();
-    void CreateRouteProperties();
-    void CreatePaneProperties();
     void CreateToolBar();
     void RegisterCommands();
-    void ShowPane(Pane pane);
 
     COndravaPcDoc* Doc() const { return GetDocument(); }
     CRoute* CurrentRoute() const;
     bool Editable() const;
     void MarkModified();
+
+    // ---- Trees (work_view_trees.cpp) ----
 
     // A new item with its data and image, appended to `parent` (when given).
     static QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const QString& text, int data, bool group);
@@ -149,9 +152,18 @@ private:
     // The item of the bridge (group DK_BRIDGE_GROUP) or tunnel (DK_TUNNEL_GROUP) that `item` belongs
     // to, itself for the object's own item; null when none.
     static QTreeWidgetItem* ObjectItemOf(QTreeWidgetItem* item, int group);
+
+    // ---- Commands on routes and the route's objects (work_view_items.cpp) ----
+
     // After an object of group `group` was deleted at `index`: the object items with a larger index
     // in every group of the same container count one down.
     void RenumberAfterDelete(QTreeWidgetItem* item, int group, int index);
+
+    // ---- Property panes (work_view_properties.cpp) ----
+
+    void CreateRouteProperties();
+    void CreatePaneProperties();
+    void ShowPane(Pane pane);
     void ApplyRoutePropertyStates();
 
     QComboBox* m_routeCombo = nullptr;

@@ -4,8 +4,6 @@
 
 #include "document/data_kind.h"
 #include "document/ondrava_pc_doc.h"
-#include "views/left/work_view.h"
-#include "views/left/work_view_text.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/message_sink.h"
@@ -14,6 +12,8 @@
 #include "platform/text_utilities.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/text_utilities_qt.h"
+#include "views/left/work_view.h"
+#include "views/left/work_view_text.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -28,7 +28,6 @@
 
 namespace {
 
-using ondrava::work_view::FromGbk;
 using ondrava::work_view::PutName;
 using ondrava::work_view::U;
 
@@ -47,7 +46,7 @@ float ToFloat(double value) {
 
 // A chainage typed into a pane: its first 24 bytes, as the station field holds them.
 std::string StationText(const QString& text) {
-    return ondrava::CutGbk(ondrava::Utf8ToGbk(text.toStdString()), 24);
+    return ondrava::CutGbk(QStringToAnsi(text), 24);
 }
 
 CPropertyGridProperty* Prop(const char* name, const char* value, const char* description,
@@ -83,12 +82,11 @@ int IndexOf(const QString& value, const char* const* names, int count) {
 
 // Chainage text of the end of an object that starts at `mile` and is `length` long.
 QString EndStation(const CRoute& route, double mile, double length) {
-    return QString::fromStdString(
-        ondrava::GbkToUtf8(route.ReformatChainage(ondrava::FormatC("%8.3f", mile + length))));
+    return AnsiToQString(route.ReformatChainage(ondrava::FormatC("%8.3f", mile + length)));
 }
 
 QString Station(const CRoute& route, double mile) {
-    return QString::fromStdString(ondrava::GbkToUtf8(route.FormatChainage(mile, 24, false)));
+    return AnsiToQString(route.FormatChainage(mile, 24, false));
 }
 
 // A pane's object does not exist: its values are emptied.
@@ -183,6 +181,26 @@ void CWorkView::CreatePaneProperties() {
     m_tunnelTemplatePane->AddProperty(model);
 }
 
+CPropertyGridCtrl* CWorkView::PaneWidget(Pane pane) const {
+    switch (pane) {
+    case Pane::Bridge:
+        return m_bridgePane;
+    case Pane::Tunnel:
+        return m_tunnelPane;
+    case Pane::TunnelTemplate:
+        return m_tunnelTemplatePane;
+    case Pane::Route:
+        break;
+    }
+    return PropertyGrid();
+}
+
+void CWorkView::ShowPane(Pane pane) {
+    m_visiblePane = pane;
+    for (Pane each : {Pane::Route, Pane::Bridge, Pane::Tunnel, Pane::TunnelTemplate})
+        PaneWidget(each)->setVisible(each == pane);
+}
+
 CPropertyGridProperty* CWorkView::FindProperty(const QString& name) const {
     return PropertyGrid()->FindItemByName(name);
 }
@@ -218,9 +236,9 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
     };
 
     if (!write) {
-        set("线路前缀", route ? FromGbk(route->prefix, 2) : QString());
-        set("线路名", route ? FromGbk(route->name, CRoute::kNameBytes) : QString());
-        set("项目名称", FromGbk(project.Name(), CRouteProject::kNameBytes));
+        set("线路前缀", route ? AnsiFieldToQString(route->prefix, 2) : QString());
+        set("线路名", route ? AnsiFieldToQString(route->name, CRoute::kNameBytes) : QString());
+        set("项目名称", AnsiFieldToQString(project.Name(), CRouteProject::kNameBytes));
         set("计算精度(mm)", F("%7.3f", project.tolerance * 1000.0));
         set("曲线形式", route ? U(route->alignmentMethod == 0 ? "交点法" : "线元法") : QString());
         set("起算点桩号", route ? Station(*route, doc->m_dStartChainage) : QString());
@@ -260,18 +278,18 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
         QString upper = value;
         for (QChar& c : upper)
             if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
-        route->SetPrefix(ondrava::Utf8ToGbk(upper.toStdString()));
-        changed->SetValue(FromGbk(route->prefix, 2));
+        route->SetPrefix(QStringToAnsi(upper));
+        changed->SetValue(AnsiFieldToQString(route->prefix, 2));
         return 1;
     }
     if (name == U("线路名")) {
         if (value.isEmpty()) {
-            changed->SetValue(FromGbk(route->name, CRoute::kNameBytes));
+            changed->SetValue(AnsiFieldToQString(route->name, CRoute::kNameBytes));
             return 0;
         }
         char gbk[CRoute::kNameBytes + 1];
         CStringToAnsi(value, gbk, CRoute::kNameBytes);
-        changed->SetValue(FromGbk(gbk, CRoute::kNameBytes));
+        changed->SetValue(AnsiFieldToQString(gbk, CRoute::kNameBytes));
         if (project.FindRouteByName(gbk) >= 0) {
             MessageBoxGB2312(Utf8ToAnsi("路线名已存在， 请重新输入。").c_str(), MB_OK);
             return 0;
@@ -280,7 +298,7 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
         std::memcpy(route->name, gbk, std::strlen(gbk));
         const int entry = m_routeCombo->findData(project.currentRoute);
         if (entry >= 0) {
-            m_routeCombo->setItemText(entry, FromGbk(route->name, CRoute::kNameBytes));
+            m_routeCombo->setItemText(entry, AnsiFieldToQString(route->name, CRoute::kNameBytes));
             m_routeCombo->setCurrentIndex(entry);
         }
         return 1;
@@ -291,7 +309,7 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
             std::memset(project.Name(), 0, CRouteProject::kNameBytes + 1);
             CStringToAnsi(trimmed, project.Name(), CRoute::kNameBytes);
         }
-        changed->SetValue(FromGbk(project.Name(), CRouteProject::kNameBytes));
+        changed->SetValue(AnsiFieldToQString(project.Name(), CRouteProject::kNameBytes));
         return 1;
     }
     if (name == U("计算精度(mm)")) {
@@ -403,10 +421,10 @@ void CWorkView::UpdateBridgeProperties(bool write) {
         // The bridge's own values are open only while no pier template is chosen.
         if (hasBridge && !hasModel) {
             const QString typed = sub(0)->GetValue().trimmed();
-            if (!typed.isEmpty() && typed != FromGbk(bridge.Name, sizeof bridge.Name)) {
+            if (!typed.isEmpty() && typed != AnsiFieldToQString(bridge.Name, sizeof bridge.Name)) {
                 PutName(bridge.Name, typed);
                 // The bridge's own item, also while one of its pages is selected.
-                if (own != nullptr) own->setText(0, FromGbk(bridge.Name, sizeof bridge.Name));
+                if (own != nullptr) own->setText(0, AnsiFieldToQString(bridge.Name, sizeof bridge.Name));
             }
             bridge.Type = sub(1)->GetValue() == U("弯桥直做") ? 1 : 0;
             bridge.Mile = route->ParseChainage(StationText(sub(2)->GetValue()));
@@ -422,7 +440,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
             if (!typed.isEmpty()) {
                 PutName(model.Name, typed);
                 if (QTreeWidgetItem* item = InputTree()->currentItem())
-                    item->setText(0, FromGbk(model.Name, sizeof model.Name));
+                    item->setText(0, AnsiFieldToQString(model.Name, sizeof model.Name));
             }
             model.Type = pier->GetSubItem(1)->GetValue() == U("路线绝对坐标") ? 1 : 0;
             route->SetBridgeModel(current, doc->m_nCurrentRecord, route->Version(), model);
@@ -434,7 +452,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
     for (int i = 0; i < group->GetSubItemsCount(); ++i)
         sub(i)->Enable(bridgeOpen && i != 4);
     if (hasBridge) {
-        sub(0)->SetValue(FromGbk(bridge.Name, sizeof bridge.Name));
+        sub(0)->SetValue(AnsiFieldToQString(bridge.Name, sizeof bridge.Name));
         sub(1)->SetValue(U(bridge.Type == 1 ? "弯桥直做" : "弯桥弯做"));
         sub(2)->SetValue(Station(*route, bridge.Mile));
         sub(3)->SetValue(F("%8.3f", bridge.Length));
@@ -448,7 +466,7 @@ void CWorkView::UpdateBridgeProperties(bool write) {
     for (int i = 0; i < pier->GetSubItemsCount(); ++i)
         pier->GetSubItem(i)->Enable(hasModel && editable);
     if (hasModel) {
-        pier->GetSubItem(0)->SetValue(FromGbk(model.Name, sizeof model.Name));
+        pier->GetSubItem(0)->SetValue(AnsiFieldToQString(model.Name, sizeof model.Name));
         pier->GetSubItem(1)->SetValue(U(model.Type == 1 ? "路线绝对坐标" : "墩台相对坐标"));
     } else {
         ClearValues(pier);
@@ -477,7 +495,7 @@ void CWorkView::UpdateTunnelProperties(bool write) {
         const QString typed = group->GetSubItem(0)->GetValue().trimmed();
         if (!typed.isEmpty()) {
             PutName(tunnel.Name, typed.left(CRoute::kNameBytes));
-            if (own != nullptr) own->setText(0, FromGbk(tunnel.Name, sizeof tunnel.Name));
+            if (own != nullptr) own->setText(0, AnsiFieldToQString(tunnel.Name, sizeof tunnel.Name));
         }
         tunnel.Mile = route->ParseChainage(StationText(group->GetSubItem(1)->GetValue()));
         tunnel.Length = std::fabs(Number(group->GetSubItem(2)->GetValue()));
@@ -487,7 +505,7 @@ void CWorkView::UpdateTunnelProperties(bool write) {
     for (int i = 0; i < group->GetSubItemsCount(); ++i)
         group->GetSubItem(i)->Enable(hasTunnel && editable && i != 3);
     if (hasTunnel) {
-        group->GetSubItem(0)->SetValue(FromGbk(tunnel.Name, sizeof tunnel.Name));
+        group->GetSubItem(0)->SetValue(AnsiFieldToQString(tunnel.Name, sizeof tunnel.Name));
         group->GetSubItem(1)->SetValue(Station(*route, tunnel.Mile));
         group->GetSubItem(2)->SetValue(F("%8.3f", tunnel.Length));
         group->GetSubItem(3)->SetValue(EndStation(*route, tunnel.Mile, tunnel.Length));
@@ -514,7 +532,7 @@ void CWorkView::UpdateTunnelTemplateProperties(bool write) {
         if (!typed.isEmpty()) {
             PutName(model.Name, typed.left(CRoute::kNameBytes));
             if (QTreeWidgetItem* item = InputTree()->currentItem())
-                item->setText(0, FromGbk(model.Name, sizeof model.Name));
+                item->setText(0, AnsiFieldToQString(model.Name, sizeof model.Name));
         }
         model.Height = Number(group->GetSubItem(1)->GetValue());
         model.Distance = Number(group->GetSubItem(2)->GetValue());
@@ -524,7 +542,7 @@ void CWorkView::UpdateTunnelTemplateProperties(bool write) {
     for (int i = 0; i < group->GetSubItemsCount(); ++i)
         group->GetSubItem(i)->Enable(hasModel && editable);
     if (hasModel) {
-        group->GetSubItem(0)->SetValue(FromGbk(model.Name, sizeof model.Name));
+        group->GetSubItem(0)->SetValue(AnsiFieldToQString(model.Name, sizeof model.Name));
         group->GetSubItem(1)->SetValue(F("%7.3lf", model.Height));
         group->GetSubItem(2)->SetValue(F("%7.3lf", model.Distance));
     } else {

@@ -1,15 +1,17 @@
 #pragma once
 // Text as the road-design view and its panes move it between the interface and the records: the
-// view's own UTF-8 literals, and GBK names in fixed record fields.
+// view's own UTF-8 literals, GBK names written into fixed record fields (read back with
+// AnsiFieldToQString), and messages to the user. Shared by the view's files, with the test of a
+// page code against a range of codes.
 
 #include "model/route.h"
-#include "platform/text_codec.h"
+#include "platform/message_sink.h"
+#include "platform/text_utilities.h"
 #include "platform/ui/text_utilities_qt.h"
 
 #include <QString>
 
 #include <cstring>
-#include <string_view>
 
 namespace ondrava::work_view {
 
@@ -17,16 +19,23 @@ inline QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Record names are GBK bytes in fixed fields that need not end in a zero.
-inline QString FromGbk(const char* field, std::size_t size) {
-    return QString::fromStdString(GbkToUtf8(std::string_view(field, strnlen(field, size))));
-}
-
 // Writes `name` as GBK into a zeroed record field, cut to 12 bytes on a whole character.
 template <std::size_t N> void PutName(char (&field)[N], const QString& name) {
     static_assert(N > CRoute::kNameBytes);
     std::memset(field, 0, N);
     CStringToAnsi(name, field, CRoute::kNameBytes);
+}
+
+inline int ShowText(const char* utf8, unsigned type) {
+    return MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), type);
+}
+
+inline int Ask(const char* utf8) {
+    return ShowText(utf8, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+}
+
+inline bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
 }
 
 } // namespace ondrava::work_view

@@ -7,8 +7,8 @@
 #include "document/ondrava_pc_doc.h"
 #include "views/left/work_view.h"
 #include "model/route.h"
-#include "platform/text_codec.h"
 #include "platform/ui/property_grid.h"
+#include "platform/ui/text_utilities_qt.h"
 #include "tests/document/document_fixture.h"
 
 #include <QComboBox>
@@ -22,15 +22,14 @@
 
 namespace ondrava::test {
 
-// A record name field from UTF-8 text.
+// A record name field from UTF-8 text, cut on a whole character to leave the field's last byte zero.
 template <std::size_t N> void SetName(char (&field)[N], const char* utf8) {
     std::memset(field, 0, N);
-    const std::string gbk = Utf8ToGbk(utf8);
-    std::memcpy(field, gbk.data(), std::min(gbk.size(), N - 1));
+    CStringToAnsi(QString::fromUtf8(utf8), field, static_cast<int>(N - 1));
 }
 
 inline std::string NameOf(const char* field, std::size_t size) {
-    return GbkToUtf8(std::string(field, strnlen(field, size)));
+    return AnsiFieldToQString(field, size).toStdString();
 }
 
 // The frame as far as the road-design view uses it: whether the drawing row is shown.
