@@ -11,6 +11,7 @@ inline constexpr int kIdFileSave = 57603;
 inline constexpr int kIdFileSaveAs = 57604;
 // The recent files, one id each, from the most recent.
 inline constexpr int kIdFileMru1 = 57616;
+
 inline constexpr int kIdFilePrintSetup = 57606;
 inline constexpr int kIdFilePrint = 57607;
 inline constexpr int kIdFilePrintDirect = 57608;
