@@ -444,6 +444,8 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
 
 } // namespace ondrava
 
+// ---- CRouteProject members (model/route_project.h, section "Project file") ----
+
 int CRouteProject::WriteProjectFile(ByteWriter* out, const CControlPointSet* controlPoints) {
     if (out == nullptr) {
         ConvertProject(*this);

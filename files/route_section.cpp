@@ -621,6 +621,8 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset) {
 
 } // namespace ondrava
 
+// ---- CRoute members (model/route.h, section "Route section of the project file") ----
+
 int CRoute::WriteRouteData(ByteWriter* out) {
     if (out == nullptr) {
         ConvertRoute(*this);

@@ -2,7 +2,8 @@
 // The horizontal alignment as line elements: what an intersection point's curve measures, the type
 // letters that name element starts, and the point on an element and the foot of a point on it. The
 // route-level operations (elements from intersection points, forward and inverse computation) are
-// members of CRoute (model/route.h).
+// members of CRoute (model/route.h; model/route_alignment.cpp, route_forward.cpp, route_inverse.cpp),
+// the foot on one element is in model/inverse.h.
 //
 // Radii are signed as in geometry.h: positive turns right, negative left, below 0.001 a straight.
 // Equal radii make an arc, different radii a spiral whose curvature runs linearly along it.

@@ -6,8 +6,8 @@
 // the station is negative and does not show as 0 (it wins over '+'). Then either the prefix form,
 // the prefix, the kilometres, '+' and the metres within the kilometre as exactly 7 characters
 // ("  K1+234.500", " +K2+050.000"), or the plain form, the station as "%7.3f" ("   12.346"). The
-// route's side of it, the broken chains, is CRoute's (model/route.h, "Chainage"); CRoute reads both
-// forms back.
+// route's side of it, the broken chains, is CRoute's (model/route.h, "Chainage", defined in
+// model/route_chainage.cpp); CRoute reads both forms back.
 
 #include <string>
 

@@ -63,32 +63,6 @@ PlanePoint EndBeforeLateralOffset(const ROAD_ELEMENT& next) {
 
 } // namespace
 
-namespace ondrava {
-
-char ElementType(double startRadius, double endRadius) {
-    if (std::fabs(startRadius) < kLengthTolerance && std::fabs(endRadius) < kLengthTolerance) return 'Z';
-    if (std::fabs(startRadius - endRadius) < kLengthTolerance) return 'Y';
-    return 'H';
-}
-
-double ComputeSpiralParameter(double r1, double r2, double length) {
-    if (!(std::fabs(length) > kLengthTolerance && std::fabs(r1 - r2) > kLengthTolerance)) return 0.0;
-    // The clothoid's curvature runs linearly: 1/r2 - 1/r1 = L/A², signs kept, so that an S-shaped
-    // spiral (radii of opposite signs) gets its own parameter.
-    double radius;
-    if (std::fabs(r2) < kLengthTolerance) {
-        radius = std::fabs(r1);
-    } else if (std::fabs(r1) < kLengthTolerance) {
-        radius = std::fabs(r2);
-    } else {
-        radius = std::fabs(r1 * r2 / (r1 - r2));
-    }
-    const double a = std::sqrt(radius * std::fabs(length));
-    return std::isfinite(a) ? a : 0.0;
-}
-
-} // namespace ondrava
-
 ondrava::CElementTable& CRoute::ElementTable() const {
     // The check the table's Refresh makes, on the route's own container without looking it up.
     const int count = elements_.blockCount > 0 ? elements_.blockCount : elements_.count;

@@ -186,22 +186,6 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
 
 } // namespace
 
-void ondrava::SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept {
-    if (i == j) return;
-    if (list.blockCount == 0) {
-        std::swap(list.items[i], list.items[j]);
-        return;
-    }
-    unsigned char* a = RecordImageAt(list, kind, i);
-    unsigned char* b = RecordImageAt(list, kind, j);
-    unsigned char held[sizeof(JD_POINT)];
-    const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
-    if (a == nullptr || b == nullptr || size > sizeof held) return;
-    std::memcpy(held, a, size);
-    std::memcpy(a, b, size);
-    std::memcpy(b, held, size);
-}
-
 const CSectionTable& CRoute::SectionTable() const {
     sectionTable_.Refresh(*this);
     return sectionTable_;

@@ -49,7 +49,7 @@ public:
     // the current point zeroed.
     void Clear();
 
-    // ---- Routes ----
+    // ---- Routes (model/route_project.cpp) ----
 
     // Each slot holds a CRoute made with new, whose owner is this project; the project frees it.
     CRecordArray& Routes() { return routes_; }
@@ -64,7 +64,7 @@ public:
     // Index of the first route whose name equals `name` exactly; -1 when none (or for null).
     int FindRouteByName(const char* name) const;
 
-    // ---- Shared side-slope templates ----
+    // ---- Shared side-slope templates (model/route_project.cpp) ----
 
     // Side-slope templates (kind 6, each with its kind 7 steps) of every route owned by the project,
     // held as the route store holds them and scrambled with FormatVersion().
@@ -76,7 +76,7 @@ public:
     // Changes only the number: whoever re-scrambles the templates for another version sets it.
     void SetFormatVersion(int version) { formatVersion_ = version; }
 
-    // ---- Header and settings ----
+    // ---- Header and settings (model/route_project.cpp) ----
 
     char* Name() { return header; }
     const char* Name() const { return header; }
@@ -92,7 +92,7 @@ public:
     double currentOffset = 0;
     double currentAngle = 0;
 
-    // ---- Computations on the current route ----
+    // ---- Computations on the current route (model/route_project.cpp) ----
 
     // The point at a chainage, `offset` along tangent + angle (a negative offset with an angle below
     // 180 goes to the other side). The current point becomes (chainage, |offset|, angle as turned).
