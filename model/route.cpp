@@ -3,6 +3,7 @@
 
 #include "model/route.h"
 
+#include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route_project.h"
 #include "model/scramble.h"
@@ -12,13 +13,11 @@
 #include <cstring>
 #include <string_view>
 
+using ondrava::kLengthTolerance;
 using ondrava::RecordCountOf;
 using ondrava::RecordImageAt;
 
 namespace {
-
-// Lengths and "equal" tests use the single-precision 0.001 widened to double.
-constexpr double kTolerance = static_cast<double>(0.001f);
 
 constexpr std::size_t kLargestRecordSize = sizeof(JD_POINT);
 
@@ -26,7 +25,7 @@ constexpr std::size_t kLargestRecordSize = sizeof(JD_POINT);
 // spiral's far end from the circle (0: the tangent), keeping A² = L·|Rs·R/(Rs − R)|, or R·L from the
 // tangent. A missing length is taken from A² and R.
 void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
-    if (edgeRadius >= 0 || std::fabs(radius) < kTolerance) return;
+    if (edgeRadius >= 0 || std::fabs(radius) < kLengthTolerance) return;
     const double a2 = edgeRadius * edgeRadius;
     if (lengthMissing) {
         length = a2 / radius;
@@ -34,7 +33,7 @@ void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool len
         return;
     }
     const double f = (a2 - radius * length) / radius;
-    if (std::fabs(f) < kTolerance) {
+    if (std::fabs(f) < kLengthTolerance) {
         edgeRadius = 0;
     } else if (f > 0) {
         edgeRadius = a2 / f;
@@ -298,7 +297,7 @@ int CRoute::GetJd(JD_POINT* out, int index, bool normalize) const {
         double outLength = std::fabs(jd.SpiralOutLength);
         double inRadius = jd.SpiralInStartRadius;
         double outRadius = jd.SpiralOutEndRadius;
-        NormalizeSpiral(inLength, inRadius, jd.Radius, inLength < kTolerance);
+        NormalizeSpiral(inLength, inRadius, jd.Radius, inLength < kLengthTolerance);
         NormalizeSpiral(outLength, outRadius, jd.Radius, outLength == 0);
         jd.SpiralInLength = inLength;
         jd.SpiralOutLength = outLength;

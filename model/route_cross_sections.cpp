@@ -51,7 +51,7 @@ float TransitionValue(const PLATE_CHANGE_POINT& a, const PLATE_CHANGE_POINT& b, 
     const float aValue = a.value;
     const float bValue = b.value;
     const float length = NarrowToFloat(std::fabs(bMile - aMile));
-    if (widening ? length == 0.0f : length < 0.001f) return bValue;
+    if (widening ? length == 0.0f : length < ondrava::kRecordLengthTolerance) return bValue;
     // t runs from the point with the smaller value.
     float t;
     float base;

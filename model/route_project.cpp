@@ -1,5 +1,6 @@
 #include "model/route_project.h"
 
+#include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route.h"
 #include "model/side_slope.h"
@@ -9,10 +10,10 @@
 #include <cstring>
 #include <numbers>
 
+using ondrava::kLengthTolerance;
+
 namespace {
 
-// Lengths and "equal" tests use the single-precision 0.001 widened to double.
-constexpr double kTolerance = static_cast<double>(0.001f);
 // An offset of this size or more means "no offset".
 constexpr double kNoOffset = 1e9;
 
@@ -94,8 +95,8 @@ int CRouteProject::ComputeDesignElevation(double* out, double angle, double chai
         if (angle < 180.0) angle += 180.0;
         offset = -offset;
     }
-    const bool skew = angle < 180.0 ? std::fabs(angle - 90.0) > kTolerance : std::fabs(angle - 270.0) > kTolerance;
-    if (skew && offset > kTolerance && offset < kNoOffset) {
+    const bool skew = angle < 180.0 ? std::fabs(angle - 90.0) > kLengthTolerance : std::fabs(angle - 270.0) > kLengthTolerance;
+    if (skew && offset > kLengthTolerance && offset < kNoOffset) {
         // The elevation belongs to where the point lies, so it is taken at the point's own square
         // chainage and offset.
         COORDINATE placed;
@@ -125,7 +126,7 @@ int CRouteProject::ComputeChainageOffset(double* chainage, double* offset, COORD
     INVERSE_RESULT found;
     const int result = route->InverseComputePoint(&found, point, from, to, tolerance);
     if (result < 0) return result;
-    const double signedOffset = std::fabs(found.Offset) < kTolerance ? 0.0 : found.Offset;
+    const double signedOffset = std::fabs(found.Offset) < kLengthTolerance ? 0.0 : found.Offset;
     currentChainage = found.Mile;
     currentOffset = std::fabs(signedOffset);
     currentAngle = signedOffset < 0 ? 270.0 : 90.0;
@@ -168,7 +169,7 @@ int CRouteProject::ComputeSlopeStake(SLOPE_STAKE_RESULT* out, double elevation) 
     const double offset = currentOffset;
     if (offset < 0 && angle < 180.0) angle += 180.0;
     // A point on the centre line belongs to the side that has plates.
-    if (std::fabs(offset) < kTolerance && route->GetSideTransectIndex(angle, 0) < 0)
+    if (std::fabs(offset) < kLengthTolerance && route->GetSideTransectIndex(angle, 0) < 0)
         angle = angle >= 180.0 ? angle - 180.0 : angle + 180.0;
     if (offset < 0) angle = 270.0;
     const bool left = IsLeft(angle);

@@ -11,6 +11,7 @@
 //
 // The project file is read and written by files/project_file.h.
 
+#include "model/geometry.h"
 #include "model/record_array.h"
 #include "model/records.h"
 
@@ -35,8 +36,8 @@ public:
     static constexpr int kNameBytes = 24;
     static constexpr int kPasswordOffset = 25;
     static constexpr int kPasswordBytes = 12;
-    // The project tolerance after Clear: the single-precision 0.001 widened to double.
-    static constexpr double kDefaultTolerance = static_cast<double>(0.001f);
+    // The project tolerance after Clear: the length tolerance of the model (model/geometry.h).
+    static constexpr double kDefaultTolerance = ondrava::kLengthTolerance;
 
     // In the state Clear leaves.
     CRouteProject() = default;

@@ -2,6 +2,8 @@
 
 #include "model/side_slope.h"
 
+#include "model/geometry.h"
+
 #include <cmath>
 
 namespace {
@@ -11,7 +13,7 @@ constexpr float kLevelTolerance = 0.01f;
 // A free slope flatter than this ratio is a vertical face.
 constexpr float kVerticalRatio = 1e-7f;
 // A ditch wall lower than this has no slope to run along.
-constexpr float kLowWall = 0.001f;
+constexpr float kLowWall = ondrava::kRecordLengthTolerance;
 
 // Height of the template surface above the edge at the point, d = edge offset - |point offset|
 // (negative beyond the edge), with e = +1 in cut and -1 in fill for the slopes.
