@@ -210,7 +210,7 @@ void CMainFrame::ShowTitle(const QString& documentTitle) {
 }
 
 bool CMainFrame::PageHasViewCommands() const {
-    return document_->m_nDataKind >= -9999;
+    return ShowsDrawingPane(document_->m_nDataKind);
 }
 
 // ---- Left column ----

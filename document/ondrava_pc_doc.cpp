@@ -138,7 +138,7 @@ int COndravaPcDoc::FindFirstOldRoute(const CRouteProject& project) {
 }
 
 void COndravaPcDoc::DeleteContents() {
-    m_nDataKind = -100;
+    m_nDataKind = DK_INPUT_ROOT;
     m_nSelectedItem = 0;
     m_dSectionStation = 0.0;
     m_dStartChainage = 0.0;
@@ -182,14 +182,14 @@ void COndravaPcDoc::HandProjectToGenerator() {
     // Taking the route away first supersedes every build in progress, so nothing of the old project
     // comes back into the emptied lists.
     generator_->SetCurrentRoute(nullptr);
-    generator_->BuildDrawing(ondrava::kDrawClearDetail);
-    generator_->BuildDrawing(ondrava::kDrawClearPlan);
+    generator_->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
+    generator_->BuildDrawing(ondrava::DM_CLEAR_PLAN);
     generator_->Request().controlPoints = &m_controlPointSet;
     CRoute* route = m_project.GetCurrentRoute();
     generator_->SetCurrentRoute(route);
     if (route == nullptr) return;
     CopyPlanSettings();
-    generator_->Request().mode = ondrava::kDrawPlan;
+    generator_->Request().mode = ondrava::DM_PLAN;
     generator_->StartPlanBuild();
 }
 

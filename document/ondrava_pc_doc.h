@@ -14,6 +14,7 @@
 
 #include "adjust/level_network.h"
 #include "adjust/plane_network.h"
+#include "document/data_kind.h"
 #include "files/record_file.h"
 #include "files/section_file.h"
 #include "model/control_point_set.h"
@@ -94,7 +95,7 @@ signals:
     void roadDesignTabRequested();
 
 public:
-    int m_nDataKind = -100;
+    int m_nDataKind = DK_INPUT_ROOT;
     CRouteProject m_project;
     CControlPointSet m_controlPointSet;
     // The point list of m_controlPointSet: the project's one list of control points.

@@ -30,6 +30,55 @@
 
 namespace {
 
+// The drawing of each page; a page not listed passes its code on unchanged as the mode, which the
+// generator draws as the plan alone.
+struct PageDrawing {
+    DataKind page;
+    ondrava::DrawMode mode;
+};
+constexpr PageDrawing kPageDrawings[] = {
+    {DK_CONTROL_POINTS, ondrava::DM_CONTROL_POINTS},
+    {DK_BREAK_CHAINS, ondrava::DM_PLAN},
+    {DK_JD_LINE, ondrava::DM_PLAN},
+    {DK_ELEMENT_LINE, ondrava::DM_PLAN},
+    {DK_PROFILE, ondrava::DM_PROFILE},
+    {DK_TRANSECT, ondrava::DM_TRANSECT},
+    {DK_PLATE_WIDTH, ondrava::DM_CROSS_SECTION},
+    {DK_PLATE_SLOPE, ondrava::DM_SUPERELEVATION},
+    {DK_TUNNEL_EXCAVATION, ondrava::DM_TUNNEL_EXCAVATION},
+    {DK_TUNNEL_PRIMARY, ondrava::DM_TUNNEL_PRIMARY},
+    {DK_TUNNEL_LINING, ondrava::DM_TUNNEL_LINING},
+    {DK_TUNNEL_POINTS, ondrava::DM_TUNNEL_POINTS},
+    {DK_TUNNEL_TEMPLATES_FIXED, ondrava::DM_TUNNEL_TEMPLATE_CHANGE},
+    {DK_TUNNEL_TEMPLATES, ondrava::DM_TUNNEL_TEMPLATE_CHANGE},
+    {DK_TUNNEL_OFFSET, ondrava::DM_TUNNEL_OFFSET_CHANGE},
+    {DK_SLOPE_PARAMS, ondrava::DM_SLOPES},
+    {DK_SLOPE_TEMPLATE, ondrava::DM_SLOPE_FACTORS},
+    {DK_PIER_LAYOUT, ondrava::DM_BRIDGE_PLAN},
+    {DK_PIER_TEMPLATES, ondrava::DM_PIER_TEMPLATE},
+    {DK_CONSTRUCTS, ondrava::DM_STRUCTURES},
+    {DK_FORWARD, ondrava::DM_CROSS_SECTION},
+    {DK_SECTION_QUERY, ondrava::DM_TUNNEL_SECTION},
+    {DK_NET_KNOWN_POINTS, ondrava::DM_NET_STATIONS},
+    {DK_NET_STATIONS, ondrava::DM_NET_STATIONS},
+    {DK_NET_AZIMUTHS, ondrava::DM_NET_AZIMUTHS},
+    {DK_TUNNEL_MEASURED, ondrava::DM_TUNNEL_MEASURED},
+    {DK_SECTION_MEASURED, ondrava::DM_SECTION_MEASURED},
+    {DK_SUBGRADE, ondrava::DM_SUBGRADE},
+    {DK_TUNNEL_SECTIONS, ondrava::DM_TUNNEL_SECTIONS},
+    {DK_CROSS_SECTIONS, ondrava::DM_CROSS_SECTIONS},
+    {DK_TRAVERSE_CLOSURE, ondrava::DM_NET_TRAVERSES},
+    {DK_TRIANGLE_CLOSURE, ondrava::DM_NET_TRIANGLES},
+    {DK_AZIMUTH_CLOSURE, ondrava::DM_NET_AZIMUTH_CLOSURES},
+    {DK_LEVEL_LOOP_CLOSURE, ondrava::DM_NET_LEVEL_CLOSURES},
+};
+
+int DrawModeOfPage(int dataKind) {
+    for (const PageDrawing& entry : kPageDrawings)
+        if (entry.page == dataKind) return entry.mode;
+    return dataKind;
+}
+
 // The record file a page's drawing reads: the page's own kind of file.
 const void* RecordFileOfPage(COndravaPcDoc& doc, int dataKind) {
     switch (dataKind) {
@@ -58,7 +107,7 @@ CModifyView* ShownDrawingView(const COndravaPcDoc& doc) {
 
 void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
     if (m_project.GetCurrentRoute() == nullptr || m_bDrawing == 0 || generator_ == nullptr) return;
-    const int mode = ondrava::DrawModeForDataKind(dataKind);
+    const int mode = DrawModeOfPage(dataKind);
     GraphRequest& request = generator_->Request();
     request.station = m_dSectionStation;
     CopyPlanSettings();
@@ -68,7 +117,7 @@ void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
     request.sectionOption = m_bTunnelClosure;
     request.recordFile = RecordFileOfPage(*this, dataKind);
     request.planeNetwork = &m_planeNet;
-    generator_->BuildDrawing(ondrava::kDrawClearDetail);
+    generator_->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
     if (request.currentRoute == nullptr) return;
     request.mode = mode;
     // The generator cancels a build in progress (telling the view with the notice (0, 0)) and builds
@@ -89,7 +138,7 @@ void COndravaPcDoc::StartGraphWorker() {
     // The plan is built from a copy of the request taken now: a setting changed just before (the
     // property pane starts the plan before it makes the page's request) must be in it.
     CopyPlanSettings();
-    generator_->Request().mode = ondrava::kDrawPlan;
+    generator_->Request().mode = ondrava::DM_PLAN;
     generator_->StartPlanBuild();
 }
 

@@ -2,115 +2,45 @@
 
 namespace ondrava {
 
-int DrawModeForDataKind(int dataKind) {
-    switch (dataKind) {
-    case -102:
-    case -103:
-    case -104:
-        return 0;
-    case -101:
-        return 1;
-    case -105:
-        return 2;
-    case -133:
-        return 3;
-    case -131:
-        return 5;
-    case -115:
-        return 6;
-    case -116:
-    case -117:
-        return 7;
-    case -118:
-        return 8;
-    case -111:
-        return 9;
-    case -112:
-        return 10;
-    case -113:
-        return 11;
-    case -132:
-        return 12;
-    case -5002:
-        return 16;
-    case -5003:
-        return 17;
-    case -5001:
-        return 18;
-    case -106:
-        return 19;
-    case -120:
-        return 20;
-    case -122:
-        return 21;
-    case -201:
-    case -108:
-        return 22;
-    case -109:
-        return 23;
-    case -1030:
-    case -1031:
-        return 24;
-    case -1032:
-        return 25;
-    case -5041:
-        return 26;
-    case -5042:
-        return 27;
-    case -5043:
-        return 28;
-    case -5044:
-        return 29;
-    case -1054:
-        return 33;
-    case -1055:
-        return 34;
-    case -203:
-        return 35;
-    default:
-        return dataKind;
-    }
-}
-
 int DrawListSetForMode(int mode, int current) {
     switch (mode) {
-    case kDrawClearPlan:
-    case kDrawClearDetail:
+    case DM_CLEAR_PLAN:
+    case DM_CLEAR_DETAIL:
         return current;
-    case 1:
-    case 3:
-    case 5:
-    case 13:
-    case 14:
-    case 15:
+    case DM_CONTROL_POINTS:
+    case DM_STRUCTURES:
+    case DM_BRIDGE_PLAN:
+    case DM_BRIDGE_ITEM_UPDATE:
+    case DM_BRIDGE_ITEM_DELETE:
+    case DM_BRIDGE_ITEM_INSERT:
         return 3;
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 33:
-    case 34:
-    case 35:
+    case DM_PROFILE:
+    case DM_TUNNEL_POINTS:
+    case DM_TUNNEL_TEMPLATE_CHANGE:
+    case DM_TUNNEL_OFFSET_CHANGE:
+    case DM_TUNNEL_EXCAVATION:
+    case DM_TUNNEL_PRIMARY:
+    case DM_TUNNEL_LINING:
+    case DM_PIER_TEMPLATE:
+    case DM_TUNNEL_SECTIONS:
+    case DM_CROSS_SECTIONS:
+    case DM_SUBGRADE:
+    case DM_TRANSECT:
+    case DM_SLOPES:
+    case DM_SLOPE_FACTORS:
+    case DM_CROSS_SECTION:
+    case DM_SUPERELEVATION:
+    case DM_NET_STATIONS:
+    case DM_NET_AZIMUTHS:
+    case DM_NET_TRAVERSES:
+    case DM_NET_TRIANGLES:
+    case DM_NET_AZIMUTH_CLOSURES:
+    case DM_NET_LEVEL_CLOSURES:
+    case DM_TUNNEL_MEASURED:
+    case DM_SECTION_MEASURED:
+    case DM_TUNNEL_SECTION:
         return 2;
-    default: // 0 and every mode without a drawing
+    default: // DM_PLAN and every mode without a drawing
         return 1;
     }
 }

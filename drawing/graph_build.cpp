@@ -14,7 +14,8 @@ template <typename Hook, typename... Args> int Run(const Hook& hook, GraphBuild&
     return hook ? hook(build, args...) : 0;
 }
 
-// Modes 16 and 17: every section of the file, the n-th at 40·n, until one does not finish.
+// DM_TUNNEL_SECTIONS and DM_CROSS_SECTIONS: every section of the file, the n-th at 40·n, until one does not
+// finish.
 template <typename Draw> int EverySection(GraphBuild& build, const GraphBuilders::Whole& count, Draw draw) {
     const int sections = Run(count, build);
     for (int n = 0; n < sections; ++n) {
@@ -30,10 +31,10 @@ int BridgeItemEdit(GraphBuild& build, const GraphBuilders& builders) {
     const int bridge = route != nullptr ? route->CurrentBridge() : -1;
     const std::int32_t tag = BridgeItemTag(bridge, item);
     switch (build.snapshot.mode) {
-    case kDrawBridgeItemUpdate:
+    case DM_BRIDGE_ITEM_UPDATE:
         build.out.RemoveDetailEntitiesByTag(tag);
         return Run(builders.bridgeItem, build, item, BridgeItemForm::Plan);
-    case kDrawBridgeItemDelete:
+    case DM_BRIDGE_ITEM_DELETE:
         build.out.RemoveDetailEntitiesByTag(tag);
         build.out.ShiftDetailEntityTags(tag, -1);
         return 0;
@@ -52,13 +53,13 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
     const int index = values.recordIndex;
     const int mode = build.snapshot.mode;
     switch (mode) {
-    case 1:
+    case DM_CONTROL_POINTS:
         return Run(b.pointTable, build);
-    case 2:
+    case DM_PROFILE:
         return Run(b.profile, build);
-    case 3:
+    case DM_STRUCTURES:
         return Run(b.structures, build);
-    case 5: {
+    case DM_BRIDGE_PLAN: {
         const int items = route != nullptr ? route->GetRecordCount(RK_BRIDGE_ITEMS, -1) : 0;
         for (int i = 0; i < items; ++i) {
             if (build.Cancelled()) return 1;
@@ -66,72 +67,72 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
         }
         return 0;
     }
-    case 6:
+    case DM_TUNNEL_POINTS:
         return Run(b.tunnelPoints, build, index);
-    case 7: {
+    case DM_TUNNEL_TEMPLATE_CHANGE: {
         TUNNEL_MILE change{};
         if (route == nullptr || !route->GetTunnelMile(&change, index, -1)) return 0;
         return Run(b.tunnelSection, build, static_cast<double>(change.Mile), -1, kNoChainage, 0);
     }
-    case 8: {
+    case DM_TUNNEL_OFFSET_CHANGE: {
         TUNNEL_OFFSET change{};
         if (route == nullptr || !route->GetTunnelOffset(&change, index, -1)) return 0;
         return Run(b.tunnelSection, build, static_cast<double>(change.Mile), -1, kNoChainage, 0);
     }
-    case 9:
-    case 10:
-    case 11:
+    case DM_TUNNEL_EXCAVATION:
+    case DM_TUNNEL_PRIMARY:
+    case DM_TUNNEL_LINING:
         return Run(b.tunnelTemplate, build, index);
-    case 12:
+    case DM_PIER_TEMPLATE:
         return Run(b.bridgeItem, build, index, BridgeItemForm::Template);
-    case kDrawBridgeItemUpdate:
-    case kDrawBridgeItemDelete:
-    case kDrawBridgeItemInsert:
+    case DM_BRIDGE_ITEM_UPDATE:
+    case DM_BRIDGE_ITEM_DELETE:
+    case DM_BRIDGE_ITEM_INSERT:
         return BridgeItemEdit(build, b);
-    case 16:
+    case DM_TUNNEL_SECTIONS:
         return EverySection(build, b.tunnelSectionCount, [&](int n, double base) {
             return Run(b.tunnelMeasuredSection, build, n, values.sectionOption, base);
         });
-    case 17:
+    case DM_CROSS_SECTIONS:
         return EverySection(build, b.crossSectionCount, [&](int n, double base) {
             return Run(b.measuredCrossSection, build, n, 0.0, base);
         });
-    case 18:
+    case DM_SUBGRADE:
         return Run(b.subgradeSections, build);
-    case 19:
+    case DM_TRANSECT:
         return Run(b.crossSection, build, -kNoChainage);
-    case 20:
+    case DM_SLOPES:
         return Run(b.slopeTemplate, build, values.station);
-    case 21:
+    case DM_SLOPE_FACTORS:
         // The reference line the slope factors are drawn against.
         build.out.AddLine(0x000000, 1, 3, 15, 1, 0.0, 2.0, 0.0, -2.0);
         return Run(b.slopeFactors, build, index);
-    case 23:
+    case DM_SUPERELEVATION:
         if (values.superelevationSwitch != 0)
             return Run(b.superelevationDiagram, build, values.superelevationSwitch);
         [[fallthrough]];
-    case 22:
+    case DM_CROSS_SECTION:
         return Run(b.crossSection, build, values.station == kNoChainage ? -kNoChainage : values.station);
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
+    case DM_NET_STATIONS:
+    case DM_NET_AZIMUTHS:
+    case DM_NET_TRAVERSES:
+    case DM_NET_TRIANGLES:
+    case DM_NET_AZIMUTH_CLOSURES:
+    case DM_NET_LEVEL_CLOSURES:
         return Run(b.controlNetwork, build, mode, index);
-    case 33: {
+    case DM_TUNNEL_MEASURED: {
         const int sections = Run(b.tunnelSectionCount, build);
         const int section = index >= 0 && index < sections ? index : -1;
         return Run(b.tunnelMeasuredSection, build, section, values.sectionOption, 0.0);
     }
-    case 34: {
+    case DM_SECTION_MEASURED: {
         const int sections = Run(b.crossSectionCount, build);
         const int section = index >= 0 && index < sections ? index : -1;
         return Run(b.measuredCrossSection, build, section, 0.0, 0.0);
     }
-    case 35:
+    case DM_TUNNEL_SECTION:
         return Run(b.tunnelSection, build, values.station, -1, kNoChainage, 0);
-    default: // -2, -1, 0 and the modes without a drawing
+    default: // DM_CLEAR_PLAN, DM_CLEAR_DETAIL, DM_PLAN and the modes without a drawing
         return 0;
     }
 }
@@ -152,7 +153,7 @@ int BuildDrawing(GraphBuild& build, const GraphBuilders& builders) {
         // A builder's failure (memory) ends its build without a drawing, never the worker.
         result = -1;
     }
-    if (build.snapshot.mode != kDrawBridgeItemInsert && build.Cancelled()) return 1;
+    if (build.snapshot.mode != DM_BRIDGE_ITEM_INSERT && build.Cancelled()) return 1;
     return result;
 }
 

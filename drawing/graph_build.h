@@ -37,7 +37,7 @@ private:
 
 struct GraphBuild {
     const GraphSnapshot& snapshot;
-    CGraphData& out; // the list being built; modes 13 to 15 change it in place
+    CGraphData& out; // the list being built; the bridge-item edits change it in place
     CancelToken cancel;
 
     const GraphRequest& Values() const { return snapshot.values; }
@@ -52,37 +52,42 @@ enum class BridgeItemForm { Plan, Template };
 struct GraphBuilders {
     using Whole = std::function<int(GraphBuild&)>;
 
-    Whole plan;                                                                // the route plan
-    Whole pointTable;                                                          // mode 1
-    Whole profile;                                                             // mode 2
-    Whole structures;                                                          // mode 3
-    std::function<int(GraphBuild&, int item, BridgeItemForm form)> bridgeItem; // modes 5, 12, 13
-    std::function<int(GraphBuild&, int index)> tunnelPoints;                   // mode 6
-    // Modes 7, 8, 35: the section at a chainage, its layers (-1 all three), a design-offset override
-    // (1e9 none) and a value.
+    Whole plan;       // the route plan
+    Whole pointTable; // DM_CONTROL_POINTS
+    Whole profile;    // DM_PROFILE
+    Whole structures; // DM_STRUCTURES
+    // DM_BRIDGE_PLAN, DM_PIER_TEMPLATE, DM_BRIDGE_ITEM_UPDATE.
+    std::function<int(GraphBuild&, int item, BridgeItemForm form)> bridgeItem;
+    std::function<int(GraphBuild&, int index)> tunnelPoints; // DM_TUNNEL_POINTS
+    // DM_TUNNEL_TEMPLATE_CHANGE, DM_TUNNEL_OFFSET_CHANGE, DM_TUNNEL_SECTION: the section at a chainage,
+    // its layers (-1 all three), a design-offset override (1e9 none) and a value.
     std::function<int(GraphBuild&, double chainage, int layers, double designOffset, int value)>
         tunnelSection;
-    std::function<int(GraphBuild&, int templateIndex)> tunnelTemplate; // modes 9 to 11
-    Whole tunnelSectionCount;                                          // modes 16, 33
-    // Modes 16, 33: section (-1: none) of the tunnel section file with the section option at a base
-    // height.
+    // DM_TUNNEL_EXCAVATION, DM_TUNNEL_PRIMARY, DM_TUNNEL_LINING.
+    std::function<int(GraphBuild&, int templateIndex)> tunnelTemplate;
+    // DM_TUNNEL_SECTIONS, DM_TUNNEL_MEASURED: section (-1: none) of the tunnel section file with the
+    // section option at a base height.
+    Whole tunnelSectionCount;
     std::function<int(GraphBuild&, int section, int option, double base)> tunnelMeasuredSection;
-    Whole crossSectionCount;                                                               // modes 17, 34
-    std::function<int(GraphBuild&, int section, double x, double y)> measuredCrossSection; // modes 17, 34
-    Whole subgradeSections;                                                                // mode 18
-    std::function<int(GraphBuild&, double station)> crossSection;                          // modes 19, 22, 23
-    std::function<int(GraphBuild&, double station)> slopeTemplate;                         // mode 20
-    std::function<int(GraphBuild&, int templateIndex)> slopeFactors;                       // mode 21
-    std::function<int(GraphBuild&, int switchValue)> superelevationDiagram;                // mode 23
-    std::function<int(GraphBuild&, int mode, int recordIndex)> controlNetwork;             // modes 24 to 29
+    // DM_CROSS_SECTIONS, DM_SECTION_MEASURED.
+    Whole crossSectionCount;
+    std::function<int(GraphBuild&, int section, double x, double y)> measuredCrossSection;
+    Whole subgradeSections; // DM_SUBGRADE
+    // DM_TRANSECT, DM_CROSS_SECTION, DM_SUPERELEVATION.
+    std::function<int(GraphBuild&, double station)> crossSection;
+    std::function<int(GraphBuild&, double station)> slopeTemplate;          // DM_SLOPES
+    std::function<int(GraphBuild&, int templateIndex)> slopeFactors;        // DM_SLOPE_FACTORS
+    std::function<int(GraphBuild&, int switchValue)> superelevationDiagram; // DM_SUPERELEVATION
+    // DM_NET_STATIONS to DM_NET_LEVEL_CLOSURES, given the mode.
+    std::function<int(GraphBuild&, int mode, int recordIndex)> controlNetwork;
 
     // The program's builders: the plan; the others draw nothing until their drawings exist.
     static GraphBuilders Standard();
 };
 
 // Builds the snapshot's mode into build.out: 0 done, 1 cancelled (whatever the builder returned, once
-// the token says so), -1 for mode 15 (no completion notice), or a builder's own failure. Modes -1,
-// -2, 0 and those without a drawing build nothing.
+// the token says so), -1 for DM_BRIDGE_ITEM_INSERT (no completion notice), or a builder's own failure.
+// DM_CLEAR_PLAN, DM_CLEAR_DETAIL, DM_PLAN and the modes without a drawing build nothing.
 int BuildDrawing(GraphBuild& build, const GraphBuilders& builders);
 
 } // namespace ondrava

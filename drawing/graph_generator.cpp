@@ -68,11 +68,11 @@ void CGraphGenerator::SetCurrentRoute(CRoute* route) {
 }
 
 int CGraphGenerator::BuildDrawing(int mode) {
-    if (mode == kDrawClearDetail) {
+    if (mode == DM_CLEAR_DETAIL) {
         detailList_.Clear();
         return 0;
     }
-    if (mode == kDrawClearPlan) {
+    if (mode == DM_CLEAR_PLAN) {
         planList_.Clear();
         return 0;
     }
@@ -97,7 +97,7 @@ void CGraphGenerator::RequestRedraw() {
 bool CGraphGenerator::StartPlanBuild() {
     if (request_.currentRoute == nullptr || !planWorker_.Started() || exited_) return false;
     const std::uint64_t generation = planWorker_.NextGeneration();
-    std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request_, kDrawPlan, generation);
+    std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request_, DM_PLAN, generation);
     if (!snapshot) return false;
     planWorker_.Submit(std::move(snapshot));
     planPending_ = true;
@@ -115,7 +115,7 @@ void CGraphGenerator::ApplyBridgeItemEdit(int mode) {
         SubmitPage(page.values, page.mode);
         return;
     }
-    if (mode == kDrawBridgeItemInsert || result != 0) return;
+    if (mode == DM_BRIDGE_ITEM_INSERT || result != 0) return;
     takenMode_ = mode;
     FinishedNotices();
 }
@@ -237,7 +237,7 @@ void CGraphGenerator::OnPlanFinished(Result& result) {
     planPending_ = false;
     if (result.code != 0 || !result.lists) return;
     planList_ = std::move(*result.lists);
-    takenMode_ = kDrawPlan;
+    takenMode_ = DM_PLAN;
     FinishedNotices();
 }
 

@@ -67,13 +67,14 @@ public:
     // may read the old one no longer: the caller may free it now.
     void SetCurrentRoute(CRoute* route);
 
-    // -1 empties the detail list, -2 the plan list (the list set is kept); 13 to 15 edit the
-    // bridge items of the detail list in place (as RequestRedraw does for them). Other modes are
-    // built by the workers: set the request's mode and call RequestRedraw. Returns 0, or -1 for 15.
+    // DM_CLEAR_DETAIL empties the detail list, DM_CLEAR_PLAN the plan list (the list set is kept); the
+    // bridge-item edits change the detail list in place (as RequestRedraw does for them). Other modes
+    // are built by the workers: set the request's mode and call RequestRedraw. Returns 0, or -1 for
+    // DM_BRIDGE_ITEM_INSERT.
     int BuildDrawing(int mode);
 
-    // Hands the request over: nothing without a current route; the bridge-item edits 13 to 15 are
-    // applied at once (13 and 14 then notify as a finished build, unless a build of the page is
+    // Hands the request over: nothing without a current route; the bridge-item edits are applied at
+    // once (update and delete then notify as a finished build, unless a build of the page is
     // pending, which then starts again from a fresh snapshot); any other mode cancels the build in
     // progress (state 1: back to 0 with the notice (0, 0)) and is built from a snapshot.
     void RequestRedraw();
@@ -93,8 +94,9 @@ public:
     const CGraphData& PlanList() const { return planList_; }
     const CGraphData& DetailList() const { return detailList_; }
 
-    // The mode of the drawing last taken (0 for the plan), which the view keeps its zoom for when it
-    // is 13 or 14; the mode and the profile exaggeration the detail list shown was built with.
+    // The mode of the drawing last taken (DM_PLAN for the plan), which the view keeps its zoom for
+    // when it is a bridge-item update or delete; the mode and the profile exaggeration the detail list shown
+    // was built with.
     int TakenMode() const { return takenMode_; }
     int DetailMode() const { return detailMode_; }
     int DetailExaggeration() const { return detailExaggeration_; }
@@ -129,8 +131,8 @@ private:
     GraphRequest request_;
     int graphState_ = kGraphIdle;
     int drawListSet_ = kInitialDrawListSet;
-    int takenMode_ = 0;
-    int detailMode_ = 0;
+    int takenMode_ = DM_PLAN;
+    int detailMode_ = DM_PLAN;
     int detailExaggeration_ = 0;
     CGraphData planList_;
     CGraphData detailList_;
@@ -139,7 +141,7 @@ private:
     // in-place edit), and its generation; whether a plan build is out, and its generation.
     struct PageRequest {
         GraphRequest values;
-        int mode = 0;
+        int mode = DM_PLAN;
         std::uint64_t generation = 0;
     };
     std::optional<PageRequest> pageRequest_;

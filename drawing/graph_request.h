@@ -7,6 +7,7 @@
 // the user may edit or free the live route while a build runs; snapshots are freed on the
 // user-interface thread, where a route's destructor may show a message.
 
+#include "drawing/draw_mode.h"
 #include "model/route.h"
 
 #include <cstdint>
@@ -17,17 +18,17 @@ class CPlaneNetwork;
 
 struct GraphRequest {
     double station = 0.0;         // the page's chainage; 1e9 none
-    int mode = 0;                 // DrawMode (drawing/draw_mode.h)
+    int mode = ondrava::DM_PLAN;  // DrawMode
     int planSwitch1 = 0;          // carriageway edges: 0 none, 1 every plate edge, other the outer edge
     int planSwitch2 = 0;          // stakes and element-start chainages on the plan
-    int superelevationSwitch = 0; // mode 23: the diagram's argument; 0 draws the cross section
+    int superelevationSwitch = 0; // DM_SUPERELEVATION: the diagram's argument; 0 the cross section
     float planSetting3 = 0.0f;    // stake interval on the plan; below 0.001 in magnitude means 20
     int profileExaggeration = 0;  // profile heights are drawn this many times their value
     int recordIndex = 0;          // the page's selected record
     int sectionOption = 0;        // tunnel section drawings
-    // The page's record file: the data record file (CPointFile), or the CSectionFile of pages -5003
-    // and -1055, or the CTunnelSectionFile of pages -5002 and -1054. Their builders copy what they read
-    // of it into the snapshot.
+    // The page's record file: the data record file (CPointFile), or the CSectionFile of the measured
+    // cross-section pages, or the CTunnelSectionFile of the tunnel section pages. Their builders copy
+    // what they read of it into the snapshot.
     const void* recordFile = nullptr;
     CPlaneNetwork* planeNetwork = nullptr;
     CRoute* currentRoute = nullptr; // null: nothing can be drawn
@@ -38,7 +39,7 @@ struct GraphSnapshot {
     // The request as it stood, with every pointer to live data cleared: a builder must not reach the
     // document's objects.
     GraphRequest values;
-    int mode = 0;
+    int mode = ondrava::DM_PLAN;
     std::uint64_t generation = 0;
     // The route the builder reads: the snapshot's own copy, or for an edit made in place on the
     // user-interface thread the live route itself.

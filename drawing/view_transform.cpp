@@ -1,5 +1,6 @@
 #include "drawing/view_transform.h"
 
+#include "drawing/draw_mode.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ void ViewTransform::Pan(int dx, int dy) {
 
 double ViewTransform::ReadoutNorth(int cy, int mode, int exaggeration) const {
     double north = ClientToWorldY(cy);
-    if (mode == 2 && exaggeration > 0) north /= exaggeration;
+    if (mode == DM_PROFILE && exaggeration > 0) north /= exaggeration;
     return north;
 }
 

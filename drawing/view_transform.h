@@ -92,7 +92,7 @@ struct ViewTransform {
     void Pan(int dx, int dy);
 
     // The cursor read-out: the north value (divided by the profile exaggeration when the drawing
-    // shown is the profile, mode 2, and the exaggeration is positive) and the east value.
+    // shown is the profile (DM_PROFILE) and the exaggeration is positive) and the east value.
     double ReadoutNorth(int cy, int mode, int exaggeration) const;
     double ReadoutEast(int cx) const { return ClientToWorldX(cx); }
 

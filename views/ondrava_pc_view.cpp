@@ -387,7 +387,7 @@ void COndravaPcView::OnUpdate(CView*, long) {
     if (grid.GetFixedColumnCount() > 0) grid.SetColumnWidth(0, 32);
     grid.SetRowHeight(0, kRowHeight);
 
-    if (grid.GetRowCount() > 1 && grid.GetColumnCount() > 3 && kind >= -4999) {
+    if (grid.GetRowCount() > 1 && grid.GetColumnCount() > 3 && kind > DK_RESULTS) {
         const int row = IsPlateChangePage(kind) ? 2 : 1;
         FocusCell(row, 1);
     }
@@ -497,7 +497,7 @@ int COndravaPcView::InsertGridRow(int row) {
     }
     ApplyRowCells(kind, added);
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_bEditable == 0 || kind < -5000) MakeRowReadOnly(added);
+    if (doc == nullptr || doc->m_bEditable == 0 || !IsInputPage(kind)) MakeRowReadOnly(added);
     return added;
 }
 
@@ -662,12 +662,12 @@ void COndravaPcView::resizeEvent(QResizeEvent*) {
     const int toolHeight = m_pToolBar->sizeHint().height();
     m_pToolBar->setGeometry(0, 0, width(), toolHeight);
     int bottom = height();
-    if (DataKind() >= -5000) bottom -= kHintStripHeight;
+    if (IsInputPage(DataKind())) bottom -= kHintStripHeight;
     m_pGridCtrl->setGeometry(0, toolHeight, width(), std::max(0, bottom - toolHeight));
 }
 
 void COndravaPcView::paintEvent(QPaintEvent*) {
-    if (DataKind() < -4999) return;
+    if (DataKind() <= DK_RESULTS) return;
     QPainter painter(this);
     painter.fillRect(rect(), kHintBackground);
     if (m_strHint.isEmpty()) return;
@@ -694,7 +694,7 @@ void COndravaPcView::RepaintHintStrip(int stripHeight) {
 
 void COndravaPcView::OnEndEdit(int row, int col) {
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_bEditable == 0 || doc->m_nDataKind < -5000) return;
+    if (doc == nullptr || doc->m_bEditable == 0 || !IsInputPage(doc->m_nDataKind)) return;
     // Before anything is made or written: a refused text in the blank row makes no record.
     if (RefuseEditedText(row, col)) return;
     const int kind = doc->m_nDataKind;
@@ -703,7 +703,8 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
-    if (kind < -1000) {
+    if (kind < kSurveyBorder) {
+        // The survey pages' writers make their records themselves.
         WriteRowBack(row);
     } else {
         const int last = grid.GetRowCount() - 1;
@@ -774,7 +775,7 @@ void COndravaPcView::OnSideChanged() {
 void COndravaPcView::OnSelChanged(int row, int col) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr || doc->m_nDataKind < -10000) return;
+    if (doc == nullptr || route == nullptr || IsResultTable(doc->m_nDataKind)) return;
     SelectRow(row, col);
 
     CGridCtrl& grid = *m_pGridCtrl;
@@ -985,7 +986,7 @@ DataMenuContext COndravaPcView::CurrentMenuContext() const {
 
 void COndravaPcView::OnRightClick(int row, int col, const QPoint& globalPos) {
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_nDataKind < -4999 || doc->m_bEditable == 0) return;
+    if (doc == nullptr || doc->m_nDataKind <= DK_RESULTS || doc->m_bEditable == 0) return;
     if (!m_pGridCtrl->IsValid(m_pGridCtrl->GetFocusCell())) return;
     (void)row;
     (void)col;

@@ -112,18 +112,16 @@ public:
     CRoute* CurrentRoute() const;
     // The project's tolerance (passed to the forward computations).
     double Tolerance() const;
-    // The page code the document shows (-100 without a document).
+    // The page code the document shows (DK_INPUT_ROOT without a document).
     int DataKind() const;
 
     // ---- Page classes ----
-    // Input pages (-5000 and above): a fixed column, editable while the document is.
-    static bool IsInputPage(int dataKind) { return dataKind >= -5000; }
     // The record kind behind a route page; -1 for pages without one.
     static int RouteKindOfPage(int dataKind);
 
     // ---- Page dispatch (ondrava_pc_view.cpp) ----
-    // Rebuilds the page: kinds -103/-104 follow the route's method, grid reset, option lists refilled,
-    // the page's filler, sizes, focus to the first data cell.
+    // Rebuilds the page: the JD and element pages follow the route's method, grid reset, option lists
+    // refilled, the page's filler, sizes, focus to the first data cell.
     void OnUpdate(CView* sender, long hint) override;
     // The row factory: an empty row before `row` (-1 appends) with the page's cell kinds; returns its
     // index, or -1 when the grid ran out of memory (reported).
@@ -131,7 +129,7 @@ public:
     // Sets the row count and, when columns >= 0, the column count; new columns 80 wide (column 0: 30),
     // rows 24 high. 1, or 0 when the grid ran out of memory (reported).
     int SetGridSize(int rows, int columns);
-    // 1 when every cell from column 1 on has no text (column 2 of row 1 is skipped on -104).
+    // 1 when every cell from column 1 on has no text (column 2 of row 1 is skipped on the element page).
     int IsRowEmpty(int row) const;
     // Renumbers the fixed column's "%d" row numbers from `fromRow` down.
     void RenumberRows(int fromRow);
@@ -168,14 +166,15 @@ public:
     int HasSelectedText() const;
 
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
-    // Sets the hint text of (row, col) and adapts the row to its type on -122 (headers only with
-    // `changeHeaders`), -132 and -133. Nothing when the row has no column 2.
+    // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers
+    // only with `changeHeaders`), DK_PIER_TEMPLATES and DK_CONSTRUCTS. Nothing when the row has no
+    // column 2.
     void ShowCellHint(int row, int col, bool changeHeaders);
     const QString& HintText() const { return m_strHint; }
 
     // ---- Hint texts (cell_hints.cpp) ----
     // The explanation of a cell of an input page; `typeText` is the row's type cell (column 2 on
-    // -133, column 1 on -122), unused elsewhere. Empty when the cell has none.
+    // DK_CONSTRUCTS, column 1 on DK_SLOPE_TEMPLATE), unused elsewhere. Empty when the cell has none.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
 
     // ---- Input page fillers (input_page_fillers.cpp) ----
@@ -199,8 +198,8 @@ public:
     void FillTunnelSectionPage();
 
     // ---- Row writers (row_writers.cpp) ----
-    // Writes an edited row into the model through the page's writer (-102, -105 and -203 inline),
-    // then the drawing request; always 0.
+    // Writes an edited row into the model through the page's writer (the break-chain, profile and
+    // section-query pages inline), then the drawing request; always 0.
     int WriteRowBack(int row);
     // Each writer takes the current route, the grid row and the row's record index.
     void WritePointRow(CRoute* route, int row, int index);
@@ -249,22 +248,22 @@ protected:
 
 public:
     // The option lists that combo cells offer (shared with the cells: they must outlive them).
-    QStringList m_listElementTypes;        // 1: -104 column 5
-    QStringList m_listPlateTypes;          // 2: -106 column 1 (free text)
-    QStringList m_listYesNo;               // 3: -106 column 6
-    QStringList m_listSlopeTemplates;      // 4: all side-slope templates (refilled on -120)
-    QStringList m_listCutTemplates;        // 5: type 1 templates, -120 column 4
-    QStringList m_listFillTemplates;       // 6: type 0 templates, -120 column 3
-    QStringList m_listSlopeStepTypes;      // 7: -122 column 1
-    QStringList m_listWidthTransitions;    // 8: -108 column 2
-    QStringList m_listSlopeTransitions;    // 9: -109 column 2
-    QStringList m_listConstructTypes;      // 10: -133 column 2
-    QStringList m_listConstructMakes;      // 11: -133 column 3
-    QStringList m_listPierTemplates;       // 12: filled by the pier-layout filler, -131 column 5
-    QStringList m_listPierOffsetOrders;    // 13: -131 column 6
-    QStringList m_listPierPointTypes;      // 14: -132 column 2
-    QStringList m_listChangeForms;         // 15: -117/-118/-120 column 2
-    QStringList m_listTunnelTemplates;     // 16: all tunnel contour templates (refilled on -116/-117)
+    QStringList m_listElementTypes;        // 1: DK_ELEMENT_LINE column 5
+    QStringList m_listPlateTypes;          // 2: DK_TRANSECT column 1 (free text)
+    QStringList m_listYesNo;               // 3: DK_TRANSECT column 6
+    QStringList m_listSlopeTemplates;      // 4: all side-slope templates (refilled on DK_SLOPE_PARAMS)
+    QStringList m_listCutTemplates;        // 5: type 1 templates, DK_SLOPE_PARAMS column 4
+    QStringList m_listFillTemplates;       // 6: type 0 templates, DK_SLOPE_PARAMS column 3
+    QStringList m_listSlopeStepTypes;      // 7: DK_SLOPE_TEMPLATE column 1
+    QStringList m_listWidthTransitions;    // 8: DK_PLATE_WIDTH column 2
+    QStringList m_listSlopeTransitions;    // 9: DK_PLATE_SLOPE column 2
+    QStringList m_listConstructTypes;      // 10: DK_CONSTRUCTS column 2
+    QStringList m_listConstructMakes;      // 11: DK_CONSTRUCTS column 3
+    QStringList m_listPierTemplates;       // 12: DK_PIER_LAYOUT column 5 (filled by its filler)
+    QStringList m_listPierOffsetOrders;    // 13: DK_PIER_LAYOUT column 6
+    QStringList m_listPierPointTypes;      // 14: DK_PIER_TEMPLATES column 2
+    QStringList m_listChangeForms;         // 15: tunnel template, tunnel offset, slope pages: column 2
+    QStringList m_listTunnelTemplates;     // 16: every tunnel contour template (refilled on template pages)
     QStringList m_listExcavationTemplates; // 17: type 0
     QStringList m_listPrimaryTemplates;    // 18: type 1
     QStringList m_listLiningTemplates;     // 19: any other type
@@ -291,8 +290,8 @@ private:
     bool RefuseEditedText(int row, int col);
     // The drawing request of a selected row.
     void SelectRow(int row, int col);
-    // -108/-109: the page is refilled after an edit that changed the change points; the focus stays
-    // on the row of the same station (else on the same cell).
+    // The plate-change pages are refilled after an edit that changed the change points; the focus
+    // stays on the row of the same station (else on the same cell).
     void RefillKeepingFocus(int row, int col, bool hasStation, double station);
 
     CGridCtrl* m_pGridCtrl = nullptr;

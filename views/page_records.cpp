@@ -224,7 +224,7 @@ int COndravaPcView::AddPageRecord(int row) {
         if (ondrava::CGraphGenerator* generator = doc->GraphGenerator();
             generator != nullptr && generator->Request().currentRoute != nullptr) {
             generator->Request().recordIndex = index;
-            generator->Request().mode = ondrava::kDrawBridgeItemInsert;
+            generator->Request().mode = ondrava::DM_BRIDGE_ITEM_INSERT;
             generator->RequestRedraw();
         }
     }
@@ -321,7 +321,7 @@ int COndravaPcView::DeleteRowRecord(int row) {
             }
         if (grid.IsValid(row, 1)) grid.SetFocusCell(row, 1);
     }
-    if (kind >= -999) doc->SetModifiedFlag(true);
+    if (IsRoutePage(kind)) doc->SetModifiedFlag(true);
     return 1;
 }
 

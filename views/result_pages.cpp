@@ -2,7 +2,7 @@
 // structure and tunnel tables) and the forward and inverse computation pages, whose rows come from
 // the user's input lists.
 //
-// Every table is read-only: the row factory makes the cells of pages below -5000 read-only, and the
+// Every table is read-only: the row factory makes the cells of result pages read-only, and the
 // tables store nothing back into the route. Cells are written centred on one line.
 #include "views/ondrava_pc_view.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// One row of the forward (-201) and the inverse (-202) computation pages, computed in one place: the
-// page fill and the row writer both take their cells from here, so that a row written after an edit
-// reads exactly as the same row after the page is filled again.
+// One row of the forward and the inverse computation pages, computed in one place: the page fill and
+// the row writer both take their cells from here, so that a row written after an edit reads exactly
+// as the same row after the page is filled again.
 //
 // The forward row starts from a chainage and an offset (negative left, square to the road); the
 // inverse row from a measured point, whose chainage and offset the inverse computation finds over the

@@ -60,8 +60,9 @@ int ListPosition(const QStringList& list, const QString& text) {
     return static_cast<int>(list.indexOf(text));
 }
 
-// A template chosen by name in a list of the templates of one type (-117): the matching position, 0
-// when the text matches none, -1 for an empty list; then the template's index among all templates.
+// A template chosen by name in a list of the templates of one type (the tunnel template page): the
+// matching position, 0 when the text matches none, -1 for an empty list; then the template's index
+// among all templates.
 int TunnelTemplateByName(const CRoute& route, const QStringList& list, const QString& text, int type) {
     int k = -1;
     if (!list.isEmpty()) {
@@ -113,7 +114,7 @@ int COndravaPcView::WriteRowBack(int row) {
     // Header rows show no record.
     if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
     const int page = doc->m_nDataKind;
-    if (page >= -999 && page != DK_FORWARD && page != DK_INVERSE && page != DK_SECTION_QUERY) {
+    if (IsRoutePage(page) && page != DK_FORWARD && page != DK_INVERSE && page != DK_SECTION_QUERY) {
         doc->SetModifiedFlag(true);
     }
     const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
@@ -705,10 +706,10 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
     item.Z = CellNumber(grid, row, 7);
     route->SetBridgeItem(item, -1, index, route->Version());
 
-    // The drawing edits the pier in place (mode 13) instead of a whole new drawing.
+    // The drawing edits the pier in place instead of a whole new drawing.
     ondrava::CGraphGenerator* generator = doc->GraphGenerator();
     if (generator == nullptr || doc->m_bDrawing == 0) return;
-    generator->Request().mode = kDrawBridgeItemUpdate;
+    generator->Request().mode = DM_BRIDGE_ITEM_UPDATE;
     generator->Request().recordIndex = index;
     if (generator->Request().currentRoute != nullptr) generator->RequestRedraw();
 }

@@ -105,7 +105,7 @@ void CModifyView::OnInitialUpdate() {
 void CModifyView::PostToSelf(int wParam, int lParam) {
     // Notices are sent on the user-interface thread right after a drawing is taken; the mode of that
     // drawing is read now, since another result may be taken before the queued notice is handled.
-    const int takenMode = generator_ != nullptr ? generator_->TakenMode() : ondrava::kDrawPlan;
+    const int takenMode = generator_ != nullptr ? generator_->TakenMode() : ondrava::DM_PLAN;
     QMetaObject::invokeMethod(
         this, [this, wParam, lParam, takenMode] { OnGraphNotify(wParam, lParam, takenMode); },
         Qt::QueuedConnection);
@@ -190,7 +190,7 @@ void CModifyView::OnGraphNotify(int wParam, int lParam, int takenMode) {
         PostToSelf(ondrava::kNoticeState, ondrava::kGraphIdle);
     }
     const int mode = takenMode;
-    if (mode == ondrava::kDrawBridgeItemUpdate || mode == ondrava::kDrawBridgeItemDelete) {
+    if (mode == ondrava::DM_BRIDGE_ITEM_UPDATE || mode == ondrava::DM_BRIDGE_ITEM_DELETE) {
         // An item edited in place: keep the zoom the user has.
         RenderBuffer();
         update();

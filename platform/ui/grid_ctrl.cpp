@@ -2,13 +2,10 @@
 
 #include "platform/ui/grid_delegate.h"
 
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -746,152 +743,6 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event) {
     const SelectionState before = CurrentSelection();
     QTableView::mouseReleaseEvent(event);
     RaiseIfMoved(before);
-}
-
-void CGridCtrl::keyPressEvent(QKeyEvent* event) {
-    // The clipboard belongs to the window that holds the grid.
-    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
-        event->matches(QKeySequence::Paste)) {
-        event->ignore();
-        return;
-    }
-    const SelectionState before = CurrentSelection();
-    // Tab and Enter follow the grid's own rules; the arrows are the table view's.
-    const Move move = state() == EditingState ? Move::kNone : KeyMove(*event);
-    const bool ours = move == Move::kNext || move == Move::kPrevious || move == Move::kEnter;
-    if (ours && GetFocusCell().IsValid()) {
-        MoveFocus(move, GetFocusCell());
-        event->accept();
-    } else {
-        QTableView::keyPressEvent(event);
-    }
-    RaiseIfMoved(before);
-}
-
-CGridCtrl::Move CGridCtrl::KeyMove(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    switch (event.key()) {
-    case Qt::Key_Tab:
-        return plain ? Move::kNext : modifiers == Qt::ShiftModifier ? Move::kPrevious : Move::kNone;
-    case Qt::Key_Backtab:
-        return plain || modifiers == Qt::ShiftModifier ? Move::kPrevious : Move::kNone;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return plain ? Move::kEnter : Move::kNone;
-    case Qt::Key_Up:
-        return plain ? Move::kUp : Move::kNone;
-    case Qt::Key_Down:
-        return plain ? Move::kDown : Move::kNone;
-    case Qt::Key_Left:
-        return plain ? Move::kLeft : Move::kNone;
-    case Qt::Key_Right:
-        return plain ? Move::kRight : Move::kNone;
-    default:
-        return Move::kNone;
-    }
-}
-
-bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
-    const Move move = KeyMove(*event);
-    if (move == Move::kNone || state() != EditingState) return false;
-    const QModelIndex index = currentIndex();
-    if (!index.isValid() || indexWidget(index) != editor) return false;
-    const bool arrow =
-        move == Move::kUp || move == Move::kDown || move == Move::kLeft || move == Move::kRight;
-    if (qobject_cast<QComboBox*>(editor) != nullptr) {
-        if (arrow) return false;
-    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        // Left and Right move the caret until it stands at the end of the text.
-        if (move == Move::kLeft && (line->hasSelectedText() || line->cursorPosition() > 0)) return false;
-        if (move == Move::kRight && (line->hasSelectedText() || line->cursorPosition() < line->text().size()))
-            return false;
-    } else if (arrow) {
-        return false;
-    }
-
-    const SelectionState before = CurrentSelection();
-    const CCellID edited{index.row(), index.column()};
-    lastEditRefused_ = false;
-    commitData(editor);
-    // Stores the text and raises endEdit: its handler has run when this returns.
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    // A refused edit: the cursor stays, and no selection notice follows that would replace what the
-    // handler told the user.
-    if (lastEditRefused_) return true;
-    MoveFocus(move, edited);
-    RaiseIfMoved(before);
-    return true;
-}
-
-void CGridCtrl::MoveFocus(Move move, CCellID from) {
-    const CCellID focus = GetFocusCell();
-    if (focus.IsValid()) from = focus;
-    const int fixedRows = GetFixedRowCount();
-    const int fixedColumns = GetFixedColumnCount();
-    if (fixedRows >= GetRowCount() || fixedColumns >= GetColumnCount() || !from.IsValid()) return;
-    // An edited row that the handler removed: the move starts from the nearest body cell.
-    from.row = std::clamp(from.row, fixedRows, GetRowCount() - 1);
-    from.col = std::clamp(from.col, fixedColumns, GetColumnCount() - 1);
-    const CCellID target = MoveTarget(from, move);
-    if (move == Move::kNext || move == Move::kPrevious) {
-        const bool goesOn = tabRun_ && tabRun_->reached == from;
-        tabRun_ = TabRun{goesOn ? tabRun_->startColumn : from.col, target};
-    } else {
-        tabRun_.reset();
-    }
-    selectionModel()->setCurrentIndex(model_->index(target.row, target.col),
-                                      QItemSelectionModel::ClearAndSelect);
-    EnsureVisible(target.row, target.col);
-}
-
-CCellID CGridCtrl::MoveTarget(const CCellID& from, Move move) const {
-    const int firstRow = GetFixedRowCount();
-    const int firstCol = GetFixedColumnCount();
-    const int lastRow = GetRowCount() - 1;
-    const int lastCol = GetColumnCount() - 1;
-    switch (move) {
-    case Move::kUp:
-        return {std::max(firstRow, from.row - 1), from.col};
-    case Move::kDown:
-        return {std::min(lastRow, from.row + 1), from.col};
-    case Move::kLeft:
-        return {from.row, std::max(firstCol, from.col - 1)};
-    case Move::kRight:
-        return {from.row, std::min(lastCol, from.col + 1)};
-    case Move::kEnter: {
-        if (from.row >= lastRow) return from;
-        const bool afterTabs = tabRun_ && tabRun_->reached == from && tabRun_->startColumn >= firstCol &&
-                               tabRun_->startColumn <= lastCol;
-        return {from.row + 1, afterTabs ? tabRun_->startColumn : from.col};
-    }
-    case Move::kNext:
-    case Move::kPrevious: {
-        const int step = move == Move::kNext ? 1 : -1;
-        // The cells in reading order, the rows' ends joined.
-        auto following = [&](CCellID cell) -> std::optional<CCellID> {
-            cell.col += step;
-            if (cell.col > lastCol) {
-                cell.col = firstCol;
-                ++cell.row;
-            } else if (cell.col < firstCol) {
-                cell.col = lastCol;
-                --cell.row;
-            }
-            if (cell.row < firstRow || cell.row > lastRow) return std::nullopt;
-            return cell;
-        };
-        const std::optional<CCellID> next = following(from);
-        if (!next) return from;
-        if (IsEditable())
-            for (std::optional<CCellID> cell = next; cell; cell = following(*cell))
-                if (IsCellEditable(cell->row, cell->col)) return *cell;
-        return *next;
-    }
-    case Move::kNone:
-        break;
-    }
-    return from;
 }
 
 void CGridCtrl::contextMenuEvent(QContextMenuEvent* event) {

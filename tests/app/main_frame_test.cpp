@@ -95,11 +95,11 @@ TEST_F(MainFrameTest, ViewCommandsHideAndShowTheRightColumnsRows) {
     EXPECT_NEAR(right->sizes().at(0), heights.at(0), 1);
     EXPECT_NEAR(right->sizes().at(1), heights.at(1), 1);
 
-    // Result pages below -9999 have no drawing: the three commands are disabled there.
-    for (int page : {-9999, -10001}) {
+    // The result tables have no drawing: the three commands are disabled there.
+    for (int page : {kTableBorder + 1, kTableBorder - 1}) {
         app.Document()->m_nDataKind = page;
         for (int id : {CMainFrame::kIdViewDataAndGraphics, CMainFrame::kIdHideGraphics, CMainFrame::kIdHideData})
-            EXPECT_EQ(State(id).Enabled(), page == -9999) << page << " " << id;
+            EXPECT_EQ(State(id).Enabled(), page > kTableBorder) << page << " " << id;
     }
     EXPECT_FALSE(app.Router()->Execute(CMainFrame::kIdHideGraphics));
     EXPECT_TRUE(DrawingShows());

@@ -22,8 +22,9 @@ using namespace ondrava::test;
 using namespace std::chrono_literals;
 using Notice = std::pair<int, int>;
 
-// A generator whose builders leave a trace: the profile (mode 2) draws slowly and gives up when
-// overtaken; the cross sections (19, 22, 23) draw a circle at the station; the plan a line per element.
+// A generator whose builders leave a trace: the profile draws slowly and gives up when overtaken; the
+// cross sections (DM_TRANSECT, DM_CROSS_SECTION, DM_SUPERELEVATION) draw a circle at the station; the
+// plan a line per element.
 class Drawing {
 public:
     explicit Drawing(std::chrono::milliseconds debounce, int profileSteps = 0) : generator(Builders(profileSteps)) {
@@ -63,13 +64,13 @@ private:
         b.profile = [this, profileSteps](GraphBuild& build) {
             for (int i = 0; i < profileSteps; ++i) {
                 if (build.Cancelled()) {
-                    Record(2, true);
+                    Record(DM_PROFILE, true);
                     return 1;
                 }
                 build.out.AddLine(0, 1, 0, 0, 1, i, 0, i, 1);
                 std::this_thread::sleep_for(1ms);
             }
-            Record(2, false);
+            Record(DM_PROFILE, false);
             return 0;
         };
         b.crossSection = [this](GraphBuild& build, double station) {
@@ -80,7 +81,7 @@ private:
         b.plan = [this](GraphBuild& build) {
             for (int i = 0; i < build.Route()->GetRecordCount(RK_SECTIONS); ++i)
                 build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
-            Record(0, false);
+            Record(DM_PLAN, false);
             return 0;
         };
         return b;
@@ -98,22 +99,53 @@ TEST_F(DrawingRequestTest, EveryPageHandsItsModeAndItsRecordFile) {
     COndravaPcDoc doc;
     doc.SetGraphGenerator(&drawing.generator);
     ASSERT_TRUE(doc.OnNewDocument());
-    // The page table of the drawing request; pages without a drawing of their own pass unchanged.
+    // The page table of the drawing request, its modes as numbers; pages without a drawing of their
+    // own pass unchanged.
     const std::pair<int, int> table[] = {
-        {-101, 1},   {-102, 0},   {-103, 0},   {-104, 0},   {-105, 2},   {-106, 19},  {-108, 22},
-        {-109, 23},  {-111, 9},   {-112, 10},  {-113, 11},  {-115, 6},   {-116, 7},   {-117, 7},
-        {-118, 8},   {-120, 20},  {-122, 21},  {-132, 12},  {-5001, 18}, {-5002, 16}, {-5003, 17},
-        {-1030, 24}, {-1031, 24}, {-1032, 25}, {-1054, 33}, {-1055, 34}, {-5041, 26}, {-5042, 27},
-        {-5043, 28}, {-5044, 29}, {-201, 22},  {-203, 35},  {-131, 5},   {-133, 3},   {-12001, -12001},
-        {-202, -202},
+        {DK_CONTROL_POINTS, 1},
+        {DK_BREAK_CHAINS, 0},
+        {DK_JD_LINE, 0},
+        {DK_ELEMENT_LINE, 0},
+        {DK_PROFILE, 2},
+        {DK_TRANSECT, 19},
+        {DK_PLATE_WIDTH, 22},
+        {DK_PLATE_SLOPE, 23},
+        {DK_TUNNEL_EXCAVATION, 9},
+        {DK_TUNNEL_PRIMARY, 10},
+        {DK_TUNNEL_LINING, 11},
+        {DK_TUNNEL_POINTS, 6},
+        {DK_TUNNEL_TEMPLATES_FIXED, 7},
+        {DK_TUNNEL_TEMPLATES, 7},
+        {DK_TUNNEL_OFFSET, 8},
+        {DK_SLOPE_PARAMS, 20},
+        {DK_SLOPE_TEMPLATE, 21},
+        {DK_PIER_TEMPLATES, 12},
+        {DK_SUBGRADE, 18},
+        {DK_TUNNEL_SECTIONS, 16},
+        {DK_CROSS_SECTIONS, 17},
+        {DK_NET_KNOWN_POINTS, 24},
+        {DK_NET_STATIONS, 24},
+        {DK_NET_AZIMUTHS, 25},
+        {DK_TUNNEL_MEASURED, 33},
+        {DK_SECTION_MEASURED, 34},
+        {DK_TRAVERSE_CLOSURE, 26},
+        {DK_TRIANGLE_CLOSURE, 27},
+        {DK_AZIMUTH_CLOSURE, 28},
+        {DK_LEVEL_LOOP_CLOSURE, 29},
+        {DK_FORWARD, 22},
+        {DK_SECTION_QUERY, 35},
+        {DK_PIER_LAYOUT, 5},
+        {DK_CONSTRUCTS, 3},
+        {DK_REC_STATIONS, DK_REC_STATIONS},
+        {DK_INVERSE, DK_INVERSE},
     };
     for (const auto& [page, mode] : table) {
         doc.RequestGraphRedraw(page);
         const GraphRequest& request = drawing.generator.Request();
         EXPECT_EQ(request.mode, mode) << page;
         const void* file = &doc.m_recordFile;
-        if (page == -5003 || page == -1055) file = &doc.m_sectionFile;
-        if (page == -5002 || page == -1054) file = &doc.m_tunnelSectionFile;
+        if (page == DK_CROSS_SECTIONS || page == DK_SECTION_MEASURED) file = &doc.m_sectionFile;
+        if (page == DK_TUNNEL_SECTIONS || page == DK_TUNNEL_MEASURED) file = &doc.m_tunnelSectionFile;
         EXPECT_EQ(request.recordFile, file) << page;
     }
     ASSERT_TRUE(drawing.Settle());
@@ -127,7 +159,7 @@ TEST_F(DrawingRequestTest, EveryPageHandsItsModeAndItsRecordFile) {
     doc.m_nAspectRatio = 10;
     doc.m_nCurrentRecord = 3;
     doc.m_bTunnelClosure = 0;
-    doc.RequestGraphRedraw(-201);
+    doc.RequestGraphRedraw(DK_FORWARD);
     const GraphRequest& request = drawing.generator.Request();
     EXPECT_EQ(request.station, 1234.5);
     EXPECT_EQ(request.planSwitch1, 2);
@@ -150,20 +182,20 @@ TEST_F(DrawingRequestTest, NothingIsSentWithoutARouteOrWithDrawingOff) {
     doc.SetGraphGenerator(&drawing.generator);
     ASSERT_TRUE(doc.OnNewDocument());
     doc.m_dSectionStation = 7;
-    doc.RequestGraphRedraw(-106);
+    doc.RequestGraphRedraw(DK_TRANSECT);
     ASSERT_TRUE(drawing.Settle());
     ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
     const std::size_t notices = drawing.notices.size();
 
     doc.m_bDrawing = 0;
-    doc.RequestGraphRedraw(-105);
+    doc.RequestGraphRedraw(DK_PROFILE);
     doc.StartGraphWorker();
     doc.m_bDrawing = 1;
     doc.m_project.currentRoute = -1;
-    doc.RequestGraphRedraw(-105);
+    doc.RequestGraphRedraw(DK_PROFILE);
     doc.StartGraphWorker();
     EXPECT_FALSE(drawing.generator.BuildsPending());
-    EXPECT_EQ(drawing.generator.Request().mode, 19);
+    EXPECT_EQ(drawing.generator.Request().mode, DM_TRANSECT);
     EXPECT_EQ(drawing.generator.DetailList().circles.size(), 1u);
     EXPECT_EQ(drawing.notices.size(), notices);
 }
@@ -176,16 +208,16 @@ TEST_F(DrawingRequestTest, OfThreeQuickRequestsOnlyTheLastIsDrawn) {
     ASSERT_TRUE(drawing.Settle()); // the new project's plan
     drawing.generator.SetGraphState(kGraphIdle); // taken by the view
     drawing.notices.clear();
-    const std::pair<int, double> requests[] = {{-106, 10}, {-201, 20}, {-109, 30}};
+    const std::pair<int, double> requests[] = {{DK_TRANSECT, 10}, {DK_FORWARD, 20}, {DK_PLATE_SLOPE, 30}};
     for (const auto& [page, station] : requests) {
         doc.m_dSectionStation = station;
         doc.RequestGraphRedraw(page);
     }
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 23}));
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{DM_PLAN, DM_SUPERELEVATION}));
     ASSERT_EQ(drawing.generator.DetailList().circles.size(), 1u);
     EXPECT_EQ(drawing.generator.DetailList().circles[0]->cx, 30);
-    EXPECT_EQ(drawing.generator.DetailMode(), 23);
+    EXPECT_EQ(drawing.generator.DetailMode(), DM_SUPERELEVATION);
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 2}, {15, 0}}));
 }
 
@@ -197,17 +229,17 @@ TEST_F(DrawingRequestTest, ARequestDuringABuildFirstTellsTheViewTheBuildStopped)
     ASSERT_TRUE(drawing.Settle());
     drawing.generator.SetGraphState(kGraphIdle);
     drawing.notices.clear();
-    doc.RequestGraphRedraw(-105);
+    doc.RequestGraphRedraw(DK_PROFILE);
     ASSERT_TRUE(drawing.queue.RunUntil([&] { return drawing.generator.GraphState() == kGraphBuilding; }));
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}}));
-    doc.RequestGraphRedraw(-106);
+    doc.RequestGraphRedraw(DK_TRANSECT);
     // At once, before anything of the new request has run.
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}}));
     EXPECT_EQ(drawing.generator.GraphState(), kGraphIdle);
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Cancelled(), (std::vector<int>{2}));
-    EXPECT_EQ(drawing.Built(), (std::vector<int>{0, 19}));
-    EXPECT_EQ(drawing.generator.DetailMode(), 19);
+    EXPECT_EQ(drawing.Cancelled(), (std::vector<int>{DM_PROFILE}));
+    EXPECT_EQ(drawing.Built(), (std::vector<int>{DM_PLAN, DM_TRANSECT}));
+    EXPECT_EQ(drawing.generator.DetailMode(), DM_TRANSECT);
     EXPECT_TRUE(drawing.generator.DetailList().lines.empty());
     EXPECT_EQ(drawing.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {15, 0}}));
 }
@@ -225,7 +257,7 @@ TEST_F(DrawingRequestTest, NewAndOpenGiveTheGeneratorTheRouteAndThePoints) {
     ASSERT_TRUE(drawing.Settle());
     EXPECT_EQ(drawing.generator.PlanList().lines.size(), 1u);
     doc.m_dSectionStation = 5;
-    doc.RequestGraphRedraw(-201);
+    doc.RequestGraphRedraw(DK_FORWARD);
     ASSERT_TRUE(drawing.Settle());
     ASSERT_FALSE(drawing.generator.DetailList().circles.empty());
 
@@ -237,10 +269,10 @@ TEST_F(DrawingRequestTest, NewAndOpenGiveTheGeneratorTheRouteAndThePoints) {
     EXPECT_TRUE(drawing.generator.PlanList().lines.empty());
     EXPECT_EQ(drawing.generator.Request().currentRoute, doc.m_project.GetCurrentRoute());
     EXPECT_EQ(drawing.generator.Request().controlPoints->GetPointCount(), 0);
-    EXPECT_EQ(drawing.generator.Request().mode, 0);
+    EXPECT_EQ(drawing.generator.Request().mode, DM_PLAN);
     EXPECT_TRUE(drawing.generator.BuildsPending());
     ASSERT_TRUE(drawing.Settle());
-    EXPECT_EQ(drawing.Built().back(), 0);
+    EXPECT_EQ(drawing.Built().back(), DM_PLAN);
 
     doc.StartGraphWorker();
     EXPECT_TRUE(drawing.generator.BuildsPending());
@@ -328,7 +360,7 @@ TEST_F(DrawingRequestTest, ADocumentThatGoesLeavesTheGeneratorNothingOfItsOwn) {
         COndravaPcDoc doc;
         doc.SetGraphGenerator(&drawing.generator);
         ASSERT_TRUE(doc.OnNewDocument());
-        doc.RequestGraphRedraw(-106);
+        doc.RequestGraphRedraw(DK_TRANSECT);
     }
     const GraphRequest& request = drawing.generator.Request();
     EXPECT_EQ(request.currentRoute, nullptr);

@@ -37,7 +37,7 @@ TEST_F(DocumentTest, ConstructionWritesVersionAndProgramFolder) {
     EXPECT_EQ(settings->value("OndravaDir").toString(), folder);
     EXPECT_TRUE(messages.Texts().empty());
     // The values the table gives after construction.
-    EXPECT_EQ(doc.m_nDataKind, -100);
+    EXPECT_EQ(doc.m_nDataKind, DK_INPUT_ROOT);
     EXPECT_EQ(doc.m_nAspectRatio, 20);
     EXPECT_EQ(doc.m_fStationInterval, 100.0f);
     EXPECT_EQ(doc.m_bDrawing, 1);
@@ -65,7 +65,7 @@ TEST_F(DocumentTest, NewHoldsOneCurrentRouteRoad01) {
     COndravaPcDoc doc;
     doc.m_bEditable = 0;
     doc.m_bElementPageOption = 0;
-    doc.m_nDataKind = -105;
+    doc.m_nDataKind = DK_PROFILE;
     int tabRequests = 0;
     QObject::connect(&doc, &COndravaPcDoc::roadDesignTabRequested, [&] { ++tabRequests; });
     ASSERT_TRUE(doc.OnNewDocument());
@@ -74,7 +74,7 @@ TEST_F(DocumentTest, NewHoldsOneCurrentRouteRoad01) {
     EXPECT_EQ(RouteName(doc.m_project.GetCurrentRoute()), "Road01");
     EXPECT_EQ(doc.m_bEditable, 1);
     EXPECT_EQ(doc.m_bElementPageOption, 1);
-    EXPECT_EQ(doc.m_nDataKind, -100);
+    EXPECT_EQ(doc.m_nDataKind, DK_INPUT_ROOT);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(tabRequests, 1);
 }

@@ -16,13 +16,14 @@
 
 namespace {
 
+using namespace ondrava;
 using namespace ondrava::test;
 using namespace std::chrono_literals;
-using ondrava::BridgeItemForm;
-using ondrava::CGraphGenerator;
-using ondrava::GraphBuild;
-using ondrava::GraphBuilders;
 using Notice = std::pair<int, int>;
+
+// A mode without a drawing: what the document passes on for a page it has no drawing for (here the
+// inverse computation page's code).
+constexpr int kModeWithoutDrawing = -202;
 
 // Builders that leave a trace: which modes ran, and what each drew.
 struct Trace {
@@ -58,22 +59,22 @@ int DrawItemPoint(GraphBuild& build, int item) {
     return 0;
 }
 
-// Mode 2 draws `steps` lines, one a millisecond, checking for cancellation before each; mode 19 and
-// 22 a circle at the station; bridge items a point each; the plan a line per element.
+// The profile draws `steps` lines, one a millisecond, checking for cancellation before each; the cross
+// sections a circle at the station; bridge items a point each; the plan a line per element.
 GraphBuilders TracingBuilders(Trace& trace, int steps = 0) {
     GraphBuilders b;
     b.profile = [&trace, steps](GraphBuild& build) {
         trace.inSlowBuild = true;
         for (int i = 0; i < steps; ++i) {
             if (build.Cancelled()) {
-                trace.Record(2, true);
+                trace.Record(DM_PROFILE, true);
                 trace.inSlowBuild = false;
                 return 1;
             }
             build.out.AddLine(0, 1, 0, 0, 1, i, 0, i, 1);
             std::this_thread::sleep_for(1ms);
         }
-        trace.Record(2, false);
+        trace.Record(DM_PROFILE, false);
         trace.inSlowBuild = false;
         return 0;
     };
@@ -87,7 +88,7 @@ GraphBuilders TracingBuilders(Trace& trace, int steps = 0) {
         const int elements = build.Route()->GetRecordCount(RK_SECTIONS);
         for (int i = 0; i < elements; ++i)
             build.out.AddLine(0, 1, 0, 0, 1, 0, 0, i, 0);
-        trace.Record(0, false);
+        trace.Record(DM_PLAN, false);
         return 0;
     };
     return b;
@@ -108,7 +109,7 @@ struct Bench {
     }
     void Request(int mode) {
         generator.Request().mode = mode;
-        generator.BuildDrawing(-1);
+        generator.BuildDrawing(DM_CLEAR_DETAIL);
         generator.RequestRedraw();
     }
     bool Settle() {
@@ -129,11 +130,11 @@ TEST(Generator, TwoRequestsWithinTheDebounceGiveOneBuildOfTheLater) {
     Bench bench(TracingBuilders(trace), 250ms);
     bench.generator.SetCurrentRoute(&route);
     bench.generator.Request().station = 50;
-    bench.Request(2);
+    bench.Request(DM_PROFILE);
     std::this_thread::sleep_for(10ms);
-    bench.Request(22);
+    bench.Request(DM_CROSS_SECTION);
     ASSERT_TRUE(bench.Settle());
-    EXPECT_EQ(trace.Built(), (std::vector<int>{22}));
+    EXPECT_EQ(trace.Built(), (std::vector<int>{DM_CROSS_SECTION}));
     EXPECT_EQ(bench.notices, kFinished);
     EXPECT_EQ(bench.generator.GraphState(), ondrava::kGraphBuilt);
     EXPECT_EQ(bench.generator.DrawListSet(), 2);
@@ -147,13 +148,13 @@ TEST(Generator, CancelledBuildShowsNothing) {
     BuildStraightRoute(route, 100);
     Bench bench(TracingBuilders(trace, 5000), 1ms);
     bench.generator.SetCurrentRoute(&route);
-    bench.Request(2);
+    bench.Request(DM_PROFILE);
     ASSERT_TRUE(
         bench.queue.RunUntil([&] { return bench.generator.GraphState() == ondrava::kGraphBuilding; }));
     // A page without a drawing of its own (the inverse computation page) overtakes the profile.
-    bench.Request(ondrava::DrawModeForDataKind(-202));
+    bench.Request(kModeWithoutDrawing);
     ASSERT_TRUE(bench.Settle());
-    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{2}));
+    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{DM_PROFILE}));
     EXPECT_EQ(bench.generator.DetailList().EntityCount(), 0);
     EXPECT_EQ(bench.generator.DrawListSet(), 1);
     EXPECT_EQ(bench.notices, (std::vector<Notice>{{0, 1}, {0, 0}, {0, 1}, {0, 0}, {0, 2}, {15, 0}}));
@@ -165,14 +166,14 @@ TEST(Generator, StopDuringASlowBuildReturnsAfterTheThreadEnded) {
     BuildStraightRoute(route, 100);
     Bench bench(TracingBuilders(trace, 100000), 1ms);
     bench.generator.SetCurrentRoute(&route);
-    bench.Request(2);
+    bench.Request(DM_PROFILE);
     while (!trace.inSlowBuild)
         std::this_thread::sleep_for(1ms);
     const auto before = std::chrono::steady_clock::now();
     bench.generator.Exit();
     EXPECT_FALSE(trace.inSlowBuild); // the builder returned before Exit did
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
-    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{2}));
+    EXPECT_EQ(trace.Cancelled(), (std::vector<int>{DM_PROFILE}));
     bench.queue.RunQueued(); // the dropped result changes nothing
     EXPECT_EQ(bench.generator.DetailList().EntityCount(), 0);
     EXPECT_FALSE(bench.generator.StartWorker());
@@ -184,16 +185,16 @@ TEST(Generator, PlanBuildLeavesThePageRequestAlone) {
     BuildMixedRoute(route);
     Bench bench(TracingBuilders(trace, 5), 1ms);
     bench.generator.SetCurrentRoute(&route);
-    bench.generator.Request().mode = 2;
+    bench.generator.Request().mode = DM_PROFILE;
     ASSERT_TRUE(bench.generator.StartPlanBuild());
-    bench.generator.BuildDrawing(-1);
+    bench.generator.BuildDrawing(DM_CLEAR_DETAIL);
     bench.generator.RequestRedraw();
     ASSERT_TRUE(bench.Settle());
-    EXPECT_EQ(bench.generator.Request().mode, 2);
+    EXPECT_EQ(bench.generator.Request().mode, DM_PROFILE);
     EXPECT_EQ(bench.generator.PlanList().lines.size(), 7u);
     EXPECT_EQ(bench.generator.DetailList().lines.size(), 5u);
     EXPECT_EQ(bench.generator.DrawListSet(), 2);
-    EXPECT_EQ(bench.generator.DetailMode(), 2);
+    EXPECT_EQ(bench.generator.DetailMode(), DM_PROFILE);
 
     CGraphGenerator idle;
     EXPECT_FALSE(idle.StartPlanBuild()); // no route, no worker
@@ -223,7 +224,7 @@ TEST(Generator, BridgeItemEditsApplyAtOnceInOrder) {
     CRoute route(nullptr);
     Bench bench(TracingBuilders(trace), 100ms);
     bench.generator.SetCurrentRoute(BridgeRoute(route));
-    bench.Request(5);
+    bench.Request(DM_BRIDGE_PLAN);
     ASSERT_TRUE(bench.Settle());
     ASSERT_EQ(PointTags(bench.generator.DetailList()),
               (std::vector<std::pair<double, int>>{{0, 0x40000000}, {10, 0x40000001}, {20, 0x40000002}}));
@@ -232,26 +233,26 @@ TEST(Generator, BridgeItemEditsApplyAtOnceInOrder) {
     // Delete item 1, then insert before item 0, well within the debounce time.
     route.DeleteRecord(RK_BRIDGE_ITEMS, 1, 0);
     bench.generator.Request().recordIndex = 1;
-    bench.generator.Request().mode = 14;
+    bench.generator.Request().mode = DM_BRIDGE_ITEM_DELETE;
     bench.generator.RequestRedraw();
     BRIDGE_ITEM inserted{};
     inserted.Mile = 5;
     route.AddRecord(RK_BRIDGE_ITEMS, inserted, 0, 0);
     bench.generator.Request().recordIndex = 0;
-    bench.generator.Request().mode = 15;
+    bench.generator.Request().mode = DM_BRIDGE_ITEM_INSERT;
     bench.generator.RequestRedraw();
     // By hand: item 0 (at 0) became item 1, old item 2 (at 20) item 1 and then 2; item 1's point went.
     EXPECT_EQ(PointTags(bench.generator.DetailList()),
               (std::vector<std::pair<double, int>>{{0, 0x40000001}, {20, 0x40000002}}));
     // The delete notifies as a finished build; the insert, with nothing drawn, not at all.
     EXPECT_EQ(bench.notices, (std::vector<Notice>{{0, 0}, {0, 2}, {15, 0}}));
-    EXPECT_EQ(bench.generator.TakenMode(), 14);
+    EXPECT_EQ(bench.generator.TakenMode(), DM_BRIDGE_ITEM_DELETE);
     EXPECT_FALSE(bench.generator.BuildsPending());
 
-    // Mode 15 alone from idle: tags move, no notice, the state stays 0.
+    // An insert alone from idle: tags move, no notice, the state stays 0.
     bench.generator.SetGraphState(ondrava::kGraphIdle);
     bench.notices.clear();
-    bench.generator.Request().mode = 15;
+    bench.generator.Request().mode = DM_BRIDGE_ITEM_INSERT;
     bench.generator.RequestRedraw();
     EXPECT_TRUE(bench.notices.empty());
     EXPECT_EQ(bench.generator.GraphState(), ondrava::kGraphIdle);
@@ -264,18 +265,18 @@ TEST(Generator, EditWhileThePageIsPendingRestartsItFromTheEditedRoute) {
     CRoute route(nullptr);
     Bench bench(TracingBuilders(trace), 50ms);
     bench.generator.SetCurrentRoute(BridgeRoute(route));
-    bench.Request(5); // snapshot taken: item 0 at 0
+    bench.Request(DM_BRIDGE_PLAN); // snapshot taken: item 0 at 0
     BRIDGE_ITEM item;
     route.GetBridgeItem(&item, 0, 0);
     item.Mile = 99;
     route.SetBridgeItem(item, 0, 0, -1);
     bench.generator.Request().recordIndex = 0;
-    bench.generator.Request().mode = 13;
+    bench.generator.Request().mode = DM_BRIDGE_ITEM_UPDATE;
     bench.generator.RequestRedraw();
     ASSERT_TRUE(bench.Settle());
     EXPECT_EQ(PointTags(bench.generator.DetailList()),
               (std::vector<std::pair<double, int>>{{99, 0x40000000}, {10, 0x40000001}, {20, 0x40000002}}));
-    EXPECT_EQ(bench.generator.TakenMode(), 5);
+    EXPECT_EQ(bench.generator.TakenMode(), DM_BRIDGE_PLAN);
 }
 
 // Which builder each mode runs, with which arguments.
@@ -317,24 +318,24 @@ TEST(Generator, ModesDispatchToTheirBuilders) {
         int index;
         int result;
         std::vector<std::string> calls;
-        int lines; // the reference line of mode 21
+        int lines; // the reference line of DM_SLOPE_FACTORS
     };
     const Case cases[] = {
-        {19, 500, 0, 0, 0, {"section -1000000000.000000"}, 0},
-        {22, 1e9, 0, 0, 0, {"section -1000000000.000000"}, 0},
-        {22, 500, 0, 0, 0, {"section 500.000000"}, 0},
-        {23, 500, 0, 0, 0, {"section 500.000000"}, 0},
-        {23, 500, 3, 0, 0, {"super 3"}, 0},
-        {21, 0, 0, 4, 0, {"factors 4"}, 1},
-        {7, 0, 0, 0, 0, {"tunnel 42.500000 -1 1000000000.000000 0"}, 0},
-        {7, 0, 0, 5, 0, {}, 0}, // no such change point
-        {35, 77, 0, 0, 0, {"tunnel 77.000000 -1 1000000000.000000 0"}, 0},
-        {16, 0, 0, 0, 7, {"measured 0 6 0.000000", "measured 1 6 40.000000"}, 0},
-        {33, 0, 0, 2, 0, {"measured 2 6 0.000000"}, 0},
-        {33, 0, 0, 9, 0, {"measured -1 6 0.000000"}, 0},
-        {27, 0, 0, 3, 0, {"network 27 3"}, 0},
-        {0, 0, 0, 0, 0, {}, 0},
-        {-202, 0, 0, 0, 0, {}, 0},
+        {DM_TRANSECT, 500, 0, 0, 0, {"section -1000000000.000000"}, 0},
+        {DM_CROSS_SECTION, 1e9, 0, 0, 0, {"section -1000000000.000000"}, 0},
+        {DM_CROSS_SECTION, 500, 0, 0, 0, {"section 500.000000"}, 0},
+        {DM_SUPERELEVATION, 500, 0, 0, 0, {"section 500.000000"}, 0},
+        {DM_SUPERELEVATION, 500, 3, 0, 0, {"super 3"}, 0},
+        {DM_SLOPE_FACTORS, 0, 0, 4, 0, {"factors 4"}, 1},
+        {DM_TUNNEL_TEMPLATE_CHANGE, 0, 0, 0, 0, {"tunnel 42.500000 -1 1000000000.000000 0"}, 0},
+        {DM_TUNNEL_TEMPLATE_CHANGE, 0, 0, 5, 0, {}, 0}, // no such change point
+        {DM_TUNNEL_SECTION, 77, 0, 0, 0, {"tunnel 77.000000 -1 1000000000.000000 0"}, 0},
+        {DM_TUNNEL_SECTIONS, 0, 0, 0, 7, {"measured 0 6 0.000000", "measured 1 6 40.000000"}, 0},
+        {DM_TUNNEL_MEASURED, 0, 0, 2, 0, {"measured 2 6 0.000000"}, 0},
+        {DM_TUNNEL_MEASURED, 0, 0, 9, 0, {"measured -1 6 0.000000"}, 0},
+        {DM_NET_TRIANGLES, 0, 0, 3, 0, {"network 27 3"}, 0},
+        {DM_PLAN, 0, 0, 0, 0, {}, 0},
+        {kModeWithoutDrawing, 0, 0, 0, 0, {}, 0},
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -358,12 +359,9 @@ TEST(Generator, ModesDispatchToTheirBuilders) {
             EXPECT_EQ(line.y2, -2);
         }
     }
-    EXPECT_EQ(ondrava::DrawListSetForMode(-202, 2), 1);
-    EXPECT_EQ(ondrava::DrawListSetForMode(-1, 2), 2);
-    EXPECT_EQ(ondrava::DrawListSetForMode(5, 2), 3);
-    EXPECT_EQ(ondrava::DrawModeForDataKind(-201), 22);
-    EXPECT_EQ(ondrava::DrawModeForDataKind(-1031), 24);
-    EXPECT_EQ(ondrava::DrawModeForDataKind(-203), 35);
+    EXPECT_EQ(ondrava::DrawListSetForMode(kModeWithoutDrawing, 2), 1);
+    EXPECT_EQ(ondrava::DrawListSetForMode(DM_CLEAR_DETAIL, 2), 2);
+    EXPECT_EQ(ondrava::DrawListSetForMode(DM_BRIDGE_PLAN, 2), 3);
 }
 
 // Random requests, renders reading the lists, plan rebuilds, in-place edits and route swaps that free
@@ -392,7 +390,17 @@ TEST(Generator, StressEndsWithTheLastRequestBuilt) {
         bench.generator.SetCurrentRoute(route.get());
         bench.generator.Request().planSwitch1 = 1;
         bench.generator.Request().planSwitch2 = 1;
-        const int modes[] = {0, 2, 5, 19, 22, -202, 13, 14, 15};
+        const int modes[] = {
+            DM_PLAN,
+            DM_PROFILE,
+            DM_BRIDGE_PLAN,
+            DM_TRANSECT,
+            DM_CROSS_SECTION,
+            kModeWithoutDrawing,
+            DM_BRIDGE_ITEM_UPDATE,
+            DM_BRIDGE_ITEM_DELETE,
+            DM_BRIDGE_ITEM_INSERT,
+        };
         for (int step = 0; step < 1500; ++step) {
             switch (pick(6)) {
             case 0: {
@@ -418,7 +426,7 @@ TEST(Generator, StressEndsWithTheLastRequestBuilt) {
                     route->SetBridgeItem(item, 0, 0, -1);
                 }
                 bench.generator.Request().recordIndex = 0;
-                bench.generator.Request().mode = 13;
+                bench.generator.Request().mode = DM_BRIDGE_ITEM_UPDATE;
                 bench.generator.RequestRedraw();
                 break;
             }
@@ -436,12 +444,13 @@ TEST(Generator, StressEndsWithTheLastRequestBuilt) {
         }
         bench.generator.Request().station = 33;
         bench.generator.StartPlanBuild();
-        bench.Request(5);
+        bench.Request(DM_BRIDGE_PLAN);
         ASSERT_TRUE(bench.Settle());
 
         CGraphData plan, detail;
         ASSERT_EQ(BuildPlanNow(bench.generator.Request(), plan, builders), 0);
-        std::unique_ptr<GraphSnapshot> last = ondrava::FreezeGraphRequest(bench.generator.Request(), 5, 1);
+        std::unique_ptr<GraphSnapshot> last =
+            ondrava::FreezeGraphRequest(bench.generator.Request(), DM_BRIDGE_PLAN, 1);
         GraphBuild build{*last, detail, ondrava::CancelToken()};
         ASSERT_EQ(ondrava::BuildDrawing(build, builders), 0);
         ExpectSameLists(bench.generator.PlanList(), plan);
@@ -450,7 +459,7 @@ TEST(Generator, StressEndsWithTheLastRequestBuilt) {
 
         // Stop in the middle of a plan build and a page build.
         bench.generator.StartPlanBuild();
-        bench.Request(2);
+        bench.Request(DM_PROFILE);
     }
 }
 

@@ -19,15 +19,14 @@
 
 namespace {
 
+using namespace ondrava;
 using namespace ondrava::test;
-using ondrava::GraphBuild;
-using ondrava::GraphBuilders;
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-// A view over a generator whose page builders copy a scene the test sets: mode 2 shows it alone
-// (list set 2), mode 3 over the plan (set 3), bridge items (mode 13) add a point; the plan is the
-// program's.
+// A view over a generator whose page builders copy a scene the test sets: DM_PROFILE shows it alone
+// (list set 2), DM_STRUCTURES over the plan (set 3), a bridge-item update adds a point; the plan is
+// the program's.
 class ViewBench {
 public:
     explicit ViewBench(QSize size = QSize(400, 300)) : host_(Builders()) {
@@ -57,7 +56,7 @@ public:
     void Show(int mode, std::function<void(CGraphData&)> scene) {
         scene_ = std::move(scene);
         Generator().Request().mode = mode;
-        Generator().BuildDrawing(-1);
+        Generator().BuildDrawing(DM_CLEAR_DETAIL);
         Generator().RequestRedraw();
         WaitTaken();
     }
@@ -107,7 +106,7 @@ private:
 TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
     ViewBench bench;
     QSignalSpy notices(&bench.View(), &CModifyView::graphNotice);
-    bench.Show(2, nullptr);
+    bench.Show(DM_PROFILE, nullptr);
     const auto& t = bench.T();
     EXPECT_EQ(t.W, 400);
     EXPECT_EQ(t.H, 300);
@@ -135,7 +134,7 @@ TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
 
 TEST(ModifyView, RedLineInksItsPath) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0x0000FF, 1, 0, 0, 1, 0, 0, 100, 0); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0x0000FF, 1, 0, 0, 1, 0, 0, 100, 0); });
     const auto& t = bench.T();
     EXPECT_EQ(bench.View().EntityCount(), 1);
     EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kExportToCad)->isEnabled());
@@ -146,7 +145,7 @@ TEST(ModifyView, RedLineInksItsPath) {
 
 TEST(ModifyView, WhatIsTooSmallIsLeftOut) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) {
+    bench.Show(DM_PROFILE, [](CGraphData& list) {
         list.AddLine(0, 1, 0, 0, 1, 10, 10, 11, 11);        // one pixel each way
         list.AddCircle(0, 1, 0, 0, 1, 0, 50, 50, 1.9);      // radius 1.9 pixels
         list.AddText(0, 0, 1, 5, 3, "ABC", 0, 100, 100, 0); // 5 pixels high
@@ -179,7 +178,7 @@ TEST(ModifyView, WhatIsTooSmallIsLeftOut) {
 TEST(ModifyView, FilledAndOutlineCircles) {
     ViewBench bench;
     for (int filled : {0, 1}) {
-        bench.Show(2, [filled](CGraphData& list) {
+        bench.Show(DM_PROFILE, [filled](CGraphData& list) {
             list.AddCircle(0x00FF00, 1, 0, 0, 1, 0, 0, 0, 40)->filled = filled;
         });
         auto& t = bench.T();
@@ -208,7 +207,7 @@ void Wheel(QWidget& widget, QPoint at, int delta, int sideways = 0) {
 
 TEST(ModifyView, WheelOutAndInRestoresTheScaleAndKeepsTheCursorPoint) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 100, 200, 900, 600); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 100, 200, 900, 600); });
     auto& t = bench.T();
     const double s0 = t.s;
     const QPoint cursor(150, 120);
@@ -228,11 +227,11 @@ TEST(ModifyView, WheelOutAndInRestoresTheScaleAndKeepsTheCursorPoint) {
 
 TEST(ModifyView, APanCutShortByANewDrawingIsDropped) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
     bench.View().OnPan();
     QTest::mousePress(&bench.View(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(&bench.View(), QPoint(130, 90));
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
     auto& t = bench.T();
     const double ox = t.ox, oy = t.oy;
     // Pan again with a click that does not move: nothing of the first drag comes back.
@@ -245,7 +244,7 @@ TEST(ModifyView, APanCutShortByANewDrawingIsDropped) {
 
 TEST(ModifyView, PanMovesTheOrigin) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 50, 50); });
     auto& t = bench.T();
     const double ox = t.ox, oy = t.oy, s = t.s;
     bench.View().OnPan();
@@ -268,7 +267,7 @@ TEST(ModifyView, PanMovesTheOrigin) {
 
 TEST(ModifyView, WindowZoomFitsTheBox) {
     ViewBench bench;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 1000, 500); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 1000, 500); });
     auto& t = bench.T();
     bench.View().OnWindowZoom();
     EXPECT_TRUE(bench.View().ToolBar()->Action(CModifyViewToolBar::kWindowZoom)->isChecked());
@@ -286,20 +285,20 @@ TEST(ModifyView, WindowZoomFitsTheBox) {
 
 TEST(ModifyView, ItemEditsKeepTheZoomOtherDrawingsRefit) {
     ViewBench bench;
-    bench.Show(3, [](CGraphData& list) { list.AddCircle(0, 1, 0, 0, 1, 0, 500, 500, 100); });
+    bench.Show(DM_STRUCTURES, [](CGraphData& list) { list.AddCircle(0, 1, 0, 0, 1, 0, 500, 500, 100); });
     auto& t = bench.T();
     const double fitted = t.s;
     bench.View().OnZoomIn();
     const double zoomed = t.s;
     EXPECT_NEAR(zoomed, fitted / 1.2, 1e-12);
     bench.Generator().Request().recordIndex = 0;
-    bench.Generator().Request().mode = 13;
+    bench.Generator().Request().mode = DM_BRIDGE_ITEM_UPDATE;
     bench.Generator().RequestRedraw();
     bench.WaitTaken();
-    EXPECT_EQ(bench.Generator().TakenMode(), 13);
+    EXPECT_EQ(bench.Generator().TakenMode(), DM_BRIDGE_ITEM_UPDATE);
     EXPECT_EQ(t.s, zoomed);
     EXPECT_EQ(bench.Generator().DetailList().circles.size(), 2u);
-    bench.Show(2, [](CGraphData& list) { list.AddCircle(0, 1, 0, 0, 1, 0, 500, 500, 100); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddCircle(0, 1, 0, 0, 1, 0, 500, 500, 100); });
     EXPECT_DOUBLE_EQ(t.s, fitted);
 }
 
@@ -307,7 +306,7 @@ TEST(ModifyView, ItemEditsKeepTheZoomOtherDrawingsRefit) {
 TEST(ModifyView, TheWholeDrawingShowsTheNamesAlongItsEdges) {
     ViewBench bench;
     // A line 1000 up with point names at its ends, placed as the plan places them.
-    bench.Show(2, [](CGraphData& list) {
+    bench.Show(DM_PROFILE, [](CGraphData& list) {
         list.AddLine(0, 1, 0, 0, 1, 0, 0, 0, 1000);
         list.AddText(0, 1, 3, 16, 8, "QD", 1, 2, -8, 0);
         list.AddText(0, 1, 3, 16, 8, "ZD", 1, 2, 992, 0);
@@ -334,7 +333,7 @@ TEST(ModifyView, APlanDrawnAgainIsShownWhole) {
     generator.SetCurrentRoute(&curves);
     generator.Request().planSwitch2 = 1;
     generator.Request().planSetting3 = 100;
-    generator.Request().mode = 0;
+    generator.Request().mode = DM_PLAN;
     ASSERT_TRUE(generator.StartPlanBuild());
     bench.WaitTaken();
     for (int i = 0; i < 5; ++i)
@@ -356,7 +355,7 @@ TEST(ModifyView, ProfileReadoutDividesByTheExaggeration) {
     ViewBench bench;
     QSignalSpy readout(&bench.View(), &CModifyView::readout);
     bench.Generator().Request().profileExaggeration = 10;
-    bench.Show(2, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 100, 2000); });
+    bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0, 1, 0, 0, 1, 0, 0, 100, 2000); });
     auto& t = bench.T();
     t.oy = 1000 - (t.T - 100) * t.s; // drawn height 1000 at client row 100
     QTest::mouseMove(&bench.View(), QPoint(50, 100));
@@ -368,7 +367,8 @@ TEST(ModifyView, ProfileReadoutDividesByTheExaggeration) {
 
 TEST(ModifyView, OverlayInSurveyCoordinatesIsCentredOverAnEmptyPlan) {
     ViewBench bench;
-    bench.Show(3, [](CGraphData& list) { list.AddCircle(0xFF, 1, 0, 0, 1, 0, 500000, 3000000, 5); });
+    bench.Show(DM_STRUCTURES,
+               [](CGraphData& list) { list.AddCircle(0xFF, 1, 0, 0, 1, 0, 500000, 3000000, 5); });
     EXPECT_EQ(bench.Generator().DrawListSet(), 3);
     EXPECT_EQ(bench.Generator().PlanList().EntityCount(), 0);
     const auto& t = bench.T();
@@ -380,7 +380,7 @@ TEST(ModifyView, OverlayInSurveyCoordinatesIsCentredOverAnEmptyPlan) {
 TEST(ModifyView, TinyPanesFitToAFiniteScale) {
     for (QSize size : {QSize(0, 0), QSize(15, 15)}) {
         ViewBench bench(size);
-        bench.Show(2, [](CGraphData& list) {
+        bench.Show(DM_PROFILE, [](CGraphData& list) {
             list.AddLine(0, 1, 0, 0, 1, 0, 0, 100, 100);
             list.AddText(0, 0, 1, 2, 1, "K1", 0, 5, 5, 30);
         });

@@ -25,7 +25,7 @@ protected:
         doc.m_nDataKind = kind;
         grid.DeleteAllItems();
         grid.SetFixedRowCount(fixedRows);
-        grid.SetFixedColumnCount(COndravaPcView::IsInputPage(kind) ? 1 : 0);
+        grid.SetFixedColumnCount(IsInputPage(kind) ? 1 : 0);
         ASSERT_EQ(view.SetGridSize(fixedRows, columns), 1);
     }
     // Appends rows through the row factory; returns the last one.

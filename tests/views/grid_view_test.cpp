@@ -310,7 +310,7 @@ TEST_F(SelectionTest, StationsOfSelectedRowsGoToTheSectionStationOnly) {
         EXPECT_EQ(doc.m_dSectionStation, c.station);
         EXPECT_EQ(doc.m_dStartChainage, 500.0);
     }
-    EXPECT_EQ(doc.m_nCurrentRecord, 7); // from -203
+    EXPECT_EQ(doc.m_nCurrentRecord, 7); // from the section-query page
     // The start row of the plate pages and an empty row have no station.
     Page(DK_PLATE_WIDTH, 6, 2);
     Rows(2);
@@ -331,7 +331,7 @@ TEST_F(SelectionTest, StationsOfSelectedRowsGoToTheSectionStationOnly) {
 
 TEST_F(SelectionTest, RecordRowsSetTheLocateBox) {
     doc.m_nAspectRatio = 10;
-    // -105: grade point 0 at chainage 250, elevation 12.5: centred at (125, 250).
+    // The profile page: grade point 0 at chainage 250, elevation 12.5: centred at (125, 250).
     route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{250.0, 12.5, 0.0});
     Page(DK_PROFILE, 4);
     Rows(2);
@@ -340,7 +340,8 @@ TEST_F(SelectionTest, RecordRowsSetTheLocateBox) {
     EXPECT_EQ(doc.m_locateBox[0], 125.0);
     EXPECT_EQ(doc.m_locateBox[1], 250.0);
 
-    // -104: a straight north from (100, 200), 100 long: its box (100..200, 200..200) widened by 20.
+    // The element page: a straight north from (100, 200), 100 long: its box (100..200, 200..200) widened
+    // by 20.
     route->alignmentMethod = 1;
     ROAD_ELEMENT element{};
     element.N = 100.0;
@@ -356,7 +357,7 @@ TEST_F(SelectionTest, RecordRowsSetTheLocateBox) {
     EXPECT_NEAR(doc.m_locateBox[2], 220.0, 1e-9);
     EXPECT_NEAR(doc.m_locateBox[3], 220.0, 1e-9);
 
-    // -101: the control point of the row.
+    // The control points page: the control point of the row.
     doc.m_controlPointSet.AddPoint(Point("K1", 3000.5, 4000.25, 1.0));
     Page(DK_CONTROL_POINTS, 6);
     Rows(2);

@@ -37,9 +37,6 @@ constexpr int kLabelStep = 18;
 constexpr int kTreeLeft = 25;
 constexpr int kTreeTop = 2;
 
-// Pages from this code upwards have a drawing under the grid.
-constexpr int kFirstDrawnPage = -9999;
-
 QPixmap ImagePixmap(int image) {
     QStyle* style = QApplication::style();
     QStyle::StandardPixmap which = QStyle::SP_FileIcon;
@@ -213,7 +210,7 @@ void CLeftView::ShowResultTree() {
 void CLeftView::ShowRightColumnFor(int dataKind) {
     if (host_ == nullptr) return;
     host_->RestoreRightRows();
-    host_->ShowGraphicsWindow(1, dataKind >= kFirstDrawnPage);
+    host_->ShowGraphicsWindow(1, ShowsDrawingPane(dataKind));
 }
 
 void CLeftView::OnShowDataInput() {

@@ -147,8 +147,8 @@ protected:
     virtual void OnTabActivated();
     // Hides the input tree and shows the result tree (m_bResultTree set).
     void ShowResultTree();
-    // The right column after a page was chosen: hidden rows back, the drawing row shown for pages of
-    // -9999 and above.
+    // The right column after a page was chosen: hidden rows back, the drawing row shown for pages that
+    // have one (ShowsDrawingPane).
     void ShowRightColumnFor(int dataKind);
 
     void paintEvent(QPaintEvent* event) override;

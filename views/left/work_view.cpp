@@ -205,11 +205,11 @@ void CWorkView::RegisterCommands() {
         ui.Enable(Editable() && m_routeCombo->count() > 0 && m_routeCombo->currentIndex() >= 0);
     });
     OnUpdateCommand(kAddItemCommand, [this](CCmdUI& ui) {
-        ui.Enable(Editable() && GetItemGroup() < -100 && m_bResultTree == 0);
+        ui.Enable(Editable() && GetItemGroup() < DK_INPUT_ROOT && m_bResultTree == 0);
     });
     OnUpdateCommand(kDeleteItemCommand, [this](CCmdUI& ui) {
         const int parent = GetParentGroup();
-        ui.Enable(Editable() && parent < -100 && parent != DK_TUNNEL_POINTS && m_bResultTree == 0);
+        ui.Enable(Editable() && parent < DK_INPUT_ROOT && parent != DK_TUNNEL_POINTS && m_bResultTree == 0);
     });
     // The route exchange dialog is not part of this program yet.
     OnUpdateCommand(kDataExchangeCommand, [](CCmdUI& ui) { ui.Enable(false); });
@@ -335,8 +335,8 @@ void CWorkView::BuildInputTree(CRoute& route) {
     AddTreeItem(root, U("边坡参数"), DK_SLOPE_PARAMS, false);
 
     QTreeWidgetItem* slopes = AddTreeItem(root, U("边坡模板"), 0, true);
-    QTreeWidgetItem* fill = AddTreeItem(slopes, U("填方"), -123, true);
-    QTreeWidgetItem* cut = AddTreeItem(slopes, U("挖方"), -124, true);
+    QTreeWidgetItem* fill = AddTreeItem(slopes, U("填方"), DK_SLOPE_FILL, true);
+    QTreeWidgetItem* cut = AddTreeItem(slopes, U("挖方"), DK_SLOPE_CUT, true);
     for (int i = 0; i < route.GetRecordCount(RK_SIDE_SLOPES); ++i) {
         SIDE_SLOPE slope{};
         if (route.GetSideSlope(&slope, i) != 1) continue;
@@ -475,10 +475,10 @@ bool CWorkView::RebuildTrees() {
 
     if (ondrava::CGraphGenerator* generator = doc->GraphGenerator()) {
         generator->SetCurrentRoute(nullptr);
-        generator->BuildDrawing(ondrava::kDrawClearPlan);
-        generator->BuildDrawing(ondrava::kDrawClearDetail);
+        generator->BuildDrawing(ondrava::DM_CLEAR_PLAN);
+        generator->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
         generator->SetCurrentRoute(route);
-        generator->Request().mode = ondrava::kDrawPlan;
+        generator->Request().mode = ondrava::DM_PLAN;
         generator->StartPlanBuild();
     }
     doc->m_nLocateMode = 0;
@@ -502,8 +502,8 @@ int CWorkView::GetParentGroup(QTreeWidgetItem* item) const {
     case DK_TUNNEL_EXCAVATION:
     case DK_TUNNEL_GROUP:
         return parentData;
-    case -123:
-    case -124:
+    case DK_SLOPE_FILL:
+    case DK_SLOPE_CUT:
         return DK_SLOPE_TEMPLATE;
     default:
         break;
@@ -516,8 +516,8 @@ int CWorkView::GetItemGroup(QTreeWidgetItem* item) const {
     if (item == nullptr) item = InputTree()->currentItem();
     if (item == nullptr) return 0;
     const int data = ItemData(item);
-    if (data == DK_PIER_TEMPLATES || data == DK_BRIDGE_GROUP || data == -124 || data == -123 ||
-        InRange(data, -114, -110))
+    if (data == DK_PIER_TEMPLATES || data == DK_BRIDGE_GROUP || data == DK_SLOPE_CUT ||
+        data == DK_SLOPE_FILL || InRange(data, DK_TUNNEL_TEMPLATE_FOLDER, DK_TUNNEL_GROUP))
         return data;
     if (data == DK_PIER_LAYOUT) return 0;
     if (item->parent() != nullptr && ItemData(item->parent()) == DK_PIER_TEMPLATES) return DK_PIER_TEMPLATES;
@@ -678,7 +678,7 @@ void CWorkView::OnSelChangedInputTree() {
             doc->m_nDataKind = DK_SLOPE_TEMPLATE;
             doc->m_nCurrentRecord = data;
         } else if (InRange(group, DK_TUNNEL_LINING, DK_TUNNEL_EXCAVATION)) {
-            doc->m_nDataKind = -114;
+            doc->m_nDataKind = DK_TUNNEL_TEMPLATE_FOLDER;
         }
         ShowPane(Pane::Route);
     }
@@ -705,7 +705,7 @@ std::unique_ptr<QMenu> CWorkView::InputTreeMenu(QTreeWidgetItem* item) {
     if (item == nullptr) return nullptr;
     SelectInputItem(item);
     const int group = GetItemGroup(item);
-    if (group >= -100 || group == DK_TUNNEL_POINTS) return nullptr;
+    if (group >= DK_INPUT_ROOT || group == DK_TUNNEL_POINTS) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
     auto add = [this, &menu](const char* text, int id) {
         QAction* action = menu->addAction(U(text));
@@ -717,7 +717,7 @@ std::unique_ptr<QMenu> CWorkView::InputTreeMenu(QTreeWidgetItem* item) {
     QAction* remove = add("删除项目(&D)", kDeleteItemCommand);
     menu->addSeparator();
     QAction* rename = add("重命名项目(&R)", kRenameItemCommand);
-    if (GetParentGroup(item) >= -99) {
+    if (GetParentGroup(item) > DK_INPUT_ROOT) {
         remove->setEnabled(false);
         rename->setEnabled(false);
     }
@@ -772,7 +772,7 @@ void CWorkView::OnAddRoute() {
     doc->SetModifiedFlag();
     doc->m_nLocateMode = 0;
     if (ondrava::CGraphGenerator* generator = doc->GraphGenerator())
-        generator->BuildDrawing(ondrava::kDrawClearDetail);
+        generator->BuildDrawing(ondrava::DM_CLEAR_DETAIL);
     doc->UpdateAllViews(this, 1);
 }
 
@@ -808,8 +808,8 @@ void CWorkView::OnAddItem() {
     QTreeWidgetItem* selected = InputTree()->currentItem();
     if (route == nullptr || selected == nullptr) return;
     int group = GetItemGroup(selected);
-    if (group >= -100) group = GetParentGroup(selected);
-    if (group >= -100) return;
+    if (group >= DK_INPUT_ROOT) group = GetParentGroup(selected);
+    if (group >= DK_INPUT_ROOT) return;
     // The group item that holds the new object: the selection itself when it is that group.
     QTreeWidgetItem* target = ItemData(selected) == group ? selected : selected->parent();
     if (group == DK_SLOPE_TEMPLATE) target = selected->parent();
@@ -827,8 +827,8 @@ void CWorkView::OnAddItem() {
     };
 
     QTreeWidgetItem* added = nullptr;
-    if (targetData == -123 || targetData == -124) {
-        const bool cut = targetData == -124;
+    if (targetData == DK_SLOPE_FILL || targetData == DK_SLOPE_CUT) {
+        const bool cut = targetData == DK_SLOPE_CUT;
         const QString name = freeName(U(cut ? "挖%1" : "填%1"), [route](const char* gbk) {
             for (int i = 0; i < route->GetRecordCount(RK_SIDE_SLOPES); ++i) {
                 SIDE_SLOPE slope{};
@@ -945,7 +945,7 @@ void CWorkView::OnDeleteItem() {
     QTreeWidgetItem* item = InputTree()->currentItem();
     if (route == nullptr || item == nullptr) return;
     const int group = GetParentGroup(item);
-    if (group >= -99) return;
+    if (group > DK_INPUT_ROOT) return;
     if (Ask("您是否真的要删除该项目?") != IDYES) return;
     const int index = ItemData(item);
     int result = -1;

@@ -540,15 +540,15 @@ void CWorkView::OnPropertyChanged(CPropertyGridProperty* property) {
     if (doc == nullptr) return;
     const int kind = doc->m_nDataKind;
     // The pane that shows the property writes it. The page decides only for a property of no pane:
-    // a tunnel-template folder (-114) shows the route pane, and a result page keeps whichever pane
-    // the input tree chose last.
+    // a tunnel-template folder shows the route pane, and a result page keeps whichever pane the input
+    // tree chose last.
     Pane pane = Pane::Route;
     if (kind >= DK_PIER_TEMPLATES && kind <= DK_BRIDGE_GROUP)
         pane = Pane::Bridge;
     else if ((kind >= DK_TUNNEL_OFFSET && kind <= DK_TUNNEL_POINTS) || kind == DK_TUNNEL_GROUP ||
              kind == DK_SECTION_QUERY)
         pane = Pane::Tunnel;
-    else if (kind >= -114 && kind <= DK_TUNNEL_EXCAVATION)
+    else if (kind >= DK_TUNNEL_TEMPLATE_FOLDER && kind <= DK_TUNNEL_EXCAVATION)
         pane = Pane::TunnelTemplate;
     if (property != nullptr && property->GetGrid() != nullptr)
         for (Pane each : {Pane::Route, Pane::Bridge, Pane::Tunnel, Pane::TunnelTemplate})

@@ -150,13 +150,13 @@ TEST_F(LeftViewTest, ClickingATabShowsThatTabsViewOnly) {
 }
 
 TEST_F(LeftViewTest, SelectingEachTabInTurn) {
-    // The record view's page has a drawing (the profile, mode 2) that its tab asks for again.
+    // The record view's page has a drawing (the profile) that its tab asks for again.
     View(3)->InputTree()->setCurrentItem(AddTop(View(3)->InputTree(), "纵断面设计线", DK_PROFILE));
     int shown = 0;
     for (const int tab : {1, 2, 3, 0}) {
         SCOPED_TRACE(tab);
         PutSomethingInTheDetailList();
-        generator.Request().mode = -1;
+        generator.Request().mode = ondrava::DM_CLEAR_DETAIL;
         recorder.updates.clear();
         CLeftView* from = View(shown);
         from->SelectTab(tab);
@@ -167,7 +167,7 @@ TEST_F(LeftViewTest, SelectingEachTabInTurn) {
         EXPECT_EQ(recorder.updates.front(), std::make_pair(static_cast<CView*>(from), 1L));
         // The shown view chose its page and told the other views, the drawing request only on tab 3.
         EXPECT_EQ(recorder.updates.back(), std::make_pair(static_cast<CView*>(View(tab)), 0L));
-        EXPECT_EQ(generator.Request().mode, tab == 3 ? 2 : -1);
+        EXPECT_EQ(generator.Request().mode, tab == 3 ? ondrava::DM_PROFILE : ondrava::DM_CLEAR_DETAIL);
         EXPECT_FALSE(View(tab)->InputTree()->isHidden());
         shown = tab;
     }
@@ -256,7 +256,7 @@ TEST_F(LeftViewTest, ThePageDecidesTheRightColumn) {
     QTreeWidgetItem* line = AddTop(View(0)->InputTree(), "平面设计线", DK_JD_LINE);
     View(0)->InputTree()->setCurrentItem(line);
 
-    // Showing the results runs the result selection: a table below -9999 hides the drawing row.
+    // Showing the results runs the result selection: a result table hides the drawing row.
     View(0)->ResultTree()->setCurrentItem(curves);
     View(0)->OnShowResults();
     EXPECT_EQ(doc.m_nDataKind, DK_CURVE_TABLE);
@@ -313,7 +313,7 @@ TEST_F(LeftViewTest, FoldersOpenAndClose) {
     QTreeWidget* tree = View(0)->InputTree();
     QTreeWidgetItem* group = AddTop(tree, "边坡模板", 0);
     CLeftView::SetItemImage(group, CLeftView::kImageFolder, CLeftView::kImageFolder);
-    AddItem(group, "填方", -123);
+    AddItem(group, "填方", DK_SLOPE_FILL);
     group->setExpanded(true);
     EXPECT_EQ(CLeftView::ItemImage(group), CLeftView::kImageFolderOpen);
     group->setExpanded(false);
@@ -321,7 +321,7 @@ TEST_F(LeftViewTest, FoldersOpenAndClose) {
 
     // Expanding everything ("*" on the keyboard) reaches items without children too: a page stays a
     // page.
-    QTreeWidgetItem* page = AddTop(tree, "控制点", -101);
+    QTreeWidgetItem* page = AddTop(tree, "控制点", DK_CONTROL_POINTS);
     CLeftView::SetItemImage(page, CLeftView::kImagePage, CLeftView::kImagePageSelected);
     tree->expandAll();
     EXPECT_EQ(CLeftView::ItemImage(group), CLeftView::kImageFolderOpen);

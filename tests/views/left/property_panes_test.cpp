@@ -197,7 +197,7 @@ TEST_F(WorkViewTest, StartValuesOfTheRoutePane) {
     // Choosing the element method relabels the plan page.
     ASSERT_TRUE(Type(Prop("曲线形式"), "线元法"));
     EXPECT_EQ(Route().alignmentMethod, 1);
-    EXPECT_EQ(CLeftView::ItemData(Item({"平面设计线"})), -104);
+    EXPECT_EQ(CLeftView::ItemData(Item({"平面设计线"})), DK_ELEMENT_LINE);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(Prop("起算坐标X")->IsEnabled());
     EXPECT_TRUE(Prop("输入方式")->IsEnabled());
@@ -363,7 +363,7 @@ TEST_F(WorkViewTest, PaneEditsAreWrittenByTheirOwnPane) {
     BRIDGE stored{};
     ASSERT_EQ(Route().GetBridge(&stored, 0), 1);
     EXPECT_EQ(+stored.Length, 80.0);
-    EXPECT_EQ(doc.m_nDataKind, -10001);
+    EXPECT_EQ(doc.m_nDataKind, DK_CURVE_TABLE);
 }
 
 TEST_F(WorkViewTest, TunnelPaneFillsAndWritesBack) {

@@ -40,56 +40,62 @@ TEST_F(WorkViewTest, TreesOfAJdRouteWithEveryKindOfObject) {
     Rebuild();
 
     const std::vector<TreeRow> input = {
-        {0, "数据输入", -100},
-        {1, "控制点", -101},
-        {1, "断链数据", -102},
-        {1, "平面设计线", -103},
-        {1, "纵断面设计线", -105},
-        {1, "标准横断面", -106},
-        {1, "板块宽度变化", -108},
-        {1, "板块横坡变化", -109},
-        {1, "构筑物", -133},
-        {1, "边坡参数", -120},
+        {0, "数据输入", DK_INPUT_ROOT},
+        {1, "控制点", DK_CONTROL_POINTS},
+        {1, "断链数据", DK_BREAK_CHAINS},
+        {1, "平面设计线", DK_JD_LINE},
+        {1, "纵断面设计线", DK_PROFILE},
+        {1, "标准横断面", DK_TRANSECT},
+        {1, "板块宽度变化", DK_PLATE_WIDTH},
+        {1, "板块横坡变化", DK_PLATE_SLOPE},
+        {1, "构筑物", DK_CONSTRUCTS},
+        {1, "边坡参数", DK_SLOPE_PARAMS},
         {1, "边坡模板", 0},
-        {2, "填方", -123},
+        {2, "填方", DK_SLOPE_FILL},
         {3, "填0", 0},
         {3, "填1", 2},
-        {2, "挖方", -124},
+        {2, "挖方", DK_SLOPE_CUT},
         {3, "挖0", 1},
-        {1, "桥梁", -130},
+        {1, "桥梁", DK_BRIDGE_GROUP},
         {2, "B1", 0},
-        {3, "墩布置", -131},
-        {3, "墩台模板", -132},
+        {3, "墩布置", DK_PIER_LAYOUT},
+        {3, "墩台模板", DK_PIER_TEMPLATES},
         {4, "M0", 0},
         {1, "隧道断面模板", 0},
-        {2, "开挖线", -111},
+        {2, "开挖线", DK_TUNNEL_EXCAVATION},
         {3, "W0", 0},
         {3, "X5", 3},
-        {2, "初支", -112},
+        {2, "初支", DK_TUNNEL_PRIMARY},
         {3, "C0", 1},
-        {2, "二衬", -113},
+        {2, "二衬", DK_TUNNEL_LINING},
         {3, "E0", 2},
-        {1, "隧道", -110},
+        {1, "隧道", DK_TUNNEL_GROUP},
         {2, "T1", 0},
-        {3, "模板设置", -117},
-        {3, "中心线偏移", -118},
-        {3, "特征点", -115},
-        {3, "断面查询", -203},
+        {3, "模板设置", DK_TUNNEL_TEMPLATES},
+        {3, "中心线偏移", DK_TUNNEL_OFFSET},
+        {3, "特征点", DK_TUNNEL_POINTS},
+        {3, "断面查询", DK_SECTION_QUERY},
     };
     EXPECT_EQ(Dump(view.InputTree()), input);
     const std::vector<TreeRow> results = {
-        {0, "计算成果", -5000},          {1, "直曲表", -10001},
-        {1, "线元一览表", -10002},       {1, "纵坡及竖曲线表", -10004},
-        {1, "逐桩坐标表", -10003},       {1, "道路正算", -201},
-        {1, "道路反算", -202},           {1, "构筑物坐标表", -10006},
-        {1, "桥位坐标表", -10005},       {2, "B1", 0},
-        {1, "隧道中心点坐标表", -10007}, {2, "T1", 0},
+        {0, "计算成果", DK_RESULTS},
+        {1, "直曲表", DK_CURVE_TABLE},
+        {1, "线元一览表", DK_ELEMENT_TABLE},
+        {1, "纵坡及竖曲线表", DK_GRADE_TABLE},
+        {1, "逐桩坐标表", DK_STATION_TABLE},
+        {1, "道路正算", DK_FORWARD},
+        {1, "道路反算", DK_INVERSE},
+        {1, "构筑物坐标表", DK_CONSTRUCT_TABLE},
+        {1, "桥位坐标表", DK_BRIDGE_TABLE},
+        {2, "B1", 0},
+        {1, "隧道中心点坐标表", DK_TUNNEL_TABLE},
+        {2, "T1", 0},
     };
     EXPECT_EQ(Dump(view.ResultTree()), results);
 
     // "控制点" is chosen, the route's working indices are reset and the start is point 0's chainage.
     EXPECT_EQ(view.InputTree()->currentItem()->text(0).toStdString(), "控制点");
-    EXPECT_EQ(doc.m_nDataKind, -101);
+    EXPECT_EQ(doc.m_nDataKind, DK_CONTROL_POINTS);
     EXPECT_EQ(Route().CurrentBridge(), -1);
     EXPECT_EQ(Route().CurrentTunnel(), -1);
     EXPECT_EQ(Value("线路名"), "Road01");
@@ -101,7 +107,7 @@ TEST_F(WorkViewTest, TreesOfAJdRouteWithEveryKindOfObject) {
 TEST_F(WorkViewTest, ElementRouteShowsItsElementPageAndStartValues) {
     MakeElementRoute(1234.5);
     Rebuild();
-    EXPECT_EQ(CLeftView::ItemData(Item({"平面设计线"})), -104);
+    EXPECT_EQ(CLeftView::ItemData(Item({"平面设计线"})), DK_ELEMENT_LINE);
     EXPECT_DOUBLE_EQ(doc.m_dStartChainage, 1234.5);
     EXPECT_EQ(Value("起算点桩号"), "1234.500");
     EXPECT_EQ(Value("起算坐标X"), "5000.0000");
@@ -129,17 +135,17 @@ TEST_F(WorkViewTest, ChoosingAnItemSetsThePageTheIndicesAndThePane) {
     };
     const int any = -999; // m_nSelectedItem not looked at
     const std::vector<Case> cases = {
-        {{"控制点"}, -101, -1, any, -1, -1, Pane::Route},
-        {{"桥梁", "B1"}, -130, -1, any, 1, -1, Pane::Bridge},
-        {{"桥梁", "B1", "墩布置"}, -131, -1, 1, 1, -1, Pane::Bridge},
-        {{"桥梁", "B1", "墩台模板"}, -130, -1, 1, 1, -1, Pane::Bridge},
-        {{"桥梁", "B1", "墩台模板", "M0"}, -132, 0, 1, 1, -1, Pane::Bridge},
-        {{"隧道断面模板", "初支", "C0"}, -112, 1, any, any, any, Pane::TunnelTemplate},
-        {{"隧道断面模板", "开挖线"}, -114, -1, any, any, any, Pane::Route},
-        {{"隧道", "T1"}, -110, 0, 1, any, 1, Pane::Tunnel},
-        {{"隧道", "T1", "断面查询"}, -203, 0, 1, any, 1, Pane::Tunnel},
-        {{"隧道", "T0", "中心线偏移"}, -118, 0, 0, any, 0, Pane::Tunnel},
-        {{"边坡模板", "填方", "填0"}, -122, 0, any, any, any, Pane::Route},
+        {{"控制点"}, DK_CONTROL_POINTS, -1, any, -1, -1, Pane::Route},
+        {{"桥梁", "B1"}, DK_BRIDGE_GROUP, -1, any, 1, -1, Pane::Bridge},
+        {{"桥梁", "B1", "墩布置"}, DK_PIER_LAYOUT, -1, 1, 1, -1, Pane::Bridge},
+        {{"桥梁", "B1", "墩台模板"}, DK_BRIDGE_GROUP, -1, 1, 1, -1, Pane::Bridge},
+        {{"桥梁", "B1", "墩台模板", "M0"}, DK_PIER_TEMPLATES, 0, 1, 1, -1, Pane::Bridge},
+        {{"隧道断面模板", "初支", "C0"}, DK_TUNNEL_PRIMARY, 1, any, any, any, Pane::TunnelTemplate},
+        {{"隧道断面模板", "开挖线"}, DK_TUNNEL_TEMPLATE_FOLDER, -1, any, any, any, Pane::Route},
+        {{"隧道", "T1"}, DK_TUNNEL_GROUP, 0, 1, any, 1, Pane::Tunnel},
+        {{"隧道", "T1", "断面查询"}, DK_SECTION_QUERY, 0, 1, any, 1, Pane::Tunnel},
+        {{"隧道", "T0", "中心线偏移"}, DK_TUNNEL_OFFSET, 0, 0, any, 0, Pane::Tunnel},
+        {{"边坡模板", "填方", "填0"}, DK_SLOPE_TEMPLATE, 0, any, any, any, Pane::Route},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.back());
@@ -161,10 +167,10 @@ TEST_F(WorkViewTest, ChoosingAnItemSetsThePageTheIndicesAndThePane) {
 
     // The "桥梁" and "隧道" groups choose no object.
     Select({"桥梁"});
-    EXPECT_EQ(doc.m_nDataKind, -130);
+    EXPECT_EQ(doc.m_nDataKind, DK_BRIDGE_GROUP);
     EXPECT_LT(Route().CurrentBridge(), 0);
     Select({"隧道"});
-    EXPECT_EQ(doc.m_nDataKind, -110);
+    EXPECT_EQ(doc.m_nDataKind, DK_TUNNEL_GROUP);
     EXPECT_LT(Route().CurrentTunnel(), 0);
     EXPECT_EQ(view.VisiblePane(), Pane::Tunnel);
     EXPECT_FALSE(view.TunnelPane()->GetProperty(0)->GetSubItem(0)->IsEnabled());
@@ -174,7 +180,7 @@ TEST_F(WorkViewTest, PierLayoutOfABridgeWithoutTemplatesSaysSo) {
     AddBridge("B0");
     Rebuild();
     Select({"桥梁", "B0", "墩布置"});
-    EXPECT_EQ(doc.m_nDataKind, -131);
+    EXPECT_EQ(doc.m_nDataKind, DK_PIER_LAYOUT);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"请先定义墩台模板。"});
 }
 
@@ -190,7 +196,7 @@ TEST_F(WorkViewTest, BrokenChainsAskFirstWhenOtherDataDependsOnThem) {
         Select({"控制点"});
         messages.Answer(answer);
         Select({"断链数据"});
-        EXPECT_EQ(doc.m_nDataKind, -102);
+        EXPECT_EQ(doc.m_nDataKind, DK_BREAK_CHAINS);
         EXPECT_EQ(doc.m_nCurrentRecord, record); // 1: the page opens read-only
     }
     const std::vector<MessageRequest> asked = messages.Messages();
@@ -224,25 +230,26 @@ TEST_F(WorkViewTest, ResultTreeChoosesBridgesAndTunnels) {
     Rebuild();
     view.OnShowResults();
     SelectResult({"桥位坐标表"});
-    EXPECT_EQ(doc.m_nDataKind, -10005);
+    EXPECT_EQ(doc.m_nDataKind, DK_BRIDGE_TABLE);
     EXPECT_EQ(Route().CurrentBridge(), -1);
     SelectResult({"桥位坐标表", "B1"});
-    EXPECT_EQ(doc.m_nDataKind, -10005);
+    EXPECT_EQ(doc.m_nDataKind, DK_BRIDGE_TABLE);
     EXPECT_EQ(Route().CurrentBridge(), 1);
     SelectResult({"隧道中心点坐标表", "T0"});
-    EXPECT_EQ(doc.m_nDataKind, -10007);
+    EXPECT_EQ(doc.m_nDataKind, DK_TUNNEL_TABLE);
     EXPECT_EQ(Route().CurrentTunnel(), 0);
     EXPECT_EQ(Route().CurrentBridge(), -1);
     SelectResult({"直曲表"});
-    EXPECT_EQ(doc.m_nDataKind, -10001);
+    EXPECT_EQ(doc.m_nDataKind, DK_CURVE_TABLE);
     EXPECT_EQ(Route().CurrentTunnel(), -1);
 
     // Back to the input tree: the items chosen there open their pages again, a side-slope template
     // its template page, although its folder is no page.
     AddSlope("挖0", 1);
     Rebuild();
-    for (auto [path, page] : {std::pair{std::vector<const char*>{"边坡模板", "挖方", "挖0"}, -122},
-                              std::pair{std::vector<const char*>{"桥梁", "B1", "墩布置"}, -131}}) {
+    for (auto [path, page] :
+         {std::pair{std::vector<const char*>{"边坡模板", "挖方", "挖0"}, DK_SLOPE_TEMPLATE},
+          std::pair{std::vector<const char*>{"桥梁", "B1", "墩布置"}, DK_PIER_LAYOUT}}) {
         Select(path);
         view.OnShowResults();
         SelectResult({"直曲表"});
