@@ -1,6 +1,7 @@
 #include "adjust/level_network.h"
 
 #include "files/byte_stream.h"
+#include "model/records.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/text_utilities.h"
@@ -133,7 +134,7 @@ int CLevelNetwork::ComputeStation(LEVEL_STATION_RESULT* out, int section, int st
     if (out == nullptr) return 0;
     *out = LEVEL_STATION_RESULT{};
     if (station < 0 || station >= GetStationCount(section)) return 0;
-    const bool single = runningSum + 0.001 < 1e9;
+    const bool single = runningSum + 0.001 < ondrava::kNoValue;
     double sum = single ? runningSum : 0.0;
     const bool firstStaffZero = sections_[section].section.FirstBackStaff == 0;
     for (int j = single ? station : 0; j <= station; ++j) {

@@ -9,12 +9,14 @@
 // route's side of it, the broken chains, is CRoute's (model/route.h, "Chainage", defined in
 // model/route_chainage.cpp); CRoute reads both forms back.
 
+#include "model/records.h"
+
 #include <string>
 
 namespace ondrava {
 
 // No chainage; also the end of a route without line elements (its start is -kNoChainage).
-inline constexpr double kNoChainage = 1e9;
+inline constexpr double kNoChainage = kNoValue;
 // Chainage look-ups: a station within half a millimetre of a chain's point counts as at it.
 inline constexpr double kChainageLookupTolerance = 5e-4;
 // Stations of this magnitude or more (and non-finite ones) are not shown: the text stays bounded and

@@ -18,6 +18,7 @@ using ondrava::DistanceAzimuth;
 using ondrava::ElementFoot;
 using ondrava::kFootStep;
 using ondrava::Kinked;
+using ondrava::kNoValue;
 using ondrava::kLengthTolerance;
 using ondrava::kPi;
 using ondrava::PlanePoint;
@@ -27,7 +28,6 @@ using ondrava::alignment::ReduceAzimuth;
 
 namespace {
 
-constexpr double kNone = 1e9;
 constexpr int kMostSteps = 100;
 
 // How an element runs on before its start and beyond its end, as its foot is sought: with these
@@ -61,7 +61,7 @@ ElementFoot FootOnCircle(double a, double b, double curvature) {
 
 // The foot of (x, y) on a spiral by Newton steps; see ProjectPointOnElement.
 ElementFoot FootOnSpiral(const CurveFrame& frame, double x, double y, RunOn runOn) {
-    const ElementFoot none{kNone, kNone, false};
+    const ElementFoot none{kNoValue, kNoValue, false};
     const double length = frame.length;
     // The frame's heading a u + b u² has the curvature a + 2 b u.
     const double startCurvature = frame.a, endCurvature = frame.a + 2.0 * frame.b * length;

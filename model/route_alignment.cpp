@@ -199,7 +199,8 @@ int CRoute::SolveJdCurve(JD_CURVE* out, JD_POINT previous, JD_POINT point, JD_PO
     double chainage = 0.0, offset = 0.0;
     out->T1 = t1;
     out->T2 = t2;
-    if (curve.ComputeChainageOffset(&chainage, &offset, middle, -1e9, 1e9) >= 0) out->E = std::fabs(offset);
+    if (curve.ComputeChainageOffset(&chainage, &offset, middle, -ondrava::kNoValue, ondrava::kNoValue) >= 0)
+        out->E = std::fabs(offset);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 
 using ondrava::CSectionTable;
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::NarrowToFloat;
 
 namespace {
@@ -289,7 +290,7 @@ int CRoute::FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened
     const TRANSECT_PLATE* found = table.Plate(index);
     if (found == nullptr) return 0;
     TRANSECT_PLATE plate = *found;
-    if (chainage <= -1e9) {
+    if (chainage <= -kNoValue) {
         *out = plate;
         return 1;
     }
@@ -363,8 +364,8 @@ int CRoute::ComputeCrossSlopeRise(float* rise, bool widened, bool withSlope, int
 
 int CRoute::BuildSectionPoints(double chainage, int side, std::vector<COORDINATE>* layerLine,
                                std::vector<COORDINATE>* topLine, bool markMain) const {
-    if (chainage == -1e9) chainage = 1e9;
-    const bool storedValues = chainage + kLengthTolerance >= 1e9;
+    if (chainage == -kNoValue) chainage = kNoValue;
+    const bool storedValues = chainage + kLengthTolerance >= kNoValue;
     if (layerLine != nullptr) layerLine->push_back(COORDINATE{});
     if (topLine != nullptr) topLine->push_back(COORDINATE{});
     const bool left = side == SS_LEFT;

@@ -26,12 +26,12 @@ using ondrava::FootOnElement;
 using ondrava::FootOnTangent;
 using ondrava::Kinked;
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::alignment::kDegree;
 using ondrava::alignment::ReduceAzimuth;
 
 namespace {
 
-constexpr double kNone = 1e9;
 // A candidate counts when its chainage lies in the window within this.
 constexpr double kWindowTolerance = kLengthTolerance;
 // The walk stops at a foot this close to the centre line.
@@ -67,7 +67,7 @@ bool BlockFartherThan(CElementTable& table, int block, double x, double y, doubl
 
 // An offset that a counted candidate of the walk reaches, found first on the elements nearest the
 // point: no candidate of an element farther than that can end up in the result. `counted` gives the
-// foot candidate's offset of an element, or kNone when it has none or is not tried. Infinity when
+// foot candidate's offset of an element, or kNoValue when it has none or is not tried. Infinity when
 // nothing is found among the nearest.
 template <typename Counted>
 double ProbeBound(CElementTable& table, int first, double x, double y, double tolerance, Counted counted) {
@@ -100,7 +100,7 @@ double ProbeBound(CElementTable& table, int first, double x, double y, double to
         if (nearest < 0) break;
         gaps[nearest - from] = kInfinity;
         const double offset = counted(nearest);
-        if (offset != kNone && std::isfinite(offset)) return std::fabs(offset);
+        if (offset != kNoValue && std::isfinite(offset)) return std::fabs(offset);
     }
     return kInfinity;
 }
@@ -120,7 +120,7 @@ int CRoute::InverseComputePoint(INVERSE_RESULT* out, COORDINATE point, double fr
 int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, double from, double to,
                                      double tolerance, ElementSearch search) const {
     if (out == nullptr) return -1;
-    INVERSE_RESULT result{-1, -kNone, kNone, 0.0, 0.0};
+    INVERSE_RESULT result{-1, -kNoValue, kNoValue, 0.0, 0.0};
     *out = result;
     if (from > to) std::swap(from, to);
     CElementTable& table = ElementTable();
@@ -189,9 +189,9 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
             const double start = table.Start(index);
             if (index < 1 || start > high || table.Element(index).Length < 0.002 || table.End(index) < low)
-                return kNone;
+                return kNoValue;
             double chainage, offset;
-            return footCounts(index, &chainage, &offset) ? offset : kNone;
+            return footCounts(index, &chainage, &offset) ? offset : kNoValue;
         });
         bound = std::max(bound, kOnCentreLine);
     }
@@ -258,7 +258,7 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
 int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, double from, double to,
                                     double tolerance, ElementSearch search) const {
     if (out == nullptr) return -1;
-    INVERSE_RESULT result{-1, 0.0, kNone, 0.0, 0.0};
+    INVERSE_RESULT result{-1, 0.0, kNoValue, 0.0, 0.0};
     *out = result;
     if (from > to) std::swap(from, to);
     CElementTable& table = ElementTable();
@@ -289,9 +289,9 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
             const double start = table.Start(index), end = table.End(index);
             if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
                 end < from - kWindowTolerance)
-                return kNone;
+                return kNoValue;
             double chainage, offset;
-            return footCounts(index, &chainage, &offset) ? offset : kNone;
+            return footCounts(index, &chainage, &offset) ? offset : kNoValue;
         });
     }
     auto passOver = [&](auto farther) {
@@ -324,7 +324,7 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
             result = {index, chainage, offset, 90.0, 0.0};
     }
     if (result.Offset < 0.0 && result.Angle < 180.0) result.Angle += 180.0;
-    if (result.Offset == kNone) return -1;
+    if (result.Offset == kNoValue) return -1;
 
     // Forward check just past the chainage found.
     COORDINATE check;
@@ -353,7 +353,7 @@ int CRoute::ComputeChainageOffsetIterative(double x, double y, double* chainage,
     if (!table.Complete()) return -3;
 
     // From the element start nearest to the point (the first of equals).
-    double c = kNone, d = kNone, beta = 0.0, tau = 0.0;
+    double c = kNoValue, d = kNoValue, beta = 0.0, tau = 0.0;
     for (int i = 0; i < count; ++i) {
         const ROAD_ELEMENT& element = table.Element(i);
         const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
@@ -364,7 +364,7 @@ int CRoute::ComputeChainageOffsetIterative(double x, double y, double* chainage,
             tau = element.Azimuth;
         }
     }
-    if (d == kNone) return 0;
+    if (d == kNoValue) return 0;
 
     for (int i = 0; i < kMostSteps; ++i) {
         const double step = d * std::cos((beta - tau) * kDegree);

@@ -11,11 +11,9 @@
 #include <numbers>
 
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 
 namespace {
-
-// An offset of this size or more means "no offset".
-constexpr double kNoOffset = 1e9;
 
 bool IsLeft(double angle) {
     return angle > 180.0;
@@ -96,7 +94,7 @@ int CRouteProject::ComputeDesignElevation(double* out, double angle, double chai
         offset = -offset;
     }
     const bool skew = angle < 180.0 ? std::fabs(angle - 90.0) > kLengthTolerance : std::fabs(angle - 270.0) > kLengthTolerance;
-    if (skew && offset > kLengthTolerance && offset < kNoOffset) {
+    if (skew && offset > kLengthTolerance && offset < kNoValue) {
         // The elevation belongs to where the point lies, so it is taken at the point's own square
         // chainage and offset.
         COORDINATE placed;
@@ -110,7 +108,7 @@ int CRouteProject::ComputeDesignElevation(double* out, double angle, double chai
         const double along = std::cos(angle * std::numbers::pi / 180.0) * offset;
         const double from = along < 0 ? chainage - offset : chainage;
         INVERSE_RESULT square;
-        if (route->InverseComputePoint(&square, placed, from, kNoOffset, tolerance) >= 0) {
+        if (route->InverseComputePoint(&square, placed, from, kNoValue, tolerance) >= 0) {
             chainage = square.Mile;
             angle = square.Offset < 0 ? 270.0 : 90.0;
             offset = std::fabs(square.Offset);
@@ -193,7 +191,7 @@ int CRouteProject::ComputeSlopeStake(SLOPE_STAKE_RESULT* out, double elevation) 
 int CRouteProject::ComputeTunnelPointBreak(double elevation, COORDINATE* out, const TUNNEL_CONTOUR* contour) const {
     const CRoute* route = GetCurrentRoute();
     if (route == nullptr || out == nullptr) return 0;
-    out->X = out->Y = out->Z = kNoOffset;
+    out->X = out->Y = out->Z = kNoValue;
     const double offset = currentAngle >= 180.0 ? -currentOffset : currentOffset;
     route->ComputeTunnelPointBreak(out, contour, offset, elevation, currentChainage);
     return 1;

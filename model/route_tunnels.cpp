@@ -18,12 +18,11 @@
 #include <vector>
 
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::NarrowToFloat;
 
 namespace {
 
-// 1e9 marks a value not given, and a straight item's radius.
-constexpr double kNotGiven = 1e9;
 // Change points are looked up this far ahead, so that one just before a point counts as at it.
 constexpr double kChainageTolerance = 5e-4;
 // Section designs whose slopes differ by less than this are one step.
@@ -136,18 +135,18 @@ int CRoute::GetModelItem(MODEL_ITEM* out, int index, int model) const {
     MODEL_ITEM item;
     if (out == nullptr || !GetRecord(RK_MODEL_ITEMS, &item, index, model)) return 0;
     const double dx = item.dx, dy = item.dy, angle = item.angle, radius = item.radius;
-    if (dx > kNotGiven) item.dx = kNotGiven;
-    if (dy > kNotGiven) item.dy = kNotGiven;
-    if (angle > kNotGiven) item.angle = kNotGiven;
-    if (radius > kNotGiven) item.radius = kNotGiven;
-    if (radius < -kNotGiven) item.radius = -kNotGiven;
+    if (dx > kNoValue) item.dx = kNoValue;
+    if (dy > kNoValue) item.dy = kNoValue;
+    if (angle > kNoValue) item.angle = kNoValue;
+    if (radius > kNoValue) item.radius = kNoValue;
+    if (radius < -kNoValue) item.radius = -kNoValue;
     *out = item;
     return 1;
 }
 
 int CRoute::SetModelItem(int index, int model, int version, MODEL_ITEM item) {
     const double radius = item.radius;
-    if (radius == 0.0) item.radius = std::copysign(kNotGiven, radius);
+    if (radius == 0.0) item.radius = std::copysign(kNoValue, radius);
     return SetRecord(RK_MODEL_ITEMS, item, index, model, version);
 }
 
@@ -309,7 +308,7 @@ int CRoute::ComputeTunnelPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* conto
     if (out == nullptr) return 0;
     const bool inTunnel = contour != nullptr && FindTunnelByChainage(chainage) >= 0;
     double design = 0.0;
-    if (inTunnel) ComputeDesignElevation(chainage, kNotGiven, &design, 0);
+    if (inTunnel) ComputeDesignElevation(chainage, kNoValue, &design, 0);
     // Without a tunnel the result is that of no contour: every value not found.
     ondrava::ComputeContourPointBreakOnNearerSide(out, inTunnel ? contour : nullptr, offset, elevation - design);
     return inTunnel ? 1 : 0;

@@ -15,16 +15,15 @@ using ondrava::ComputeDistanceAzimuth;
 using ondrava::DistanceAzimuth;
 using ondrava::DistanceAzimuthToDelta;
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::NarrowToFloat;
 using ondrava::PlanePoint;
 
 namespace {
 
 constexpr double kDegree = ondrava::kPi / 180.0;
-// A radius of this magnitude is a straight; a chord component of this size is not given.
-constexpr double kStraight = 1e9;
-// A measured distance that was not found.
-constexpr double kNone = 1e9;
+// A radius of no value is a straight; a chord component of no value is not given.
+constexpr double kStraight = ondrava::kNoValue;
 
 bool IsStraight(double radius) {
     return !(std::fabs(radius) < kStraight); // NaN too
@@ -133,9 +132,9 @@ template <typename Visit> void WalkSide(const TUNNEL_CONTOUR& contour, int s, Vi
 // ---- A point against the contour ----
 
 struct Break {
-    double vertical = kNone;
-    double horizontal = kNone;
-    double radial = kNone;
+    double vertical = kNoValue;
+    double horizontal = kNoValue;
+    double radial = kNoValue;
     double direction = 0.0; // of the radial line
     bool hasRadial = false;
 };
