@@ -4,6 +4,7 @@
 #include "model/records.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_utilities.h"
 
 #include <algorithm>
@@ -15,12 +16,13 @@
 #include <string>
 #include <utility>
 
+using ondrava::kDamaged;
+using ondrava::kNameRefused;
+using ondrava::kNoMemory;
+
 namespace {
 
 constexpr int kSaveVersion = 116;
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kNameRefused = -11;
 // Files from this version on keep the closure coefficient in their settings.
 constexpr int kCoefficientFromVersion = 82;
 constexpr int kStationBytes = 32;

@@ -5,6 +5,7 @@
 #include "model/geometry.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_utilities.h"
 
 #include <algorithm>
@@ -17,13 +18,14 @@
 #include <string_view>
 #include <utility>
 
+using ondrava::kDamaged;
+using ondrava::kNameRefused;
+using ondrava::kNoMemory;
+using ondrava::kTooNew;
+using ondrava::kTooOld;
+
 namespace {
 
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kTooOld = -7;
-constexpr int kTooNew = -8;
-constexpr int kNameRefused = -11;
 constexpr int kAzimuthBytes = 36;
 constexpr int kSettingsBytes = 80;
 constexpr int kObservationBytes = 48;

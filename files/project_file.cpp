@@ -12,6 +12,7 @@
 #include "platform/byte_order.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_utilities.h"
 #include "platform/whole_file.h"
 
@@ -26,6 +27,12 @@
 
 using ondrava::ByteReader;
 using ondrava::ByteWriter;
+using ondrava::kCannotOpen;
+using ondrava::kCommitFailed;
+using ondrava::kDamaged;
+using ondrava::kNoMemory;
+using ondrava::kTooNew;
+using ondrava::kTooOld;
 using ondrava::RecordCountOf;
 using ondrava::RecordImageAt;
 using ondrava::ScrambleProjectRecord;
@@ -34,12 +41,6 @@ namespace {
 
 constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
 constexpr int kOldestVersion = 94;
-constexpr int kCannotOpen = -1;
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kTooOld = -7;
-constexpr int kTooNew = -8;
-constexpr int kCommitFailed = -9;
 
 constexpr char kScratchRouteName[] = "~Manual";
 
