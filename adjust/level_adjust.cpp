@@ -2,7 +2,6 @@
 
 #include "adjust/packed_cholesky.h"
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,14 +31,6 @@ int EncodeClosureLimit(double coefficient, double sumInverseWeights) {
 } // namespace ondrava
 
 namespace {
-
-// A message that cannot be built for want of memory is not shown.
-void ShowMessage(const char* utf8) {
-    try {
-        MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-    } catch (const std::bad_alloc&) {
-    }
-}
 
 // Observation indexes by point, each list in increasing index order (compressed rows).
 struct Incidence {
@@ -154,7 +145,7 @@ int CLevelAdjust::Adjust() {
     const double vtpv = ComputeVtPV();
     if (!std::isfinite(vtpv)) {
         // Values beyond double range somewhere in the data: no result to report.
-        ShowMessage("\n法方程系数矩阵降秩!");
+        ondrava::ShowUtf8Message("\n法方程系数矩阵降秩!", MB_OK);
         return 0;
     }
     // With no redundancy there is nothing to estimate sigma0 from: 0.
@@ -184,7 +175,7 @@ int CLevelAdjust::ComputeApproxHeights() {
         }
         if (determined == wanted) return 1;
     }
-    ShowMessage("近似高程计算失败");
+    ondrava::ShowUtf8Message("近似高程计算失败", MB_OK);
     return 0;
 }
 
@@ -398,7 +389,7 @@ int CLevelAdjust::InvertNormalMatrix() {
         solved = false;
     }
     if (!solved) {
-        ShowMessage("\n法方程系数矩阵降秩!");
+        ondrava::ShowUtf8Message("\n法方程系数矩阵降秩!", MB_OK);
         return 0;
     }
     for (int i = 0; i < n; ++i) {

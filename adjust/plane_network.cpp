@@ -43,12 +43,6 @@ void Show(const std::string& gbk) {
     } catch (const std::bad_alloc&) {
     }
 }
-void ShowUtf8(const char* utf8) {
-    try {
-        Show(Utf8ToAnsi(utf8));
-    } catch (const std::bad_alloc&) {
-    }
-}
 
 void CopyName(char* field, std::size_t size, std::string_view name) {
     std::memset(field, 0, size);
@@ -58,7 +52,7 @@ void CopyName(char* field, std::size_t size, std::string_view name) {
 // "不能增加测段 " or "不能增加测站 " with the code.
 void ShowAppendFailure(const char* utf8, int code) {
     try {
-        Show(Utf8ToAnsi(utf8) + ondrava::FormatC("%d", code));
+        ondrava::ShowUtf8Message(utf8 + ondrava::FormatC("%d", code), MB_OK);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -112,7 +106,7 @@ void CPlaneNetwork::Discard() {
 
 int CPlaneNetwork::Close() {
     if (ModifiedFlags() != 0 &&
-        MessageBoxGB2312(Utf8ToAnsi("数据已修改，是否保存?").c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+        ondrava::ShowUtf8Message("数据已修改，是否保存?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
         const int saved = Save(nullptr);
         if (saved < 0) return saved;
     }
@@ -163,7 +157,7 @@ int CPlaneNetwork::SetKnownPoint(COORDINATE rec, int index) {
 
 int CPlaneNetwork::DeleteAzimuth(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= azimuths_.size()) {
-        ShowUtf8("Remove Dir Error");
+        ondrava::ShowUtf8Message("Remove Dir Error", MB_OK);
         return -1;
     }
     azimuths_.erase(azimuths_.begin() + index);
@@ -197,7 +191,7 @@ int CPlaneNetwork::AddObservation(NET_OBSERVATION rec, int station) {
         if (list.size() >= static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
         list.push_back(rec);
     } catch (const std::bad_alloc&) {
-        ShowUtf8("不能申请站点内存 ");
+        ondrava::ShowUtf8Message("不能申请站点内存 ", MB_OK);
         return kNoMemory;
     }
     MarkModified(1);
@@ -555,7 +549,7 @@ int CPlaneNetwork::Save(const char* path) {
         const int committed = ondrava::CommitNetworkImage(*this, path, kFileVersion, std::move(image));
         if (committed < 0) result = committed;
     }
-    if (result < 0) ShowUtf8("不能保存文件.");
+    if (result < 0) ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
     return result;
 }
 
@@ -572,7 +566,7 @@ int CPlaneNetwork::LoadFromMemory(std::span<const unsigned char> bytes) {
 
 int CPlaneNetwork::ParseNetwork(int baseResult) {
     if (baseResult < 0) {
-        if (baseResult == kDamaged) ShowUtf8("文件已损坏，不能读入.");
+        if (baseResult == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
         Discard();
         return baseResult;
     }
@@ -588,7 +582,7 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
         }
     }
     if (result < 0) {
-        if (result == kDamaged) ShowUtf8("文件已损坏，不能读入.");
+        if (result == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
         Discard();
         return result;
     }
@@ -604,11 +598,11 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
 int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
     const int version = Version();
     if (version < kFileVersion) {
-        ShowUtf8("不能读入低版本文件.");
+        ondrava::ShowUtf8Message("不能读入低版本文件.", MB_OK);
         return kTooOld;
     }
     if (version > kFileVersion) {
-        ShowUtf8("不能读入高版本文件.");
+        ondrava::ShowUtf8Message("不能读入高版本文件.", MB_OK);
         return kTooNew;
     }
 

@@ -48,10 +48,6 @@ bool IsScratchRoute(const CRoute& route) {
     return std::strncmp(route.name, kScratchRouteName, sizeof route.name) == 0;
 }
 
-void ShowBuiltInMessage(const std::string& utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-}
-
 // ---- Writing ----
 
 // A text field of `length` bytes as the file stores it: the text up to its terminator, zeros after.
@@ -363,14 +359,14 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
     std::int32_t version;
     if (!in.Seek(0) || !in.ReadInt32(&version)) return kDamaged;
     if (version > kCurrentVersion) {
-        ShowBuiltInMessage("不能读入高版本项目");
+        ondrava::ShowUtf8Message("不能读入高版本项目", MB_OK);
         return kTooNew;
     }
     // Every version ever written is positive: a word of 0 or below (random bytes, another kind of
     // file) is no project of an older program, and the caller says that the file did not open.
     if (version <= 0) return kDamaged;
     if (version < kOldestVersion) {
-        ShowBuiltInMessage("不能读取低版本项目数据.\n请使用v1.07打开并保存。");
+        ondrava::ShowUtf8Message("不能读取低版本项目数据.\n请使用v1.07打开并保存。", MB_OK);
         return kTooOld;
     }
     // The templates held are scrambled with the version of the project they came from; the file

@@ -7,7 +7,6 @@
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "platform/whole_file.h"
 
 #include <algorithm>
@@ -130,7 +129,7 @@ bool ReserveExactly(CRecordArray& records, int capacity) {
 }
 
 void ShowAddFailure(int code) {
-    MessageBoxGB2312(Utf8ToAnsi(ondrava::FormatC("不能增加已知点 %d", code)).c_str(), MB_OK);
+    ondrava::ShowUtf8Message(ondrava::FormatC("不能增加已知点 %d", code), MB_OK);
 }
 
 // A record in memory: a slot that holds one whose byte 12 is not the empty mark.

@@ -16,11 +16,6 @@ using ondrava::RecordImageAt;
 
 namespace {
 
-// Built-in messages are written here in UTF-8 and shown as the GBK text they are.
-void ShowBuiltInMessage(const char* utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-}
-
 // Calls visit for the route and, when it has an owner, for every other route of the owner: the
 // routes whose slope data may name the route's side-slope templates.
 template <typename Visit> void ForEachRouteSharingTemplates(CRoute& route, Visit visit) {
@@ -71,7 +66,7 @@ int CRoute::DeleteRecord(RouteKind kind, int index, int sub) {
     if (RecordImageAt(*list, kind, index) == nullptr) return -3;
     if (list->blockCount > 0 && ondrava::IsCompositeKind(kind)) {
         // Records held in a block have no sub-lists to query or free.
-        if (kind == RK_BRIDGE_MODELS) ShowBuiltInMessage("不能查询桩台模板");
+        if (kind == RK_BRIDGE_MODELS) ondrava::ShowUtf8Message("不能查询桩台模板", MB_OK);
         return -1;
     }
     switch (kind) {
@@ -141,7 +136,7 @@ int CRoute::DeleteBridge(CRecordArray& list, int index) {
     // models in the node's own slots can always go (an empty slot has nothing to free), and once the
     // items are gone no item uses a model.
     if (ondrava::SubListOf(RK_BRIDGES, bridge, RK_BRIDGE_MODELS)->blockCount > 0) {
-        ShowBuiltInMessage("不能删除桩台模板");
+        ondrava::ShowUtf8Message("不能删除桩台模板", MB_OK);
         return -1;
     }
     const int previous = currentBridge_;

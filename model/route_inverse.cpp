@@ -8,7 +8,6 @@
 #include "model/geometry.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
-#include "platform/text_utilities.h"
 #include "platform/ui_thread.h"
 
 #include <algorithm>
@@ -106,7 +105,7 @@ double ProbeBound(CElementTable& table, int first, double x, double y, double to
 }
 
 void ShowCheckMiss(double miss) {
-    MessageBoxGB2312(Utf8ToAnsi(ondrava::FormatC("反算超限 %8.3f", miss)).c_str(), MB_OK);
+    ondrava::ShowUtf8Message(ondrava::FormatC("反算超限 %8.3f", miss), MB_OK);
 }
 
 } // namespace
