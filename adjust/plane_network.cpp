@@ -6,6 +6,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
+#include "platform/text_codec.h"
 #include "platform/text_utilities.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ void Show(const std::string& gbk) {
         MessageBoxGB2312(gbk.c_str(), MB_OK);
     } catch (const std::bad_alloc&) {
     }
-}
-
-void CopyName(char* field, std::size_t size, std::string_view name) {
-    std::memset(field, 0, size);
-    std::memcpy(field, name.data(), std::min(name.size(), size - 1));
 }
 
 // "不能增加测段 " or "不能增加测站 " with the code.
@@ -138,13 +134,13 @@ int CPlaneNetwork::SetKnownPoint(COORDINATE rec, int index) {
         for (int s = 0; s < static_cast<int>(stations_.size()); ++s) {
             NET_STATION& station = stations_[s].station;
             if (FieldName(station.Name) == oldName) {
-                CopyName(station.Name, sizeof station.Name, newName);
+                ondrava::CopyName(station.Name, sizeof station.Name, newName);
                 MarkModified(2);
             }
             for (int o = 0; o < GetObservationCount(s); ++o) {
                 NET_OBSERVATION obs;
                 if (GetObservation(&obs, s, o) && FieldName(obs.Target) == oldName) {
-                    CopyName(obs.Target, sizeof obs.Target, newName);
+                    ondrava::CopyName(obs.Target, sizeof obs.Target, newName);
                     SetObservation(obs, s, o);
                 }
             }

@@ -78,11 +78,9 @@ void MoveRecordForward(CRecordArray& list, RouteKind kind, int from, int to) {
     std::rotate(first, moved, moved + size);
 }
 
-// A template name cut to the contour's 12 bytes on a whole GBK character.
-void CopyName(char (&target)[13], const char (&name)[16]) {
-    std::memset(target, 0, sizeof target);
-    const std::string_view text(name, strnlen(name, sizeof name));
-    std::memcpy(target, text.data(), ondrava::GbkFitLength(text, sizeof target - 1));
+// A template's stored name: its bytes up to the first NUL.
+std::string_view TemplateName(const TUNNEL_MODEL& model) {
+    return std::string_view(model.Name, strnlen(model.Name, sizeof model.Name));
 }
 
 // The items of a template as GetModelItem reads them.
@@ -321,8 +319,9 @@ int CRoute::BlendTunnelModels(TUNNEL_CONTOUR* out, int model1, int model2, doubl
     TUNNEL_MODEL second;
     if (!GetTunnelModel(&first, model1) || !GetTunnelModel(&second, model2)) return 0;
     if (model1 == model2) ratio = 1.0;
-    CopyName(out->name1, first.Name);
-    CopyName(out->name2, second.Name);
+    // The contour keeps 12 bytes of each name, cut on a whole GBK character.
+    ondrava::CopyName(out->name1, sizeof out->name1, TemplateName(first));
+    ondrava::CopyName(out->name2, sizeof out->name2, TemplateName(second));
     out->Distance = NarrowToFloat(first.Distance);
     out->archHeight = NarrowToFloat(std::lerp(static_cast<double>(first.Height), second.Height, ratio));
     try {
