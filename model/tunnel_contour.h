@@ -13,6 +13,11 @@
 // side with s = +1 from direction 90; an arc turns the running direction by s × its angle. An arc
 // item comes as a chord (dx, dy) with the angle 0 or as an angle with dx = dy = 1e9; completing it
 // fills in the other.
+//
+// Accuracy: completed items, grown joints and breaks are closed-form line and circle geometry in
+// double, exact to rounding for the contour given (1e-9 m against hand values); the arch and bench
+// heights and the design-line offset are floats, good to about a micrometre at tunnel sizes. The
+// caller reads a break of magnitude 1e9 (kNoValue) as not found, never as a distance.
 
 #include "model/records.h"
 
