@@ -32,6 +32,27 @@ int EncodeClosureLimit(double coefficient, double sumInverseWeights) {
 
 namespace {
 
+// One step of the route relaxation over the line a -> b (height difference dh, weight p, length
+// 1 / p): the end whose route it shortens takes the route through the other end, which must have
+// one. That end, or -1 when the line shortens nothing.
+int RelaxLine(int a, int b, double weight, double dh, int* pred, double* sumDh, double* length) {
+    if (pred[a] < 0 && pred[b] < 0) return -1;
+    const double d = 1.0 / weight;
+    if (length[b] > length[a] + d) {
+        pred[b] = a;
+        length[b] = length[a] + d;
+        sumDh[b] = sumDh[a] + dh;
+        return b;
+    }
+    if (length[a] > length[b] + d) {
+        pred[a] = b;
+        length[a] = length[b] + d;
+        sumDh[a] = sumDh[b] - dh;
+        return a;
+    }
+    return -1;
+}
+
 // Observation indexes by point, each list in increasing index order (compressed rows).
 struct Incidence {
     std::vector<int> start; // n + 1 entries
@@ -229,20 +250,9 @@ void CLevelAdjust::FindShortestPaths(int source, int excluded, int* pred, double
                 const int bit = std::countr_zero(current[w]);
                 current[w] &= current[w] - 1;
                 const int e = static_cast<int>(w * 64) + bit;
-                const int a = from_[e], b = to_[e];
-                if (pred[a] < 0 && pred[b] < 0) continue;
-                const double d = 1.0 / weight_[e];
-                if (length[b] > length[a] + d) {
-                    pred[b] = a;
-                    length[b] = length[a] + d;
-                    sumDh[b] = sumDh[a] + dh_[e];
-                    touch(b, e);
-                    any = true;
-                } else if (length[a] > length[b] + d) {
-                    pred[a] = b;
-                    length[a] = length[b] + d;
-                    sumDh[a] = sumDh[b] - dh_[e];
-                    touch(a, e);
+                const int shortened = RelaxLine(from_[e], to_[e], weight_[e], dh_[e], pred, sumDh, length);
+                if (shortened >= 0) {
+                    touch(shortened, e);
                     any = true;
                 }
             }
@@ -259,20 +269,7 @@ void CLevelAdjust::RelaxInFullPasses(int m, int excluded, int* pred, double* sum
         bool any = false;
         for (int e = 0; e < m; ++e) {
             if (e == excluded) continue;
-            const int a = from_[e], b = to_[e];
-            if (pred[a] < 0 && pred[b] < 0) continue;
-            const double d = 1.0 / weight_[e];
-            if (length[b] > length[a] + d) {
-                pred[b] = a;
-                length[b] = length[a] + d;
-                sumDh[b] = sumDh[a] + dh_[e];
-                any = true;
-            } else if (length[a] > length[b] + d) {
-                pred[a] = b;
-                length[a] = length[b] + d;
-                sumDh[a] = sumDh[b] - dh_[e];
-                any = true;
-            }
+            if (RelaxLine(from_[e], to_[e], weight_[e], dh_[e], pred, sumDh, length) >= 0) any = true;
         }
         if (!any) return;
     }
