@@ -2,7 +2,6 @@
 
 #include "adjust/packed_cholesky.h"
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,12 +32,25 @@ int EncodeClosureLimit(double coefficient, double sumInverseWeights) {
 
 namespace {
 
-// A message that cannot be built for want of memory is not shown.
-void ShowMessage(const char* utf8) {
-    try {
-        MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-    } catch (const std::bad_alloc&) {
+// One step of the route relaxation over the line a -> b (height difference dh, weight p, length
+// 1 / p): the end whose route it shortens takes the route through the other end, which must have
+// one. That end, or -1 when the line shortens nothing.
+int RelaxLine(int a, int b, double weight, double dh, int* pred, double* sumDh, double* length) {
+    if (pred[a] < 0 && pred[b] < 0) return -1;
+    const double d = 1.0 / weight;
+    if (length[b] > length[a] + d) {
+        pred[b] = a;
+        length[b] = length[a] + d;
+        sumDh[b] = sumDh[a] + dh;
+        return b;
     }
+    if (length[a] > length[b] + d) {
+        pred[a] = b;
+        length[a] = length[b] + d;
+        sumDh[a] = sumDh[b] - dh;
+        return a;
+    }
+    return -1;
 }
 
 // Observation indexes by point, each list in increasing index order (compressed rows).
@@ -154,7 +166,7 @@ int CLevelAdjust::Adjust() {
     const double vtpv = ComputeVtPV();
     if (!std::isfinite(vtpv)) {
         // Values beyond double range somewhere in the data: no result to report.
-        ShowMessage("\n法方程系数矩阵降秩!");
+        ondrava::ShowUtf8Message("\n法方程系数矩阵降秩!", MB_OK);
         return 0;
     }
     // With no redundancy there is nothing to estimate sigma0 from: 0.
@@ -184,7 +196,7 @@ int CLevelAdjust::ComputeApproxHeights() {
         }
         if (determined == wanted) return 1;
     }
-    ShowMessage("近似高程计算失败");
+    ondrava::ShowUtf8Message("近似高程计算失败", MB_OK);
     return 0;
 }
 
@@ -238,20 +250,9 @@ void CLevelAdjust::FindShortestPaths(int source, int excluded, int* pred, double
                 const int bit = std::countr_zero(current[w]);
                 current[w] &= current[w] - 1;
                 const int e = static_cast<int>(w * 64) + bit;
-                const int a = from_[e], b = to_[e];
-                if (pred[a] < 0 && pred[b] < 0) continue;
-                const double d = 1.0 / weight_[e];
-                if (length[b] > length[a] + d) {
-                    pred[b] = a;
-                    length[b] = length[a] + d;
-                    sumDh[b] = sumDh[a] + dh_[e];
-                    touch(b, e);
-                    any = true;
-                } else if (length[a] > length[b] + d) {
-                    pred[a] = b;
-                    length[a] = length[b] + d;
-                    sumDh[a] = sumDh[b] - dh_[e];
-                    touch(a, e);
+                const int shortened = RelaxLine(from_[e], to_[e], weight_[e], dh_[e], pred, sumDh, length);
+                if (shortened >= 0) {
+                    touch(shortened, e);
                     any = true;
                 }
             }
@@ -268,20 +269,7 @@ void CLevelAdjust::RelaxInFullPasses(int m, int excluded, int* pred, double* sum
         bool any = false;
         for (int e = 0; e < m; ++e) {
             if (e == excluded) continue;
-            const int a = from_[e], b = to_[e];
-            if (pred[a] < 0 && pred[b] < 0) continue;
-            const double d = 1.0 / weight_[e];
-            if (length[b] > length[a] + d) {
-                pred[b] = a;
-                length[b] = length[a] + d;
-                sumDh[b] = sumDh[a] + dh_[e];
-                any = true;
-            } else if (length[a] > length[b] + d) {
-                pred[a] = b;
-                length[a] = length[b] + d;
-                sumDh[a] = sumDh[b] - dh_[e];
-                any = true;
-            }
+            if (RelaxLine(from_[e], to_[e], weight_[e], dh_[e], pred, sumDh, length) >= 0) any = true;
         }
         if (!any) return;
     }
@@ -398,7 +386,7 @@ int CLevelAdjust::InvertNormalMatrix() {
         solved = false;
     }
     if (!solved) {
-        ShowMessage("\n法方程系数矩阵降秩!");
+        ondrava::ShowUtf8Message("\n法方程系数矩阵降秩!", MB_OK);
         return 0;
     }
     for (int i = 0; i < n; ++i) {

@@ -8,6 +8,11 @@
 // Filling: enter the known points' names first (FindOrAddPoint), then every other name; Size once for
 // the observations to come; SetKnownCount, SetClosureCoefficient, SetHeight for the known points;
 // AddObservation for each height difference.
+//
+// Accuracy: one linear least-squares solution by Cholesky factorisation, no iteration: heights agree
+// with a dense least-squares solution to 1e-6 m and sigma0 to 1e-9, and the closure rows are
+// truncated to 0.1 mm (LEVEL_CLOSURE_ROW). The caller reads results only after Adjust returns 1 (0 is
+// nothing to adjust, or a failure whose message has been shown).
 
 #include "adjust/net_adjust.h"
 

@@ -1,8 +1,10 @@
 #include "adjust/level_network.h"
 
 #include "files/byte_stream.h"
+#include "model/records.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_utilities.h"
 
 #include <algorithm>
@@ -14,12 +16,13 @@
 #include <string>
 #include <utility>
 
+using ondrava::kDamaged;
+using ondrava::kNameRefused;
+using ondrava::kNoMemory;
+
 namespace {
 
 constexpr int kSaveVersion = 116;
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kNameRefused = -11;
 // Files from this version on keep the closure coefficient in their settings.
 constexpr int kCoefficientFromVersion = 82;
 constexpr int kStationBytes = 32;
@@ -32,17 +35,11 @@ void Show(const std::string& gbk) {
     } catch (const std::bad_alloc&) {
     }
 }
-void ShowUtf8(const char* utf8) {
-    try {
-        Show(Utf8ToAnsi(utf8));
-    } catch (const std::bad_alloc&) {
-    }
-}
 
 // "不能增加测段 " or "不能增加测站 " with the code.
 void ShowAppendFailure(const char* utf8, int code) {
     try {
-        Show(Utf8ToAnsi(utf8) + ondrava::FormatC("%d", code));
+        ondrava::ShowUtf8Message(utf8 + ondrava::FormatC("%d", code), MB_OK);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -133,7 +130,7 @@ int CLevelNetwork::ComputeStation(LEVEL_STATION_RESULT* out, int section, int st
     if (out == nullptr) return 0;
     *out = LEVEL_STATION_RESULT{};
     if (station < 0 || station >= GetStationCount(section)) return 0;
-    const bool single = runningSum + 0.001 < 1e9;
+    const bool single = runningSum + 0.001 < ondrava::kNoValue;
     double sum = single ? runningSum : 0.0;
     const bool firstStaffZero = sections_[section].section.FirstBackStaff == 0;
     for (int j = single ? station : 0; j <= station; ++j) {
@@ -295,7 +292,7 @@ int CLevelNetwork::RefusedContent() const {
         grade[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(settings_.grade) >> (24 - 8 * i));
     ondrava::MaskBytes(grade, 4, kSaveVersion);
     if (AllBytesAre(grade, 4, 0xFF)) {
-        ShowUtf8("不能保存文件.");
+        ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
         return kNameRefused;
     }
     for (const LevelSectionEntry& entry : sections_)
@@ -354,7 +351,7 @@ int CLevelNetwork::Save() {
         const int committed = ondrava::CommitNetworkImage(*this, nullptr, kSaveVersion, std::move(image));
         if (committed < 0) result = committed;
     }
-    if (result < 0) ShowUtf8("不能保存文件.");
+    if (result < 0) ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
     return result;
 }
 
@@ -371,7 +368,7 @@ int CLevelNetwork::LoadFromMemory(std::span<const unsigned char> bytes) {
 
 int CLevelNetwork::ParseNetwork(int baseResult) {
     auto fail = [this](int code) {
-        if (code == kDamaged) ShowUtf8("文件已损坏，不能读入.");
+        if (code == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
         Discard();
         return code;
     };
@@ -432,7 +429,7 @@ int CLevelNetwork::ParseNetwork(int baseResult) {
         try {
             entry.stations.resize(static_cast<std::size_t>(stations));
         } catch (const std::bad_alloc&) {
-            ShowUtf8("内存不足， 不能建立站点");
+            ondrava::ShowUtf8Message("内存不足， 不能建立站点", MB_OK);
             ShowAppendFailure("不能增加测站 ", kNoMemory);
             return fail(kNoMemory);
         }

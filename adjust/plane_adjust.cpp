@@ -16,14 +16,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// A message that cannot be built for want of memory is not shown.
-void ShowMessage(const char* utf8) {
-    try {
-        MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 } // namespace
 
 double GetPointArrayAzimuth(const double* points, int i, int j) {
@@ -441,7 +433,7 @@ int CPlaneAdjust::Adjust() {
         vtpv_ = 0.0;
         adjusted_ = 0;
         if (known_ > 1) RestoreApproxCoordinates();
-        ShowMessage("平差计算错误");
+        ondrava::ShowUtf8Message("平差计算错误", MB_OK);
         return 0;
     }
 }
@@ -461,7 +453,7 @@ int CPlaneAdjust::AdjustNetwork() {
     // A direction weight 1/sigma^2 of a zero sigma would make every equation infinite.
     const double directionWeight = 1.0 / (sigmaDirection_ * sigmaDirection_);
     if (DirectionCount() > 0 && !(std::isfinite(directionWeight) && directionWeight > 0.0)) {
-        ShowMessage("方向值中误差不能为0。");
+        ondrava::ShowUtf8Message("方向值中误差不能为0。", MB_OK);
         return 0;
     }
 
@@ -476,7 +468,7 @@ int CPlaneAdjust::AdjustNetwork() {
     FindTriangles();
     FindAzimuthRoutes();
     FindTraverses();
-    if (searchCut_) ShowMessage("闭合差搜索次数超限，部分闭合差未列出。");
+    if (searchCut_) ondrava::ShowUtf8Message("闭合差搜索次数超限，部分闭合差未列出。", MB_OK);
 
     const int u = UnknownCount();
     ondrava::PackedCholesky factor;
@@ -487,7 +479,7 @@ int CPlaneAdjust::AdjustNetwork() {
             normal_[ondrava::PackedIndex(2 * i + 1, 2 * i + 1)] += kKnownWeight;
         }
         if (!factor.Factor(normal_.data(), u) || !factor.Solve(rhs_.data(), correction_.data())) {
-            ShowMessage("法方程系数阵不满秩！");
+            ondrava::ShowUtf8Message("法方程系数阵不满秩！", MB_OK);
             RestoreApproxCoordinates();
             return 0;
         }
@@ -503,7 +495,7 @@ int CPlaneAdjust::AdjustNetwork() {
         // No convergence in 101 solutions, or a correction that is not a number: no result.
         if (solution > kMaxSolutions || !finite) {
             RestoreApproxCoordinates();
-            ShowMessage("平差计算错误");
+            ondrava::ShowUtf8Message("平差计算错误", MB_OK);
             return 0;
         }
         if (largest <= kConvergence) break;
@@ -519,7 +511,7 @@ int CPlaneAdjust::AdjustNetwork() {
         sigma0_ = 0.0;
         vtpv_ = 0.0;
         RestoreApproxCoordinates();
-        ShowMessage("平差计算错误");
+        ondrava::ShowUtf8Message("平差计算错误", MB_OK);
         return 0;
     }
     adjusted_ = 1;

@@ -6,7 +6,6 @@
 
 #include "model/geometry.h"
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 
 #include <cmath>
 #include <new>
@@ -58,7 +57,7 @@ int CPlaneAdjust::PlaceApproxCoordinates() {
     const int n = PointCount();
     if (xy_.size() != 2 * static_cast<std::size_t>(n)) return 0;
     if (known_ <= 1) {
-        MessageBoxGB2312(Utf8ToAnsi("已知点少于 2 个").c_str(), MB_OK);
+        ondrava::ShowUtf8Message("已知点少于 2 个", MB_OK);
         return 0;
     }
     for (int i = known_; i < n; ++i) {

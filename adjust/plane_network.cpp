@@ -5,6 +5,8 @@
 #include "model/geometry.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
+#include "platform/text_codec.h"
 #include "platform/text_utilities.h"
 
 #include <algorithm>
@@ -17,13 +19,14 @@
 #include <string_view>
 #include <utility>
 
+using ondrava::kDamaged;
+using ondrava::kNameRefused;
+using ondrava::kNoMemory;
+using ondrava::kTooNew;
+using ondrava::kTooOld;
+
 namespace {
 
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kTooOld = -7;
-constexpr int kTooNew = -8;
-constexpr int kNameRefused = -11;
 constexpr int kAzimuthBytes = 36;
 constexpr int kSettingsBytes = 80;
 constexpr int kObservationBytes = 48;
@@ -41,22 +44,11 @@ void Show(const std::string& gbk) {
     } catch (const std::bad_alloc&) {
     }
 }
-void ShowUtf8(const char* utf8) {
-    try {
-        Show(Utf8ToAnsi(utf8));
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-void CopyName(char* field, std::size_t size, std::string_view name) {
-    std::memset(field, 0, size);
-    std::memcpy(field, name.data(), std::min(name.size(), size - 1));
-}
 
 // "不能增加测段 " or "不能增加测站 " with the code.
 void ShowAppendFailure(const char* utf8, int code) {
     try {
-        Show(Utf8ToAnsi(utf8) + ondrava::FormatC("%d", code));
+        ondrava::ShowUtf8Message(utf8 + ondrava::FormatC("%d", code), MB_OK);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -110,7 +102,7 @@ void CPlaneNetwork::Discard() {
 
 int CPlaneNetwork::Close() {
     if (ModifiedFlags() != 0 &&
-        MessageBoxGB2312(Utf8ToAnsi("数据已修改，是否保存?").c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+        ondrava::ShowUtf8Message("数据已修改，是否保存?", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
         const int saved = Save(nullptr);
         if (saved < 0) return saved;
     }
@@ -142,13 +134,13 @@ int CPlaneNetwork::SetKnownPoint(COORDINATE rec, int index) {
         for (int s = 0; s < static_cast<int>(stations_.size()); ++s) {
             NET_STATION& station = stations_[s].station;
             if (FieldName(station.Name) == oldName) {
-                CopyName(station.Name, sizeof station.Name, newName);
+                ondrava::CopyName(station.Name, sizeof station.Name, newName);
                 MarkModified(2);
             }
             for (int o = 0; o < GetObservationCount(s); ++o) {
                 NET_OBSERVATION obs;
                 if (GetObservation(&obs, s, o) && FieldName(obs.Target) == oldName) {
-                    CopyName(obs.Target, sizeof obs.Target, newName);
+                    ondrava::CopyName(obs.Target, sizeof obs.Target, newName);
                     SetObservation(obs, s, o);
                 }
             }
@@ -161,7 +153,7 @@ int CPlaneNetwork::SetKnownPoint(COORDINATE rec, int index) {
 
 int CPlaneNetwork::DeleteAzimuth(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= azimuths_.size()) {
-        ShowUtf8("Remove Dir Error");
+        ondrava::ShowUtf8Message("Remove Dir Error", MB_OK);
         return -1;
     }
     azimuths_.erase(azimuths_.begin() + index);
@@ -195,7 +187,7 @@ int CPlaneNetwork::AddObservation(NET_OBSERVATION rec, int station) {
         if (list.size() >= static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
         list.push_back(rec);
     } catch (const std::bad_alloc&) {
-        ShowUtf8("不能申请站点内存 ");
+        ondrava::ShowUtf8Message("不能申请站点内存 ", MB_OK);
         return kNoMemory;
     }
     MarkModified(1);
@@ -553,7 +545,7 @@ int CPlaneNetwork::Save(const char* path) {
         const int committed = ondrava::CommitNetworkImage(*this, path, kFileVersion, std::move(image));
         if (committed < 0) result = committed;
     }
-    if (result < 0) ShowUtf8("不能保存文件.");
+    if (result < 0) ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
     return result;
 }
 
@@ -570,7 +562,7 @@ int CPlaneNetwork::LoadFromMemory(std::span<const unsigned char> bytes) {
 
 int CPlaneNetwork::ParseNetwork(int baseResult) {
     if (baseResult < 0) {
-        if (baseResult == kDamaged) ShowUtf8("文件已损坏，不能读入.");
+        if (baseResult == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
         Discard();
         return baseResult;
     }
@@ -586,7 +578,7 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
         }
     }
     if (result < 0) {
-        if (result == kDamaged) ShowUtf8("文件已损坏，不能读入.");
+        if (result == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
         Discard();
         return result;
     }
@@ -602,11 +594,11 @@ int CPlaneNetwork::ParseNetwork(int baseResult) {
 int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
     const int version = Version();
     if (version < kFileVersion) {
-        ShowUtf8("不能读入低版本文件.");
+        ondrava::ShowUtf8Message("不能读入低版本文件.", MB_OK);
         return kTooOld;
     }
     if (version > kFileVersion) {
-        ShowUtf8("不能读入高版本文件.");
+        ondrava::ShowUtf8Message("不能读入高版本文件.", MB_OK);
         return kTooNew;
     }
 

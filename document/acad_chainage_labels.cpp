@@ -2,6 +2,7 @@
 
 #include "drawing/acad_link.h"
 #include "files/record_file.h"
+#include "model/records.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/number_text.h"
@@ -55,7 +56,7 @@ std::string LabelChainages(CAcadLink& link, CRouteProject& project) {
         picked.Y = p.x; // east
         picked.Z = p.z;
         // The route's own inverse: labelling must not move the project's current point.
-        if (route->ComputeChainageOffset(&chainage, &offset, picked, -1e9, 1e9) < 0) continue;
+        if (route->ComputeChainageOffset(&chainage, &offset, picked, -kNoValue, kNoValue) < 0) continue;
 
         AcadPoint t;
         if (link.GetPoint("请输入文字定位点:", &p, &t) != 1) break;
@@ -70,7 +71,7 @@ std::string LabelChainages(CAcadLink& link, CRouteProject& project) {
 
         const std::string station = route->FormatChainage(chainage, 20, true);
         double design = 0.0, elevation = 0.0;
-        route->ComputeDesignElevation(chainage, 1e9, &design, 0);
+        route->ComputeDesignElevation(chainage, kNoValue, &design, 0);
         route->ComputeDesignElevation(chainage, offset, &elevation, 0);
 
         const std::string line1 = FormatC(line1Format.c_str(), name, p.y, p.x);

@@ -9,7 +9,6 @@
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
-#include "platform/text_utilities.h"
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/main_window.h"
 #include "platform/ui/settings.h"
@@ -27,16 +26,12 @@
 
 namespace {
 
-void ShowBuiltInMessage(const char* utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
-}
-
 // Writes one value of the settings store; the store reports a failed write only when it is flushed.
 void WriteSetting(const char* key, const QString& value) {
     std::unique_ptr<QSettings> settings = ondrava::OpenSettings();
     settings->setValue(QString::fromLatin1(key), value);
     settings->sync();
-    if (settings->status() != QSettings::NoError) ShowBuiltInMessage("错误：无法查询有关的注册表信息");
+    if (settings->status() != QSettings::NoError) ondrava::ShowUtf8Message("错误：无法查询有关的注册表信息", MB_OK);
 }
 
 void FreeHeapItems(CRecordArray& items) {
@@ -165,7 +160,7 @@ bool COndravaPcDoc::OnNewDocument() {
     auto* route = new (std::nothrow) CRoute("Road01", &m_project);
     if (route == nullptr || m_project.Routes().InsertAt(-1, route) < 0) {
         delete route;
-        ShowBuiltInMessage("不能建立路线。");
+        ondrava::ShowUtf8Message("不能建立路线。", MB_OK);
         return false;
     }
     const int found = m_project.FindRouteByName("Road01");
@@ -237,7 +232,7 @@ bool COndravaPcDoc::ReadProject(const QString& path, std::vector<unsigned char>&
     // The reader tells of a file too old or too new and of a route it cannot read; for everything
     // else (no such file, no project file, a damaged head, no memory) one message says that the file
     // did not open.
-    if (shown == 0) ShowBuiltInMessage("不能打开文件");
+    if (shown == 0) ondrava::ShowUtf8Message("不能打开文件", MB_OK);
     return false;
 }
 
@@ -252,7 +247,7 @@ bool COndravaPcDoc::OnSaveDocument(const QString& path) {
         route->SortSlopeData(2);
     }
     if (ondrava::SaveProjectFile(LocalPath(path), m_project, &m_controlPointSet) != 1) {
-        ShowBuiltInMessage("不能建立文件");
+        ondrava::ShowUtf8Message("不能建立文件", MB_OK);
         return false;
     }
     UpdateAllViews(nullptr, 0);

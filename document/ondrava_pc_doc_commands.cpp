@@ -13,7 +13,6 @@
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "platform/docview/file_dialog.h"
 #include "platform/docview/main_window.h"
 #include "platform/docview/shell_start.h"
@@ -219,7 +218,7 @@ void COndravaPcDoc::OnAcadLabels() {
             if (ondrava::WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes).Replaced())
                 ondrava::ShellStart({ondrava::ShellRequest::OpenFile, path, {}});
             else
-                MessageBoxGB2312(Utf8ToAnsi("不能建立文件").c_str(), MB_OK);
+                ondrava::ShowUtf8Message("不能建立文件", MB_OK);
         }
     }
     link->Disconnect();

@@ -2,7 +2,6 @@
 
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "platform/docview/modal_dialog.h"
 
 #include <QGridLayout>
@@ -103,8 +102,7 @@ void CPasswordDialog::OnOK() {
         accept();
         return;
     }
-    MessageBoxGB2312(Utf8ToAnsi(checkMode_ ? "密码不对，请重新输入。" : "两次输入的密码不一致，请重新输入。").c_str(),
-                     MB_OK);
+    ondrava::ShowUtf8Message(checkMode_ ? "密码不对，请重新输入。" : "两次输入的密码不一致，请重新输入。", MB_OK);
     password_->selectAll();
     password_->setFocus();
 }

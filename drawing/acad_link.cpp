@@ -1,7 +1,6 @@
 #include "drawing/acad_link.h"
 
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 
 #include <mutex>
 
@@ -12,7 +11,7 @@ namespace {
 class CNoCadLink final : public CAcadLink {
 public:
     int Connect(int) override {
-        MessageBoxGB2312(Utf8ToAnsi("请先打开AutoCAD, 再进行操作.").c_str(), MB_OK);
+        ondrava::ShowUtf8Message("请先打开AutoCAD, 再进行操作.", MB_OK);
         return 0;
     }
     void Disconnect() override {}

@@ -2,6 +2,7 @@
 
 #include "model/chainage.h"
 #include "model/geometry.h"
+#include "model/records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ constexpr double kLongestSampledSpiral = 100000.0;
 // widths at the 1e9 "not set" mark or beyond are no geometry. Such elements are skipped, and the
 // stake and edge loops do not run over such chainages.
 constexpr double kLargestChainage = 1e7;
-constexpr double kNotSet = 1e9;
+constexpr double kNotSet = kNoValue;
 // Varying edges sample one point a unit; a long one checks for cancellation this often.
 constexpr int kSamplesPerCancelCheck = 1024;
 

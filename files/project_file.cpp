@@ -12,6 +12,7 @@
 #include "platform/byte_order.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_utilities.h"
 #include "platform/whole_file.h"
 
@@ -26,6 +27,12 @@
 
 using ondrava::ByteReader;
 using ondrava::ByteWriter;
+using ondrava::kCannotOpen;
+using ondrava::kCommitFailed;
+using ondrava::kDamaged;
+using ondrava::kNoMemory;
+using ondrava::kTooNew;
+using ondrava::kTooOld;
 using ondrava::RecordCountOf;
 using ondrava::RecordImageAt;
 using ondrava::ScrambleProjectRecord;
@@ -34,21 +41,11 @@ namespace {
 
 constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
 constexpr int kOldestVersion = 94;
-constexpr int kCannotOpen = -1;
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kTooOld = -7;
-constexpr int kTooNew = -8;
-constexpr int kCommitFailed = -9;
 
 constexpr char kScratchRouteName[] = "~Manual";
 
 bool IsScratchRoute(const CRoute& route) {
     return std::strncmp(route.name, kScratchRouteName, sizeof route.name) == 0;
-}
-
-void ShowBuiltInMessage(const std::string& utf8) {
-    MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), MB_OK);
 }
 
 // ---- Writing ----
@@ -362,14 +359,14 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
     std::int32_t version;
     if (!in.Seek(0) || !in.ReadInt32(&version)) return kDamaged;
     if (version > kCurrentVersion) {
-        ShowBuiltInMessage("不能读入高版本项目");
+        ondrava::ShowUtf8Message("不能读入高版本项目", MB_OK);
         return kTooNew;
     }
     // Every version ever written is positive: a word of 0 or below (random bytes, another kind of
     // file) is no project of an older program, and the caller says that the file did not open.
     if (version <= 0) return kDamaged;
     if (version < kOldestVersion) {
-        ShowBuiltInMessage("不能读取低版本项目数据.\n请使用v1.07打开并保存。");
+        ondrava::ShowUtf8Message("不能读取低版本项目数据.\n请使用v1.07打开并保存。", MB_OK);
         return kTooOld;
     }
     // The templates held are scrambled with the version of the project they came from; the file
@@ -443,6 +440,8 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
 }
 
 } // namespace ondrava
+
+// ---- CRouteProject members (model/route_project.h, section "Project file") ----
 
 int CRouteProject::WriteProjectFile(ByteWriter* out, const CControlPointSet* controlPoints) {
     if (out == nullptr) {

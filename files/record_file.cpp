@@ -5,8 +5,8 @@
 #include "platform/message_sink.h"
 #include "platform/byte_order.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "platform/whole_file.h"
 
 #include <algorithm>
@@ -99,15 +99,16 @@ bool IsEmptySlot(const unsigned char* slot) noexcept {
 
 } // namespace ondrava
 
+using ondrava::kCommitFailed;
+using ondrava::kDamaged;
+using ondrava::kNoMemory;
+
 namespace {
 
 using ondrava::IsEmptySlot;
 using ondrava::ScrambleCoordinate;
 
 constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
-constexpr int kLoadFailedShort = -4;
-constexpr int kNoMemory = -5;
-constexpr int kCommitFailed = -9;
 
 unsigned char* StoredBytes(const CRecordArray& records, int index) {
     return static_cast<unsigned char*>(records.GetAt(index));
@@ -128,7 +129,7 @@ bool ReserveExactly(CRecordArray& records, int capacity) {
 }
 
 void ShowAddFailure(int code) {
-    MessageBoxGB2312(Utf8ToAnsi(ondrava::FormatC("不能增加已知点 %d", code)).c_str(), MB_OK);
+    ondrava::ShowUtf8Message(ondrava::FormatC("不能增加已知点 %d", code), MB_OK);
 }
 
 // A record in memory: a slot that holds one whose byte 12 is not the empty mark.
@@ -348,9 +349,9 @@ int CPointFile::Load(const char* path, bool clear) {
     std::vector<unsigned char> bytes;
     switch (ondrava::ReadWholeFile(path_, &bytes, INT_MAX)) {
     case ondrava::WholeFileResult::kRead: break;
-    case ondrava::WholeFileResult::kTooLarge: return kLoadFailedShort;
+    case ondrava::WholeFileResult::kTooLarge: return kDamaged;
     case ondrava::WholeFileResult::kNoMemory: ShowAddFailure(kNoMemory); return kNoMemory;
-    case ondrava::WholeFileResult::kCannotRead: return -1;
+    case ondrava::WholeFileResult::kCannotRead: return ondrava::kCannotOpen;
     }
     return Parse(std::move(bytes));
 }
@@ -358,7 +359,7 @@ int CPointFile::Load(const char* path, bool clear) {
 int CPointFile::LoadFromMemory(std::span<const unsigned char> bytes, bool clear) {
     if (CloseFile() < 0) return kCommitFailed;
     if (clear) ClearRecords();
-    if (bytes.size() > INT_MAX) return kLoadFailedShort;
+    if (bytes.size() > INT_MAX) return kDamaged;
     std::vector<unsigned char> copy;
     try {
         copy.assign(bytes.begin(), bytes.end());
@@ -371,7 +372,7 @@ int CPointFile::LoadFromMemory(std::span<const unsigned char> bytes, bool clear)
 
 int CPointFile::Parse(std::vector<unsigned char> bytes) {
     const std::size_t size = bytes.size();
-    if (size > INT_MAX || (size > 0 && size < kHeaderBytes)) return kLoadFailedShort;
+    if (size > INT_MAX || (size > 0 && size < kHeaderBytes)) return kDamaged;
 
     // Records held before the load stay readable whatever the new file's version is: when the file
     // joins them, the held and the new records are all stored with the current version.
@@ -421,12 +422,12 @@ int CPointFile::Parse(std::vector<unsigned char> bytes) {
         }
         // A slot cut short: nothing at all, or what is left of the end mark, ends a variable file and
         // is an empty slot of a fixed-slot file (as is every slot after it). Anything else is damage.
-        if (remaining != 0 && !AllBytesAre(stored, remaining, 0xFF)) return kLoadFailedShort;
+        if (remaining != 0 && !AllBytesAre(stored, remaining, 0xFF)) return kDamaged;
         if (fixed) slotsCounted = limit;
         break;
     }
     const long long byteCount = kHeaderBytes + kRecordBytes * slotsCounted;
-    if (byteCount > INT_MAX) return kLoadFailedShort;
+    if (byteCount > INT_MAX) return kDamaged;
 
     // Second pass: take the records over, all or none. The table gets exactly the room they need.
     if (static_cast<long long>(heldCount) + newRecords > INT_MAX ||

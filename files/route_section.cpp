@@ -14,6 +14,7 @@
 #include "model/route.h"
 #include "model/scramble.h"
 #include "platform/byte_order.h"
+#include "platform/result_codes.h"
 
 #include <bit>
 #include <climits>
@@ -24,6 +25,9 @@
 
 using ondrava::ByteReader;
 using ondrava::ByteWriter;
+using ondrava::kDamaged;
+using ondrava::kNoMemory;
+using ondrava::kOlderForm;
 using ondrava::RecordCountOf;
 using ondrava::RecordImageAt;
 using ondrava::RouteRecordSize;
@@ -33,9 +37,6 @@ using ondrava::SubListOf;
 namespace {
 
 constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
-constexpr int kDamaged = -4;
-constexpr int kNoMemory = -5;
-constexpr int kOlderForm = -10;
 
 // The largest record and the largest older stored form (a version-115 intersection point is 100
 // bytes, an older structure 60).
@@ -620,6 +621,8 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset) {
 }
 
 } // namespace ondrava
+
+// ---- CRoute members (model/route.h, section "Route section of the project file") ----
 
 int CRoute::WriteRouteData(ByteWriter* out) {
     if (out == nullptr) {

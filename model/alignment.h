@@ -2,10 +2,17 @@
 // The horizontal alignment as line elements: what an intersection point's curve measures, the type
 // letters that name element starts, and the point on an element and the foot of a point on it. The
 // route-level operations (elements from intersection points, forward and inverse computation) are
-// members of CRoute (model/route.h).
+// members of CRoute (model/route.h; model/route_alignment.cpp, route_forward.cpp, route_inverse.cpp),
+// the foot on one element is in model/inverse.h.
 //
 // Radii are signed as in geometry.h: positive turns right, negative left, below 0.001 a straight.
 // Equal radii make an arc, different radii a spiral whose curvature runs linearly along it.
+//
+// Accuracy: lengths, deflections and spiral parameters are closed forms, exact to rounding; tangent
+// lengths and external distances come from spiral points summed to the tolerance passed and hold to
+// it (1e-6 m with 1e-6, 1 mm with the default 0.001), a point on a spiral lies within about
+// tolerance / 1000 of the true curve, and a foot on a spiral within kFootStep (0.01 mm). The caller
+// passes the tolerance its figures need, and reads a foot of 1e9 (kNoValue) as none found.
 
 #include "model/records.h"
 

@@ -6,15 +6,17 @@
 // the station is negative and does not show as 0 (it wins over '+'). Then either the prefix form,
 // the prefix, the kilometres, '+' and the metres within the kilometre as exactly 7 characters
 // ("  K1+234.500", " +K2+050.000"), or the plain form, the station as "%7.3f" ("   12.346"). The
-// route's side of it, the broken chains, is CRoute's (model/route.h, "Chainage"); CRoute reads both
-// forms back.
+// route's side of it, the broken chains, is CRoute's (model/route.h, "Chainage", defined in
+// model/route_chainage.cpp); CRoute reads both forms back.
+
+#include "model/records.h"
 
 #include <string>
 
 namespace ondrava {
 
 // No chainage; also the end of a route without line elements (its start is -kNoChainage).
-inline constexpr double kNoChainage = 1e9;
+inline constexpr double kNoChainage = kNoValue;
 // Chainage look-ups: a station within half a millimetre of a chain's point counts as at it.
 inline constexpr double kChainageLookupTolerance = 5e-4;
 // Stations of this magnitude or more (and non-finite ones) are not shown: the text stays bounded and

@@ -1,6 +1,6 @@
 #pragma once
 // Cross-section plates, widening and superelevation (the CRoute members are declared in
-// model/route.h, section "Cross sections, profile and side slopes").
+// model/route.h, section "Cross sections", and defined in model/route_cross_sections.cpp).
 //
 // A plate's width and cross slope vary along the route by its run of change points (kind 9 widening,
 // kind 10 superelevation), ordered by chainage. Between two points A and B the value runs from the
@@ -34,9 +34,5 @@ inline float NarrowToFloat(double value) {
     if (value < -kMax) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
-
-// Exchanges records i and j of a list of a kind without sub-lists, for the sorts: the slots in
-// pointer mode, the stored images in block mode. Both must exist.
-void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept;
 
 } // namespace ondrava

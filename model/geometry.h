@@ -15,6 +15,9 @@ namespace ondrava {
 // Lengths, discriminants and equal points: the single-precision 0.001 widened to double, because
 // the stored data and every "equal" test of the model were made with it.
 inline constexpr double kLengthTolerance = 0.0010000000474974513;
+// The same 0.001 in single precision, for the tests made on a record's float values as they are held.
+inline constexpr float kRecordLengthTolerance = 0.001f;
+static_assert(kLengthTolerance == static_cast<double>(kRecordLengthTolerance));
 // Parallel lines and zero angles.
 inline constexpr double kAngleTolerance = 1e-7;
 inline constexpr double kPi = 3.141592653589793;

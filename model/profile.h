@@ -1,7 +1,7 @@
 #pragma once
 // Vertical profile: the grade line through the grade points (kind 2) with a vertical curve at every
-// interior point (the CRoute members are declared in model/route.h, section "Cross sections, profile
-// and side slopes").
+// interior point (the CRoute members are declared in model/route.h, section "Profile", and defined in
+// model/route_profile.cpp).
 //
 // Parabolic curves: T = |ω| R / 2 on both sides, E = T² / (2R), the curve departing from the grade
 // line by x² / (2R) at x = T - |d| from its ends. Circular curves (any of the route's flag bits 0 to 3

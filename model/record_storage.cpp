@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <type_traits>
 
@@ -201,5 +202,22 @@ void ClearListSlots(RouteKind kind, void* image) noexcept {
     SlotBytes slots = ListSlotsOf(kind);
     if (slots.length > 0) std::memset(static_cast<unsigned char*>(image) + slots.offset, 0, slots.length);
 }
+
+void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept {
+    if (i == j) return;
+    if (list.blockCount == 0) {
+        std::swap(list.items[i], list.items[j]);
+        return;
+    }
+    unsigned char* a = RecordImageAt(list, kind, i);
+    unsigned char* b = RecordImageAt(list, kind, j);
+    unsigned char held[sizeof(JD_POINT)];
+    const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
+    if (a == nullptr || b == nullptr || size > sizeof held) return;
+    std::memcpy(held, a, size);
+    std::memcpy(a, b, size);
+    std::memcpy(b, held, size);
+}
+
 
 } // namespace ondrava

@@ -70,4 +70,8 @@ unsigned char* RecordImageAt(const CRecordArray& list, RouteKind kind, int index
 // Zeroes the list-pointer slots of a composite record image.
 void ClearListSlots(RouteKind kind, void* image) noexcept;
 
+// Exchanges records i and j of a list of a kind without sub-lists, for the sorts: the slots in
+// pointer mode, the stored images in block mode. Both must exist.
+void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept;
+
 } // namespace ondrava

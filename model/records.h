@@ -406,6 +406,11 @@ namespace ondrava {
 // Version of the images a route or project creates (and of every file the program writes).
 inline constexpr int kCurrentFormatVersion = 116;
 
+// The records' "no value": a chainage, offset, distance or template value that is not given or was
+// not found, and the radius of a straight; a magnitude of this or more is none. It is a number, not
+// NaN, so that it survives the files and every comparison of the program.
+inline constexpr double kNoValue = 1e9;
+
 // Kinds run from 0 to kRouteKindCount - 1; kind 8 is unused.
 inline constexpr int kRouteKindCount = 24;
 

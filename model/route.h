@@ -32,6 +32,8 @@
 //
 // A container may be put into block mode by whoever hands a block of images over (model/record_array.h);
 // the accessors, counts and DeleteRecord honour it. The route itself never does.
+//
+// Each section of the class below names the file that defines its members.
 
 #include "model/alignment.h"
 #include "model/element_table.h"
@@ -73,7 +75,7 @@ public:
     CRoute(const CRoute&) = delete;
     CRoute& operator=(const CRoute&) = delete;
 
-    // ---- Header ----
+    // ---- Header (model/route.cpp) ----
 
     // Format version of the stored images (116 for a new route). SetVersion changes only the number:
     // whoever re-scrambles every record for another version sets it, so that the two always agree.
@@ -114,7 +116,7 @@ public:
 
     std::uint64_t ChangeCount() const { return changeCount_; }
 
-    // ---- Containers ----
+    // ---- Containers (model/route.cpp) ----
 
     CRecordArray* GetContainer(RouteKind kind, int sub = -1);
     const CRecordArray* GetContainer(RouteKind kind, int sub = -1) const;
@@ -132,6 +134,8 @@ public:
         return AddPlainRecord(kind, &plain, sizeof plain, sub, index);
     }
 
+    // ---- Deleting (model/route_deleting.cpp) ----
+
     // Deletes one record with what depends on it:
     //   4 plate: its widening and superelevation points go, later plates' points are renumbered;
     //   6 side-slope template: refused (-1, silently) while slope data of this route or of any route
@@ -147,7 +151,7 @@ public:
     // block mode, -2 without a container, -3 for a bad index or an empty slot.
     int DeleteRecord(RouteKind kind, int index, int sub = -1);
 
-    // ---- Records by kind ----
+    // ---- Records by kind (model/route.cpp) ----
 
     // Copies record index, unscrambled, into `out` (RouteRecordSize(kind) bytes). 1, or 0 with `out`
     // unchanged (no container, bad index, empty slot, size not the kind's).
@@ -178,7 +182,7 @@ public:
     int SetGradePoint(int index, int version, GRADE_POINT point);
     int GetBreakChain(BREAK_CHAIN* out, int index) const;
 
-    // ---- Chainage ----
+    // ---- Chainage (model/route_chainage.cpp) ----
     //
     // Inside the program a position is a continuous chainage that grows steadily along the line
     // elements. The station the user reads and types jumps at each broken chain (kind 3, front F and
@@ -237,7 +241,7 @@ public:
     // with the order reached so far.
     int SortBreakChains();
 
-    // ---- Cross sections, profile and side slopes ----
+    // ---- Cross sections (model/route_cross_sections.cpp) ----
     //
     // Plates (kind 4) lie on side 1 (left) or, for any other Direction, on the right, in template
     // order outward. A side is given as `side` (1 left, any other value right) or as `angle` to the
@@ -296,6 +300,8 @@ public:
     void SortWidePlusPoints();
     void SortSuperElePoints();
 
+    // ---- Profile (model/route_profile.cpp) ----
+
     // Curve values of grade point index: 1, or 0 with out zeroed for a bad index.
     int GetVerticalCurve(VERTICAL_CURVE* out, int index) const;
     // The curve at `point` between its neighbours: parabolic, or circular when any of the flags' bits
@@ -311,6 +317,8 @@ public:
     // decimals. 1, or 0 without grade points or more than 0.005 before the first one (the elevation
     // is still filled; off the centre line it is then left unrounded).
     int ComputeDesignElevation(double chainage, double offset, double* elevation, int mode) const;
+
+    // ---- Side slopes (model/route_side_slopes.cpp) ----
 
     // Side-slope templates (kind 6: the owner's when the route has one), the steps of template
     // templateIndex (kind 7) and the slope data of side 1 or 2 (kind 5). Version -1: the route's (the
@@ -341,12 +349,12 @@ public:
 
 private:
     // Plain copies of the plates, change points and grade points, rebuilt after the route changes;
-    // see model/section_table.h.
+    // see model/section_table.h. Defined in model/route_cross_sections.cpp.
     const ondrava::CSectionTable& SectionTable() const;
     mutable ondrava::CSectionTable sectionTable_;
 
 public:
-    // ---- Alignment, forward and inverse computation ----
+    // ---- Alignment (model/route_alignment.cpp) ----
     //
     // The plan of the route is its chain of line elements (kind 1). In the intersection-point method
     // (alignmentMethod 0) JdToElements derives them from the intersection points (kind 0); in the
@@ -389,6 +397,8 @@ public:
     // from its start on (also beyond the end). -1 without elements, in a gap between elements or for
     // a chainage that is not a number; -3 when an element cannot be read.
     int FindElementByChainage(double chainage) const;
+    // ---- Forward computation (model/route_forward.cpp) ----
+
     // The point at a chainage, moved |offset| along the tangent azimuth + angle (a negative offset
     // with an angle below 180 goes to the other side), with the tangent azimuth in Z. Before the
     // start and beyond the end the point runs on along the end tangents. Named with the element's
@@ -396,6 +406,8 @@ public:
     // element used; -1 without elements or in a gap, -3 when an element cannot be read (out zeroed).
     int ComputeCoordinate(COORDINATE* out, double offset, double angle, double chainage,
                           double tolerance) const;
+    // ---- Inverse computation (model/route_inverse.cpp) ----
+
     // Chainage and offset of the point (X, Y of `point`) within the chainage window [from, to]
     // (either order): per element while the flags' bits 4 to 7 are clear, else by the walking method,
     // whose forward check at Mile + 0.002 reports a miss above 0.01 with "反算超限" on the
@@ -415,14 +427,14 @@ public:
     int ComputeChainageOffsetIterative(double x, double y, double* chainage, double* offset) const;
 
 private:
-    ondrava::CElementTable& ElementTable() const;
+    ondrava::CElementTable& ElementTable() const; // model/route_alignment.cpp
     int InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, double from, double to, double tolerance,
                                 ondrava::ElementSearch search) const;
     // Derived from the element records; see ElementTable().
     mutable ondrava::CElementTable elementTable_;
 
 public:
-    // ---- Structures, bridges and tunnels ----
+    // ---- Structures (model/route_structures.cpp) ----
     //
     // Structures (kind 12) stand at the chainage where their main axis crosses the centre line, the
     // axis turned by Angle clockwise from the road's forward direction (90: square to the road). An
@@ -461,6 +473,8 @@ public:
     // CenterHeight.
     COORDINATE* ComputeWingWallPoint(COORDINATE* out, CONSTRUCT construct, int k) const;
 
+    // ---- Bridges (model/route_bridges.cpp) ----
+
     // Bridge records. GetBridge and GetBridgeItem zero-fill out first. GetBridgeModel reads a model
     // of the current bridge, the index taken as an unsigned 16-bit number.
     int GetBridge(BRIDGE* out, int index) const;
@@ -492,6 +506,8 @@ public:
     // point's chainage and offset. 1, or 0 with out zeroed when a record is missing or the point
     // cannot be placed or projected onto the route.
     int ComputeBridgeAxisCoordinate(COORDINATE* out, int bridge, int item, int entry, double tolerance) const;
+
+    // ---- Tunnels and their contours (model/route_tunnels.cpp) ----
 
     // Tunnel records. The Sets keep the owned lists.
     int GetTunnel(TUNNEL* out, int index) const;
@@ -561,14 +577,14 @@ public:
     int ComputeTunnelPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset, double elevation,
                                 double chainage) const;
 
-    // ---- Scrambling ----
+    // ---- Scrambling (model/route.cpp) ----
 
     // Scrambles (or unscrambles) a record image in place and returns it. version < 0 is the route's
     // version, or the owner's for kinds 6 and 7 of a route with an owner. `record` must hold
     // RouteRecordSize(kind) bytes; a kind without a record is left unchanged.
     char* ScrambleRecord(char* record, RouteKind kind, int version) const;
 
-    // ---- Project file (defined in files/route_section.cpp) ----
+    // ---- Route section of the project file (files/route_section.cpp) ----
 
     // Writes the route section at the writer's position: every record as its version-116 image,
     // after the sorts a save makes (change points, slope data, tunnel lists, template items by
@@ -591,18 +607,21 @@ private:
     // The route's own containers, in the order Clear frees them.
     static const OwnList kOwnLists[15];
 
+    // model/route.cpp
     int ResolveVersion(RouteKind kind, int version) const;
     CRecordArray& TemplateList();
     // The stored image of a record, or null (no container, bad index, empty slot).
     unsigned char* StoredImage(RouteKind kind, int index, int sub) const;
+    void FreeAllRecords();
+    bool HoldsRecords() const;
+
+    // model/route_deleting.cpp
     int RemoveFromBlock(CRecordArray& list, RouteKind kind, int index);
     int DeleteSideSlope(CRecordArray& list, int index);
     int DeleteBridge(CRecordArray& list, int index);
     int DeleteBridgeModel(CRecordArray& list, int index, int sub);
     int DeleteTunnelModel(CRecordArray& list, int index);
     void DeletePlateChangePoints(int plate);
-    void FreeAllRecords();
-    bool HoldsRecords() const;
 
     int version_ = ondrava::kCurrentFormatVersion;
     CRouteProject* owner_ = nullptr;

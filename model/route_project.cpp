@@ -1,5 +1,6 @@
 #include "model/route_project.h"
 
+#include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route.h"
 #include "model/side_slope.h"
@@ -9,12 +10,10 @@
 #include <cstring>
 #include <numbers>
 
-namespace {
+using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 
-// Lengths and "equal" tests use the single-precision 0.001 widened to double.
-constexpr double kTolerance = static_cast<double>(0.001f);
-// An offset of this size or more means "no offset".
-constexpr double kNoOffset = 1e9;
+namespace {
 
 bool IsLeft(double angle) {
     return angle > 180.0;
@@ -94,8 +93,8 @@ int CRouteProject::ComputeDesignElevation(double* out, double angle, double chai
         if (angle < 180.0) angle += 180.0;
         offset = -offset;
     }
-    const bool skew = angle < 180.0 ? std::fabs(angle - 90.0) > kTolerance : std::fabs(angle - 270.0) > kTolerance;
-    if (skew && offset > kTolerance && offset < kNoOffset) {
+    const bool skew = angle < 180.0 ? std::fabs(angle - 90.0) > kLengthTolerance : std::fabs(angle - 270.0) > kLengthTolerance;
+    if (skew && offset > kLengthTolerance && offset < kNoValue) {
         // The elevation belongs to where the point lies, so it is taken at the point's own square
         // chainage and offset.
         COORDINATE placed;
@@ -109,7 +108,7 @@ int CRouteProject::ComputeDesignElevation(double* out, double angle, double chai
         const double along = std::cos(angle * std::numbers::pi / 180.0) * offset;
         const double from = along < 0 ? chainage - offset : chainage;
         INVERSE_RESULT square;
-        if (route->InverseComputePoint(&square, placed, from, kNoOffset, tolerance) >= 0) {
+        if (route->InverseComputePoint(&square, placed, from, kNoValue, tolerance) >= 0) {
             chainage = square.Mile;
             angle = square.Offset < 0 ? 270.0 : 90.0;
             offset = std::fabs(square.Offset);
@@ -125,7 +124,7 @@ int CRouteProject::ComputeChainageOffset(double* chainage, double* offset, COORD
     INVERSE_RESULT found;
     const int result = route->InverseComputePoint(&found, point, from, to, tolerance);
     if (result < 0) return result;
-    const double signedOffset = std::fabs(found.Offset) < kTolerance ? 0.0 : found.Offset;
+    const double signedOffset = std::fabs(found.Offset) < kLengthTolerance ? 0.0 : found.Offset;
     currentChainage = found.Mile;
     currentOffset = std::fabs(signedOffset);
     currentAngle = signedOffset < 0 ? 270.0 : 90.0;
@@ -168,7 +167,7 @@ int CRouteProject::ComputeSlopeStake(SLOPE_STAKE_RESULT* out, double elevation) 
     const double offset = currentOffset;
     if (offset < 0 && angle < 180.0) angle += 180.0;
     // A point on the centre line belongs to the side that has plates.
-    if (std::fabs(offset) < kTolerance && route->GetSideTransectIndex(angle, 0) < 0)
+    if (std::fabs(offset) < kLengthTolerance && route->GetSideTransectIndex(angle, 0) < 0)
         angle = angle >= 180.0 ? angle - 180.0 : angle + 180.0;
     if (offset < 0) angle = 270.0;
     const bool left = IsLeft(angle);
@@ -192,7 +191,7 @@ int CRouteProject::ComputeSlopeStake(SLOPE_STAKE_RESULT* out, double elevation) 
 int CRouteProject::ComputeTunnelPointBreak(double elevation, COORDINATE* out, const TUNNEL_CONTOUR* contour) const {
     const CRoute* route = GetCurrentRoute();
     if (route == nullptr || out == nullptr) return 0;
-    out->X = out->Y = out->Z = kNoOffset;
+    out->X = out->Y = out->Z = kNoValue;
     const double offset = currentAngle >= 180.0 ? -currentOffset : currentOffset;
     route->ComputeTunnelPointBreak(out, contour, offset, elevation, currentChainage);
     return 1;

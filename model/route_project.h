@@ -11,6 +11,7 @@
 //
 // The project file is read and written by files/project_file.h.
 
+#include "model/geometry.h"
 #include "model/record_array.h"
 #include "model/records.h"
 
@@ -35,8 +36,8 @@ public:
     static constexpr int kNameBytes = 24;
     static constexpr int kPasswordOffset = 25;
     static constexpr int kPasswordBytes = 12;
-    // The project tolerance after Clear: the single-precision 0.001 widened to double.
-    static constexpr double kDefaultTolerance = static_cast<double>(0.001f);
+    // The project tolerance after Clear: the length tolerance of the model (model/geometry.h).
+    static constexpr double kDefaultTolerance = ondrava::kLengthTolerance;
 
     // In the state Clear leaves.
     CRouteProject() = default;
@@ -49,7 +50,7 @@ public:
     // the current point zeroed.
     void Clear();
 
-    // ---- Routes ----
+    // ---- Routes (model/route_project.cpp) ----
 
     // Each slot holds a CRoute made with new, whose owner is this project; the project frees it.
     CRecordArray& Routes() { return routes_; }
@@ -64,7 +65,7 @@ public:
     // Index of the first route whose name equals `name` exactly; -1 when none (or for null).
     int FindRouteByName(const char* name) const;
 
-    // ---- Shared side-slope templates ----
+    // ---- Shared side-slope templates (model/route_project.cpp) ----
 
     // Side-slope templates (kind 6, each with its kind 7 steps) of every route owned by the project,
     // held as the route store holds them and scrambled with FormatVersion().
@@ -76,7 +77,7 @@ public:
     // Changes only the number: whoever re-scrambles the templates for another version sets it.
     void SetFormatVersion(int version) { formatVersion_ = version; }
 
-    // ---- Header and settings ----
+    // ---- Header and settings (model/route_project.cpp) ----
 
     char* Name() { return header; }
     const char* Name() const { return header; }
@@ -92,7 +93,7 @@ public:
     double currentOffset = 0;
     double currentAngle = 0;
 
-    // ---- Computations on the current route ----
+    // ---- Computations on the current route (model/route_project.cpp) ----
 
     // The point at a chainage, `offset` along tangent + angle (a negative offset with an angle below
     // 180 goes to the other side). The current point becomes (chainage, |offset|, angle as turned).

@@ -20,7 +20,7 @@ class CRoute;
 namespace ondrava {
 
 // The sentinel offsets of a ground line's end points.
-inline constexpr double kGroundLineEnd = 1e9;
+inline constexpr double kGroundLineEnd = kNoValue;
 
 // Sets the section's cut and fill areas, its stake distances and its centre ground elevation. The
 // results are 0 first; a section without points keeps them so. Nothing happens for a null argument.

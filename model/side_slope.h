@@ -1,6 +1,6 @@
 #pragma once
 // Side-slope templates and the slope locator (the CRoute members are declared in model/route.h,
-// section "Cross sections, profile and side slopes").
+// section "Side slopes", and defined in model/route_side_slopes.cpp).
 //
 // A template's steps (SLOPE_FACTOR, types in SlopeFactorType) run outward from the section edge.
 // Heights are metres, horizontal values metres outward; slopes rise outward in cut and fall outward

@@ -9,8 +9,9 @@
 namespace ondrava {
 namespace {
 
-constexpr double kStraight = 1e9;
-constexpr double kNotMeasured = 1e9;
+// A radius of no value is a straight; a break of no value was not measured.
+constexpr double kStraight = kNoValue;
+constexpr double kNotMeasured = kNoValue;
 constexpr double kTwoPi = 2.0 * kPi;
 // Crossings a hair outside a segment's ends still count: the ends are shared with the neighbours.
 constexpr double kParameterSlack = 1e-9;

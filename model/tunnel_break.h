@@ -21,7 +21,7 @@ namespace ondrava {
 struct OUTLINE_SEGMENT {
     PlanePoint start;
     PlanePoint end;
-    double radius = 1e9; // magnitude; 1e9 a straight
+    double radius = kNoValue; // magnitude; 1e9 (no value) a straight
     double angle = 0;    // the item's central angle in degrees
     PlanePoint centre;   // of an arc
 };

@@ -1,38 +1,29 @@
-// Tunnel contours: built from the templates at a chainage, completed, grown by a thickness, and a
-// surveyed point measured against them.
+// Tunnel contours: two templates' items blended, completed, grown by a thickness, and a surveyed
+// point measured against them.
 
 #include "model/tunnel_contour.h"
 
 #include "model/cross_section.h"
 #include "model/geometry.h"
-#include "model/route.h"
-#include "platform/text_codec.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <new>
-#include <string_view>
 #include <vector>
 
 using ondrava::ComputeDistanceAzimuth;
 using ondrava::DistanceAzimuth;
 using ondrava::DistanceAzimuthToDelta;
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::NarrowToFloat;
 using ondrava::PlanePoint;
 
 namespace {
 
 constexpr double kDegree = ondrava::kPi / 180.0;
-// A radius of this magnitude is a straight; a chord component of this size is not given.
-constexpr double kStraight = 1e9;
-// A measured distance that was not found.
-constexpr double kNone = 1e9;
-// Change points are looked up this far ahead, so that one just before a point counts as at it.
-constexpr double kChainageTolerance = 5e-4;
-// Section designs whose slopes differ by less than this are one step.
-constexpr double kSlopeTolerance = 1e-7;
+// A radius of no value is a straight; a chord component of no value is not given.
+constexpr double kStraight = ondrava::kNoValue;
 
 bool IsStraight(double radius) {
     return !(std::fabs(radius) < kStraight); // NaN too
@@ -141,9 +132,9 @@ template <typename Visit> void WalkSide(const TUNNEL_CONTOUR& contour, int s, Vi
 // ---- A point against the contour ----
 
 struct Break {
-    double vertical = kNone;
-    double horizontal = kNone;
-    double radial = kNone;
+    double vertical = kNoValue;
+    double horizontal = kNoValue;
+    double radial = kNoValue;
     double direction = 0.0; // of the radial line
     bool hasRadial = false;
 };
@@ -326,26 +317,7 @@ void OffsetSide(TUNNEL_CONTOUR& contour, int s, double t, double archHeight) {
     if (havePrevious) Settle(contour.items[previous.index], previous, previous.lineEnd, s, t);
 }
 
-// ---- Building ----
-
-// A template name cut to the contour's 12 bytes on a whole GBK character.
-void CopyName(char (&target)[13], const char (&name)[16]) {
-    std::memset(target, 0, sizeof target);
-    const std::string_view text(name, strnlen(name, sizeof name));
-    std::memcpy(target, text.data(), ondrava::GbkFitLength(text, sizeof target - 1));
-}
-
-// The items of a template as GetModelItem reads them.
-std::vector<MODEL_ITEM> TemplateItems(const CRoute& route, int model) {
-    std::vector<MODEL_ITEM> items;
-    const int n = route.GetRecordCount(RK_MODEL_ITEMS, model);
-    items.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        MODEL_ITEM item;
-        if (route.GetModelItem(&item, i, model)) items.push_back(item);
-    }
-    return items;
-}
+// ---- Blending ----
 
 // The items of one side of a template in order (side 1 as GetSideModelItem counts it: radius <= 0),
 // with missing chords derived as the contour's completion derives them, so that an item given by
@@ -378,19 +350,6 @@ double BlendRadius(double r1, double r2, double ratio, int s) {
         r = std::lerp(r1, r2, ratio);
     }
     return std::fabs(r) < kStraight ? r : s * kStraight;
-}
-
-int LayerTemplate(int layer, std::int32_t excavation, std::int32_t primary, std::int32_t secondary) {
-    return layer == TL_EXCAVATION ? excavation : layer == TL_PRIMARY_SUPPORT ? primary : secondary;
-}
-
-// The item table is kept for the items to come: a contour is rebuilt at every station.
-void ResetContour(TUNNEL_CONTOUR& contour, int layer) {
-    contour.items.clear();
-    contour.layer = static_cast<std::uint8_t>(layer);
-    std::memset(contour.name1, 0, sizeof contour.name1);
-    std::memset(contour.name2, 0, sizeof contour.name2);
-    contour.Distance = contour.archHeight = contour.upperBench = contour.lowerBench = 0.0f;
 }
 
 } // namespace
@@ -458,48 +417,28 @@ int ComputeContourPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, dou
     return 1;
 }
 
-void ClearTunnelContour(TUNNEL_CONTOUR* contour) {
-    if (contour == nullptr) return;
-    contour->items.clear();
-    contour->items.shrink_to_fit();
-}
-
-} // namespace ondrava
-
-int CRoute::ComputeTunnelPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset,
-                                    double elevation, double chainage) const {
+int ComputeContourPointBreakOnNearerSide(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset,
+                                         double height) {
     if (out == nullptr) return 0;
     WriteBreak(out, Break{});
-    if (contour == nullptr || FindTunnelByChainage(chainage) < 0) return 0;
-    double design = 0.0;
-    ComputeDesignElevation(chainage, kNone, &design, 0);
-    const PlanePoint point{elevation - design, offset - contour->Distance};
+    if (contour == nullptr) return 0;
+    const PlanePoint point{height, offset - contour->Distance};
     const Break left = MeasureSide(*contour, -1, point);
     const Break right = MeasureSide(*contour, 1, point);
     WriteBreak(out, std::fabs(right.radial) < std::fabs(left.radial) ? right : left);
     return 1;
 }
 
-int CRoute::BlendTunnelModels(TUNNEL_CONTOUR* out, int model1, int model2, double ratio) const {
+int BlendContourItems(TUNNEL_CONTOUR* out, const std::vector<MODEL_ITEM>& items1,
+                      const std::vector<MODEL_ITEM>& items2, double ratio) {
     if (out == nullptr) return 0;
-    out->items.clear();
-    TUNNEL_MODEL first;
-    TUNNEL_MODEL second;
-    if (!GetTunnelModel(&first, model1) || !GetTunnelModel(&second, model2)) return 0;
-    if (model1 == model2) ratio = 1.0;
-    CopyName(out->name1, first.Name);
-    CopyName(out->name2, second.Name);
-    out->Distance = NarrowToFloat(first.Distance);
-    out->archHeight = NarrowToFloat(std::lerp(static_cast<double>(first.Height), second.Height, ratio));
     try {
-        const std::vector<MODEL_ITEM> all1 = TemplateItems(*this, model1);
-        const std::vector<MODEL_ITEM> all2 = model2 == model1 ? all1 : TemplateItems(*this, model2);
         for (int s : {-1, 1}) {
-            const std::vector<MODEL_ITEM> items1 = SideItems(all1, s);
-            const std::vector<MODEL_ITEM> items2 = SideItems(all2, s);
-            for (std::size_t n = 0; n < items1.size() && n < items2.size(); ++n) {
-                const MODEL_ITEM a = items1[n];
-                const MODEL_ITEM b = items2[n];
+            const std::vector<MODEL_ITEM> side1 = SideItems(items1, s);
+            const std::vector<MODEL_ITEM> side2 = SideItems(items2, s);
+            for (std::size_t n = 0; n < side1.size() && n < side2.size(); ++n) {
+                const MODEL_ITEM a = side1[n];
+                const MODEL_ITEM b = side2[n];
                 if (s < 0 && a.radius >= 0.0) break;
                 MODEL_ITEM item;
                 item.dx = std::lerp(static_cast<double>(a.dx), b.dx, ratio);
@@ -510,104 +449,16 @@ int CRoute::BlendTunnelModels(TUNNEL_CONTOUR* out, int model1, int model2, doubl
             }
         }
     } catch (const std::bad_alloc&) {
-        ondrava::ClearTunnelContour(out);
+        ClearTunnelContour(out);
         return 0;
     }
     return 1;
 }
 
-int CRoute::BuildTunnelContour(double chainage, TUNNEL_CONTOUR* out, int layer) const {
-    if (out == nullptr) return 0;
-    ResetContour(*out, layer);
-    if (layer < TL_EXCAVATION || layer > TL_SECONDARY_LINING) return 0;
-    const double x = chainage + kChainageTolerance;
-    const int tunnel = FindTunnelByChainage(x);
-    TUNNEL record;
-    if (tunnel < 0 || !GetTunnel(&record, tunnel)) return 0;
-
-    // The contour of template `from` blended toward `to`, with the bench heights given.
-    auto blend = [&](int from, int to, double ratio, double upper, double lower) {
-        if (!BlendTunnelModels(out, from, to, ratio)) {
-            ResetContour(*out, layer);
-            return 0;
-        }
-        out->upperBench = NarrowToFloat(upper);
-        out->lowerBench = NarrowToFloat(lower);
-        return 1;
-    };
-
-    // Template change points: the last one passed is in force, blended toward the next one when its
-    // Gradient is 1. A change point without a template for the layer is passed over.
-    bool inForce = false;
-    TUNNEL_MILE from{};
-    for (int i = 0, n = GetRecordCount(RK_TUNNEL_MILES, tunnel); i < n; ++i) {
-        TUNNEL_MILE point;
-        if (!GetTunnelMile(&point, i, tunnel) ||
-            LayerTemplate(layer, point.nWaTemplate, point.nOneTemplate, point.nTwoTemplate) < 0)
-            continue;
-        if (x >= point.Mile) {
-            from = point;
-            inForce = true;
-            continue;
-        }
-        if (!(point.Mile > x)) continue; // not a number
-        if (!inForce) break;
-        const int fromTemplate = LayerTemplate(layer, from.nWaTemplate, from.nOneTemplate, from.nTwoTemplate);
-        const double passed = x - from.Mile;
-        if (from.Gradient != 1 || std::fabs(passed) < kLengthTolerance)
-            return blend(fromTemplate, fromTemplate, 1.0, from.upHeight, from.downHeight);
-        // from.Mile <= x < point.Mile: the ratio lies in [0, 1) whatever the stored order.
-        const double ratio = passed / (point.Mile - from.Mile);
-        const int toTemplate =
-            LayerTemplate(layer, point.nWaTemplate, point.nOneTemplate, point.nTwoTemplate);
-        return blend(
-            fromTemplate, toTemplate, ratio,
-            std::lerp(static_cast<double>(from.upHeight), static_cast<double>(point.upHeight), ratio),
-            std::lerp(static_cast<double>(from.downHeight), static_cast<double>(point.downHeight), ratio));
-    }
-
-    // Section designs by the cross slope of the tunnel's slope plate: the last design at or below
-    // it blended toward the first later one at or above it.
-    const int designs = GetRecordCount(RK_TUNNEL_SECTIONS, tunnel);
-    if (designs > 0) {
-        const double k = GetTransectSlopeAtChainage(x, record.SlopePlate);
-        std::vector<TUNNEL_SECTION> sections(designs);
-        std::vector<int> templates(designs, -1);
-        int current = -1;
-        int first = -1;
-        for (int i = 0; i < designs; ++i) {
-            TUNNEL_SECTION& section = sections[i];
-            if (!GetTunnelSection(&section, i, tunnel)) continue;
-            templates[i] =
-                LayerTemplate(layer, section.nWaTemplate, section.nOneTemplate, section.nTwoTemplate);
-            if (templates[i] < 0) continue;
-            if (first < 0) first = i;
-            if (section.Slope <= k) current = i;
-        }
-        auto alone = [&](int i) {
-            return blend(templates[i], templates[i], 1.0, sections[i].UpperBench, sections[i].LowerBench);
-        };
-        if (current < 0 && first >= 0) return alone(first);
-        if (current >= 0) {
-            int next = -1;
-            for (int i = current + 1; i < designs && next < 0; ++i)
-                if (templates[i] >= 0 && sections[i].Slope >= k) next = i;
-            if (next < 0) return alone(current);
-            const double low = sections[current].Slope;
-            const double high = sections[next].Slope;
-            if (high - low < kSlopeTolerance) return alone(next);
-            const double ratio = (k - low) / (high - low);
-            return blend(templates[current], templates[next], ratio,
-                         std::lerp(static_cast<double>(sections[current].UpperBench),
-                                   sections[next].UpperBench, ratio),
-                         std::lerp(static_cast<double>(sections[current].LowerBench),
-                                   sections[next].LowerBench, ratio));
-        }
-    }
-
-    if (inForce) {
-        const int fromTemplate = LayerTemplate(layer, from.nWaTemplate, from.nOneTemplate, from.nTwoTemplate);
-        return blend(fromTemplate, fromTemplate, 1.0, from.upHeight, from.downHeight);
-    }
-    return 0;
+void ClearTunnelContour(TUNNEL_CONTOUR* contour) {
+    if (contour == nullptr) return;
+    contour->items.clear();
+    contour->items.shrink_to_fit();
 }
+
+} // namespace ondrava

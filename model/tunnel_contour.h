@@ -1,8 +1,8 @@
 #pragma once
 // The design contour of one tunnel layer at one chainage, and its geometry: completing its items,
 // growing it by a thickness and measuring a point against it (the over- or under-break of the
-// point). CRoute builds contours from the tunnel records (model/route.h, section "Structures,
-// bridges and tunnels").
+// point). CRoute builds contours from the tunnel records (model/route.h, section "Tunnels and their
+// contours", defined in model/route_tunnels.cpp).
 //
 // Contour frame: X is the height (up), Y the horizontal offset from the tunnel centre line (right
 // positive); directions run from +X toward +Y like plane azimuths, so 90 points right and 270 left.
@@ -13,6 +13,11 @@
 // side with s = +1 from direction 90; an arc turns the running direction by s × its angle. An arc
 // item comes as a chord (dx, dy) with the angle 0 or as an angle with dx = dy = 1e9; completing it
 // fills in the other.
+//
+// Accuracy: completed items, grown joints and breaks are closed-form line and circle geometry in
+// double, exact to rounding for the contour given (1e-9 m against hand values); the arch and bench
+// heights and the design-line offset are floats, good to about a micrometre at tunnel sizes. The
+// caller reads a break of magnitude 1e9 (kNoValue) as not found, never as a distance.
 
 #include "model/records.h"
 
@@ -58,6 +63,19 @@ int OffsetTunnelContour(TUNNEL_CONTOUR* contour, double thickness);
 // perpendicular lies on it (or the point is within 0.001 of its line), an arc within its sector.
 // 1, or 0 for a null argument.
 int ComputeContourPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset, double height);
+
+// The same point against the one side of the contour that lies nearer to it radially (the left side
+// when neither does), which gives all three values. 1, or 0 for a null argument.
+int ComputeContourPointBreakOnNearerSide(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset,
+                                         double height);
+
+// Appends to the contour's items the blend of two templates' items (each in stored order) by ratio:
+// per side the n-th items of both paired, with missing chords derived first as completing derives
+// them; chords interpolated linearly, radii linearly or, where one of the two is straight, by
+// curvature, so that an arc opens into the straight; angles 0, to be completed. 1, or 0 with no
+// items when memory runs out.
+int BlendContourItems(TUNNEL_CONTOUR* out, const std::vector<MODEL_ITEM>& items1,
+                      const std::vector<MODEL_ITEM>& items2, double ratio);
 
 // Frees the contour's items; the contour stays usable.
 void ClearTunnelContour(TUNNEL_CONTOUR* contour);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 namespace ondrava {
 namespace {
@@ -47,6 +48,15 @@ int ShowMessage(std::string_view utf8Text, unsigned type) {
     if (handler) return handler(request);
     std::fprintf(stderr, "message: %s\n", request.text.c_str());
     return CautiousAnswer(type);
+}
+
+int ShowUtf8Message(std::string_view utf8Text, unsigned type) {
+    if (utf8Text.empty()) return 0;
+    try {
+        return ShowMessage(utf8Text, type);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 } // namespace ondrava

@@ -53,6 +53,11 @@ MessageHandler InstallMessageHandler(MessageHandler handler);
 // Passes one message to the installed handler and returns its button.
 int ShowMessage(std::string_view utf8Text, unsigned type);
 
+// Shows a message the program wrote in UTF-8 and returns its button. An empty text shows nothing, and
+// a message that cannot be built for want of memory is left out (0 then): telling of a failure must
+// not fail in its turn.
+int ShowUtf8Message(std::string_view utf8Text, unsigned type = MB_OK);
+
 // The answer of the fallback: OK, Cancel or No according to the buttons of `type`.
 int CautiousAnswer(unsigned type);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 
 namespace ondrava {
@@ -247,6 +248,12 @@ std::size_t GbkFitLength(std::string_view gbk, std::size_t maxBytes) {
 
 std::string CutGbk(std::string_view gbk, std::size_t maxBytes) {
     return std::string(gbk.substr(0, GbkFitLength(gbk, maxBytes)));
+}
+
+void CopyName(char* field, std::size_t size, std::string_view gbk) {
+    if (field == nullptr || size == 0) return;
+    std::memset(field, 0, size);
+    std::memcpy(field, gbk.data(), GbkFitLength(gbk, size - 1));
 }
 
 } // namespace ondrava

@@ -32,4 +32,9 @@ std::size_t DecodeUtf8Sequence(std::string_view bytes, char32_t& codePoint);
 std::size_t GbkFitLength(std::string_view gbk, std::size_t maxBytes);
 std::string CutGbk(std::string_view gbk, std::size_t maxBytes);
 
+// Copies a GBK name into a fixed record field of `size` bytes: the name's longest whole-character
+// prefix of at most size - 1 bytes (GbkFitLength), every byte after it NUL, so the field always ends
+// in a terminator.
+void CopyName(char* field, std::size_t size, std::string_view gbk);
+
 } // namespace ondrava

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 using namespace ondrava;
@@ -38,6 +40,27 @@ TEST(MessageSink, RecorderRestoresThePreviousHandler) {
     }
     ShowMessage("outer", MB_OK);
     EXPECT_EQ(outer.Texts(), std::vector<std::string>{"outer"});
+}
+
+// The program's own UTF-8 messages: text and flags pass unchanged, an empty text shows nothing, and a
+// message that runs out of memory is left out instead of throwing into the failure it reports.
+TEST(MessageSink, Utf8MessagesKeepTextAndFlagsAndNeverThrowForMemory) {
+    {
+        test::MessageRecorder recorder;
+        recorder.Answer(IDYES);
+        EXPECT_EQ(ShowUtf8Message("数据已修改，是否保存?", MB_YESNO | MB_ICONEXCLAMATION), IDYES);
+        EXPECT_EQ(ShowUtf8Message("不能保存文件."), IDOK);
+        EXPECT_EQ(ShowUtf8Message(""), 0);
+        auto messages = recorder.Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].text, "数据已修改，是否保存?");
+        EXPECT_EQ(messages[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(messages[1].text, "不能保存文件.");
+        EXPECT_EQ(messages[1].type, MB_OK);
+    }
+    MessageHandler saved = InstallMessageHandler([](const MessageRequest&) -> int { throw std::bad_alloc(); });
+    EXPECT_EQ(ShowUtf8Message("内存不足"), 0);
+    InstallMessageHandler(saved);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace ondrava;
@@ -75,6 +77,32 @@ TEST(TextCodec, CutNeverLeavesHalfACharacter) {
             EXPECT_EQ(whole.compare(0, part.size(), part), 0) << "limit " << limit;
             EXPECT_GE(cut.size() + 1, std::min(limit, text.size())) << "cut more than one byte short";
         }
+    }
+}
+
+// A name goes into a 13-byte field (12 bytes and the terminator) whole or cut at a character, and
+// nothing of an earlier, longer name stays behind it.
+TEST(TextCodec, CopyNameFillsTheFieldWithAWholeCharacterPrefix) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"short name", "K7", "K7"},
+        {"exactly twelve bytes", "ABCDEFGHIJKL", "ABCDEFGHIJKL"},
+        {"too long, ASCII", "ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
+        {"cut before a character's second byte", Utf8ToGbk("A一二三四五六"), Utf8ToGbk("A一二三四五")},
+        {"a lone lead byte at the end", "ab\xD6", "ab"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        char field[13];
+        std::memset(field, 'x', sizeof field);
+        CopyName(field, sizeof field, c.name);
+        EXPECT_EQ(std::string(field), c.stored) << c.what;
+        for (std::size_t i = c.stored.size(); i < sizeof field; ++i)
+            EXPECT_EQ(field[i], '\0') << c.what << " byte " << i;
     }
 }
 

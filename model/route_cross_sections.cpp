@@ -13,6 +13,7 @@
 
 using ondrava::CSectionTable;
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 using ondrava::NarrowToFloat;
 
 namespace {
@@ -51,7 +52,7 @@ float TransitionValue(const PLATE_CHANGE_POINT& a, const PLATE_CHANGE_POINT& b, 
     const float aValue = a.value;
     const float bValue = b.value;
     const float length = NarrowToFloat(std::fabs(bMile - aMile));
-    if (widening ? length == 0.0f : length < 0.001f) return bValue;
+    if (widening ? length == 0.0f : length < ondrava::kRecordLengthTolerance) return bValue;
     // t runs from the point with the smaller value.
     float t;
     float base;
@@ -186,22 +187,6 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
 
 } // namespace
 
-void ondrava::SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept {
-    if (i == j) return;
-    if (list.blockCount == 0) {
-        std::swap(list.items[i], list.items[j]);
-        return;
-    }
-    unsigned char* a = RecordImageAt(list, kind, i);
-    unsigned char* b = RecordImageAt(list, kind, j);
-    unsigned char held[sizeof(JD_POINT)];
-    const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
-    if (a == nullptr || b == nullptr || size > sizeof held) return;
-    std::memcpy(held, a, size);
-    std::memcpy(a, b, size);
-    std::memcpy(b, held, size);
-}
-
 const CSectionTable& CRoute::SectionTable() const {
     sectionTable_.Refresh(*this);
     return sectionTable_;
@@ -305,7 +290,7 @@ int CRoute::FindTransectAtOffset(TRANSECT_PLATE* out, double angle, bool widened
     const TRANSECT_PLATE* found = table.Plate(index);
     if (found == nullptr) return 0;
     TRANSECT_PLATE plate = *found;
-    if (chainage <= -1e9) {
+    if (chainage <= -kNoValue) {
         *out = plate;
         return 1;
     }
@@ -379,8 +364,8 @@ int CRoute::ComputeCrossSlopeRise(float* rise, bool widened, bool withSlope, int
 
 int CRoute::BuildSectionPoints(double chainage, int side, std::vector<COORDINATE>* layerLine,
                                std::vector<COORDINATE>* topLine, bool markMain) const {
-    if (chainage == -1e9) chainage = 1e9;
-    const bool storedValues = chainage + kLengthTolerance >= 1e9;
+    if (chainage == -kNoValue) chainage = kNoValue;
+    const bool storedValues = chainage + kLengthTolerance >= kNoValue;
     if (layerLine != nullptr) layerLine->push_back(COORDINATE{});
     if (topLine != nullptr) topLine->push_back(COORDINATE{});
     const bool left = side == SS_LEFT;

@@ -11,24 +11,6 @@
 using ondrava::kLengthTolerance;
 using ondrava::PlanePoint;
 
-namespace ondrava {
-
-COORDINATE* ComputeElementPoint(COORDINATE* out, ROAD_ELEMENT element, double distance, double tolerance) {
-    *out = COORDINATE{};
-    const CurvePoint point = ComputeCurvePoint(element.Length, element.StartRadius, element.EndRadius, distance,
-                                               tolerance, element.N, element.E, element.Azimuth);
-    if (std::fabs(distance) < kLengthTolerance) {
-        std::memcpy(out->Name, element.Name, sizeof out->Name);
-        std::memcpy(out->Text, element.Text, sizeof out->Text);
-    }
-    out->X = point.x;
-    out->Y = point.y;
-    out->Z = point.angle;
-    return out;
-}
-
-} // namespace ondrava
-
 int CRoute::ComputeCoordinate(COORDINATE* out, double offset, double angle, double chainage,
                               double tolerance) const {
     if (out == nullptr) return -1;

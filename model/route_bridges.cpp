@@ -14,8 +14,8 @@ using ondrava::PlanePoint;
 
 namespace {
 
-// A foundation point is projected onto the whole route.
-constexpr double kWholeRoute = 1e9;
+// A foundation point is projected onto the whole route: a window without ends.
+constexpr double kWholeRoute = ondrava::kNoValue;
 // Elevations of foundation points follow the plates as a point beside the road would.
 constexpr int kFoundationElevationMode = 2;
 // A chainage this close before a bridge's start lies on the bridge.

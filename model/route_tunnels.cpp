@@ -1,21 +1,32 @@
-// Tunnel records: tunnels with their section designs, template change points, feature points and
-// centre-line offsets, the contour templates with their items, their orderings and look-ups.
+// A route's tunnels: tunnels with their section designs, template change points, feature points and
+// centre-line offsets, the contour templates with their items, their orderings and look-ups, and the
+// design contour of a layer built from them at a chainage.
 
 #include "model/cross_section.h"
 #include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route.h"
+#include "model/tunnel_contour.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
+using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
+using ondrava::NarrowToFloat;
+
 namespace {
 
-// 1e9 marks a value not given, and a straight item's radius.
-constexpr double kNotGiven = 1e9;
+// Change points are looked up this far ahead, so that one just before a point counts as at it.
+constexpr double kChainageTolerance = 5e-4;
+// Section designs whose slopes differ by less than this are one step.
+constexpr double kSlopeTolerance = 1e-7;
 
 bool NameIs(const char (&field)[16], const char* name) {
     return std::string_view(field, strnlen(field, sizeof field)) == std::string_view(name);
@@ -67,6 +78,37 @@ void MoveRecordForward(CRecordArray& list, RouteKind kind, int from, int to) {
     std::rotate(first, moved, moved + size);
 }
 
+// A template's stored name: its bytes up to the first NUL.
+std::string_view TemplateName(const TUNNEL_MODEL& model) {
+    return std::string_view(model.Name, strnlen(model.Name, sizeof model.Name));
+}
+
+// The items of a template as GetModelItem reads them.
+std::vector<MODEL_ITEM> TemplateItems(const CRoute& route, int model) {
+    std::vector<MODEL_ITEM> items;
+    const int n = route.GetRecordCount(RK_MODEL_ITEMS, model);
+    items.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        MODEL_ITEM item;
+        if (route.GetModelItem(&item, i, model)) items.push_back(item);
+    }
+    return items;
+}
+
+int LayerTemplate(int layer, std::int32_t excavation, std::int32_t primary, std::int32_t secondary) {
+    return layer == TL_EXCAVATION ? excavation : layer == TL_PRIMARY_SUPPORT ? primary : secondary;
+}
+
+// The item table is kept for the items to come: a contour is rebuilt at every station.
+void ResetContour(TUNNEL_CONTOUR& contour, int layer) {
+    contour.items.clear();
+    contour.layer = static_cast<std::uint8_t>(layer);
+    std::memset(contour.name1, 0, sizeof contour.name1);
+    std::memset(contour.name2, 0, sizeof contour.name2);
+    contour.Distance = contour.archHeight = contour.upperBench = contour.lowerBench = 0.0f;
+}
+
+
 } // namespace
 
 // ---- Records ----
@@ -91,18 +133,18 @@ int CRoute::GetModelItem(MODEL_ITEM* out, int index, int model) const {
     MODEL_ITEM item;
     if (out == nullptr || !GetRecord(RK_MODEL_ITEMS, &item, index, model)) return 0;
     const double dx = item.dx, dy = item.dy, angle = item.angle, radius = item.radius;
-    if (dx > kNotGiven) item.dx = kNotGiven;
-    if (dy > kNotGiven) item.dy = kNotGiven;
-    if (angle > kNotGiven) item.angle = kNotGiven;
-    if (radius > kNotGiven) item.radius = kNotGiven;
-    if (radius < -kNotGiven) item.radius = -kNotGiven;
+    if (dx > kNoValue) item.dx = kNoValue;
+    if (dy > kNoValue) item.dy = kNoValue;
+    if (angle > kNoValue) item.angle = kNoValue;
+    if (radius > kNoValue) item.radius = kNoValue;
+    if (radius < -kNoValue) item.radius = -kNoValue;
     *out = item;
     return 1;
 }
 
 int CRoute::SetModelItem(int index, int model, int version, MODEL_ITEM item) {
     const double radius = item.radius;
-    if (radius == 0.0) item.radius = std::copysign(kNotGiven, radius);
+    if (radius == 0.0) item.radius = std::copysign(kNoValue, radius);
     return SetRecord(RK_MODEL_ITEMS, item, index, model, version);
 }
 
@@ -255,4 +297,135 @@ float CRoute::InterpolateTunnelOffset(double chainage, int tunnel) const {
 float CRoute::GetTunnelOffsetAtChainage(double chainage) const {
     const int tunnel = FindTunnelByChainage(chainage);
     return tunnel < 0 ? 0.0f : InterpolateTunnelOffset(chainage, tunnel);
+}
+
+// ---- Contours ----
+
+int CRoute::ComputeTunnelPointBreak(COORDINATE* out, const TUNNEL_CONTOUR* contour, double offset,
+                                    double elevation, double chainage) const {
+    if (out == nullptr) return 0;
+    const bool inTunnel = contour != nullptr && FindTunnelByChainage(chainage) >= 0;
+    double design = 0.0;
+    if (inTunnel) ComputeDesignElevation(chainage, kNoValue, &design, 0);
+    // Without a tunnel the result is that of no contour: every value not found.
+    ondrava::ComputeContourPointBreakOnNearerSide(out, inTunnel ? contour : nullptr, offset, elevation - design);
+    return inTunnel ? 1 : 0;
+}
+
+int CRoute::BlendTunnelModels(TUNNEL_CONTOUR* out, int model1, int model2, double ratio) const {
+    if (out == nullptr) return 0;
+    out->items.clear();
+    TUNNEL_MODEL first;
+    TUNNEL_MODEL second;
+    if (!GetTunnelModel(&first, model1) || !GetTunnelModel(&second, model2)) return 0;
+    if (model1 == model2) ratio = 1.0;
+    // The contour keeps 12 bytes of each name, cut on a whole GBK character.
+    ondrava::CopyName(out->name1, sizeof out->name1, TemplateName(first));
+    ondrava::CopyName(out->name2, sizeof out->name2, TemplateName(second));
+    out->Distance = NarrowToFloat(first.Distance);
+    out->archHeight = NarrowToFloat(std::lerp(static_cast<double>(first.Height), second.Height, ratio));
+    try {
+        const std::vector<MODEL_ITEM> all1 = TemplateItems(*this, model1);
+        const std::vector<MODEL_ITEM> all2 = model2 == model1 ? all1 : TemplateItems(*this, model2);
+        return ondrava::BlendContourItems(out, all1, all2, ratio);
+    } catch (const std::bad_alloc&) {
+        ondrava::ClearTunnelContour(out);
+        return 0;
+    }
+}
+
+int CRoute::BuildTunnelContour(double chainage, TUNNEL_CONTOUR* out, int layer) const {
+    if (out == nullptr) return 0;
+    ResetContour(*out, layer);
+    if (layer < TL_EXCAVATION || layer > TL_SECONDARY_LINING) return 0;
+    const double x = chainage + kChainageTolerance;
+    const int tunnel = FindTunnelByChainage(x);
+    TUNNEL record;
+    if (tunnel < 0 || !GetTunnel(&record, tunnel)) return 0;
+
+    // The contour of template `from` blended toward `to`, with the bench heights given.
+    auto blend = [&](int from, int to, double ratio, double upper, double lower) {
+        if (!BlendTunnelModels(out, from, to, ratio)) {
+            ResetContour(*out, layer);
+            return 0;
+        }
+        out->upperBench = NarrowToFloat(upper);
+        out->lowerBench = NarrowToFloat(lower);
+        return 1;
+    };
+
+    // Template change points: the last one passed is in force, blended toward the next one when its
+    // Gradient is 1. A change point without a template for the layer is passed over.
+    bool inForce = false;
+    TUNNEL_MILE from{};
+    for (int i = 0, n = GetRecordCount(RK_TUNNEL_MILES, tunnel); i < n; ++i) {
+        TUNNEL_MILE point;
+        if (!GetTunnelMile(&point, i, tunnel) ||
+            LayerTemplate(layer, point.nWaTemplate, point.nOneTemplate, point.nTwoTemplate) < 0)
+            continue;
+        if (x >= point.Mile) {
+            from = point;
+            inForce = true;
+            continue;
+        }
+        if (!(point.Mile > x)) continue; // not a number
+        if (!inForce) break;
+        const int fromTemplate = LayerTemplate(layer, from.nWaTemplate, from.nOneTemplate, from.nTwoTemplate);
+        const double passed = x - from.Mile;
+        if (from.Gradient != 1 || std::fabs(passed) < kLengthTolerance)
+            return blend(fromTemplate, fromTemplate, 1.0, from.upHeight, from.downHeight);
+        // from.Mile <= x < point.Mile: the ratio lies in [0, 1) whatever the stored order.
+        const double ratio = passed / (point.Mile - from.Mile);
+        const int toTemplate =
+            LayerTemplate(layer, point.nWaTemplate, point.nOneTemplate, point.nTwoTemplate);
+        return blend(
+            fromTemplate, toTemplate, ratio,
+            std::lerp(static_cast<double>(from.upHeight), static_cast<double>(point.upHeight), ratio),
+            std::lerp(static_cast<double>(from.downHeight), static_cast<double>(point.downHeight), ratio));
+    }
+
+    // Section designs by the cross slope of the tunnel's slope plate: the last design at or below
+    // it blended toward the first later one at or above it.
+    const int designs = GetRecordCount(RK_TUNNEL_SECTIONS, tunnel);
+    if (designs > 0) {
+        const double k = GetTransectSlopeAtChainage(x, record.SlopePlate);
+        std::vector<TUNNEL_SECTION> sections(designs);
+        std::vector<int> templates(designs, -1);
+        int current = -1;
+        int first = -1;
+        for (int i = 0; i < designs; ++i) {
+            TUNNEL_SECTION& section = sections[i];
+            if (!GetTunnelSection(&section, i, tunnel)) continue;
+            templates[i] =
+                LayerTemplate(layer, section.nWaTemplate, section.nOneTemplate, section.nTwoTemplate);
+            if (templates[i] < 0) continue;
+            if (first < 0) first = i;
+            if (section.Slope <= k) current = i;
+        }
+        auto alone = [&](int i) {
+            return blend(templates[i], templates[i], 1.0, sections[i].UpperBench, sections[i].LowerBench);
+        };
+        if (current < 0 && first >= 0) return alone(first);
+        if (current >= 0) {
+            int next = -1;
+            for (int i = current + 1; i < designs && next < 0; ++i)
+                if (templates[i] >= 0 && sections[i].Slope >= k) next = i;
+            if (next < 0) return alone(current);
+            const double low = sections[current].Slope;
+            const double high = sections[next].Slope;
+            if (high - low < kSlopeTolerance) return alone(next);
+            const double ratio = (k - low) / (high - low);
+            return blend(templates[current], templates[next], ratio,
+                         std::lerp(static_cast<double>(sections[current].UpperBench),
+                                   sections[next].UpperBench, ratio),
+                         std::lerp(static_cast<double>(sections[current].LowerBench),
+                                   sections[next].LowerBench, ratio));
+        }
+    }
+
+    if (inForce) {
+        const int fromTemplate = LayerTemplate(layer, from.nWaTemplate, from.nOneTemplate, from.nTwoTemplate);
+        return blend(fromTemplate, fromTemplate, 1.0, from.upHeight, from.downHeight);
+    }
+    return 0;
 }

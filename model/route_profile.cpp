@@ -6,14 +6,12 @@
 #include <cmath>
 
 using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
 
 namespace {
 
 // A chainage up to this far before the first grade point still counts as inside the profile.
 constexpr double kProfileStartTolerance = 0.005;
-
-// No offset: the centre line.
-constexpr double kNoOffset = 1e9;
 
 // 4 decimals: add 5e-5 and cut toward zero (negative elevations are cut the same way).
 double RoundElevation(double elevation) {
@@ -107,9 +105,9 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
 
     // Grade line, with the vertical curve of the grade point whose reach holds the chainage.
     double grade = 0;
-    if (count == 1 && chainage > -1e9) {
+    if (count == 1 && chainage > -kNoValue) {
         grade = table.Grade(0).Elevation;
-    } else if (count > 1 && chainage > -1e9) {
+    } else if (count > 1 && chainage > -kNoValue) {
         int i = 0;
         while (!(chainage < table.Grade(i).Mile + table.Curve(i).T2) && i < count - 2)
             ++i;
@@ -141,7 +139,7 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
         }
     }
 
-    if (offset == kNoOffset || offset == -kNoOffset) {
+    if (offset == kNoValue || offset == -kNoValue) {
         if (elevation != nullptr) *elevation = RoundElevation(grade);
         return beforeProfile ? 0 : 1;
     }
@@ -152,7 +150,7 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
     double distance = std::fabs(offset);
     if (!GetSideWidth(nullptr, -1, left ? 270.0 : 90.0, false, chainage)) {
         if (distance < kLengthTolerance) left = !left;
-        if (distance < kNoOffset) distance = 0;
+        if (distance < kNoValue) distance = 0;
     }
     const double angle = left ? 270.0 : 90.0;
 

@@ -1,0 +1,388 @@
+// The inverse computation of a route: the chainage and offset of a plane point, per element or by
+// the walking method, and by steps along the tangent.
+
+#include "model/inverse.h"
+#include "model/route.h"
+
+#include "model/alignment_math.h"
+#include "model/geometry.h"
+#include "platform/message_sink.h"
+#include "platform/number_text.h"
+#include "platform/ui_thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+using ondrava::CElementTable;
+using ondrava::CurveFrame;
+using ondrava::ComputeDistanceAzimuth;
+using ondrava::DistanceAzimuth;
+using ondrava::ElementFoot;
+using ondrava::ElementSearch;
+using ondrava::FootOnElement;
+using ondrava::FootOnTangent;
+using ondrava::Kinked;
+using ondrava::kLengthTolerance;
+using ondrava::kNoValue;
+using ondrava::alignment::kDegree;
+using ondrava::alignment::ReduceAzimuth;
+
+namespace {
+
+// A candidate counts when its chainage lies in the window within this.
+constexpr double kWindowTolerance = kLengthTolerance;
+// The walk stops at a foot this close to the centre line.
+constexpr double kOnCentreLine = 0.01;
+// The walking method's forward check reports a miss beyond this.
+constexpr double kCheckLimit = 0.01;
+// Steps of the iterative method.
+constexpr int kMostSteps = 100;
+
+// Whether every point of a circle of `reach` round (cx, cy) lies at least (`strictly`: more than)
+// `limit` from (x, y), by a margin far above the rounding of the distances and of the offsets a foot
+// gives.
+bool FartherThan(double x, double y, double cx, double cy, double reach, double limit, bool strictly) {
+    const double dx = x - cx, dy = y - cy;
+    const double squared = dx * dx + dy * dy;
+    const double distance = squared < std::numeric_limits<double>::infinity() ? std::sqrt(squared) : std::hypot(dx, dy);
+    const double gap = distance - reach;
+    const double margin = 1e-9 * (distance + reach + std::fabs(limit) + std::fabs(x) + std::fabs(y));
+    return strictly ? gap > limit + margin : gap >= limit + margin;
+}
+
+bool ElementFartherThan(CElementTable& table, int index, double x, double y, double limit, bool strictly,
+                        double tolerance) {
+    const ondrava::ElementShape& s = table.Shape(index, tolerance);
+    return FartherThan(x, y, s.midX, s.midY, s.reach, limit, strictly);
+}
+
+bool BlockFartherThan(CElementTable& table, int block, double x, double y, double limit, bool strictly,
+                      double tolerance) {
+    const ondrava::BlockShape& s = table.Block(block, tolerance);
+    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+}
+
+// An offset that a counted candidate of the walk reaches, found first on the elements nearest the
+// point: no candidate of an element farther than that can end up in the result. `counted` gives the
+// foot candidate's offset of an element, or kNoValue when it has none or is not tried. Infinity when
+// nothing is found among the nearest.
+template <typename Counted>
+double ProbeBound(CElementTable& table, int first, double x, double y, double tolerance, Counted counted) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const int count = table.Count();
+    if (first >= count) return kInfinity;
+    // The block that may come closest, then its elements from the nearest.
+    int best = -1;
+    double bestGap = kInfinity;
+    for (int b = first / CElementTable::kBlockSize; b < table.BlockCount(); ++b) {
+        const ondrava::BlockShape& s = table.Block(b, tolerance);
+        const double gap = std::hypot(x - s.x, y - s.y) - s.reach;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = b;
+        }
+    }
+    if (best < 0) return kInfinity;
+    const int from = std::max(first, best * CElementTable::kBlockSize);
+    const int to = std::min(count, (best + 1) * CElementTable::kBlockSize);
+    double gaps[CElementTable::kBlockSize];
+    for (int i = from; i < to; ++i) {
+        const ondrava::ElementShape& s = table.Shape(i, tolerance);
+        gaps[i - from] = std::hypot(x - s.midX, y - s.midY) - s.reach;
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int nearest = -1;
+        for (int i = from; i < to; ++i)
+            if (gaps[i - from] < kInfinity && (nearest < 0 || gaps[i - from] < gaps[nearest - from])) nearest = i;
+        if (nearest < 0) break;
+        gaps[nearest - from] = kInfinity;
+        const double offset = counted(nearest);
+        if (offset != kNoValue && std::isfinite(offset)) return std::fabs(offset);
+    }
+    return kInfinity;
+}
+
+void ShowCheckMiss(double miss) {
+    ondrava::ShowUtf8Message(ondrava::FormatC("反算超限 %8.3f", miss), MB_OK);
+}
+
+} // namespace
+
+int CRoute::InverseComputePoint(INVERSE_RESULT* out, COORDINATE point, double from, double to, double tolerance,
+                                ElementSearch search) const {
+    if ((flags & 0xF0) == 0) return InverseComputeOnElements(out, point, from, to, tolerance, search);
+    return InverseComputeByWalking(out, point, from, to, tolerance, search);
+}
+
+int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, double from, double to,
+                                     double tolerance, ElementSearch search) const {
+    if (out == nullptr) return -1;
+    INVERSE_RESULT result{-1, -kNoValue, kNoValue, 0.0, 0.0};
+    *out = result;
+    if (from > to) std::swap(from, to);
+    CElementTable& table = ElementTable();
+    const int count = table.Count();
+    if (count == 0) return -1;
+    if (!table.Complete()) return -3;
+
+    const double x = point.X, y = point.Y;
+    const double routeStart = table.Start(0);
+    const double low = from - kWindowTolerance, high = to + kWindowTolerance;
+    auto inWindow = [&](double chainage) { return chainage >= low && chainage <= high; };
+    // Until the result holds a chainage on the route, any candidate replaces it.
+    auto holdsChainage = [&] { return result.Mile >= routeStart; };
+    auto offer = [&](int index, double chainage, double offset) {
+        if (!inWindow(chainage)) return;
+        if (std::fabs(offset) < std::fabs(result.Offset) || !holdsChainage())
+            result = {index, chainage, offset, offset < 0.0 ? 270.0 : 90.0, 0.0};
+    };
+    // Every foot counted has settled (on a spiral, to a step below ondrava::kFootStep), so a result this near
+    // the centre line is the point's own foot to within that step.
+    auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
+    // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
+    // the window.
+    auto footCounts = [&](int index, double* chainage, double* offset) {
+        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const double start = table.Start(index);
+        *chainage = start + foot.along;
+        *offset = foot.offset;
+        return foot.found && *chainage > start - 0.01 && *chainage < table.End(index) + 0.01 &&
+               inWindow(*chainage);
+    };
+
+    if (table.Start(0) > high) { // the walk stops at once
+        *out = result;
+        return result.Index;
+    }
+    bool stopped = false;
+    if (!(table.End(0) < low)) {
+        // Element 0 also answers for points before the route start, along its start tangent.
+        const ROAD_ELEMENT& first = table.Element(0);
+        const ElementFoot foot = FootOnTangent(table.Frame(0, tolerance), x, y);
+        if (foot.along < kLengthTolerance) offer(0, table.Start(0) + foot.along, foot.offset);
+        if (table.Frame(0, tolerance).kind == CurveFrame::Kind::Line) {
+            // Before the start the same tangent; beyond the end as the next element runs on.
+            const ElementFoot onElement = FootOnElement(table, 0, x, y, tolerance);
+            if (onElement.along <= first.Length + 0.01)
+                offer(0, table.Start(0) + onElement.along, onElement.offset);
+        } else {
+            double chainage, offset;
+            if (footCounts(0, &chainage, &offset)) offer(0, chainage, offset);
+        }
+        stopped = done();
+    }
+
+    // Which elements may be passed over. Those that cannot beat the result held so far, clearly.
+    // And those farther than `bound`: the offset of a candidate the walk is sure to meet (found first
+    // on the elements nearest the point), or the centre-line stop if larger. Until the walk meets
+    // that candidate such an element could only hold the result for a while; it never keeps it, nor
+    // stops the walk. That holds while the result is none yet or lies on the route: a foot before
+    // the route start gives way to any later candidate, so then every element is tried. Elements so
+    // near the route start that a foot could lie before it are tried as well.
+    const bool pruned = search == ElementSearch::Pruned && table.Ordered();
+    const int firstIndex = pruned ? std::max(1, table.FirstEndingFrom(low)) : 1;
+    double bound = std::numeric_limits<double>::infinity();
+    if (pruned && !stopped) {
+        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+            const double start = table.Start(index);
+            if (index < 1 || start > high || table.Element(index).Length < 0.002 || table.End(index) < low)
+                return kNoValue;
+            double chainage, offset;
+            return footCounts(index, &chainage, &offset) ? offset : kNoValue;
+        });
+        bound = std::max(bound, kOnCentreLine);
+    }
+    const double mayPassFrom = routeStart + 0.01;
+    auto passOver = [&](auto farther, double start) {
+        if (holdsChainage() && farther(std::fabs(result.Offset), false)) return true;
+        return (result.Index < 0 || holdsChainage()) && start >= mayPassFrom && farther(bound, true);
+    };
+
+    for (int index = firstIndex; !stopped && index < count; ++index) {
+        if (pruned && index % CElementTable::kBlockSize == 0) {
+            const int last = std::min(count, index + CElementTable::kBlockSize) - 1;
+            const int block = index / CElementTable::kBlockSize;
+            if (table.Start(last) <= high &&
+                passOver([&](double limit, bool strictly) {
+                    return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
+                }, table.Start(index))) {
+                index = last;
+                continue;
+            }
+        }
+        const ROAD_ELEMENT& element = table.Element(index);
+        const double start = table.Start(index);
+        if (start > high) {
+            stopped = true;
+            break;
+        }
+        const double length = element.Length;
+        if (length < 0.002 || table.End(index) < low) continue;
+        if (pruned && passOver([&](double limit, bool strictly) {
+                return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
+            }, start))
+            continue;
+
+        // A kink where the element meets the one before: its start point is a candidate of its own.
+        if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
+            start <= high) {
+            const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
+            if (polar.distance < std::fabs(result.Offset)) {
+                const double angle = ReduceAzimuth(polar.azimuth - element.Azimuth);
+                result = {index, start, angle > 180.0 ? -polar.distance : polar.distance, angle, 0.0};
+            }
+        }
+        double chainage, offset;
+        if (footCounts(index, &chainage, &offset)) offer(index, chainage, offset);
+        stopped = done();
+    }
+
+    if (!stopped) {
+        // Beyond the end, along the last element's end tangent.
+        const ondrava::ElementShape& last = table.Shape(count - 1, tolerance);
+        const DistanceAzimuth polar = ComputeDistanceAzimuth(x - last.endX, y - last.endY);
+        const double turn = (polar.azimuth - last.endAzimuth) * kDegree;
+        const double a = polar.distance * std::cos(turn), s = polar.distance * std::sin(turn);
+        const double chainage = table.End(count - 1) + a;
+        const bool heldInWindow = inWindow(result.Mile) && (result.Angle == 90.0 || result.Angle == 270.0);
+        if (inWindow(chainage) && std::fabs(s) < std::fabs(result.Offset) && a > 0.0 && !heldInWindow)
+            result = {count - 1, chainage, s, s < 0.0 ? 270.0 : 90.0, 0.0};
+    }
+    *out = result;
+    return result.Index;
+}
+
+int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, double from, double to,
+                                    double tolerance, ElementSearch search) const {
+    if (out == nullptr) return -1;
+    INVERSE_RESULT result{-1, 0.0, kNoValue, 0.0, 0.0};
+    *out = result;
+    if (from > to) std::swap(from, to);
+    CElementTable& table = ElementTable();
+    const int count = table.Count();
+    if (count == 0) return -1;
+    if (!table.Complete()) return -3;
+
+    const double x = point.X, y = point.Y;
+    double windowEnd = to;
+    // The foot on element index, when it lies on the element and in the window as it stands.
+    auto footCounts = [&](int index, double* chainage, double* offset) {
+        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const double length = table.Element(index).Length;
+        *chainage = table.Start(index) + foot.along;
+        *offset = foot.offset;
+        return foot.found && foot.along >= -kWindowTolerance && foot.along <= length + kWindowTolerance &&
+               *chainage >= from - kWindowTolerance && *chainage <= windowEnd + kWindowTolerance;
+    };
+
+    // As in the per-element method: the foot is not sought on elements that cannot beat the result so
+    // far, or cannot come within a candidate offset the walk is sure to meet. They still widen the
+    // window as the plain walk's do.
+    const bool ordered = search == ElementSearch::Pruned && table.Ordered();
+    const int firstIndex = ordered ? table.FirstEndingFrom(from - kWindowTolerance) : 0;
+    double bound = std::numeric_limits<double>::infinity();
+    if (ordered) {
+        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+            const double start = table.Start(index), end = table.End(index);
+            if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
+                end < from - kWindowTolerance)
+                return kNoValue;
+            double chainage, offset;
+            return footCounts(index, &chainage, &offset) ? offset : kNoValue;
+        });
+    }
+    auto passOver = [&](auto farther) {
+        return farther(std::fabs(result.Offset), false) || farther(bound, true);
+    };
+
+    bool blockPassedOver = false; // the whole block of the element is too far
+    for (int index = firstIndex; index < count; ++index) {
+        if (ordered && (index % CElementTable::kBlockSize == 0 || index == firstIndex)) {
+            const int block = index / CElementTable::kBlockSize;
+            blockPassedOver = passOver([&](double limit, bool strictly) {
+                return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
+            });
+        }
+        const ROAD_ELEMENT& element = table.Element(index);
+        const double start = table.Start(index), end = table.End(index), length = element.Length;
+        if (index > 0 && length < 0.01) continue;
+        if (start > windowEnd + kWindowTolerance) {
+            if (ordered) break; // and so do all after it
+            continue;
+        }
+        if (end < from - kWindowTolerance) continue;
+        if (end > windowEnd) windowEnd = end;
+        if (ordered && (blockPassedOver || passOver([&](double limit, bool strictly) {
+                            return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
+                        })))
+            continue;
+        double chainage, offset;
+        if (footCounts(index, &chainage, &offset) && std::fabs(offset) < std::fabs(result.Offset))
+            result = {index, chainage, offset, 90.0, 0.0};
+    }
+    if (result.Offset < 0.0 && result.Angle < 180.0) result.Angle += 180.0;
+    if (result.Offset == kNoValue) return -1;
+
+    // Forward check just past the chainage found.
+    COORDINATE check;
+    if (ComputeCoordinate(&check, std::fabs(result.Offset), result.Angle, result.Mile + 0.002, tolerance) >= 0) {
+        result.Miss = std::hypot(check.X - x, check.Y - y);
+        if (result.Miss > kCheckLimit && ondrava::IsUiThread()) ShowCheckMiss(result.Miss);
+    }
+    *out = result;
+    return result.Index;
+}
+
+int CRoute::ComputeChainageOffset(double* chainage, double* offset, COORDINATE point, double from, double to) const {
+    INVERSE_RESULT result;
+    const int found = InverseComputePoint(&result, point, from, to, kLengthTolerance);
+    if (found >= 0) {
+        if (chainage != nullptr) *chainage = result.Mile;
+        if (offset != nullptr) *offset = result.Offset;
+    }
+    return found;
+}
+
+int CRoute::ComputeChainageOffsetIterative(double x, double y, double* chainage, double* offset) const {
+    const CElementTable& table = ElementTable();
+    const int count = table.Count();
+    if (count == 0) return 0;
+    if (!table.Complete()) return -3;
+
+    // From the element start nearest to the point (the first of equals).
+    double c = kNoValue, d = kNoValue, beta = 0.0, tau = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const ROAD_ELEMENT& element = table.Element(i);
+        const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
+        if (polar.distance < d) {
+            c = table.Start(i);
+            d = polar.distance;
+            beta = polar.azimuth;
+            tau = element.Azimuth;
+        }
+    }
+    if (d == kNoValue) return 0;
+
+    for (int i = 0; i < kMostSteps; ++i) {
+        const double step = d * std::cos((beta - tau) * kDegree);
+        c += step;
+        COORDINATE on;
+        const int found = ComputeCoordinate(&on, 0.0, 90.0, c, kLengthTolerance);
+        if (found < 0) return found == -3 ? -3 : 0;
+        const DistanceAzimuth polar = ComputeDistanceAzimuth(x - on.X, y - on.Y);
+        d = polar.distance;
+        beta = polar.azimuth;
+        tau = on.Z;
+        if (std::fabs(step) < kLengthTolerance) {
+            double angle = beta - tau;
+            if (angle < 0.0) angle += 360.0;
+            if (chainage != nullptr) *chainage = c;
+            if (offset != nullptr) *offset = angle > 180.0 ? -d : d;
+            return 1;
+        }
+    }
+    return 0;
+}
+
