@@ -3,6 +3,7 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/docview/modal_dialog.h"
+#include "platform/ui/text_utilities_qt.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,11 +15,6 @@
 
 namespace {
 
-std::string ToGbk(const QString& text) {
-    return ondrava::Utf16ToGbk(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-}
-
 // Accepts text of GBK characters only, at most `maxBytes` bytes of them; anything else cannot be
 // typed or pasted.
 class CGbkLimitValidator : public QValidator {
@@ -26,7 +22,7 @@ public:
     CGbkLimitValidator(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
 
     State validate(QString& input, int&) const override {
-        const std::string gbk = ToGbk(input);
+        const std::string gbk = QStringToAnsi(input);
         if (static_cast<int>(gbk.size()) > maxBytes_) return Invalid;
         // A character GBK cannot hold comes back as something else ('?').
         const std::u16string back = ondrava::GbkToUtf16(gbk);
@@ -93,7 +89,7 @@ int CPasswordDialog::DoModal() {
 }
 
 std::string CPasswordDialog::Password() const {
-    return ToGbk(password_->text());
+    return QStringToAnsi(password_->text());
 }
 
 void CPasswordDialog::OnOK() {

@@ -294,9 +294,10 @@ TEST_P(RoundTrip, RowsWrittenBackUnchangedKeepTheRecords) {
     // What a page shows, typed again, is taken: no filler writes a text its cell refuses.
     for (int row = Grid().GetFixedRowCount(); row < rows; ++row)
         for (int col = Grid().GetFixedColumnCount(); col < Grid().GetColumnCount(); ++col)
-            if (Grid().IsCellEditable(row, col))
+            if (Grid().IsCellEditable(row, col)) {
                 EXPECT_EQ(CellTextRefusal(route, c.page, col, Grid().GetItemText(row, col)), QString())
                     << "row " << row << " col " << col << " [" << Grid().GetItemText(row, col).toStdString() << "]";
+            }
     for (int row = firstRow; row < rows - 1; ++row) {
         ASSERT_GE(Grid().GetItemData(row, 0), 0) << "row " << row;
         view.WriteRowBack(row);

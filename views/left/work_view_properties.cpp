@@ -291,7 +291,7 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
         CStringToAnsi(value, gbk, CRoute::kNameBytes);
         changed->SetValue(AnsiFieldToQString(gbk, CRoute::kNameBytes));
         if (project.FindRouteByName(gbk) >= 0) {
-            MessageBoxGB2312(Utf8ToAnsi("路线名已存在， 请重新输入。").c_str(), MB_OK);
+            ondrava::ShowUtf8Message("路线名已存在， 请重新输入。", MB_OK);
             return 0;
         }
         std::memset(route->name, 0, sizeof route->name);

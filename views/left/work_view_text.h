@@ -27,7 +27,7 @@ template <std::size_t N> void PutName(char (&field)[N], const QString& name) {
 }
 
 inline int ShowText(const char* utf8, unsigned type) {
-    return MessageBoxGB2312(Utf8ToAnsi(utf8).c_str(), type);
+    return ondrava::ShowUtf8Message(utf8, type);
 }
 
 inline int Ask(const char* utf8) {

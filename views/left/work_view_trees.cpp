@@ -5,6 +5,7 @@
 #include "document/ondrava_pc_doc.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
+#include "model/chainage.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "views/left/work_view.h"
@@ -21,12 +22,11 @@
 
 namespace {
 
+using ondrava::kNoChainage;
 using ondrava::work_view::Ask;
 using ondrava::work_view::InRange;
 using ondrava::work_view::ShowText;
 using ondrava::work_view::U;
-
-constexpr double kNoChainage = 1e9;
 
 const char* const kBridgeResults = "桥位坐标表";
 const char* const kTunnelResults = "隧道中心点坐标表";
