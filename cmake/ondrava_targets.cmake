@@ -37,11 +37,13 @@ set(_ondrava_tsan_options "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests
 if(ONDRAVA_TSAN)
   string(APPEND _ondrava_tsan_options ";G_SLICE=always-malloc")
 endif()
+# Each test has data, settings and home folders of its own: Qt's test mode keeps settings under
+# $HOME/.qttest, so without its own HOME a test would read what another one wrote at the same time.
 function(_ondrava_test_properties test label timeout)
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${test};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${test};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
 endfunction()
 
 # Layers above may not be included from below: a source or header of the library's folders (each
@@ -126,7 +128,7 @@ function(ondrava_display_test name)
   _ondrava_test_properties(${name} display 300)
   set(supp ${PROJECT_SOURCE_DIR}/tests/support)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;${_ondrava_tsan_options}")
+    "QT_QPA_PLATFORM=xcb;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};HOME=${CMAKE_BINARY_DIR}/test-config/${name};LSAN_OPTIONS=suppressions=${supp}/display_lsan.supp;${_ondrava_tsan_options}")
 endfunction()
 
 # Benchmarks are built with everything else and run for a moment in the test command, so that they
