@@ -4,6 +4,7 @@
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/ui/desktop_theme.h"
+#include "platform/ui/wait_cursor.h"
 #include "views/cell_input.h"
 #include "views/grid_text.h"
 
@@ -24,6 +25,7 @@
 #include <string>
 
 using ondrava::FormatQ;
+using ondrava::WaitCursor;
 
 namespace {
 
@@ -31,15 +33,6 @@ constexpr unsigned kCentred = ondrava::kCentredCell;
 const QColor kHintBackground(236, 233, 216);
 const QColor kHintHeaderColour(255, 0, 0);
 const QColor kHintTextColour(0, 100, 100);
-
-// The wait cursor for the length of a scope.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The grid ran out of memory: the exception's own message, as the program reports it.
 void ReportMemoryFailure() {

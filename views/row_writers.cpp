@@ -22,12 +22,10 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
+#include "platform/ui/wait_cursor.h"
 #include "views/element_station.h"
 #include "views/grid_text.h"
 #include "views/road_point_row.h"
-
-#include <QApplication>
-#include <QCursor>
 
 #include <algorithm>
 #include <array>
@@ -45,15 +43,6 @@ constexpr double kEqualLength = static_cast<double>(0.001f);
 // Measured points count as moved only beyond a millimetre.
 constexpr double kMeasuredTolerance = 0.001;
 const QColor kGrey = QColor::fromRgb(COndravaPcView::kComputedColour);
-
-// The wait cursor for the time a row is written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Position of an exact text in an option list; -1 when it is in none.
 int ListPosition(const QStringList& list, const QString& text) {
