@@ -227,7 +227,7 @@ public:
     void ShowForwardResult(CRoute* route, int row, double chainage, double offset);
     void ShowInverseResult(CRoute* route, int row, const COORDINATE& point);
 
-    // ---- Road result pages (result_pages.cpp) ----
+    // ---- Road result pages (pages/result_tables.cpp) ----
     void FillCurveTable();
     void FillElementList();
     void FillStationTable();
