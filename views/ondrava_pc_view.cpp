@@ -399,47 +399,6 @@ void COndravaPcView::FocusCell(int row, int col) {
     grid.setFocus();
 }
 
-void COndravaPcView::RefillSlopeTemplateLists() {
-    m_listSlopeTemplates.clear();
-    m_listCutTemplates.clear();
-    m_listFillTemplates.clear();
-    CRoute* route = CurrentRoute();
-    if (route == nullptr) return;
-    const int count = route->GetRecordCount(RK_SIDE_SLOPES);
-    for (int i = 0; i < count; ++i) {
-        SIDE_SLOPE slope{};
-        if (!route->GetSideSlope(&slope, i)) continue;
-        const QString name = ondrava::GbkField(slope.Name);
-        m_listSlopeTemplates.append(name);
-        if (slope.Type == 1)
-            m_listCutTemplates.append(name);
-        else if (slope.Type == 0)
-            m_listFillTemplates.append(name);
-    }
-}
-
-void COndravaPcView::RefillTunnelTemplateLists() {
-    m_listTunnelTemplates.clear();
-    m_listExcavationTemplates.clear();
-    m_listPrimaryTemplates.clear();
-    m_listLiningTemplates.clear();
-    CRoute* route = CurrentRoute();
-    if (route == nullptr) return;
-    const int count = route->GetRecordCount(RK_TUNNEL_MODELS);
-    for (int i = 0; i < count; ++i) {
-        TUNNEL_MODEL model{};
-        if (!route->GetTunnelModel(&model, i)) continue;
-        const QString name = ondrava::GbkField(model.Name);
-        m_listTunnelTemplates.append(name);
-        if (model.Type == 0)
-            m_listExcavationTemplates.append(name);
-        else if (model.Type == 1)
-            m_listPrimaryTemplates.append(name);
-        else
-            m_listLiningTemplates.append(name);
-    }
-}
-
 // ---- Row factory and sizes ----
 
 void COndravaPcView::SetComputed(int row, int col) {
@@ -724,6 +683,105 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     // changed nothing and stays as typed.
     if (plateChange && doc->m_nDataKind == kind && PlateChangePoints(CurrentRoute(), kind) != pointsBefore)
         RefillKeepingFocus(row, col, hasStation, station);
+}
+
+int COndravaPcView::WriteRowBack(int row) {
+    CRoute* route = CurrentRoute();
+    COndravaPcDoc* doc = GetDocument();
+    if (route == nullptr || doc == nullptr || m_pGridCtrl == nullptr) return 0;
+    // Header rows show no record.
+    if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
+    const int page = doc->m_nDataKind;
+    if (IsRoutePage(page) && page != DK_FORWARD && page != DK_INVERSE && page != DK_SECTION_QUERY) {
+        doc->SetModifiedFlag(true);
+    }
+    const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
+    WaitCursor wait;
+
+    switch (page) {
+    case DK_BREAK_CHAINS:
+        WriteBreakChainRow(route, row, index);
+        break;
+    case DK_PROFILE:
+        WriteProfileRow(route, row, index);
+        break;
+    case DK_SECTION_QUERY:
+        WriteSectionQueryRow(route, row, index);
+        break;
+    case DK_JD_LINE:
+        doc->m_nLocateMode = 0;
+        WriteJdRow(route, row, index);
+        break;
+    case DK_ELEMENT_LINE:
+        doc->m_nLocateMode = 0;
+        WriteElementRow(route, row, index);
+        break;
+    case DK_CONTROL_POINTS:
+    case DK_LEVEL_KNOWN_POINTS:
+    case DK_NET_KNOWN_POINTS:
+        WritePointRow(route, row, index);
+        break;
+    case DK_TRANSECT:
+        WriteTransectRow(route, row, index);
+        break;
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE:
+        WritePlateChangeRow(route, row);
+        break;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        WriteTunnelItemRow(route, row, index);
+        break;
+    case DK_TUNNEL_POINTS:
+        WriteTunnelPointRow(route, row, index);
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        WriteTunnelSectionRow(route, row, index);
+        break;
+    case DK_TUNNEL_TEMPLATES:
+        WriteTunnelMileRow(route, row, index);
+        break;
+    case DK_TUNNEL_OFFSET:
+        WriteTunnelOffsetRow(route, row, index);
+        break;
+    case DK_SLOPE_PARAMS:
+        WriteSlopeDataRow(route, row, index);
+        break;
+    case DK_SLOPE_TEMPLATE:
+        WriteSlopeFactorRow(route, row, index);
+        break;
+    case DK_PIER_LAYOUT:
+        WritePierRow(route, row, index);
+        // The pier writer makes its own drawing request; no locate follows.
+        return 0;
+    case DK_PIER_TEMPLATES:
+        WritePierTemplateRow(route, row, index);
+        break;
+    case DK_CONSTRUCTS:
+        WriteConstructRow(route, row, index);
+        break;
+    case DK_FORWARD:
+        WriteForwardRow(route, row, index);
+        break;
+    case DK_INVERSE:
+        WriteInverseRow(route, row, index);
+        break;
+    case DK_TUNNEL_MEASURED:
+        WriteTunnelMeasuredRow(route, row, index);
+        break;
+    case DK_SECTION_MEASURED:
+        WriteSectionPointRow(route, row, index);
+        break;
+    default:
+        break;
+    }
+
+    // The plan changes with the alignment pages and the broken chains: it is rebuilt as a whole.
+    if (page == DK_BREAK_CHAINS || page == DK_JD_LINE || page == DK_ELEMENT_LINE) doc->StartGraphWorker();
+    doc->RequestGraphRedraw(page);
+    doc->LocateInGraphicsView();
+    return 0;
 }
 
 bool COndravaPcView::RefuseEditedText(int row, int col) {

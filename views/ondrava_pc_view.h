@@ -13,14 +13,24 @@
 // 1-based row number, and its item data holds the index of the record the row shows (-1: none). An
 // editable input page of the route ends with one blank row; typing into it first makes the record.
 //
+// Each page family lives in one file under views/pages/ (the banners below name it): its fillers, row
+// writers, the cells of its rows and its page-record rules. A filler reads the model only, except
+// where showing a page puts its records in order (change points, tunnel sections and chainage
+// changes, slope data) or repairs a plate that names no side. A row writer reads the record its row
+// shows (the item data of column 0), replaces the fields its cells carry, keeps every other field, and
+// stores the record once through the route (which scrambles it); a row whose record or list entry is
+// missing writes nothing. The view has refused texts that are no value of their cell's kind
+// (views/cell_input.h) before a writer runs, so numbers are read as atof reads them (an empty cell: 0),
+// texts are cut to their field on a whole GBK character, stations are read whole by CellChainage.
+//
 // Station writes of the pages (selected rows, the section fillers and writers) go to
 // COndravaPcDoc::m_dSectionStation, the station the drawing request carries; m_dStartChainage is
 // only the route's start chainage.
 
 #include "document/data_kind.h"
 #include "model/records.h"
-#include "platform/ui/grid_ctrl.h"
 #include "platform/docview/view.h"
+#include "platform/ui/grid_ctrl.h"
 
 #include <QColor>
 #include <QString>
@@ -177,57 +187,77 @@ public:
     // DK_CONSTRUCTS, column 1 on DK_SLOPE_TEMPLATE), unused elsewhere. Empty when the cell has none.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
 
-    // ---- Input page fillers (input_page_fillers.cpp) ----
-    void FillPointPage();
-    void FillBreakChainPage();
-    void FillJdPage();
-    void FillElementPage();
-    void FillProfilePage();
-    void FillTransectPage();
-    void FillPlateChangePage();
-    void FillSlopeFactorPage();
-    void FillSlopeDataPage();
-    void FillTunnelItemPage();
-    void FillTunnelPointPage();
-    void FillTunnelMilePage();
-    void FillTunnelOffsetPage();
-    void FillPierLayoutPage();
-    void FillPierTemplatePage();
-    void FillConstructPage();
-    void FillSectionQueryPage();
-    void FillTunnelSectionPage();
-
-    // ---- Row writers (row_writers.cpp) ----
-    // Writes an edited row into the model through the page's writer (the break-chain, profile and
-    // section-query pages inline), then the drawing request; always 0.
+    // ---- Row writing (ondrava_pc_view.cpp) ----
+    // Writes an edited row into the model through the page's row writer, then the drawing request;
+    // always 0. Each writer below takes the current route, the grid row and the row's record index.
     int WriteRowBack(int row);
-    // Each writer takes the current route, the grid row and the row's record index.
+
+    // ---- Control points and the networks' known points (pages/control_point_pages.cpp) ----
+    void FillPointPage();
     void WritePointRow(CRoute* route, int row, int index);
+
+    // ---- Alignment: broken chains, the JD page, line elements (pages/alignment_pages.cpp) ----
+    void FillBreakChainPage();
+    void WriteBreakChainRow(CRoute* route, int row, int index);
+    void FillJdPage();
     void WriteJdRow(CRoute* route, int row, int index);
+    void FillElementPage();
     void WriteElementRow(CRoute* route, int row, int index);
+
+    // ---- Profile: grade points (pages/profile_pages.cpp) ----
+    void FillProfilePage();
+    void WriteProfileRow(CRoute* route, int row, int index);
+
+    // ---- Cross sections: plates, width and slope changes (pages/cross_section_pages.cpp) ----
+    void FillTransectPage();
     void WriteTransectRow(CRoute* route, int row, int index);
+    void FillPlateChangePage();
     // Ends with the page's sort (the view refills the page when the edit's handling ends).
     void WritePlateChangeRow(CRoute* route, int row);
-    void WriteSlopeFactorRow(CRoute* route, int row, int index);
+
+    // ---- Side slopes: assignments, template steps (pages/slope_pages.cpp) ----
+    void FillSlopeDataPage();
     void WriteSlopeDataRow(CRoute* route, int row, int index);
-    void WriteTunnelItemRow(CRoute* route, int row, int index);
-    void WriteTunnelPointRow(CRoute* route, int row, int index);
-    void WriteTunnelMileRow(CRoute* route, int row, int index);
-    void WriteTunnelOffsetRow(CRoute* route, int row, int index);
-    void WriteTunnelSectionRow(CRoute* route, int row, int index);
-    void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
-    void WriteSectionPointRow(CRoute* route, int row, int index);
+    void FillSlopeFactorPage();
+    void WriteSlopeFactorRow(CRoute* route, int row, int index);
+
+    // ---- Bridges and structures: piers, pier templates, structures (pages/bridge_structure_pages.cpp)
+    void FillPierLayoutPage();
     void WritePierRow(CRoute* route, int row, int index);
+    void FillPierTemplatePage();
     void WritePierTemplateRow(CRoute* route, int row, int index);
+    void FillConstructPage();
     void WriteConstructRow(CRoute* route, int row, int index);
+
+    // ---- Tunnels: templates, feature points, sections, template changes, offsets (pages/tunnel_pages.cpp)
+    void FillTunnelItemPage();
+    void WriteTunnelItemRow(CRoute* route, int row, int index);
+    void FillTunnelPointPage();
+    void WriteTunnelPointRow(CRoute* route, int row, int index);
+    void FillTunnelSectionPage();
+    void WriteTunnelSectionRow(CRoute* route, int row, int index);
+    void FillTunnelMilePage();
+    void WriteTunnelMileRow(CRoute* route, int row, int index);
+    void FillTunnelOffsetPage();
+    void WriteTunnelOffsetRow(CRoute* route, int row, int index);
+
+    // ---- Measured sections of the field records (pages/measured_section_pages.cpp) ----
+    void WriteSectionPointRow(CRoute* route, int row, int index);
+    void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
+
+    // ---- Computation pages: forward, inverse, section query (pages/computation_pages.cpp) ----
+    void FillForwardPage();
     void WriteForwardRow(CRoute* route, int row, int index);
+    void FillInversePage();
     void WriteInverseRow(CRoute* route, int row, int index);
-    // The computed cells of one forward or inverse row, shared by the writers and the result-page
-    // fillers so that a written row reads as the refilled one.
+    // The computed cells of one forward or inverse row, shared by the writers and the page fillers
+    // so that a written row reads as the refilled one.
     void ShowForwardResult(CRoute* route, int row, double chainage, double offset);
     void ShowInverseResult(CRoute* route, int row, const COORDINATE& point);
+    void FillSectionQueryPage();
+    void WriteSectionQueryRow(CRoute* route, int row, int index);
 
-    // ---- Road result pages (pages/result_tables.cpp) ----
+    // ---- Road result tables (pages/result_tables.cpp) ----
     void FillCurveTable();
     void FillElementList();
     void FillStationTable();
@@ -235,8 +265,6 @@ public:
     void FillBridgeTable();
     void FillStructureTable();
     void FillTunnelTable();
-    void FillForwardPage();
-    void FillInversePage();
 
 protected:
     // OnSize: toolbar across the top, the grid below it; input pages leave the hint strip.
@@ -274,6 +302,8 @@ public:
 private:
     void CreateToolBar();
     void RegisterCommands();
+    // The template option lists of the side-slope and tunnel pages (pages/slope_pages.cpp,
+    // pages/tunnel_pages.cpp).
     void RefillSlopeTemplateLists();
     void RefillTunnelTemplateLists();
     // Gives the new row its cells' kinds for the page.

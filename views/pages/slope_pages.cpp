@@ -1,0 +1,214 @@
+// The side-slope pages: which fill and cut templates a side uses from a station on (DK_SLOPE_PARAMS)
+// and the steps of one side-slope template (DK_SLOPE_TEMPLATE), whose columns mean what the step's
+// type says.
+#include "views/ondrava_pc_view.h"
+
+#include "document/ondrava_pc_doc.h"
+#include "model/route.h"
+#include "platform/message_sink.h"
+#include "views/grid_text.h"
+
+#include <QColor>
+
+#include <cmath>
+
+using namespace ondrava;
+
+// ---- Side-slope assignments of one side ----
+
+void COndravaPcView::RefillSlopeTemplateLists() {
+    m_listSlopeTemplates.clear();
+    m_listCutTemplates.clear();
+    m_listFillTemplates.clear();
+    CRoute* route = CurrentRoute();
+    if (route == nullptr) return;
+    const int count = route->GetRecordCount(RK_SIDE_SLOPES);
+    for (int i = 0; i < count; ++i) {
+        SIDE_SLOPE slope{};
+        if (!route->GetSideSlope(&slope, i)) continue;
+        const QString name = ondrava::GbkField(slope.Name);
+        m_listSlopeTemplates.append(name);
+        if (slope.Type == 1)
+            m_listCutTemplates.append(name);
+        else if (slope.Type == 0)
+            m_listFillTemplates.append(name);
+    }
+}
+
+void COndravaPcView::FillSlopeDataPage() {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    if (route == nullptr || !SetGridSize(1, 5)) return;
+    CGridCtrl& grid = *Grid();
+    const bool right = doc->m_nSide == SS_RIGHT;
+    LayHeader(grid, {{QStringLiteral("桩号"), 100},
+                     {QStringLiteral("变化方式"), 80},
+                     {right ? QStringLiteral("右填模板") : QStringLiteral("左填模板"), 100},
+                     {right ? QStringLiteral("右挖模板") : QStringLiteral("左挖模板"), 100}});
+    const int side = doc->m_nSide;
+    route->SortSlopeData(side);
+    bool anyRecord = false;
+    for (int i = 0, n = route->GetRecordCount(RK_SLOPE_DATAS, side); i < n; ++i) {
+        SLOPE_DATA data;
+        if (!route->GetSlopeData(&data, i, side)) continue;
+        const int row = InsertGridRow(-1);
+        if (row < 0) return;
+        anyRecord = true;
+        grid.SetItemData(row, 0, i);
+        SetCellText(grid, row, 1, ChainageText(*route, data.Mile));
+        SetCellText(grid, row, 2, data.Gradient != 0 ? QStringLiteral("渐变") : QStringLiteral("突变"));
+        SetCellText(grid, row, 3, OptionAt(m_listSlopeTemplates, data.FillTemplate));
+        SetCellText(grid, row, 4, OptionAt(m_listSlopeTemplates, data.CutTemplate));
+    }
+    if (doc->m_bEditable) {
+        // An assignment names a fill and a cut template: without both kinds there is nothing to
+        // choose from, and the user is told what is missing each time the page is shown.
+        if (route->GetSideSlopeCountOfType(0) == 0)
+            ondrava::ShowMessage("请定义填方边坡模板。", MB_OK);
+        else if (route->GetSideSlopeCountOfType(1) == 0)
+            ondrava::ShowMessage("请定义挖方边坡模板。", MB_OK);
+        else
+            InsertGridRow(-1);
+    }
+    if (anyRecord) ShowCellHint(grid.GetRowCount() - 1, 1, true);
+}
+
+void COndravaPcView::WriteSlopeDataRow(CRoute* route, int row, int index) {
+    COndravaPcDoc* doc = GetDocument();
+    const int side = doc->m_nSide;
+    SLOPE_DATA data;
+    if (route->GetSlopeData(&data, index, side) != 1) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    data.Mile = CellChainage(*route, grid, row, 1);
+    data.Gradient = grid.GetItemText(row, 2) == m_listChangeForms.value(1) ? 1 : 0;
+    auto templateOf = [&](int col, const QStringList& list, int type) {
+        const QString text = grid.GetItemText(row, col);
+        if (list.isEmpty() || text.isEmpty()) return -1;
+        int k = ListPosition(list, text);
+        if (k < 0) k = 0;
+        return route->GetSideSlopeIndexOfType(k, type);
+    };
+    data.FillTemplate = templateOf(3, m_listFillTemplates, 0);
+    data.CutTemplate = templateOf(4, m_listCutTemplates, 1);
+    route->SetSlopeData(data, index, side, route->Version());
+}
+
+// ---- Steps of one side-slope template ----
+
+namespace {
+
+QString SlopeStepText(int type) {
+    switch (type) {
+    case 0:
+        return QStringLiteral("平台");
+    case 1:
+        return QStringLiteral("矩形边沟");
+    case 2:
+        return QStringLiteral("梯形边沟");
+    case 3:
+        return QStringLiteral("定高放坡");
+    case 4:
+        return QStringLiteral("自由放坡");
+    case 5:
+        return QStringLiteral("河堤边坡");
+    case 7:
+        return QStringLiteral("中心点偏移");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void COndravaPcView::FillSlopeFactorPage() {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    if (route == nullptr || !SetGridSize(1, 7)) return;
+    CGridCtrl& grid = *Grid();
+    // The labels of columns 2 to 6 depend on the focused step's type (ShowCellHint sets them).
+    LayHeader(grid, {{QStringLiteral("边坡类型"), 100},
+                     {QString(), 100},
+                     {QString(), 100},
+                     {QString(), 100},
+                     {QString(), 100},
+                     {QString(), 100}});
+    const int templateIndex = doc->m_nCurrentRecord;
+    const QColor grey(kComputedColour);
+    bool anyRecord = false;
+    if (templateIndex >= 0) {
+        for (int i = 0, n = route->GetRecordCount(RK_SLOPE_FACTORS, templateIndex); i < n; ++i) {
+            SLOPE_FACTOR step;
+            if (!route->GetSlopeFactor(&step, i, templateIndex)) continue;
+            const int row = InsertGridRow(-1);
+            if (row < 0) return;
+            anyRecord = true;
+            grid.SetItemData(row, 0, i);
+            SetCellText(grid, row, 1, SlopeStepText(step.Type));
+            // Greys the cells the step's type does not use.
+            ShowCellHint(row, 1, false);
+            double values[5] = {step.p1, step.p2, step.p3, step.p4, step.p5};
+            // Fill templates keep these negative; the page shows the magnitude typed.
+            if (step.Type == SFT_FIXED_HEIGHT_SLOPE) values[1] = std::fabs(values[1]);
+            if (step.Type == SFT_FREE_SLOPE) values[0] = std::fabs(values[0]);
+            for (int k = 0; k < 5; ++k)
+                if (grid.GetItemBkColour(row, 2 + k) != grey)
+                    SetCellText(grid, row, 2 + k, FormatQ("%5.2f", values[k]));
+        }
+    }
+    if (doc->m_bEditable && templateIndex >= 0) InsertGridRow(-1);
+    if (anyRecord) ShowCellHint(grid.GetRowCount() - 1, 1, true);
+}
+
+void COndravaPcView::WriteSlopeFactorRow(CRoute* route, int row, int index) {
+    COndravaPcDoc* doc = GetDocument();
+    const int templateIndex = doc->m_nCurrentRecord;
+    SIDE_SLOPE slope;
+    SLOPE_FACTOR factor;
+    if (route->GetSideSlope(&slope, templateIndex) != 1) return;
+    if (route->GetSlopeFactor(&factor, index, templateIndex) != 1) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    ShowCellHint(row, 1, true);
+    float v[5];
+    for (int i = 0; i < 5; ++i)
+        v[i] = CellFloat(grid, row, i + 2);
+    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, m_listSlopeStepTypes.value(0));
+    const QString type = grid.GetItemText(row, 1);
+    const bool fill = slope.Type == 0;
+    // Fill templates keep their slope ratios negative: they run down from the edge.
+    if (type == QStringLiteral("平台")) {
+        factor.Type = SFT_PLATFORM;
+        v[0] = std::fabs(v[0]);
+    } else if (type == QStringLiteral("矩形边沟")) {
+        factor.Type = SFT_RECT_DITCH;
+        v[1] = std::fabs(v[1]);
+    } else if (type == QStringLiteral("梯形边沟")) {
+        factor.Type = SFT_TRAPEZOID_DITCH;
+        v[1] = std::fabs(v[1]);
+        v[2] = std::fabs(v[2]);
+        v[4] = std::fabs(v[4]);
+    } else if (type == QStringLiteral("定高放坡")) {
+        factor.Type = SFT_FIXED_HEIGHT_SLOPE;
+        v[0] = std::fabs(v[0]);
+        v[1] = std::fabs(v[1]);
+        grid.SetItemText(row, 3, FormatQ("%7.3f", static_cast<double>(v[1])));
+        if (fill) v[1] = -v[1];
+    } else if (type == QStringLiteral("自由放坡")) {
+        factor.Type = SFT_FREE_SLOPE;
+        v[0] = std::fabs(v[0]);
+        grid.SetItemText(row, 2, FormatQ("%7.3f", static_cast<double>(v[0])));
+        if (fill) v[0] = -v[0];
+    } else if (type == QStringLiteral("河堤边坡")) {
+        factor.Type = 5;
+    } else if (type == QStringLiteral("中心点偏移")) {
+        // Not offered in the list, but shown for a stored step of this type: it stays one.
+        factor.Type = 7;
+    } else {
+        factor.Type = SFT_PLATFORM;
+    }
+    factor.p1 = v[0];
+    factor.p2 = v[1];
+    factor.p3 = v[2];
+    factor.p4 = v[3];
+    factor.p5 = v[4];
+    route->SetSlopeFactor(index, templateIndex, route->Version(), factor);
+}
