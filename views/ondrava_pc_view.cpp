@@ -454,124 +454,73 @@ int COndravaPcView::InsertGridRow(int row) {
 }
 
 void COndravaPcView::ApplyRowCells(int kind, int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
-    COndravaPcDoc* doc = GetDocument();
-    const int columns = grid.GetColumnCount();
-    auto readOnlyFrom = [&](int first, int last, const QColor& colour) {
-        for (int col = first; col <= last && col < columns; ++col) {
-            grid.SetItemState(row, col, GridState::kReadOnly);
-            if (colour.isValid()) grid.SetItemBkColour(row, col, colour);
-        }
-    };
-    auto computed = [&](int first, int last) {
-        for (int col = first; col <= last && col < columns; ++col)
-            SetComputed(row, col);
-    };
-    auto editableAgain = [&](int r, int first, int last) {
-        for (int col = first; col <= last && col < columns; ++col) {
-            grid.SetItemState(r, col, GridState::kModified);
-            grid.SetItemBkColour(r, col);
-        }
-    };
-
     switch (kind) {
     case DK_SECTION_MEASURED:
     case DK_TUNNEL_MEASURED:
-        readOnlyFrom(row == 1 ? 0 : 3, columns - 1, QColor::fromRgb(kMeasuredColour));
+        ApplyMeasuredSectionRowCells(kind, row);
         break;
     case DK_NET_AZIMUTHS:
-        if (doc != nullptr) {
-            SetCombo(row, 1, doc->m_pointNames);
-            SetCombo(row, 2, doc->m_pointNames);
-        }
-        break;
     case DK_NET_STATIONS:
-        if (doc != nullptr) SetCombo(row, 1, doc->m_pointNames, CGridCellCombo::kFreeText);
+        ApplyNetworkRowCells(kind, row);
         break;
     case DK_SECTION_QUERY:
-        computed(2, 2);
-        break;
     case DK_INVERSE:
-        readOnlyFrom(5, 11, QColor());
-        break;
     case DK_FORWARD:
-        readOnlyFrom(3, 9, QColor());
+        ApplyComputationRowCells(kind, row);
         break;
     case DK_CONSTRUCTS:
-        SetCombo(row, 2, m_listConstructTypes);
-        SetCombo(row, 3, m_listConstructMakes);
-        break;
     case DK_PIER_TEMPLATES:
-        SetCombo(row, 2, m_listPierPointTypes);
-        break;
     case DK_PIER_LAYOUT:
-        SetCombo(row, 5, m_listPierTemplates);
-        SetCombo(row, 6, m_listPierOffsetOrders);
+        ApplyBridgeStructureRowCells(kind, row);
         break;
     case DK_SLOPE_TEMPLATE:
-        SetCombo(row, 1, m_listSlopeStepTypes);
-        ShowCellHint(row, 1, false);
-        break;
     case DK_SLOPE_PARAMS:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listFillTemplates);
-        SetCombo(row, 4, m_listCutTemplates);
+        ApplySlopeRowCells(kind, row);
         break;
     case DK_TUNNEL_OFFSET:
-        SetCombo(row, 2, m_listChangeForms);
-        break;
     case DK_TUNNEL_TEMPLATES:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listExcavationTemplates);
-        SetCombo(row, 4, m_listPrimaryTemplates);
-        SetCombo(row, 5, m_listLiningTemplates);
-        break;
     case DK_TUNNEL_TEMPLATES_FIXED:
-        SetCombo(row, 2, m_listExcavationTemplates);
-        SetCombo(row, 3, m_listPrimaryTemplates);
-        SetCombo(row, 4, m_listLiningTemplates);
-        break;
     case DK_TUNNEL_EXCAVATION:
     case DK_TUNNEL_PRIMARY:
     case DK_TUNNEL_LINING:
-        computed(5, 5);
+        ApplyTunnelRowCells(kind, row);
         break;
     case DK_PLATE_WIDTH:
     case DK_PLATE_SLOPE:
-        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? m_listWidthTransitions : m_listSlopeTransitions);
-        break;
     case DK_TRANSECT:
-        SetCombo(row, 1, m_listPlateTypes, CGridCellCombo::kFreeText);
-        SetCombo(row, 6, m_listYesNo);
-        if (row == 1) computed(5, 5);
+        ApplyCrossSectionRowCells(kind, row);
         break;
     case DK_PROFILE:
-        if (row == 1) {
-            computed(3, 3);
-            if (grid.GetRowCount() > 2) editableAgain(2, 3, 3);
-        }
+        ApplyProfileRowCells(kind, row);
         break;
     case DK_ELEMENT_LINE:
-        if (row == 1) computed(3, 3);
-        computed(6, 11);
-        grid.SetItemText(row, 5, QStringLiteral("直线"));
-        SetCombo(row, 5, m_listElementTypes);
-        if (doc != nullptr && doc->m_bElementPageOption != 0)
-            computed(2, 2);
-        else
-            computed(1, 1);
-        break;
     case DK_JD_LINE:
-        if (row == 1) {
-            computed(4, 8);
-            if (grid.GetRowCount() >= 3) editableAgain(2, 4, 8);
-        }
-        break;
     case DK_BREAK_CHAINS:
-        readOnlyFrom(3, 3, QColor());
+        ApplyAlignmentRowCells(kind, row);
         break;
     default:
         break;
+    }
+}
+
+void COndravaPcView::SetReadOnlyCells(int row, int first, int last, const QColor& colour) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) {
+        grid.SetItemState(row, col, GridState::kReadOnly);
+        if (colour.isValid()) grid.SetItemBkColour(row, col, colour);
+    }
+}
+
+void COndravaPcView::SetComputedCells(int row, int first, int last) {
+    for (int col = first; col <= last && col < m_pGridCtrl->GetColumnCount(); ++col)
+        SetComputed(row, col);
+}
+
+void COndravaPcView::SetEditableCells(int row, int first, int last) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) {
+        grid.SetItemState(row, col, GridState::kModified);
+        grid.SetItemBkColour(row, col);
     }
 }
 

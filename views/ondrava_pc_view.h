@@ -306,8 +306,26 @@ private:
     // pages/tunnel_pages.cpp).
     void RefillSlopeTemplateLists();
     void RefillTunnelTemplateLists();
-    // Gives the new row its cells' kinds for the page.
+    // Gives the new row its cells' kinds for the page, through its family's function below.
     void ApplyRowCells(int dataKind, int row);
+    // The cells of a new row, one function a page family, each in the family's file under pages/:
+    // alignment_pages.cpp, profile_pages.cpp, cross_section_pages.cpp, slope_pages.cpp,
+    // bridge_structure_pages.cpp, tunnel_pages.cpp, control_point_pages.cpp (the networks' pages),
+    // measured_section_pages.cpp, computation_pages.cpp.
+    void ApplyAlignmentRowCells(int dataKind, int row);
+    void ApplyProfileRowCells(int dataKind, int row);
+    void ApplyCrossSectionRowCells(int dataKind, int row);
+    void ApplySlopeRowCells(int dataKind, int row);
+    void ApplyBridgeStructureRowCells(int dataKind, int row);
+    void ApplyTunnelRowCells(int dataKind, int row);
+    void ApplyNetworkRowCells(int dataKind, int row);
+    void ApplyMeasuredSectionRowCells(int dataKind, int row);
+    void ApplyComputationRowCells(int dataKind, int row);
+    // Cells first to last of the row (up to the last column): read-only (on `colour` when it is
+    // valid), computed, or editable on the default background again.
+    void SetReadOnlyCells(int row, int first, int last, const QColor& colour);
+    void SetComputedCells(int row, int first, int last);
+    void SetEditableCells(int row, int first, int last);
     void SetComputed(int row, int col);
     void SetCombo(int row, int col, const QStringList& list, int style = CGridCellCombo::kListOnly);
     // Every non-fixed cell of the row read-only.

@@ -38,6 +38,35 @@ QString ElementTypeText(double startRadius, double endRadius) {
 
 } // namespace
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyAlignmentRowCells(int kind, int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    COndravaPcDoc* doc = GetDocument();
+    switch (kind) {
+    case DK_ELEMENT_LINE:
+        if (row == 1) SetComputedCells(row, 3, 3);
+        SetComputedCells(row, 6, 11);
+        grid.SetItemText(row, 5, QStringLiteral("直线"));
+        SetCombo(row, 5, m_listElementTypes);
+        if (doc != nullptr && doc->m_bElementPageOption != 0)
+            SetComputedCells(row, 2, 2);
+        else
+            SetComputedCells(row, 1, 1);
+        break;
+    case DK_JD_LINE:
+        if (row == 1) {
+            SetComputedCells(row, 4, 8);
+            if (grid.GetRowCount() >= 3) SetEditableCells(2, 4, 8);
+        }
+        break;
+    case DK_BREAK_CHAINS:
+        SetReadOnlyCells(row, 3, 3, QColor());
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Broken chains ----
 
 void COndravaPcView::FillBreakChainPage() {

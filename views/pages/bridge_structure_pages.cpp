@@ -18,6 +18,25 @@
 
 using namespace ondrava;
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyBridgeStructureRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_CONSTRUCTS:
+        SetCombo(row, 2, m_listConstructTypes);
+        SetCombo(row, 3, m_listConstructMakes);
+        break;
+    case DK_PIER_TEMPLATES:
+        SetCombo(row, 2, m_listPierPointTypes);
+        break;
+    case DK_PIER_LAYOUT:
+        SetCombo(row, 5, m_listPierTemplates);
+        SetCombo(row, 6, m_listPierOffsetOrders);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Piers of the current bridge ----
 
 void COndravaPcView::FillPierLayoutPage() {

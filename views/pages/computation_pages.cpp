@@ -16,6 +16,23 @@
 
 using namespace ondrava;
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyComputationRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_SECTION_QUERY:
+        SetComputedCells(row, 2, 2);
+        break;
+    case DK_INVERSE:
+        SetReadOnlyCells(row, 5, 11, QColor());
+        break;
+    case DK_FORWARD:
+        SetReadOnlyCells(row, 3, 9, QColor());
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Forward computation ----
 
 void COndravaPcView::FillForwardPage() {

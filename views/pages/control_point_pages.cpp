@@ -100,3 +100,21 @@ void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
     }
     grid.SetItemText(row, 1, name);
 }
+
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyNetworkRowCells(int kind, int row) {
+    COndravaPcDoc* doc = GetDocument();
+    switch (kind) {
+    case DK_NET_AZIMUTHS:
+        if (doc != nullptr) {
+            SetCombo(row, 1, doc->m_pointNames);
+            SetCombo(row, 2, doc->m_pointNames);
+        }
+        break;
+    case DK_NET_STATIONS:
+        if (doc != nullptr) SetCombo(row, 1, doc->m_pointNames, CGridCellCombo::kFreeText);
+        break;
+    default:
+        break;
+    }
+}

@@ -13,6 +13,23 @@
 
 using namespace ondrava;
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyCrossSectionRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE:
+        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? m_listWidthTransitions : m_listSlopeTransitions);
+        break;
+    case DK_TRANSECT:
+        SetCombo(row, 1, m_listPlateTypes, CGridCellCombo::kFreeText);
+        SetCombo(row, 6, m_listYesNo);
+        if (row == 1) SetComputedCells(row, 5, 5);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Plates of one side ----
 
 void COndravaPcView::FillTransectPage() {

@@ -41,6 +41,19 @@ void CopyName(char* field, std::size_t size, const std::string& gbk) {
 
 } // namespace
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_SECTION_MEASURED:
+    case DK_TUNNEL_MEASURED:
+        SetReadOnlyCells(row, row == 1 ? 0 : 3, m_pGridCtrl->GetColumnCount() - 1,
+                         QColor::fromRgb(kMeasuredColour));
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Measured sections ----
 
 void COndravaPcView::WriteSectionPointRow(CRoute* route, int row, int index) {

@@ -50,3 +50,18 @@ void COndravaPcView::WriteProfileRow(CRoute* route, int row, int index) {
     point.Radius = std::fabs(CellNumber(grid, row, 3));
     route->SetGradePoint(index, route->Version(), point);
 }
+
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyProfileRowCells(int kind, int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    switch (kind) {
+    case DK_PROFILE:
+        if (row == 1) {
+            SetComputedCells(row, 3, 3);
+            if (grid.GetRowCount() > 2) SetEditableCells(2, 3, 3);
+        }
+        break;
+    default:
+        break;
+    }
+}

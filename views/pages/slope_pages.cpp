@@ -14,6 +14,23 @@
 
 using namespace ondrava;
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplySlopeRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_SLOPE_TEMPLATE:
+        SetCombo(row, 1, m_listSlopeStepTypes);
+        ShowCellHint(row, 1, false);
+        break;
+    case DK_SLOPE_PARAMS:
+        SetCombo(row, 2, m_listChangeForms);
+        SetCombo(row, 3, m_listFillTemplates);
+        SetCombo(row, 4, m_listCutTemplates);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Side-slope assignments of one side ----
 
 void COndravaPcView::RefillSlopeTemplateLists() {

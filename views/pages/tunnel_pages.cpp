@@ -40,6 +40,33 @@ QString ChangeFormText(int gradient) {
 
 } // namespace
 
+// The cells of a new row of the family's pages (the row factory calls it).
+void COndravaPcView::ApplyTunnelRowCells(int kind, int row) {
+    switch (kind) {
+    case DK_TUNNEL_OFFSET:
+        SetCombo(row, 2, m_listChangeForms);
+        break;
+    case DK_TUNNEL_TEMPLATES:
+        SetCombo(row, 2, m_listChangeForms);
+        SetCombo(row, 3, m_listExcavationTemplates);
+        SetCombo(row, 4, m_listPrimaryTemplates);
+        SetCombo(row, 5, m_listLiningTemplates);
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        SetCombo(row, 2, m_listExcavationTemplates);
+        SetCombo(row, 3, m_listPrimaryTemplates);
+        SetCombo(row, 4, m_listLiningTemplates);
+        break;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        SetComputedCells(row, 5, 5);
+        break;
+    default:
+        break;
+    }
+}
+
 void COndravaPcView::RefillTunnelTemplateLists() {
     m_listTunnelTemplates.clear();
     m_listExcavationTemplates.clear();
