@@ -1015,75 +1015,13 @@ void COndravaPcView::ShowCellHint(int row, int col, bool changeHeaders) {
     m_strHint.clear();
     const int kind = DataKind();
     QString typeText;
-    const QColor grey = QColor::fromRgb(kComputedColour);
 
-    if (kind == DK_CONSTRUCTS) {
-        typeText = grid.GetItemText(row, 2);
-        const char* const* headers = nullptr;
-        static const char* const kCone[] = {"横向偏移(m)", "纵向偏移(m)", "横轴长度(m)", "纵轴长度(m)",
-                                            "分段数"};
-        static const char* const kWing[] = {"横向偏移(m)", "纵向偏移(m)", "墙身长度(m)", "转角(度.分秒)",
-                                            "分段数"};
-        static const char* const kOther[] = {"前向宽度(m)", "后向宽度(m)", "左侧长度(m)", "右侧长度(m)",
-                                             "横坡(%)"};
-        if (typeText.contains(QStringLiteral("锥坡")))
-            headers = kCone;
-        else if (typeText == QStringLiteral("八字墙"))
-            headers = kWing;
-        else
-            headers = kOther;
-        const int columns[] = {5, 6, 7, 8, 10};
-        for (int i = 0; i < 5; ++i)
-            grid.SetItemText(0, columns[i], QString::fromUtf8(headers[i]));
-    } else if (kind == DK_SLOPE_TEMPLATE) {
-        typeText = grid.GetItemText(row, 1);
-        for (int c = 3; c <= 6; ++c)
-            grid.SetItemText(0, c, QString());
-        struct StepLayout {
-            const char* type;
-            const char* headers[5];     // columns 2 to 6
-            int defaultFrom, defaultTo; // cells back to the default background
-            int greyFrom;               // cells from here to 6 emptied and grey (7: none)
-        };
-        static const StepLayout kSteps[] = {
-            {"平台", {"宽度(m)", "坡度(%)"}, 3, 3, 4},
-            {"矩形边沟", {"内边高度(m)", "底面宽度(m)", "外边高度(m)"}, 3, 4, 5},
-            {"梯形边沟",
-             {"内边高度(m)", "内边宽度(m)", "底面宽度(m)", "外边高度(m)", "外边宽度(m)"},
-             3,
-             6,
-             7},
-            {"定高放坡", {"坡高(m)", "坡度(1:n)"}, 3, 3, 4},
-            {"自由放坡", {"坡度(1:n)"}, 0, -1, 3},
-            {"河堤边坡", {"宽度(m)", "结束点高程(m)"}, 3, 3, 4},
-        };
-        for (const StepLayout& step : kSteps) {
-            if (typeText != QString::fromUtf8(step.type)) continue;
-            if (changeHeaders)
-                for (int i = 0; i < 5 && step.headers[i] != nullptr; ++i)
-                    grid.SetItemText(0, 2 + i, QString::fromUtf8(step.headers[i]));
-            for (int c = step.defaultFrom; c <= step.defaultTo; ++c)
-                grid.SetItemBkColour(row, c);
-            for (int c = step.greyFrom; c <= 6; ++c) {
-                grid.SetItemText(row, c, QString());
-                grid.SetItemBkColour(row, c, grey);
-            }
-            break;
-        }
-    }
+    if (kind == DK_CONSTRUCTS)
+        typeText = AdaptConstructRow(row);
+    else if (kind == DK_SLOPE_TEMPLATE)
+        typeText = AdaptSlopeStepRow(row, changeHeaders);
 
     m_strHint = CellHintText(kind, row, col, typeText);
 
-    if (kind == DK_PIER_TEMPLATES) {
-        // A diameter belongs to piles only; a read-only page stays read-only.
-        COndravaPcDoc* doc = GetDocument();
-        const bool editable = doc != nullptr && doc->m_bEditable != 0;
-        if (grid.GetItemText(row, 2) == QStringLiteral("桩柱点")) {
-            if (editable) grid.SetItemState(row, 5, GridState::kModified);
-            grid.SetItemBkColour(row, 5);
-        } else {
-            grid.SetItemState(row, 5, GridState::kReadOnly);
-            grid.SetItemBkColour(row, 5, grey);
-        }
-    }
+    if (kind == DK_PIER_TEMPLATES) AdaptPierTemplateRow(row);
 }

@@ -185,6 +185,8 @@ public:
     // ---- Hint texts (cell_hints.cpp) ----
     // The explanation of a cell of an input page; `typeText` is the row's type cell (column 2 on
     // DK_CONSTRUCTS, column 1 on DK_SLOPE_TEMPLATE), unused elsewhere. Empty when the cell has none.
+    // The hints of the structure and slope-step rows follow the row's type (StructureHint, StepHint);
+    // every other page's hints are one table by page and column.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
 
     // ---- Row writing (ondrava_pc_view.cpp) ----
@@ -327,6 +329,16 @@ private:
     void SetComputedCells(int row, int first, int last);
     void SetEditableCells(int row, int first, int last);
     void SetComputed(int row, int col);
+    // Rows whose cells follow their type (ShowCellHint): the structure's header labels, a slope
+    // step's labels and unused cells (both return the row's type text), a pier template point's
+    // diameter cell (pages/bridge_structure_pages.cpp, pages/slope_pages.cpp).
+    QString AdaptConstructRow(int row);
+    QString AdaptSlopeStepRow(int row, bool changeHeaders);
+    void AdaptPierTemplateRow(int row);
+    // The hints of a structure row and of a slope step row, by column and the row's type text
+    // (pages/bridge_structure_pages.cpp, pages/slope_pages.cpp).
+    static QString StructureHint(int col, const QString& typeText);
+    static QString StepHint(int col, const QString& typeText);
     void SetCombo(int row, int col, const QStringList& list, int style = CGridCellCombo::kListOnly);
     // Every non-fixed cell of the row read-only.
     void MakeRowReadOnly(int row);

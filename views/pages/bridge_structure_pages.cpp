@@ -317,3 +317,104 @@ void COndravaPcView::WriteConstructRow(CRoute* route, int row, int index) {
     }
     route->SetConstruct(construct, index, route->Version());
 }
+
+// ---- Structures: hints and header labels by the structure type ----
+
+namespace {
+
+// Structures: what columns 5 to 10 mean follows the type in column 2.
+enum class StructureKind { Culvert, WingWall, ConeSlope };
+
+StructureKind KindOfStructure(const QString& typeText) {
+    if (typeText.contains(QStringLiteral("锥坡"))) return StructureKind::ConeSlope;
+    if (typeText == QStringLiteral("八字墙")) return StructureKind::WingWall;
+    return StructureKind::Culvert;
+}
+
+} // namespace
+
+QString COndravaPcView::StructureHint(int col, const QString& typeText) {
+    const StructureKind kind = KindOfStructure(typeText);
+    const bool culvert = kind == StructureKind::Culvert;
+    const bool cone = kind == StructureKind::ConeSlope;
+    const char* text = nullptr;
+    switch (col) {
+    case 1:
+        text = "输入结构物所在的桩号，实数输入，如在长链中前面加“+”";
+        break;
+    case 2:
+        text = "选择结构物的类型";
+        break;
+    case 3:
+        text = "选择结构物的做法，斜做即平行四边形做法，正做即长方形做法";
+        break;
+    case 4:
+        text = "输入结构物主轴线与道路的前进方向顺时针方向旋转的夹角";
+        break;
+    case 5:
+        text = culvert ? "输入结构物前向（大桩号）的宽度"
+                       : (cone ? "输入横轴方向偏移的长度" : "输入横轴方向偏移的长度， 左-右+");
+        break;
+    case 6:
+        text = culvert ? "输入结构物后向（小桩号）的宽度"
+                       : "输入纵向偏移的长度，此长度为与横轴的垂距，小桩号-大桩号+";
+        break;
+    case 7:
+        text = culvert ? "输入结构物在道路中线左侧的长度"
+                       : (cone ? "输入锥坡的横轴长度（水流方向）" : "输入八字墙身的长度");
+        break;
+    case 8:
+        text = culvert ? "输入结构物在道路中线右侧的长度"
+                       : (cone ? "输入锥坡的纵轴长度（路线方向）" : "输入八字墙的转角");
+        break;
+    case 9:
+        text = culvert ? "输入结构物主轴线与道路中线交点处的高程" : "输入基准高程";
+        break;
+    case 10:
+        text = culvert ? "输入结构物轴线从左到右的坡度" : "输入锥坡计算时，锥坡线对应内角的等分数";
+        break;
+    default:
+        break;
+    }
+    return text != nullptr ? QString::fromUtf8(text) : QString();
+}
+
+// The labels of columns 5 to 10 of DK_CONSTRUCTS follow the row's structure type; its type text.
+QString COndravaPcView::AdaptConstructRow(int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const QString typeText = grid.GetItemText(row, 2);
+    const char* const* headers = nullptr;
+    static const char* const kCone[] = {"横向偏移(m)", "纵向偏移(m)", "横轴长度(m)", "纵轴长度(m)", "分段数"};
+    static const char* const kWing[] = {"横向偏移(m)", "纵向偏移(m)", "墙身长度(m)", "转角(度.分秒)",
+                                        "分段数"};
+    static const char* const kOther[] = {"前向宽度(m)", "后向宽度(m)", "左侧长度(m)", "右侧长度(m)",
+                                         "横坡(%)"};
+    if (typeText.contains(QStringLiteral("锥坡")))
+        headers = kCone;
+    else if (typeText == QStringLiteral("八字墙"))
+        headers = kWing;
+    else
+        headers = kOther;
+    const int columns[] = {5, 6, 7, 8, 10};
+    for (int i = 0; i < 5; ++i)
+        grid.SetItemText(0, columns[i], QString::fromUtf8(headers[i]));
+    return typeText;
+}
+
+// ---- Pier templates: the diameter cell by the point type ----
+
+// A point row of DK_PIER_TEMPLATES: the diameter cell by the point's type.
+void COndravaPcView::AdaptPierTemplateRow(int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const QColor grey = QColor::fromRgb(kComputedColour);
+    // A diameter belongs to piles only; a read-only page stays read-only.
+    COndravaPcDoc* doc = GetDocument();
+    const bool editable = doc != nullptr && doc->m_bEditable != 0;
+    if (grid.GetItemText(row, 2) == QStringLiteral("桩柱点")) {
+        if (editable) grid.SetItemState(row, 5, GridState::kModified);
+        grid.SetItemBkColour(row, 5);
+    } else {
+        grid.SetItemState(row, 5, GridState::kReadOnly);
+        grid.SetItemBkColour(row, 5, grey);
+    }
+}

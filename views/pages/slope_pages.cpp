@@ -11,6 +11,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace ondrava;
 
@@ -228,4 +229,77 @@ void COndravaPcView::WriteSlopeFactorRow(CRoute* route, int row, int index) {
     factor.p4 = v[3];
     factor.p5 = v[4];
     route->SetSlopeFactor(index, templateIndex, route->Version(), factor);
+}
+
+// ---- Hints and cells by the step type ----
+
+namespace {
+
+// The steps of a side-slope template: hints of columns 1, 2, ... by the step type in column 1.
+struct StepHints {
+    const char* type;
+    std::initializer_list<const char*> hints;
+};
+
+const StepHints kStepHints[] = {
+    {"平台", {"输入边坡的类型", "输入平台的宽度", "输入平台的坡度(%), 路基侧高为-, 低为+"}},
+    {"矩形边沟",
+     {"输入边坡的类型", "输入矩形边沟靠路侧边的高度", "输入矩形边沟底面的宽度",
+      "输入矩形边沟靠路外侧边的高度"}},
+    {"梯形边沟",
+     {"输入边坡的类型", "输入梯形边沟靠路侧边的高度", "输入梯形边沟靠路侧边的宽度", "输入梯形边沟底面的宽度",
+      "输入梯形边沟靠路外侧边的高度", "输入梯形边沟靠路外侧边的宽度"}},
+    {"定高放坡", {"输入边坡的类型", "输入本段定高放坡的高度", "输入本段定高放坡的坡度(n)"}},
+    {"自由放坡", {"输入边坡的类型", "输入自由放坡的坡度(n)"}},
+    {"河堤边坡", {"输入边坡的类型", "输入河堤边坡的宽度", "输入河堤边坡结束点的高程"}},
+};
+
+} // namespace
+
+QString COndravaPcView::StepHint(int col, const QString& typeText) {
+    if (col < 1) return {};
+    for (const StepHints& step : kStepHints) {
+        if (typeText != QString::fromUtf8(step.type)) continue;
+        if (col > static_cast<int>(step.hints.size())) return {};
+        return QString::fromUtf8(step.hints.begin()[col - 1]);
+    }
+    return {};
+}
+
+// A step row of DK_SLOPE_TEMPLATE follows its type: the header labels (with changeHeaders) and the
+// cells the type does not use, emptied and grey; its type text.
+QString COndravaPcView::AdaptSlopeStepRow(int row, bool changeHeaders) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const QColor grey = QColor::fromRgb(kComputedColour);
+    const QString typeText = grid.GetItemText(row, 1);
+    for (int c = 3; c <= 6; ++c)
+        grid.SetItemText(0, c, QString());
+    struct StepLayout {
+        const char* type;
+        const char* headers[5];     // columns 2 to 6
+        int defaultFrom, defaultTo; // cells back to the default background
+        int greyFrom;               // cells from here to 6 emptied and grey (7: none)
+    };
+    static const StepLayout kSteps[] = {
+        {"平台", {"宽度(m)", "坡度(%)"}, 3, 3, 4},
+        {"矩形边沟", {"内边高度(m)", "底面宽度(m)", "外边高度(m)"}, 3, 4, 5},
+        {"梯形边沟", {"内边高度(m)", "内边宽度(m)", "底面宽度(m)", "外边高度(m)", "外边宽度(m)"}, 3, 6, 7},
+        {"定高放坡", {"坡高(m)", "坡度(1:n)"}, 3, 3, 4},
+        {"自由放坡", {"坡度(1:n)"}, 0, -1, 3},
+        {"河堤边坡", {"宽度(m)", "结束点高程(m)"}, 3, 3, 4},
+    };
+    for (const StepLayout& step : kSteps) {
+        if (typeText != QString::fromUtf8(step.type)) continue;
+        if (changeHeaders)
+            for (int i = 0; i < 5 && step.headers[i] != nullptr; ++i)
+                grid.SetItemText(0, 2 + i, QString::fromUtf8(step.headers[i]));
+        for (int c = step.defaultFrom; c <= step.defaultTo; ++c)
+            grid.SetItemBkColour(row, c);
+        for (int c = step.greyFrom; c <= 6; ++c) {
+            grid.SetItemText(row, c, QString());
+            grid.SetItemBkColour(row, c, grey);
+        }
+        break;
+    }
+    return typeText;
 }
