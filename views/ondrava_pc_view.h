@@ -323,6 +323,25 @@ private:
     void ApplyNetworkRowCells(int dataKind, int row);
     void ApplyMeasuredSectionRowCells(int dataKind, int row);
     void ApplyComputationRowCells(int dataKind, int row);
+    // The default record of a new row, one function a family of route pages (in the family's file
+    // under pages/, as above); called by AddPageRecord with the page's record kind, sub-list and
+    // position. The index made, -2 when the route has no container for it, else negative.
+    int AddAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    int AddProfileRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    int AddCrossSectionRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    int AddSlopeRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    int AddBridgeStructureRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    int AddTunnelRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // The families' own rules of records (DeleteRowRecord, AddPageRecord): an alignment record's
+    // deletion re-chains the plan (pages/alignment_pages.cpp); a plate-change row deletes its points
+    // (pages/cross_section_pages.cpp); the computation pages' rows are entries of the document's lists
+    // (pages/computation_pages.cpp); an inserted pier is drawn in place (pages/bridge_structure_pages.cpp).
+    int DeleteAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int record);
+    void DeletePlateChangePoints(CRoute* route, int row);
+    int AddComputationEntry(int dataKind, int entry);
+    void EraseComputationEntry(int dataKind, int index);
+    int DeleteComputationEntry(int dataKind, int entry);
+    void DrawInsertedPier(int index);
     // Cells first to last of the row (up to the last column): read-only (on `colour` when it is
     // valid), computed, or editable on the default background again.
     void SetReadOnlyCells(int row, int first, int last, const QColor& colour);

@@ -38,6 +38,8 @@ QString ElementTypeText(double startRadius, double endRadius) {
 
 } // namespace
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyAlignmentRowCells(int kind, int row) {
     CGridCtrl& grid = *m_pGridCtrl;
@@ -65,6 +67,53 @@ void COndravaPcView::ApplyAlignmentRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddAlignmentRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    COndravaPcDoc* doc = GetDocument();
+    int result = -1;
+    switch (kind) {
+    case DK_JD_LINE:
+        result = route->AddRecord(rk, JD_POINT{}, sub, at);
+        break;
+    case DK_ELEMENT_LINE: {
+        ROAD_ELEMENT element{};
+        ROAD_ELEMENT before{};
+        // An element starts where the one before it ends; the first at the route's start.
+        if (at > 0 && route->GetElement(&before, at - 1))
+            element.Mile = before.Mile + before.Length;
+        else
+            element.Mile = doc->m_dStartChainage;
+        result = route->AddRecord(rk, element, sub, at);
+        break;
+    }
+    case DK_BREAK_CHAINS:
+        result = route->AddRecord(rk, BREAK_CHAIN{}, sub, at);
+        break;
+    default:
+        return -1;
+    }
+    return result;
+}
+
+// Deletes the record of an alignment page (DeleteRowRecord): a broken chain's jump leaves the
+// stations after it, and the plan is chained again. 1, or 0 when nothing was deleted.
+int COndravaPcView::DeleteAlignmentRecord(CRoute* route, int kind, RouteKind rk, int record) {
+    if (kind == DK_BREAK_CHAINS) {
+        BREAK_CHAIN chain{};
+        if (!route->GetBreakChain(&chain, record)) return 0;
+        // The chain's jump is taken out of what follows, so every later record keeps the station
+        // it shows (as when the chain's gap is set to nothing).
+        route->ShiftChainagesAfter(chain.FrontMile, chain.BackMile - chain.FrontMile);
+    }
+    if (route->DeleteRecord(rk, record, -1) < 0) return 0;
+    if (kind == DK_ELEMENT_LINE)
+        route->RecomputeElementStarts(Tolerance(), 0);
+    else if (kind == DK_JD_LINE)
+        route->JdToElements(Tolerance(), 0.0, -1);
+    return 1;
 }
 
 // ---- Broken chains ----

@@ -18,6 +18,8 @@
 
 using namespace ondrava;
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyBridgeStructureRowCells(int kind, int row) {
     switch (kind) {
@@ -35,6 +37,29 @@ void COndravaPcView::ApplyBridgeStructureRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddBridgeStructureRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    int result = -1;
+    switch (kind) {
+    case DK_PIER_LAYOUT: {
+        BRIDGE_ITEM item{};
+        item.Angle = 90.0;
+        result = route->AddRecord(rk, item, sub, at);
+        break;
+    }
+    case DK_PIER_TEMPLATES:
+        result = route->AddRecord(rk, BRIDGE_AXIS{}, sub, at);
+        break;
+    case DK_CONSTRUCTS:
+        result = route->AddRecord(rk, CONSTRUCT{}, sub, at);
+        break;
+    default:
+        return -1;
+    }
+    return result;
 }
 
 // ---- Piers of the current bridge ----
@@ -107,6 +132,19 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
     generator->Request().mode = DM_BRIDGE_ITEM_UPDATE;
     generator->Request().recordIndex = index;
     if (generator->Request().currentRoute != nullptr) generator->RequestRedraw();
+}
+
+// A pier inserted before others: the drawing adds it in place instead of a whole new drawing.
+void COndravaPcView::DrawInsertedPier(int index) {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc->m_bDrawing != 0) {
+        if (ondrava::CGraphGenerator* generator = doc->GraphGenerator();
+            generator != nullptr && generator->Request().currentRoute != nullptr) {
+            generator->Request().recordIndex = index;
+            generator->Request().mode = ondrava::DM_BRIDGE_ITEM_INSERT;
+            generator->RequestRedraw();
+        }
+    }
 }
 
 // ---- Points of one pier template ----

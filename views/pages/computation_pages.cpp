@@ -16,6 +16,8 @@
 
 using namespace ondrava;
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyComputationRowCells(int kind, int row) {
     switch (kind) {
@@ -183,4 +185,55 @@ void COndravaPcView::WriteSectionQueryRow(CRoute* route, int row, int) {
     doc->m_sectionStations[static_cast<std::size_t>(entry)] = chainage;
     grid.SetItemText(row, 2,
                      FormatQ("%7.3f", static_cast<double>(route->GetTunnelOffsetAtChainage(chainage))));
+}
+
+// ---- Entries of the document's lists (the pages' records) ----
+
+// A new entry before `entry` of the page's list (-1 or past the end: appended); its index.
+int COndravaPcView::AddComputationEntry(int kind, int entry) {
+    COndravaPcDoc* doc = GetDocument();
+    int index = -1;
+    if (kind == DK_FORWARD) {
+        const int count = static_cast<int>(doc->m_forwardInputs.size() / 2);
+        index = entry < 0 || entry > count ? count : entry;
+        doc->m_forwardInputs.insert(doc->m_forwardInputs.begin() + 2 * index, {0.0, 0.0});
+    } else if (kind == DK_INVERSE) {
+        const int count = static_cast<int>(doc->m_inversePoints.size());
+        index = entry < 0 || entry > count ? count : entry;
+        doc->m_inversePoints.insert(doc->m_inversePoints.begin() + index, COORDINATE{});
+    } else {
+        const int count = static_cast<int>(doc->m_sectionStations.size());
+        index = entry < 0 || entry > count ? count : entry;
+        doc->m_sectionStations.insert(doc->m_sectionStations.begin() + index, 0.0);
+    }
+    return index;
+}
+
+// Takes back the entry just made at `index` (its grid row could not be made).
+void COndravaPcView::EraseComputationEntry(int kind, int index) {
+    COndravaPcDoc* doc = GetDocument();
+    if (kind == DK_FORWARD)
+        doc->m_forwardInputs.erase(doc->m_forwardInputs.begin() + 2 * index,
+                                   doc->m_forwardInputs.begin() + 2 * index + 2);
+    else if (kind == DK_INVERSE)
+        doc->m_inversePoints.erase(doc->m_inversePoints.begin() + index);
+    else
+        doc->m_sectionStations.erase(doc->m_sectionStations.begin() + index);
+}
+
+// Deletes `entry` of the page's list; 0 when the list has no such entry.
+int COndravaPcView::DeleteComputationEntry(int kind, int entry) {
+    COndravaPcDoc* doc = GetDocument();
+    if (kind == DK_FORWARD) {
+        if (2 * entry + 1 >= static_cast<int>(doc->m_forwardInputs.size())) return 0;
+        doc->m_forwardInputs.erase(doc->m_forwardInputs.begin() + 2 * entry,
+                                   doc->m_forwardInputs.begin() + 2 * entry + 2);
+    } else if (kind == DK_INVERSE) {
+        if (entry >= static_cast<int>(doc->m_inversePoints.size())) return 0;
+        doc->m_inversePoints.erase(doc->m_inversePoints.begin() + entry);
+    } else {
+        if (entry >= static_cast<int>(doc->m_sectionStations.size())) return 0;
+        doc->m_sectionStations.erase(doc->m_sectionStations.begin() + entry);
+    }
+    return 1;
 }

@@ -101,6 +101,8 @@ void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
     grid.SetItemText(row, 1, name);
 }
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyNetworkRowCells(int kind, int row) {
     COndravaPcDoc* doc = GetDocument();

@@ -13,6 +13,8 @@
 
 using namespace ondrava;
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyCrossSectionRowCells(int kind, int row) {
     switch (kind) {
@@ -28,6 +30,45 @@ void COndravaPcView::ApplyCrossSectionRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+namespace {
+
+// A plate goes in before `index`: the change points of the plates from there on follow their plate.
+void RenumberPlatesAfterInsert(CRoute& route, int index, int step) {
+    for (RouteKind kind : {RK_WIDE_PLUS_POINTS, RK_SUPER_ELE_POINTS}) {
+        const int count = route.GetRecordCount(kind);
+        for (int i = 0; i < count; ++i) {
+            PLATE_CHANGE_POINT point{};
+            if (!route.GetRecord(kind, &point, i) || point.nSection < index) continue;
+            point.nSection = static_cast<std::int16_t>(point.nSection + step);
+            route.SetRecord(kind, point, i);
+        }
+    }
+}
+
+} // namespace
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddCrossSectionRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    COndravaPcDoc* doc = GetDocument();
+    int result = -1;
+    switch (kind) {
+    case DK_TRANSECT: {
+        TRANSECT_PLATE plate{};
+        plate.Direction = static_cast<std::int16_t>(doc->m_nSide);
+        plate.FirstWidePlusPoint = plate.LastWidePlusPoint = -1;
+        plate.FirstSuperElePoint = plate.LastSuperElePoint = -1;
+        const bool inserted = at < route->GetRecordCount(rk);
+        result = route->AddRecord(rk, plate, sub, at);
+        if (inserted && result >= 0) RenumberPlatesAfterInsert(*route, result, 1);
+        break;
+    }
+    default:
+        return -1;
+    }
+    return result;
 }
 
 // ---- Plates of one side ----
@@ -298,6 +339,33 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
     // The plates' index ranges follow the points: the drawing and every value at a station read
     // them, so they are rebuilt now, not at the next page fill.
     if (widths)
+        route->SortWidePlusPoints();
+    else
+        route->SortSuperElePoints();
+}
+
+// Deletes the change points of a row of a plate-change page, one per plate cell, and sorts the points
+// again (DeleteRowRecord).
+void COndravaPcView::DeletePlateChangePoints(CRoute* route, int row) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int kind = DataKind();
+    const int fixedRows = grid.GetFixedRowCount();
+    // One point per plate cell; every index kept by the page above a deleted one drops by one.
+    const auto pointKind = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
+    for (int col = 3; col < grid.GetColumnCount(); ++col) {
+        const auto point = grid.GetItemData(row, col);
+        if (point < 0) continue;
+        if (route->DeleteRecord(pointKind, static_cast<int>(point)) < 0) continue;
+        grid.SetItemData(row, col, -1);
+        for (int r = fixedRows; r < grid.GetRowCount(); ++r)
+            for (int c = 0; c < grid.GetColumnCount(); ++c) {
+                if (c == 1 || c == 2) continue; // these keep the row's chainage
+                const auto kept = grid.GetItemData(r, c);
+                if (kept > point) grid.SetItemData(r, c, kept - 1);
+            }
+    }
+    // The plates' index ranges follow the points that are left.
+    if (kind == DK_PLATE_WIDTH)
         route->SortWidePlusPoints();
     else
         route->SortSuperElePoints();

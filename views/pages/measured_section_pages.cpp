@@ -41,6 +41,8 @@ void CopyName(char* field, std::size_t size, const std::string& gbk) {
 
 } // namespace
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
     switch (kind) {

@@ -51,6 +51,8 @@ void COndravaPcView::WriteProfileRow(CRoute* route, int row, int index) {
     route->SetGradePoint(index, route->Version(), point);
 }
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyProfileRowCells(int kind, int row) {
     CGridCtrl& grid = *m_pGridCtrl;
@@ -64,4 +66,18 @@ void COndravaPcView::ApplyProfileRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddProfileRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    int result = -1;
+    switch (kind) {
+    case DK_PROFILE:
+        result = route->AddRecord(rk, GRADE_POINT{}, sub, at);
+        break;
+    default:
+        return -1;
+    }
+    return result;
 }

@@ -15,6 +15,8 @@
 
 using namespace ondrava;
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplySlopeRowCells(int kind, int row) {
     switch (kind) {
@@ -30,6 +32,23 @@ void COndravaPcView::ApplySlopeRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddSlopeRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    int result = -1;
+    switch (kind) {
+    case DK_SLOPE_PARAMS:
+        result = route->AddRecord(rk, SLOPE_DATA{}, sub, at);
+        break;
+    case DK_SLOPE_TEMPLATE:
+        result = route->AddRecord(rk, SLOPE_FACTOR{}, sub, at);
+        break;
+    default:
+        return -1;
+    }
+    return result;
 }
 
 // ---- Side-slope assignments of one side ----

@@ -40,6 +40,8 @@ QString ChangeFormText(int gradient) {
 
 } // namespace
 
+// ---- New rows: their cells and default records ----
+
 // The cells of a new row of the family's pages (the row factory calls it).
 void COndravaPcView::ApplyTunnelRowCells(int kind, int row) {
     switch (kind) {
@@ -65,6 +67,44 @@ void COndravaPcView::ApplyTunnelRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// The default record of a new row of the family's route pages, made at `at` of its list
+// (AddPageRecord); the index made, -2 without a container, else negative.
+int COndravaPcView::AddTunnelRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+    int result = -1;
+    switch (kind) {
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING: {
+        MODEL_ITEM item{};
+        item.radius = 1e9;
+        item.angle = 1e9;
+        result = route->AddRecord(rk, item, sub, at);
+        break;
+    }
+    case DK_TUNNEL_POINTS:
+        result = route->AddRecord(rk, TUNNEL_POINT{}, sub, at);
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED: {
+        TUNNEL_SECTION section{};
+        section.nWaTemplate = section.nOneTemplate = section.nTwoTemplate = -1;
+        result = route->AddRecord(rk, section, sub, at);
+        break;
+    }
+    case DK_TUNNEL_TEMPLATES: {
+        TUNNEL_MILE mile{};
+        mile.nWaTemplate = mile.nOneTemplate = mile.nTwoTemplate = -1;
+        result = route->AddRecord(rk, mile, sub, at);
+        break;
+    }
+    case DK_TUNNEL_OFFSET:
+        result = route->AddRecord(rk, TUNNEL_OFFSET{}, sub, at);
+        break;
+    default:
+        return -1;
+    }
+    return result;
 }
 
 void COndravaPcView::RefillTunnelTemplateLists() {
