@@ -9,12 +9,7 @@
 #include "views/grid_text.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolBar>
@@ -37,14 +32,6 @@ const QColor kHintTextColour(0, 100, 100);
 // The grid ran out of memory: the exception's own message, as the program reports it.
 void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
-}
-
-bool IsTunnelItemPage(int kind) {
-    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
-}
-
-bool IsPlateChangePage(int kind) {
-    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
 }
 
 // The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
@@ -256,6 +243,18 @@ int COndravaPcView::RouteKindOfPage(int kind) {
     default:
         return -1;
     }
+}
+
+bool COndravaPcView::IsTunnelItemPage(int kind) {
+    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
+}
+
+bool COndravaPcView::IsPlateChangePage(int kind) {
+    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
+}
+
+bool COndravaPcView::IsDocumentListPage(int kind) {
+    return kind == DK_FORWARD || kind == DK_INVERSE || kind == DK_SECTION_QUERY;
 }
 
 // ---- Page dispatch ----
@@ -768,243 +767,6 @@ void COndravaPcView::OnSideChanged() {
     const QString text = m_pSideCombo->currentText();
     doc->m_nSide = text == QStringLiteral("左路幅") ? 1 : text == QStringLiteral("右路幅") ? 2 : 0;
     OnUpdate(nullptr, m_pGridCtrl->GetRowCount() > 1 ? 1 : 0);
-}
-
-// ---- Selection ----
-
-void COndravaPcView::OnSelChanged(int row, int col) {
-    COndravaPcDoc* doc = GetDocument();
-    CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr || IsResultTable(doc->m_nDataKind)) return;
-    SelectRow(row, col);
-
-    CGridCtrl& grid = *m_pGridCtrl;
-    const int kind = doc->m_nDataKind;
-    if (kind == DK_SLOPE_TEMPLATE || kind == DK_CONSTRUCTS) grid.viewport()->update();
-    // One blank row ends the page: a blank row under another one (no record, no text) goes.
-    const int last = grid.GetRowCount() - 1;
-    if (row == last && row > 1 && row - 1 >= grid.GetFixedRowCount() && IsRowEmpty(row - 1) &&
-        grid.GetItemData(row - 1, 0) < 0) {
-        grid.DeleteRow(row);
-        --row;
-        FocusCell(row, std::max(col, grid.GetFixedColumnCount()));
-    }
-    ShowCellHint(row, col, true);
-    RepaintHintStrip(30);
-}
-
-void COndravaPcView::SelectRow(int row, int) {
-    COndravaPcDoc* doc = GetDocument();
-    CRoute* route = CurrentRoute();
-    CGridCtrl& grid = *m_pGridCtrl;
-    const int kind = doc->m_nDataKind;
-    WaitCursor wait;
-    doc->m_nLocateMode = 0;
-    auto locateAt = [&](double x, double y) {
-        doc->m_nLocateMode = 3;
-        doc->m_locateBox[0] = x;
-        doc->m_locateBox[1] = y;
-        doc->LocateInGraphicsView();
-    };
-    auto stationOfRow = [&](int r) { return ondrava::CellChainage(*route, grid, r, 1); };
-
-    switch (kind) {
-    case DK_TRAVERSE_CLOSURE:
-    case DK_TRIANGLE_CLOSURE:
-    case DK_AZIMUTH_CLOSURE:
-    case DK_LEVEL_LOOP_CLOSURE:
-        if (row > 0) doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
-        doc->RequestGraphRedraw(kind);
-        break;
-    case DK_TUNNEL_SECTIONS:
-    case DK_CROSS_SECTIONS:
-        // The sections are drawn 40 units apart.
-        if (row >= 0) locateAt((row - 1) * 40.0, 0.0);
-        break;
-    case DK_SECTION_QUERY:
-    case DK_SLOPE_PARAMS:
-    case DK_TUNNEL_TEMPLATES_FIXED:
-    case DK_TUNNEL_TEMPLATES:
-    case DK_TUNNEL_OFFSET:
-        if (row < 0) break;
-        doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
-        doc->m_dSectionStation = stationOfRow(row);
-        doc->RequestGraphRedraw(kind);
-        doc->m_nLocateMode = 1;
-        break;
-    case DK_FORWARD:
-    case DK_PLATE_WIDTH:
-    case DK_PLATE_SLOPE: {
-        const int firstDataRow = kind == DK_FORWARD ? 1 : 2;
-        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -1e9;
-        if (kind == DK_PLATE_SLOPE && doc->m_nSuperelevationView == 1) {
-            doc->m_nLocateMode = 3;
-            doc->m_locateBox[1] = doc->m_dSectionStation;
-            doc->LocateInGraphicsView();
-        } else {
-            doc->m_nLocateMode = 1;
-            doc->RequestGraphRedraw(kind);
-        }
-        break;
-    }
-    case DK_PIER_LAYOUT:
-    case DK_CONSTRUCTS: {
-        if (row < 0) break;
-        const int record = static_cast<int>(grid.GetItemData(row, 0));
-        const bool changed = record != doc->m_nCurrentRecord;
-        doc->m_nCurrentRecord = record;
-        if (!changed || record < 0) break;
-        COORDINATE point{};
-        bool found = false;
-        if (kind == DK_CONSTRUCTS)
-            found = route->ComputeConstructPoint(&point, record, 0) != nullptr;
-        else
-            found = route->ComputeCurrentBridgeItemOffsetPoint(0.001, &point, record) >= 0;
-        if (found) locateAt(point.X, point.Y);
-        break;
-    }
-    case DK_PROFILE: {
-        GRADE_POINT grade{};
-        if (row >= 1 && route->GetGradePoint(&grade, row - 1))
-            locateAt(grade.Elevation * doc->m_nAspectRatio, grade.Mile);
-        break;
-    }
-    case DK_ELEMENT_LINE: {
-        ROAD_ELEMENT element{};
-        if (row < 1 || !route->GetElement(&element, row - 1)) break;
-        COORDINATE end{};
-        route->ComputeCoordinate(&end, 0.0, 90.0, element.Mile + element.Length, 0.001);
-        // Copies: the records are packed, their doubles not aligned for a reference.
-        const double startX = element.N, startY = element.E, endX = end.X, endY = end.Y;
-        doc->m_nLocateMode = 2;
-        doc->m_locateBox[0] = std::min(startX, endX) - 20.0;
-        doc->m_locateBox[1] = std::min(startY, endY) - 20.0;
-        doc->m_locateBox[2] = std::max(startX, endX) + 20.0;
-        doc->m_locateBox[3] = std::max(startY, endY) + 20.0;
-        doc->LocateInGraphicsView();
-        break;
-    }
-    case DK_JD_LINE: {
-        JD_POINT jd{};
-        if (row >= 1 && route->GetJd(&jd, row - 1, false)) locateAt(jd.N, jd.E);
-        break;
-    }
-    case DK_CONTROL_POINTS: {
-        const COORDINATE* point = row >= 1 ? doc->m_controlPointSet.GetPoint(row - 1) : nullptr;
-        if (point != nullptr) locateAt(point->X, point->Y);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// ---- Context menu ----
-
-std::vector<DataMenuEntry> COndravaPcView::PrepareDataMenu(const DataMenuContext& c) {
-    const int kind = c.dataKind;
-    const bool tunnelOrTransect = kind == DK_TRANSECT || IsTunnelItemPage(kind);
-    const int lastRow = c.rowCount - 1;
-    std::vector<DataMenuEntry> menu = {
-        {ID_INSERT_ROW, "插入一行(&I)", c.canEditSingleRow},
-        {ID_DELETE_ROW, "删除一行(&R)", c.canEditSelection},
-        {ID_MOVE_UP, "上移一行(&U)",
-         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow >= 2 && c.focusRow != lastRow},
-        {ID_MOVE_DOWN, "下移一行(&W)",
-         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow < c.rowCount - 2},
-        {0, {}, true},
-        {ID_CLEAR, "清除(&D)", !c.focusCellEmpty},
-        {ID_CUT, "剪切(&T)\tCtrl+X", c.hasSelection},
-        {ID_COPY, "复制(&C)\tCtrl+C", c.hasSelection},
-        {ID_PASTE, "粘贴(&P)\tCtrl+V", c.clipboardHasText},
-        {0, {}, true},
-        {ID_SAME_AS_LEFT, "与左侧相同(&L)", c.side != 1},
-        {ID_SAME_AS_RIGHT, "与右侧相同(&G)", c.side == 1},
-        {0, {}, true},
-        {ID_CURVE_SPLIT, "普通曲线分解(&O)", true},
-        {ID_SWITCHBACK_SPLIT, "回头曲线分解(&E)", true},
-        {ID_INSERT_ELEMENTS, "插入线元(&N)", true},
-        {ID_SPIRAL_CALC, "缓和曲线推算(&X)", true},
-        {ID_CHECK_SECTION_END, "检查断面终点", true},
-        {ID_CAD_IMPORT, "CAD导入(&M)", true},
-        {ID_STAKE_LIST, "生成桩号列表(&Z)", true},
-        {ID_AUTO_SUPERELEVATION, "自动超高数据(&T)", true},
-    };
-    auto removed = [&](int id) {
-        switch (id) {
-        case ID_SAME_AS_LEFT:
-        case ID_SAME_AS_RIGHT:
-            return !tunnelOrTransect;
-        case ID_CURVE_SPLIT:
-        case ID_SWITCHBACK_SPLIT:
-        case ID_INSERT_ELEMENTS:
-            return kind != DK_JD_LINE;
-        case ID_SPIRAL_CALC:
-            return kind != DK_ELEMENT_LINE;
-        case ID_CHECK_SECTION_END:
-            return true;
-        case ID_CAD_IMPORT:
-            return kind != DK_JD_LINE && kind != DK_ELEMENT_LINE && !IsTunnelItemPage(kind);
-        case ID_STAKE_LIST:
-            return kind != DK_FORWARD;
-        case ID_AUTO_SUPERELEVATION:
-            return kind != DK_PLATE_SLOPE;
-        default:
-            return false;
-        }
-    };
-    std::vector<DataMenuEntry> kept;
-    for (const DataMenuEntry& entry : menu) {
-        if (entry.id != 0 && removed(entry.id)) continue;
-        // No separator at the start, none twice.
-        if (entry.id == 0 && (kept.empty() || kept.back().id == 0)) continue;
-        kept.push_back(entry);
-    }
-    if (!kept.empty() && kept.back().id == 0) kept.pop_back();
-    return kept;
-}
-
-DataMenuContext COndravaPcView::CurrentMenuContext() const {
-    const CGridCtrl& grid = *m_pGridCtrl;
-    COndravaPcDoc* doc = GetDocument();
-    DataMenuContext c;
-    c.dataKind = DataKind();
-    c.side = doc != nullptr ? doc->m_nSide : 1;
-    const CCellID focus = grid.GetFocusCell();
-    c.focusValid = grid.IsValid(focus);
-    c.focusCellEmpty = !c.focusValid || grid.GetItemText(focus.row, focus.col).isEmpty();
-    c.focusRow = focus.row;
-    c.rowCount = grid.GetRowCount();
-    c.canEditSelection = CanEditSelection(false) != 0;
-    c.canEditSingleRow = CanEditSelection(true) != 0;
-    c.hasSelection = grid.GetSelectedCellRange().IsValid();
-    const QMimeData* mime =
-        QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    c.clipboardHasText = mime != nullptr && mime->hasText();
-    return c;
-}
-
-void COndravaPcView::OnRightClick(int row, int col, const QPoint& globalPos) {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_nDataKind <= DK_RESULTS || doc->m_bEditable == 0) return;
-    if (!m_pGridCtrl->IsValid(m_pGridCtrl->GetFocusCell())) return;
-    (void)row;
-    (void)col;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const DataMenuEntry& entry : PrepareDataMenu(CurrentMenuContext())) {
-        if (entry.id == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        // A command is offered only where its handler says it may run as well.
-        CCmdUI ui(entry.id);
-        const bool handled = OnUpdateCmdUI(ui);
-        QAction* action = menu->addAction(entry.text);
-        action->setEnabled(entry.enabled && (!handled || ui.Enabled()));
-        connect(action, &QAction::triggered, this, [this, id = entry.id] { OnCmdMsg(id); });
-    }
-    menu->popup(globalPos);
 }
 
 // ---- Hints and type-dependent cells ----

@@ -125,9 +125,15 @@ public:
     // The page code the document shows (DK_INPUT_ROOT without a document).
     int DataKind() const;
 
-    // ---- Page classes ----
+    // ---- Page classes (ondrava_pc_view.cpp) ----
     // The record kind behind a route page; -1 for pages without one.
     static int RouteKindOfPage(int dataKind);
+    // The three layers of the tunnel contour templates.
+    static bool IsTunnelItemPage(int dataKind);
+    // DK_PLATE_WIDTH, DK_PLATE_SLOPE: a row a station, a cell a change point of one plate.
+    static bool IsPlateChangePage(int dataKind);
+    // Pages whose rows are entries of a list the document holds, row r showing entry r - 1.
+    static bool IsDocumentListPage(int dataKind);
 
     // ---- Page dispatch (ondrava_pc_view.cpp) ----
     // Rebuilds the page: the JD and element pages follow the route's method, grid reset, option lists
@@ -144,13 +150,18 @@ public:
     // Renumbers the fixed column's "%d" row numbers from `fromRow` down.
     void RenumberRows(int fromRow);
 
-    // Grid notifications.
+    // The end of an edit on an input page: a refused text is put back; the blank last row first gets
+    // its record, an emptied row above it goes with its record, any other row is written
+    // (WriteRowBack); a plate-change page is refilled when its change points changed.
     void OnEndEdit(int row, int col);
-    void OnSelChanged(int row, int col);
-    void OnRightClick(int row, int col, const QPoint& globalPos);
     // The side combo's selection: "左路幅" 1, "右路幅" 2, else 0; then the page is rebuilt.
     void OnSideChanged();
 
+    // ---- Selection (row_selection.cpp) ----
+    void OnSelChanged(int row, int col);
+
+    // ---- Context menu (data_menu.cpp) ----
+    void OnRightClick(int row, int col, const QPoint& globalPos);
     // The "数据输入" menu for a page and selection: the entries that stay, greyed as they should be.
     static std::vector<DataMenuEntry> PrepareDataMenu(const DataMenuContext& context);
     // The context of the grid as it stands.
@@ -367,7 +378,7 @@ private:
     // previous text back and keeps the focus, and the hint strip says what the cell expects. True
     // when the edit was refused.
     bool RefuseEditedText(int row, int col);
-    // The drawing request of a selected row.
+    // The drawing request of a selected row (row_selection.cpp).
     void SelectRow(int row, int col);
     // The plate-change pages are refilled after an edit that changed the change points; the focus
     // stays on the row of the same station (else on the same cell).

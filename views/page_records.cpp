@@ -10,15 +10,6 @@
 
 namespace {
 
-bool IsPlateChangePage(int kind) {
-    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
-}
-
-// Pages whose rows are entries of a list the document holds, row r showing entry r - 1.
-bool IsDocumentListPage(int kind) {
-    return kind == DK_FORWARD || kind == DK_INVERSE || kind == DK_SECTION_QUERY;
-}
-
 // The sub-list a page's records live in.
 int SubListOfPage(const COndravaPcDoc& doc, int kind) {
     switch (kind) {
