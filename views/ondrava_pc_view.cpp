@@ -15,7 +15,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <string>
 
@@ -32,22 +31,6 @@ const QColor kHintTextColour(0, 100, 100);
 // The grid ran out of memory: the exception's own message, as the program reports it.
 void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
-}
-
-// The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
-std::string PlateChangePoints(const CRoute* route, int kind) {
-    std::string bytes;
-    if (route == nullptr) return bytes;
-    const RouteKind points = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
-    const int count = route->GetRecordCount(points);
-    for (int i = 0; i < count; ++i) {
-        PLATE_CHANGE_POINT point{};
-        if (route->GetRecord(points, &point, i))
-            bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
-        else
-            bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 // Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
@@ -743,22 +726,6 @@ bool COndravaPcView::RefuseEditedText(int row, int col) {
     m_strHint = refusal;
     RepaintHintStrip(kHintStripHeight);
     return true;
-}
-
-void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
-    OnUpdate(nullptr, 0);
-    CGridCtrl& grid = *m_pGridCtrl;
-    CRoute* route = CurrentRoute();
-    if (hasStation && route != nullptr)
-        for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-            if (!ondrava::CellEmpty(grid, r, 1) &&
-                std::fabs(ondrava::CellChainage(*route, grid, r, 1) - station) < 5e-4) {
-                row = r;
-                break;
-            }
-    grid.SetSelectedRange(CCellRange{});
-    grid.SetFocusCell(CCellID{});
-    if (grid.IsValid(row, col)) FocusCell(row, col);
 }
 
 void COndravaPcView::OnSideChanged() {

@@ -37,6 +37,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class COndravaPcDoc;
@@ -381,8 +382,11 @@ private:
     // The drawing request of a selected row (row_selection.cpp).
     void SelectRow(int row, int col);
     // The plate-change pages are refilled after an edit that changed the change points; the focus
-    // stays on the row of the same station (else on the same cell).
+    // stays on the row of the same station (else on the same cell) (pages/cross_section_pages.cpp).
     void RefillKeepingFocus(int row, int col, bool hasStation, double station);
+    // The change points of a plate-change page, as plain bytes in stored order: what an edit may
+    // change (pages/cross_section_pages.cpp).
+    static std::string PlateChangePoints(const CRoute* route, int dataKind);
 
     CGridCtrl* m_pGridCtrl = nullptr;
     QToolBar* m_pToolBar = nullptr;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace ondrava;
@@ -342,6 +343,39 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         route->SortWidePlusPoints();
     else
         route->SortSuperElePoints();
+}
+
+// The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
+std::string COndravaPcView::PlateChangePoints(const CRoute* route, int kind) {
+    std::string bytes;
+    if (route == nullptr) return bytes;
+    const RouteKind points = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
+    const int count = route->GetRecordCount(points);
+    for (int i = 0; i < count; ++i) {
+        PLATE_CHANGE_POINT point{};
+        if (route->GetRecord(points, &point, i))
+            bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
+        else
+            bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+// The page laid out again from its change points after an edit changed them (OnEndEdit).
+void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
+    OnUpdate(nullptr, 0);
+    CGridCtrl& grid = *m_pGridCtrl;
+    CRoute* route = CurrentRoute();
+    if (hasStation && route != nullptr)
+        for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
+            if (!ondrava::CellEmpty(grid, r, 1) &&
+                std::fabs(ondrava::CellChainage(*route, grid, r, 1) - station) < 5e-4) {
+                row = r;
+                break;
+            }
+    grid.SetSelectedRange(CCellRange{});
+    grid.SetFocusCell(CCellID{});
+    if (grid.IsValid(row, col)) FocusCell(row, col);
 }
 
 // Deletes the change points of a row of a plate-change page, one per plate cell, and sorts the points
