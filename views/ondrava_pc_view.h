@@ -136,7 +136,7 @@ public:
     // Pages whose rows are entries of a list the document holds, row r showing entry r - 1.
     static bool IsDocumentListPage(int dataKind);
 
-    // ---- Page dispatch (ondrava_pc_view.cpp) ----
+    // ---- Page dispatch and the row factory (ondrava_pc_view.cpp) ----
     // Rebuilds the page: the JD and element pages follow the route's method, grid reset, option lists
     // refilled, the page's filler, sizes, focus to the first data cell.
     void OnUpdate(CView* sender, long hint) override;
@@ -151,10 +151,15 @@ public:
     // Renumbers the fixed column's "%d" row numbers from `fromRow` down.
     void RenumberRows(int fromRow);
 
+    // ---- The end of an edit and row writing (ondrava_pc_view.cpp) ----
     // The end of an edit on an input page: a refused text is put back; the blank last row first gets
     // its record, an emptied row above it goes with its record, any other row is written
     // (WriteRowBack); a plate-change page is refilled when its change points changed.
     void OnEndEdit(int row, int col);
+    // Writes an edited row into the model through the page's row writer, then the drawing request;
+    // always 0. Each page's writer (below, by family) takes the current route, the grid row and the
+    // row's record index.
+    int WriteRowBack(int row);
     // The side combo's selection: "左路幅" 1, "右路幅" 2, else 0; then the page is rebuilt.
     void OnSideChanged();
 
@@ -197,19 +202,22 @@ public:
     // ---- Hint texts (cell_hints.cpp) ----
     // The explanation of a cell of an input page; `typeText` is the row's type cell (column 2 on
     // DK_CONSTRUCTS, column 1 on DK_SLOPE_TEMPLATE), unused elsewhere. Empty when the cell has none.
-    // The hints of the structure and slope-step rows follow the row's type (StructureHint, StepHint);
-    // every other page's hints are one table by page and column.
+    // The structure and slope-step rows' hints follow the row's type (StructureHint, StepHint, in
+    // their families' files); every other page's hints are one table by page and column.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
 
-    // ---- Row writing (ondrava_pc_view.cpp) ----
-    // Writes an edited row into the model through the page's row writer, then the drawing request;
-    // always 0. Each writer below takes the current route, the grid row and the row's record index.
-    int WriteRowBack(int row);
+    // ==== Page families (views/pages/): each family's fill, row writer, row cells, hints and records ====
+    // A family's private members are the view's dispatch targets: ApplyXxxRowCells gives a new row
+    // its cells' kinds (InsertGridRow), AddXxxRecord makes a new row's default record (AddPageRecord).
 
-    // ---- Control points and the networks' known points (pages/control_point_pages.cpp) ----
+    // ---- Control points and the networks' pages (pages/control_point_pages.cpp) ----
     void FillPointPage();
     void WritePointRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyNetworkRowCells(int dataKind, int row);
+
+public:
     // ---- Alignment: broken chains, the JD page, line elements (pages/alignment_pages.cpp) ----
     void FillBreakChainPage();
     void WriteBreakChainRow(CRoute* route, int row, int index);
@@ -218,10 +226,23 @@ public:
     void FillElementPage();
     void WriteElementRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyAlignmentRowCells(int dataKind, int row);
+    int AddAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // Deletes the record (DeleteRowRecord): a broken chain's jump leaves the stations after it, and
+    // the plan is chained again. 1, or 0 when nothing was deleted.
+    int DeleteAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int record);
+
+public:
     // ---- Profile: grade points (pages/profile_pages.cpp) ----
     void FillProfilePage();
     void WriteProfileRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyProfileRowCells(int dataKind, int row);
+    int AddProfileRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+
+public:
     // ---- Cross sections: plates, width and slope changes (pages/cross_section_pages.cpp) ----
     void FillTransectPage();
     void WriteTransectRow(CRoute* route, int row, int index);
@@ -229,12 +250,36 @@ public:
     // Ends with the page's sort (the view refills the page when the edit's handling ends).
     void WritePlateChangeRow(CRoute* route, int row);
 
+private:
+    void ApplyCrossSectionRowCells(int dataKind, int row);
+    int AddCrossSectionRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // Deletes the change points of a plate-change row, one per plate cell (DeleteRowRecord).
+    void DeletePlateChangePoints(CRoute* route, int row);
+    // The change points of a plate-change page, as plain bytes in stored order: what an edit may
+    // change.
+    static std::string PlateChangePoints(const CRoute* route, int dataKind);
+    // The plate-change pages are refilled after an edit that changed the change points; the focus
+    // stays on the row of the same station (else on the same cell).
+    void RefillKeepingFocus(int row, int col, bool hasStation, double station);
+
+public:
     // ---- Side slopes: assignments, template steps (pages/slope_pages.cpp) ----
     void FillSlopeDataPage();
     void WriteSlopeDataRow(CRoute* route, int row, int index);
     void FillSlopeFactorPage();
     void WriteSlopeFactorRow(CRoute* route, int row, int index);
 
+private:
+    void ApplySlopeRowCells(int dataKind, int row);
+    int AddSlopeRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    void RefillSlopeTemplateLists();
+    // A step row follows its type (ShowCellHint): the header labels (with changeHeaders), the cells
+    // the type does not use emptied and grey; the row's type text.
+    QString AdaptSlopeStepRow(int row, bool changeHeaders);
+    // The hint of a step row by column and the row's type text.
+    static QString StepHint(int col, const QString& typeText);
+
+public:
     // ---- Bridges and structures: piers, pier templates, structures (pages/bridge_structure_pages.cpp)
     void FillPierLayoutPage();
     void WritePierRow(CRoute* route, int row, int index);
@@ -243,6 +288,19 @@ public:
     void FillConstructPage();
     void WriteConstructRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyBridgeStructureRowCells(int dataKind, int row);
+    int AddBridgeStructureRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // A pier inserted before others is drawn in place (AddPageRecord).
+    void DrawInsertedPier(int index);
+    // The structure row's header labels follow its type (ShowCellHint); the row's type text.
+    QString AdaptConstructRow(int row);
+    // A pier template point's diameter cell follows its type (ShowCellHint).
+    void AdaptPierTemplateRow(int row);
+    // The hint of a structure row by column and the row's type text.
+    static QString StructureHint(int col, const QString& typeText);
+
+public:
     // ---- Tunnels: templates, feature points, sections, template changes, offsets (pages/tunnel_pages.cpp)
     void FillTunnelItemPage();
     void WriteTunnelItemRow(CRoute* route, int row, int index);
@@ -255,10 +313,20 @@ public:
     void FillTunnelOffsetPage();
     void WriteTunnelOffsetRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyTunnelRowCells(int dataKind, int row);
+    int AddTunnelRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    void RefillTunnelTemplateLists();
+
+public:
     // ---- Measured sections of the field records (pages/measured_section_pages.cpp) ----
     void WriteSectionPointRow(CRoute* route, int row, int index);
     void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyMeasuredSectionRowCells(int dataKind, int row);
+
+public:
     // ---- Computation pages: forward, inverse, section query (pages/computation_pages.cpp) ----
     void FillForwardPage();
     void WriteForwardRow(CRoute* route, int row, int index);
@@ -271,6 +339,16 @@ public:
     void FillSectionQueryPage();
     void WriteSectionQueryRow(CRoute* route, int row, int index);
 
+private:
+    void ApplyComputationRowCells(int dataKind, int row);
+    // The pages' records are entries of the document's lists (AddPageRecord, DeleteRowRecord): a new
+    // entry before `entry` (-1 or past the end: appended) and its index; the entry just made taken
+    // back; an entry deleted (0 when the list has none such).
+    int AddComputationEntry(int dataKind, int entry);
+    void EraseComputationEntry(int dataKind, int index);
+    int DeleteComputationEntry(int dataKind, int entry);
+
+public:
     // ---- Road result tables (pages/result_tables.cpp) ----
     void FillCurveTable();
     void FillElementList();
@@ -314,62 +392,19 @@ public:
     QString m_strHint;
 
 private:
+    // ---- Construction (ondrava_pc_view.cpp) ----
     void CreateToolBar();
     void RegisterCommands();
-    // The template option lists of the side-slope and tunnel pages (pages/slope_pages.cpp,
-    // pages/tunnel_pages.cpp).
-    void RefillSlopeTemplateLists();
-    void RefillTunnelTemplateLists();
-    // Gives the new row its cells' kinds for the page, through its family's function below.
+
+    // ---- Row factory and grid plumbing (ondrava_pc_view.cpp) ----
+    // Gives the new row its cells' kinds for the page, through its family's ApplyXxxRowCells.
     void ApplyRowCells(int dataKind, int row);
-    // The cells of a new row, one function a page family, each in the family's file under pages/:
-    // alignment_pages.cpp, profile_pages.cpp, cross_section_pages.cpp, slope_pages.cpp,
-    // bridge_structure_pages.cpp, tunnel_pages.cpp, control_point_pages.cpp (the networks' pages),
-    // measured_section_pages.cpp, computation_pages.cpp.
-    void ApplyAlignmentRowCells(int dataKind, int row);
-    void ApplyProfileRowCells(int dataKind, int row);
-    void ApplyCrossSectionRowCells(int dataKind, int row);
-    void ApplySlopeRowCells(int dataKind, int row);
-    void ApplyBridgeStructureRowCells(int dataKind, int row);
-    void ApplyTunnelRowCells(int dataKind, int row);
-    void ApplyNetworkRowCells(int dataKind, int row);
-    void ApplyMeasuredSectionRowCells(int dataKind, int row);
-    void ApplyComputationRowCells(int dataKind, int row);
-    // The default record of a new row, one function a family of route pages (in the family's file
-    // under pages/, as above); called by AddPageRecord with the page's record kind, sub-list and
-    // position. The index made, -2 when the route has no container for it, else negative.
-    int AddAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    int AddProfileRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    int AddCrossSectionRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    int AddSlopeRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    int AddBridgeStructureRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    int AddTunnelRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
-    // The families' own rules of records (DeleteRowRecord, AddPageRecord): an alignment record's
-    // deletion re-chains the plan (pages/alignment_pages.cpp); a plate-change row deletes its points
-    // (pages/cross_section_pages.cpp); the computation pages' rows are entries of the document's lists
-    // (pages/computation_pages.cpp); an inserted pier is drawn in place (pages/bridge_structure_pages.cpp).
-    int DeleteAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int record);
-    void DeletePlateChangePoints(CRoute* route, int row);
-    int AddComputationEntry(int dataKind, int entry);
-    void EraseComputationEntry(int dataKind, int index);
-    int DeleteComputationEntry(int dataKind, int entry);
-    void DrawInsertedPier(int index);
     // Cells first to last of the row (up to the last column): read-only (on `colour` when it is
     // valid), computed, or editable on the default background again.
     void SetReadOnlyCells(int row, int first, int last, const QColor& colour);
     void SetComputedCells(int row, int first, int last);
     void SetEditableCells(int row, int first, int last);
     void SetComputed(int row, int col);
-    // Rows whose cells follow their type (ShowCellHint): the structure's header labels, a slope
-    // step's labels and unused cells (both return the row's type text), a pier template point's
-    // diameter cell (pages/bridge_structure_pages.cpp, pages/slope_pages.cpp).
-    QString AdaptConstructRow(int row);
-    QString AdaptSlopeStepRow(int row, bool changeHeaders);
-    void AdaptPierTemplateRow(int row);
-    // The hints of a structure row and of a slope step row, by column and the row's type text
-    // (pages/bridge_structure_pages.cpp, pages/slope_pages.cpp).
-    static QString StructureHint(int col, const QString& typeText);
-    static QString StepHint(int col, const QString& typeText);
     void SetCombo(int row, int col, const QStringList& list, int style = CGridCellCombo::kListOnly);
     // Every non-fixed cell of the row read-only.
     void MakeRowReadOnly(int row);
@@ -379,14 +414,10 @@ private:
     // previous text back and keeps the focus, and the hint strip says what the cell expects. True
     // when the edit was refused.
     bool RefuseEditedText(int row, int col);
-    // The drawing request of a selected row (row_selection.cpp).
+
+    // ---- Selection (row_selection.cpp) ----
+    // The drawing request of a selected row.
     void SelectRow(int row, int col);
-    // The plate-change pages are refilled after an edit that changed the change points; the focus
-    // stays on the row of the same station (else on the same cell) (pages/cross_section_pages.cpp).
-    void RefillKeepingFocus(int row, int col, bool hasStation, double station);
-    // The change points of a plate-change page, as plain bytes in stored order: what an edit may
-    // change (pages/cross_section_pages.cpp).
-    static std::string PlateChangePoints(const CRoute* route, int dataKind);
 
     CGridCtrl* m_pGridCtrl = nullptr;
     QToolBar* m_pToolBar = nullptr;
