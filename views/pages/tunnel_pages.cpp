@@ -107,6 +107,8 @@ int COndravaPcView::AddTunnelRecord(CRoute* route, int kind, RouteKind rk, int s
     return result;
 }
 
+// ---- Template option lists of the section and template-change pages ----
+
 void COndravaPcView::RefillTunnelTemplateLists() {
     m_listTunnelTemplates.clear();
     m_listExcavationTemplates.clear();
