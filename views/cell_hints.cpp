@@ -1,8 +1,8 @@
-// The explanations of the input pages' cells shown in the hint strip under the grid: by page and
-// column, and on the structure and side-slope step pages by the row's type.
+// The explanations of the input pages' cells shown in the hint strip under the grid: one table by
+// page and column for every input page, read by one lookup (a hint may cover several pages and a run
+// of columns). The structure and side-slope step rows, whose hints follow the row's type, keep theirs
+// in their families' files (pages/bridge_structure_pages.cpp, pages/slope_pages.cpp).
 #include "views/ondrava_pc_view.h"
-
-#include <initializer_list>
 
 namespace {
 
@@ -112,90 +112,6 @@ const CellHint kHints[] = {
     {DK_NET_AZIMUTHS, 2, 2, 1, "方位角的结束点"},
     {DK_NET_AZIMUTHS, 3, 3, 1, "方位角观测值"},
 };
-
-// The steps of a side-slope template: hints of columns 1, 2, ... by the step type in column 1.
-struct StepHints {
-    const char* type;
-    std::initializer_list<const char*> hints;
-};
-
-const StepHints kStepHints[] = {
-    {"平台", {"输入边坡的类型", "输入平台的宽度", "输入平台的坡度(%), 路基侧高为-, 低为+"}},
-    {"矩形边沟",
-     {"输入边坡的类型", "输入矩形边沟靠路侧边的高度", "输入矩形边沟底面的宽度",
-      "输入矩形边沟靠路外侧边的高度"}},
-    {"梯形边沟",
-     {"输入边坡的类型", "输入梯形边沟靠路侧边的高度", "输入梯形边沟靠路侧边的宽度", "输入梯形边沟底面的宽度",
-      "输入梯形边沟靠路外侧边的高度", "输入梯形边沟靠路外侧边的宽度"}},
-    {"定高放坡", {"输入边坡的类型", "输入本段定高放坡的高度", "输入本段定高放坡的坡度(n)"}},
-    {"自由放坡", {"输入边坡的类型", "输入自由放坡的坡度(n)"}},
-    {"河堤边坡", {"输入边坡的类型", "输入河堤边坡的宽度", "输入河堤边坡结束点的高程"}},
-};
-
-// Structures: what columns 5 to 10 mean follows the type in column 2.
-enum class StructureKind { Culvert, WingWall, ConeSlope };
-
-StructureKind KindOfStructure(const QString& typeText) {
-    if (typeText.contains(QStringLiteral("锥坡"))) return StructureKind::ConeSlope;
-    if (typeText == QStringLiteral("八字墙")) return StructureKind::WingWall;
-    return StructureKind::Culvert;
-}
-
-QString StructureHint(int col, const QString& typeText) {
-    const StructureKind kind = KindOfStructure(typeText);
-    const bool culvert = kind == StructureKind::Culvert;
-    const bool cone = kind == StructureKind::ConeSlope;
-    const char* text = nullptr;
-    switch (col) {
-    case 1:
-        text = "输入结构物所在的桩号，实数输入，如在长链中前面加“+”";
-        break;
-    case 2:
-        text = "选择结构物的类型";
-        break;
-    case 3:
-        text = "选择结构物的做法，斜做即平行四边形做法，正做即长方形做法";
-        break;
-    case 4:
-        text = "输入结构物主轴线与道路的前进方向顺时针方向旋转的夹角";
-        break;
-    case 5:
-        text = culvert ? "输入结构物前向（大桩号）的宽度"
-                       : (cone ? "输入横轴方向偏移的长度" : "输入横轴方向偏移的长度， 左-右+");
-        break;
-    case 6:
-        text = culvert ? "输入结构物后向（小桩号）的宽度"
-                       : "输入纵向偏移的长度，此长度为与横轴的垂距，小桩号-大桩号+";
-        break;
-    case 7:
-        text = culvert ? "输入结构物在道路中线左侧的长度"
-                       : (cone ? "输入锥坡的横轴长度（水流方向）" : "输入八字墙身的长度");
-        break;
-    case 8:
-        text = culvert ? "输入结构物在道路中线右侧的长度"
-                       : (cone ? "输入锥坡的纵轴长度（路线方向）" : "输入八字墙的转角");
-        break;
-    case 9:
-        text = culvert ? "输入结构物主轴线与道路中线交点处的高程" : "输入基准高程";
-        break;
-    case 10:
-        text = culvert ? "输入结构物轴线从左到右的坡度" : "输入锥坡计算时，锥坡线对应内角的等分数";
-        break;
-    default:
-        break;
-    }
-    return text != nullptr ? QString::fromUtf8(text) : QString();
-}
-
-QString StepHint(int col, const QString& typeText) {
-    if (col < 1) return {};
-    for (const StepHints& step : kStepHints) {
-        if (typeText != QString::fromUtf8(step.type)) continue;
-        if (col > static_cast<int>(step.hints.size())) return {};
-        return QString::fromUtf8(step.hints.begin()[col - 1]);
-    }
-    return {};
-}
 
 } // namespace
 

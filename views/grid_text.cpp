@@ -1,8 +1,10 @@
 #include "views/grid_text.h"
 
+#include "model/cross_section.h"
 #include "model/route.h"
 #include "platform/text_codec.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -69,6 +71,36 @@ void SetCellText(CGridCtrl& grid, int row, int col, const QString& text, unsigne
     item.format = format;
     item.text = text;
     grid.SetItem(item);
+}
+
+void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns) {
+    int col = 1;
+    for (const HeaderColumn& column : columns) {
+        SetCellText(grid, 0, col, column.header);
+        if (column.width > 0) grid.SetColumnWidth(col, column.width);
+        ++col;
+    }
+}
+
+QString OptionAt(const QStringList& list, long long index) {
+    return index >= 0 && index < list.size() ? list[static_cast<int>(index)] : QString();
+}
+
+int ListPosition(const QStringList& list, const QString& text) {
+    return static_cast<int>(list.indexOf(text));
+}
+
+QString Trimmed(const CGridCtrl& grid, int row, int col) {
+    return grid.GetItemText(row, col).trimmed();
+}
+
+float ToFloat(double value) {
+    const float narrowed = NarrowToFloat(value);
+    return std::isfinite(narrowed) ? narrowed : 0.0f;
+}
+
+float CellFloat(const CGridCtrl& grid, int row, int col) {
+    return ToFloat(CellNumber(grid, row, col));
 }
 
 } // namespace ondrava

@@ -8,8 +8,10 @@
 #include "platform/ui/grid_ctrl.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 class CRoute;
@@ -56,5 +58,27 @@ constexpr unsigned kCellTextFlags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | D
 constexpr unsigned kCentredCell = DT_CENTER | kCellTextFlags;
 // Writes a cell's text and format in one step (raises nothing).
 void SetCellText(CGridCtrl& grid, int row, int col, const QString& text, unsigned format = kCentredCell);
+
+// ---- Shared by the page families (views/pages/) ----
+
+// One column of an input page's header row.
+struct HeaderColumn {
+    QString header;
+    int width; // 0: the width SetGridSize gave it
+};
+// Header texts and widths of row 0, from column 1 on.
+void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns);
+
+// The entry of an option list at a stored index; empty outside the list.
+QString OptionAt(const QStringList& list, long long index);
+// Position of an exact text in an option list; -1 when it is in none.
+int ListPosition(const QStringList& list, const QString& text);
+
+// The cell's text without the blanks around it.
+QString Trimmed(const CGridCtrl& grid, int row, int col);
+// A number for a float field: one beyond the float range counts as no number, as "inf" does.
+float ToFloat(double value);
+// The cell's number (CellNumber) for a float field.
+float CellFloat(const CGridCtrl& grid, int row, int col);
 
 } // namespace ondrava

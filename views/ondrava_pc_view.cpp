@@ -4,26 +4,22 @@
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/ui/desktop_theme.h"
+#include "platform/ui/wait_cursor.h"
 #include "views/cell_input.h"
 #include "views/grid_text.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolBar>
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <string>
 
 using ondrava::FormatQ;
+using ondrava::WaitCursor;
 
 namespace {
 
@@ -32,42 +28,9 @@ const QColor kHintBackground(236, 233, 216);
 const QColor kHintHeaderColour(255, 0, 0);
 const QColor kHintTextColour(0, 100, 100);
 
-// The wait cursor for the length of a scope.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The grid ran out of memory: the exception's own message, as the program reports it.
 void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
-}
-
-bool IsTunnelItemPage(int kind) {
-    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
-}
-
-bool IsPlateChangePage(int kind) {
-    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
-}
-
-// The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
-std::string PlateChangePoints(const CRoute* route, int kind) {
-    std::string bytes;
-    if (route == nullptr) return bytes;
-    const RouteKind points = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
-    const int count = route->GetRecordCount(points);
-    for (int i = 0; i < count; ++i) {
-        PLATE_CHANGE_POINT point{};
-        if (route->GetRecord(points, &point, i))
-            bytes.append(reinterpret_cast<const char*>(&point), sizeof point);
-        else
-            bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 // Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
@@ -265,6 +228,18 @@ int COndravaPcView::RouteKindOfPage(int kind) {
     }
 }
 
+bool COndravaPcView::IsTunnelItemPage(int kind) {
+    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
+}
+
+bool COndravaPcView::IsPlateChangePage(int kind) {
+    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
+}
+
+bool COndravaPcView::IsDocumentListPage(int kind) {
+    return kind == DK_FORWARD || kind == DK_INVERSE || kind == DK_SECTION_QUERY;
+}
+
 // ---- Page dispatch ----
 
 void COndravaPcView::OnUpdate(CView*, long) {
@@ -406,47 +381,6 @@ void COndravaPcView::FocusCell(int row, int col) {
     grid.setFocus();
 }
 
-void COndravaPcView::RefillSlopeTemplateLists() {
-    m_listSlopeTemplates.clear();
-    m_listCutTemplates.clear();
-    m_listFillTemplates.clear();
-    CRoute* route = CurrentRoute();
-    if (route == nullptr) return;
-    const int count = route->GetRecordCount(RK_SIDE_SLOPES);
-    for (int i = 0; i < count; ++i) {
-        SIDE_SLOPE slope{};
-        if (!route->GetSideSlope(&slope, i)) continue;
-        const QString name = ondrava::GbkField(slope.Name);
-        m_listSlopeTemplates.append(name);
-        if (slope.Type == 1)
-            m_listCutTemplates.append(name);
-        else if (slope.Type == 0)
-            m_listFillTemplates.append(name);
-    }
-}
-
-void COndravaPcView::RefillTunnelTemplateLists() {
-    m_listTunnelTemplates.clear();
-    m_listExcavationTemplates.clear();
-    m_listPrimaryTemplates.clear();
-    m_listLiningTemplates.clear();
-    CRoute* route = CurrentRoute();
-    if (route == nullptr) return;
-    const int count = route->GetRecordCount(RK_TUNNEL_MODELS);
-    for (int i = 0; i < count; ++i) {
-        TUNNEL_MODEL model{};
-        if (!route->GetTunnelModel(&model, i)) continue;
-        const QString name = ondrava::GbkField(model.Name);
-        m_listTunnelTemplates.append(name);
-        if (model.Type == 0)
-            m_listExcavationTemplates.append(name);
-        else if (model.Type == 1)
-            m_listPrimaryTemplates.append(name);
-        else
-            m_listLiningTemplates.append(name);
-    }
-}
-
 // ---- Row factory and sizes ----
 
 void COndravaPcView::SetComputed(int row, int col) {
@@ -502,124 +436,73 @@ int COndravaPcView::InsertGridRow(int row) {
 }
 
 void COndravaPcView::ApplyRowCells(int kind, int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
-    COndravaPcDoc* doc = GetDocument();
-    const int columns = grid.GetColumnCount();
-    auto readOnlyFrom = [&](int first, int last, const QColor& colour) {
-        for (int col = first; col <= last && col < columns; ++col) {
-            grid.SetItemState(row, col, GridState::kReadOnly);
-            if (colour.isValid()) grid.SetItemBkColour(row, col, colour);
-        }
-    };
-    auto computed = [&](int first, int last) {
-        for (int col = first; col <= last && col < columns; ++col)
-            SetComputed(row, col);
-    };
-    auto editableAgain = [&](int r, int first, int last) {
-        for (int col = first; col <= last && col < columns; ++col) {
-            grid.SetItemState(r, col, GridState::kModified);
-            grid.SetItemBkColour(r, col);
-        }
-    };
-
     switch (kind) {
     case DK_SECTION_MEASURED:
     case DK_TUNNEL_MEASURED:
-        readOnlyFrom(row == 1 ? 0 : 3, columns - 1, QColor::fromRgb(kMeasuredColour));
+        ApplyMeasuredSectionRowCells(kind, row);
         break;
     case DK_NET_AZIMUTHS:
-        if (doc != nullptr) {
-            SetCombo(row, 1, doc->m_pointNames);
-            SetCombo(row, 2, doc->m_pointNames);
-        }
-        break;
     case DK_NET_STATIONS:
-        if (doc != nullptr) SetCombo(row, 1, doc->m_pointNames, CGridCellCombo::kFreeText);
+        ApplyNetworkRowCells(kind, row);
         break;
     case DK_SECTION_QUERY:
-        computed(2, 2);
-        break;
     case DK_INVERSE:
-        readOnlyFrom(5, 11, QColor());
-        break;
     case DK_FORWARD:
-        readOnlyFrom(3, 9, QColor());
+        ApplyComputationRowCells(kind, row);
         break;
     case DK_CONSTRUCTS:
-        SetCombo(row, 2, m_listConstructTypes);
-        SetCombo(row, 3, m_listConstructMakes);
-        break;
     case DK_PIER_TEMPLATES:
-        SetCombo(row, 2, m_listPierPointTypes);
-        break;
     case DK_PIER_LAYOUT:
-        SetCombo(row, 5, m_listPierTemplates);
-        SetCombo(row, 6, m_listPierOffsetOrders);
+        ApplyBridgeStructureRowCells(kind, row);
         break;
     case DK_SLOPE_TEMPLATE:
-        SetCombo(row, 1, m_listSlopeStepTypes);
-        ShowCellHint(row, 1, false);
-        break;
     case DK_SLOPE_PARAMS:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listFillTemplates);
-        SetCombo(row, 4, m_listCutTemplates);
+        ApplySlopeRowCells(kind, row);
         break;
     case DK_TUNNEL_OFFSET:
-        SetCombo(row, 2, m_listChangeForms);
-        break;
     case DK_TUNNEL_TEMPLATES:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listExcavationTemplates);
-        SetCombo(row, 4, m_listPrimaryTemplates);
-        SetCombo(row, 5, m_listLiningTemplates);
-        break;
     case DK_TUNNEL_TEMPLATES_FIXED:
-        SetCombo(row, 2, m_listExcavationTemplates);
-        SetCombo(row, 3, m_listPrimaryTemplates);
-        SetCombo(row, 4, m_listLiningTemplates);
-        break;
     case DK_TUNNEL_EXCAVATION:
     case DK_TUNNEL_PRIMARY:
     case DK_TUNNEL_LINING:
-        computed(5, 5);
+        ApplyTunnelRowCells(kind, row);
         break;
     case DK_PLATE_WIDTH:
     case DK_PLATE_SLOPE:
-        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? m_listWidthTransitions : m_listSlopeTransitions);
-        break;
     case DK_TRANSECT:
-        SetCombo(row, 1, m_listPlateTypes, CGridCellCombo::kFreeText);
-        SetCombo(row, 6, m_listYesNo);
-        if (row == 1) computed(5, 5);
+        ApplyCrossSectionRowCells(kind, row);
         break;
     case DK_PROFILE:
-        if (row == 1) {
-            computed(3, 3);
-            if (grid.GetRowCount() > 2) editableAgain(2, 3, 3);
-        }
+        ApplyProfileRowCells(kind, row);
         break;
     case DK_ELEMENT_LINE:
-        if (row == 1) computed(3, 3);
-        computed(6, 11);
-        grid.SetItemText(row, 5, QStringLiteral("直线"));
-        SetCombo(row, 5, m_listElementTypes);
-        if (doc != nullptr && doc->m_bElementPageOption != 0)
-            computed(2, 2);
-        else
-            computed(1, 1);
-        break;
     case DK_JD_LINE:
-        if (row == 1) {
-            computed(4, 8);
-            if (grid.GetRowCount() >= 3) editableAgain(2, 4, 8);
-        }
-        break;
     case DK_BREAK_CHAINS:
-        readOnlyFrom(3, 3, QColor());
+        ApplyAlignmentRowCells(kind, row);
         break;
     default:
         break;
+    }
+}
+
+void COndravaPcView::SetReadOnlyCells(int row, int first, int last, const QColor& colour) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) {
+        grid.SetItemState(row, col, GridState::kReadOnly);
+        if (colour.isValid()) grid.SetItemBkColour(row, col, colour);
+    }
+}
+
+void COndravaPcView::SetComputedCells(int row, int first, int last) {
+    for (int col = first; col <= last && col < m_pGridCtrl->GetColumnCount(); ++col)
+        SetComputed(row, col);
+}
+
+void COndravaPcView::SetEditableCells(int row, int first, int last) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) {
+        grid.SetItemState(row, col, GridState::kModified);
+        grid.SetItemBkColour(row, col);
     }
 }
 
@@ -733,6 +616,105 @@ void COndravaPcView::OnEndEdit(int row, int col) {
         RefillKeepingFocus(row, col, hasStation, station);
 }
 
+int COndravaPcView::WriteRowBack(int row) {
+    CRoute* route = CurrentRoute();
+    COndravaPcDoc* doc = GetDocument();
+    if (route == nullptr || doc == nullptr || m_pGridCtrl == nullptr) return 0;
+    // Header rows show no record.
+    if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
+    const int page = doc->m_nDataKind;
+    if (IsRoutePage(page) && page != DK_FORWARD && page != DK_INVERSE && page != DK_SECTION_QUERY) {
+        doc->SetModifiedFlag(true);
+    }
+    const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
+    WaitCursor wait;
+
+    switch (page) {
+    case DK_BREAK_CHAINS:
+        WriteBreakChainRow(route, row, index);
+        break;
+    case DK_PROFILE:
+        WriteProfileRow(route, row, index);
+        break;
+    case DK_SECTION_QUERY:
+        WriteSectionQueryRow(route, row, index);
+        break;
+    case DK_JD_LINE:
+        doc->m_nLocateMode = 0;
+        WriteJdRow(route, row, index);
+        break;
+    case DK_ELEMENT_LINE:
+        doc->m_nLocateMode = 0;
+        WriteElementRow(route, row, index);
+        break;
+    case DK_CONTROL_POINTS:
+    case DK_LEVEL_KNOWN_POINTS:
+    case DK_NET_KNOWN_POINTS:
+        WritePointRow(route, row, index);
+        break;
+    case DK_TRANSECT:
+        WriteTransectRow(route, row, index);
+        break;
+    case DK_PLATE_WIDTH:
+    case DK_PLATE_SLOPE:
+        WritePlateChangeRow(route, row);
+        break;
+    case DK_TUNNEL_EXCAVATION:
+    case DK_TUNNEL_PRIMARY:
+    case DK_TUNNEL_LINING:
+        WriteTunnelItemRow(route, row, index);
+        break;
+    case DK_TUNNEL_POINTS:
+        WriteTunnelPointRow(route, row, index);
+        break;
+    case DK_TUNNEL_TEMPLATES_FIXED:
+        WriteTunnelSectionRow(route, row, index);
+        break;
+    case DK_TUNNEL_TEMPLATES:
+        WriteTunnelMileRow(route, row, index);
+        break;
+    case DK_TUNNEL_OFFSET:
+        WriteTunnelOffsetRow(route, row, index);
+        break;
+    case DK_SLOPE_PARAMS:
+        WriteSlopeDataRow(route, row, index);
+        break;
+    case DK_SLOPE_TEMPLATE:
+        WriteSlopeFactorRow(route, row, index);
+        break;
+    case DK_PIER_LAYOUT:
+        WritePierRow(route, row, index);
+        // The pier writer makes its own drawing request; no locate follows.
+        return 0;
+    case DK_PIER_TEMPLATES:
+        WritePierTemplateRow(route, row, index);
+        break;
+    case DK_CONSTRUCTS:
+        WriteConstructRow(route, row, index);
+        break;
+    case DK_FORWARD:
+        WriteForwardRow(route, row, index);
+        break;
+    case DK_INVERSE:
+        WriteInverseRow(route, row, index);
+        break;
+    case DK_TUNNEL_MEASURED:
+        WriteTunnelMeasuredRow(route, row, index);
+        break;
+    case DK_SECTION_MEASURED:
+        WriteSectionPointRow(route, row, index);
+        break;
+    default:
+        break;
+    }
+
+    // The plan changes with the alignment pages and the broken chains: it is rebuilt as a whole.
+    if (page == DK_BREAK_CHAINS || page == DK_JD_LINE || page == DK_ELEMENT_LINE) doc->StartGraphWorker();
+    doc->RequestGraphRedraw(page);
+    doc->LocateInGraphicsView();
+    return 0;
+}
+
 bool COndravaPcView::RefuseEditedText(int row, int col) {
     CGridCtrl& grid = *m_pGridCtrl;
     const QString refusal =
@@ -746,265 +728,12 @@ bool COndravaPcView::RefuseEditedText(int row, int col) {
     return true;
 }
 
-void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
-    OnUpdate(nullptr, 0);
-    CGridCtrl& grid = *m_pGridCtrl;
-    CRoute* route = CurrentRoute();
-    if (hasStation && route != nullptr)
-        for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-            if (!ondrava::CellEmpty(grid, r, 1) &&
-                std::fabs(ondrava::CellChainage(*route, grid, r, 1) - station) < 5e-4) {
-                row = r;
-                break;
-            }
-    grid.SetSelectedRange(CCellRange{});
-    grid.SetFocusCell(CCellID{});
-    if (grid.IsValid(row, col)) FocusCell(row, col);
-}
-
 void COndravaPcView::OnSideChanged() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     const QString text = m_pSideCombo->currentText();
     doc->m_nSide = text == QStringLiteral("左路幅") ? 1 : text == QStringLiteral("右路幅") ? 2 : 0;
     OnUpdate(nullptr, m_pGridCtrl->GetRowCount() > 1 ? 1 : 0);
-}
-
-// ---- Selection ----
-
-void COndravaPcView::OnSelChanged(int row, int col) {
-    COndravaPcDoc* doc = GetDocument();
-    CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr || IsResultTable(doc->m_nDataKind)) return;
-    SelectRow(row, col);
-
-    CGridCtrl& grid = *m_pGridCtrl;
-    const int kind = doc->m_nDataKind;
-    if (kind == DK_SLOPE_TEMPLATE || kind == DK_CONSTRUCTS) grid.viewport()->update();
-    // One blank row ends the page: a blank row under another one (no record, no text) goes.
-    const int last = grid.GetRowCount() - 1;
-    if (row == last && row > 1 && row - 1 >= grid.GetFixedRowCount() && IsRowEmpty(row - 1) &&
-        grid.GetItemData(row - 1, 0) < 0) {
-        grid.DeleteRow(row);
-        --row;
-        FocusCell(row, std::max(col, grid.GetFixedColumnCount()));
-    }
-    ShowCellHint(row, col, true);
-    RepaintHintStrip(30);
-}
-
-void COndravaPcView::SelectRow(int row, int) {
-    COndravaPcDoc* doc = GetDocument();
-    CRoute* route = CurrentRoute();
-    CGridCtrl& grid = *m_pGridCtrl;
-    const int kind = doc->m_nDataKind;
-    WaitCursor wait;
-    doc->m_nLocateMode = 0;
-    auto locateAt = [&](double x, double y) {
-        doc->m_nLocateMode = 3;
-        doc->m_locateBox[0] = x;
-        doc->m_locateBox[1] = y;
-        doc->LocateInGraphicsView();
-    };
-    auto stationOfRow = [&](int r) { return ondrava::CellChainage(*route, grid, r, 1); };
-
-    switch (kind) {
-    case DK_TRAVERSE_CLOSURE:
-    case DK_TRIANGLE_CLOSURE:
-    case DK_AZIMUTH_CLOSURE:
-    case DK_LEVEL_LOOP_CLOSURE:
-        if (row > 0) doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
-        doc->RequestGraphRedraw(kind);
-        break;
-    case DK_TUNNEL_SECTIONS:
-    case DK_CROSS_SECTIONS:
-        // The sections are drawn 40 units apart.
-        if (row >= 0) locateAt((row - 1) * 40.0, 0.0);
-        break;
-    case DK_SECTION_QUERY:
-    case DK_SLOPE_PARAMS:
-    case DK_TUNNEL_TEMPLATES_FIXED:
-    case DK_TUNNEL_TEMPLATES:
-    case DK_TUNNEL_OFFSET:
-        if (row < 0) break;
-        doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(row, 0));
-        doc->m_dSectionStation = stationOfRow(row);
-        doc->RequestGraphRedraw(kind);
-        doc->m_nLocateMode = 1;
-        break;
-    case DK_FORWARD:
-    case DK_PLATE_WIDTH:
-    case DK_PLATE_SLOPE: {
-        const int firstDataRow = kind == DK_FORWARD ? 1 : 2;
-        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -1e9;
-        if (kind == DK_PLATE_SLOPE && doc->m_nSuperelevationView == 1) {
-            doc->m_nLocateMode = 3;
-            doc->m_locateBox[1] = doc->m_dSectionStation;
-            doc->LocateInGraphicsView();
-        } else {
-            doc->m_nLocateMode = 1;
-            doc->RequestGraphRedraw(kind);
-        }
-        break;
-    }
-    case DK_PIER_LAYOUT:
-    case DK_CONSTRUCTS: {
-        if (row < 0) break;
-        const int record = static_cast<int>(grid.GetItemData(row, 0));
-        const bool changed = record != doc->m_nCurrentRecord;
-        doc->m_nCurrentRecord = record;
-        if (!changed || record < 0) break;
-        COORDINATE point{};
-        bool found = false;
-        if (kind == DK_CONSTRUCTS)
-            found = route->ComputeConstructPoint(&point, record, 0) != nullptr;
-        else
-            found = route->ComputeCurrentBridgeItemOffsetPoint(0.001, &point, record) >= 0;
-        if (found) locateAt(point.X, point.Y);
-        break;
-    }
-    case DK_PROFILE: {
-        GRADE_POINT grade{};
-        if (row >= 1 && route->GetGradePoint(&grade, row - 1))
-            locateAt(grade.Elevation * doc->m_nAspectRatio, grade.Mile);
-        break;
-    }
-    case DK_ELEMENT_LINE: {
-        ROAD_ELEMENT element{};
-        if (row < 1 || !route->GetElement(&element, row - 1)) break;
-        COORDINATE end{};
-        route->ComputeCoordinate(&end, 0.0, 90.0, element.Mile + element.Length, 0.001);
-        // Copies: the records are packed, their doubles not aligned for a reference.
-        const double startX = element.N, startY = element.E, endX = end.X, endY = end.Y;
-        doc->m_nLocateMode = 2;
-        doc->m_locateBox[0] = std::min(startX, endX) - 20.0;
-        doc->m_locateBox[1] = std::min(startY, endY) - 20.0;
-        doc->m_locateBox[2] = std::max(startX, endX) + 20.0;
-        doc->m_locateBox[3] = std::max(startY, endY) + 20.0;
-        doc->LocateInGraphicsView();
-        break;
-    }
-    case DK_JD_LINE: {
-        JD_POINT jd{};
-        if (row >= 1 && route->GetJd(&jd, row - 1, false)) locateAt(jd.N, jd.E);
-        break;
-    }
-    case DK_CONTROL_POINTS: {
-        const COORDINATE* point = row >= 1 ? doc->m_controlPointSet.GetPoint(row - 1) : nullptr;
-        if (point != nullptr) locateAt(point->X, point->Y);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// ---- Context menu ----
-
-std::vector<DataMenuEntry> COndravaPcView::PrepareDataMenu(const DataMenuContext& c) {
-    const int kind = c.dataKind;
-    const bool tunnelOrTransect = kind == DK_TRANSECT || IsTunnelItemPage(kind);
-    const int lastRow = c.rowCount - 1;
-    std::vector<DataMenuEntry> menu = {
-        {ondrava::kIdInsertRow, "插入一行(&I)", c.canEditSingleRow},
-        {ondrava::kIdDeleteRow, "删除一行(&R)", c.canEditSelection},
-        {ondrava::kIdMoveUp, "上移一行(&U)",
-         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow >= 2 && c.focusRow != lastRow},
-        {ondrava::kIdMoveDown, "下移一行(&W)",
-         c.canEditSingleRow && !IsPlateChangePage(kind) && c.focusRow < c.rowCount - 2},
-        {0, {}, true},
-        {ondrava::kIdClear, "清除(&D)", !c.focusCellEmpty},
-        {ondrava::kIdEditCut, "剪切(&T)\tCtrl+X", c.hasSelection},
-        {ondrava::kIdEditCopy, "复制(&C)\tCtrl+C", c.hasSelection},
-        {ondrava::kIdEditPaste, "粘贴(&P)\tCtrl+V", c.clipboardHasText},
-        {0, {}, true},
-        {ondrava::kIdSameAsLeft, "与左侧相同(&L)", c.side != 1},
-        {ondrava::kIdSameAsRight, "与右侧相同(&G)", c.side == 1},
-        {0, {}, true},
-        {ondrava::kIdCurveSplit, "普通曲线分解(&O)", true},
-        {ondrava::kIdSwitchbackSplit, "回头曲线分解(&E)", true},
-        {ondrava::kIdInsertElements, "插入线元(&N)", true},
-        {ondrava::kIdTransitionCurve, "缓和曲线推算(&X)", true},
-        {ondrava::kIdCheckSectionEnd, "检查断面终点", true},
-        {ondrava::kIdCadImport, "CAD导入(&M)", true},
-        {ondrava::kIdStakeList, "生成桩号列表(&Z)", true},
-        {ondrava::kIdAutoSuperelevation, "自动超高数据(&T)", true},
-    };
-    auto removed = [&](int id) {
-        switch (id) {
-        case ondrava::kIdSameAsLeft:
-        case ondrava::kIdSameAsRight:
-            return !tunnelOrTransect;
-        case ondrava::kIdCurveSplit:
-        case ondrava::kIdSwitchbackSplit:
-        case ondrava::kIdInsertElements:
-            return kind != DK_JD_LINE;
-        case ondrava::kIdTransitionCurve:
-            return kind != DK_ELEMENT_LINE;
-        case ondrava::kIdCheckSectionEnd:
-            return true;
-        case ondrava::kIdCadImport:
-            return kind != DK_JD_LINE && kind != DK_ELEMENT_LINE && !IsTunnelItemPage(kind);
-        case ondrava::kIdStakeList:
-            return kind != DK_FORWARD;
-        case ondrava::kIdAutoSuperelevation:
-            return kind != DK_PLATE_SLOPE;
-        default:
-            return false;
-        }
-    };
-    std::vector<DataMenuEntry> kept;
-    for (const DataMenuEntry& entry : menu) {
-        if (entry.id != 0 && removed(entry.id)) continue;
-        // No separator at the start, none twice.
-        if (entry.id == 0 && (kept.empty() || kept.back().id == 0)) continue;
-        kept.push_back(entry);
-    }
-    if (!kept.empty() && kept.back().id == 0) kept.pop_back();
-    return kept;
-}
-
-DataMenuContext COndravaPcView::CurrentMenuContext() const {
-    const CGridCtrl& grid = *m_pGridCtrl;
-    COndravaPcDoc* doc = GetDocument();
-    DataMenuContext c;
-    c.dataKind = DataKind();
-    c.side = doc != nullptr ? doc->m_nSide : 1;
-    const CCellID focus = grid.GetFocusCell();
-    c.focusValid = grid.IsValid(focus);
-    c.focusCellEmpty = !c.focusValid || grid.GetItemText(focus.row, focus.col).isEmpty();
-    c.focusRow = focus.row;
-    c.rowCount = grid.GetRowCount();
-    c.canEditSelection = CanEditSelection(false) != 0;
-    c.canEditSingleRow = CanEditSelection(true) != 0;
-    c.hasSelection = grid.GetSelectedCellRange().IsValid();
-    const QMimeData* mime =
-        QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    c.clipboardHasText = mime != nullptr && mime->hasText();
-    return c;
-}
-
-void COndravaPcView::OnRightClick(int row, int col, const QPoint& globalPos) {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_nDataKind <= DK_RESULTS || doc->m_bEditable == 0) return;
-    if (!m_pGridCtrl->IsValid(m_pGridCtrl->GetFocusCell())) return;
-    (void)row;
-    (void)col;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const DataMenuEntry& entry : PrepareDataMenu(CurrentMenuContext())) {
-        if (entry.id == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        // A command is offered only where its handler says it may run as well.
-        CCmdUI ui(entry.id);
-        const bool handled = OnUpdateCmdUI(ui);
-        QAction* action = menu->addAction(entry.text);
-        action->setEnabled(entry.enabled && (!handled || ui.Enabled()));
-        connect(action, &QAction::triggered, this, [this, id = entry.id] { OnCmdMsg(id); });
-    }
-    menu->popup(globalPos);
 }
 
 // ---- Hints and type-dependent cells ----
@@ -1015,75 +744,13 @@ void COndravaPcView::ShowCellHint(int row, int col, bool changeHeaders) {
     m_strHint.clear();
     const int kind = DataKind();
     QString typeText;
-    const QColor grey = QColor::fromRgb(kComputedColour);
 
-    if (kind == DK_CONSTRUCTS) {
-        typeText = grid.GetItemText(row, 2);
-        const char* const* headers = nullptr;
-        static const char* const kCone[] = {"横向偏移(m)", "纵向偏移(m)", "横轴长度(m)", "纵轴长度(m)",
-                                            "分段数"};
-        static const char* const kWing[] = {"横向偏移(m)", "纵向偏移(m)", "墙身长度(m)", "转角(度.分秒)",
-                                            "分段数"};
-        static const char* const kOther[] = {"前向宽度(m)", "后向宽度(m)", "左侧长度(m)", "右侧长度(m)",
-                                             "横坡(%)"};
-        if (typeText.contains(QStringLiteral("锥坡")))
-            headers = kCone;
-        else if (typeText == QStringLiteral("八字墙"))
-            headers = kWing;
-        else
-            headers = kOther;
-        const int columns[] = {5, 6, 7, 8, 10};
-        for (int i = 0; i < 5; ++i)
-            grid.SetItemText(0, columns[i], QString::fromUtf8(headers[i]));
-    } else if (kind == DK_SLOPE_TEMPLATE) {
-        typeText = grid.GetItemText(row, 1);
-        for (int c = 3; c <= 6; ++c)
-            grid.SetItemText(0, c, QString());
-        struct StepLayout {
-            const char* type;
-            const char* headers[5];     // columns 2 to 6
-            int defaultFrom, defaultTo; // cells back to the default background
-            int greyFrom;               // cells from here to 6 emptied and grey (7: none)
-        };
-        static const StepLayout kSteps[] = {
-            {"平台", {"宽度(m)", "坡度(%)"}, 3, 3, 4},
-            {"矩形边沟", {"内边高度(m)", "底面宽度(m)", "外边高度(m)"}, 3, 4, 5},
-            {"梯形边沟",
-             {"内边高度(m)", "内边宽度(m)", "底面宽度(m)", "外边高度(m)", "外边宽度(m)"},
-             3,
-             6,
-             7},
-            {"定高放坡", {"坡高(m)", "坡度(1:n)"}, 3, 3, 4},
-            {"自由放坡", {"坡度(1:n)"}, 0, -1, 3},
-            {"河堤边坡", {"宽度(m)", "结束点高程(m)"}, 3, 3, 4},
-        };
-        for (const StepLayout& step : kSteps) {
-            if (typeText != QString::fromUtf8(step.type)) continue;
-            if (changeHeaders)
-                for (int i = 0; i < 5 && step.headers[i] != nullptr; ++i)
-                    grid.SetItemText(0, 2 + i, QString::fromUtf8(step.headers[i]));
-            for (int c = step.defaultFrom; c <= step.defaultTo; ++c)
-                grid.SetItemBkColour(row, c);
-            for (int c = step.greyFrom; c <= 6; ++c) {
-                grid.SetItemText(row, c, QString());
-                grid.SetItemBkColour(row, c, grey);
-            }
-            break;
-        }
-    }
+    if (kind == DK_CONSTRUCTS)
+        typeText = AdaptConstructRow(row);
+    else if (kind == DK_SLOPE_TEMPLATE)
+        typeText = AdaptSlopeStepRow(row, changeHeaders);
 
     m_strHint = CellHintText(kind, row, col, typeText);
 
-    if (kind == DK_PIER_TEMPLATES) {
-        // A diameter belongs to piles only; a read-only page stays read-only.
-        COndravaPcDoc* doc = GetDocument();
-        const bool editable = doc != nullptr && doc->m_bEditable != 0;
-        if (grid.GetItemText(row, 2) == QStringLiteral("桩柱点")) {
-            if (editable) grid.SetItemState(row, 5, GridState::kModified);
-            grid.SetItemBkColour(row, 5);
-        } else {
-            grid.SetItemState(row, 5, GridState::kReadOnly);
-            grid.SetItemBkColour(row, 5, grey);
-        }
-    }
+    if (kind == DK_PIER_TEMPLATES) AdaptPierTemplateRow(row);
 }

@@ -13,6 +13,16 @@
 // 1-based row number, and its item data holds the index of the record the row shows (-1: none). An
 // editable input page of the route ends with one blank row; typing into it first makes the record.
 //
+// Each page family lives in one file under views/pages/ (the banners below name it): its fillers, row
+// writers, the cells of its rows and its page-record rules. A filler reads the model only, except
+// where showing a page puts its records in order (change points, tunnel sections and chainage
+// changes, slope data) or repairs a plate that names no side. A row writer reads the record its row
+// shows (the item data of column 0), replaces the fields its cells carry, keeps every other field, and
+// stores the record once through the route (which scrambles it); a row whose record or list entry is
+// missing writes nothing. The view has refused texts that are no value of their cell's kind
+// (views/cell_input.h) before a writer runs, so numbers are read as atof reads them (an empty cell: 0),
+// texts are cut to their field on a whole GBK character, stations are read whole by CellChainage.
+//
 // Station writes of the pages (selected rows, the section fillers and writers) go to
 // COndravaPcDoc::m_dSectionStation, the station the drawing request carries; m_dStartChainage is
 // only the route's start chainage.
@@ -20,15 +30,16 @@
 #include "document/command_ids.h"
 #include "document/data_kind.h"
 #include "model/records.h"
-#include "platform/ui/grid_ctrl.h"
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/view.h"
+#include "platform/ui/grid_ctrl.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class COndravaPcDoc;
@@ -92,11 +103,17 @@ public:
     // The page code the document shows (DK_INPUT_ROOT without a document).
     int DataKind() const;
 
-    // ---- Page classes ----
+    // ---- Page classes (ondrava_pc_view.cpp) ----
     // The record kind behind a route page; -1 for pages without one.
     static int RouteKindOfPage(int dataKind);
+    // The three layers of the tunnel contour templates.
+    static bool IsTunnelItemPage(int dataKind);
+    // DK_PLATE_WIDTH, DK_PLATE_SLOPE: a row a station, a cell a change point of one plate.
+    static bool IsPlateChangePage(int dataKind);
+    // Pages whose rows are entries of a list the document holds, row r showing entry r - 1.
+    static bool IsDocumentListPage(int dataKind);
 
-    // ---- Page dispatch (ondrava_pc_view.cpp) ----
+    // ---- Page dispatch and the row factory (ondrava_pc_view.cpp) ----
     // Rebuilds the page: the JD and element pages follow the route's method, grid reset, option lists
     // refilled, the page's filler, sizes, focus to the first data cell.
     void OnUpdate(CView* sender, long hint) override;
@@ -111,13 +128,23 @@ public:
     // Renumbers the fixed column's "%d" row numbers from `fromRow` down.
     void RenumberRows(int fromRow);
 
-    // Grid notifications.
+    // ---- The end of an edit and row writing (ondrava_pc_view.cpp) ----
+    // The end of an edit on an input page: a refused text is put back; the blank last row first gets
+    // its record, an emptied row above it goes with its record, any other row is written
+    // (WriteRowBack); a plate-change page is refilled when its change points changed.
     void OnEndEdit(int row, int col);
-    void OnSelChanged(int row, int col);
-    void OnRightClick(int row, int col, const QPoint& globalPos);
+    // Writes an edited row into the model through the page's row writer, then the drawing request;
+    // always 0. Each page's writer (below, by family) takes the current route, the grid row and the
+    // row's record index.
+    int WriteRowBack(int row);
     // The side combo's selection: "左路幅" 1, "右路幅" 2, else 0; then the page is rebuilt.
     void OnSideChanged();
 
+    // ---- Selection (row_selection.cpp) ----
+    void OnSelChanged(int row, int col);
+
+    // ---- Context menu (data_menu.cpp) ----
+    void OnRightClick(int row, int col, const QPoint& globalPos);
     // The "数据输入" menu for a page and selection: the entries that stay, greyed as they should be.
     static std::vector<DataMenuEntry> PrepareDataMenu(const DataMenuContext& context);
     // The context of the grid as it stands.
@@ -152,59 +179,154 @@ public:
     // ---- Hint texts (cell_hints.cpp) ----
     // The explanation of a cell of an input page; `typeText` is the row's type cell (column 2 on
     // DK_CONSTRUCTS, column 1 on DK_SLOPE_TEMPLATE), unused elsewhere. Empty when the cell has none.
+    // The structure and slope-step rows' hints follow the row's type (StructureHint, StepHint, in
+    // their families' files); every other page's hints are one table by page and column.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
 
-    // ---- Input page fillers (input_page_fillers.cpp) ----
-    void FillPointPage();
-    void FillBreakChainPage();
-    void FillJdPage();
-    void FillElementPage();
-    void FillProfilePage();
-    void FillTransectPage();
-    void FillPlateChangePage();
-    void FillSlopeFactorPage();
-    void FillSlopeDataPage();
-    void FillTunnelItemPage();
-    void FillTunnelPointPage();
-    void FillTunnelMilePage();
-    void FillTunnelOffsetPage();
-    void FillPierLayoutPage();
-    void FillPierTemplatePage();
-    void FillConstructPage();
-    void FillSectionQueryPage();
-    void FillTunnelSectionPage();
+    // ==== Page families (views/pages/): each family's fill, row writer, row cells, hints and records ====
+    // A family's private members are the view's dispatch targets: ApplyXxxRowCells gives a new row
+    // its cells' kinds (InsertGridRow), AddXxxRecord makes a new row's default record (AddPageRecord).
 
-    // ---- Row writers (row_writers.cpp) ----
-    // Writes an edited row into the model through the page's writer (the break-chain, profile and
-    // section-query pages inline), then the drawing request; always 0.
-    int WriteRowBack(int row);
-    // Each writer takes the current route, the grid row and the row's record index.
+    // ---- Control points and the networks' pages (pages/control_point_pages.cpp) ----
+    void FillPointPage();
     void WritePointRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyNetworkRowCells(int dataKind, int row);
+
+public:
+    // ---- Alignment: broken chains, the JD page, line elements (pages/alignment_pages.cpp) ----
+    void FillBreakChainPage();
+    void WriteBreakChainRow(CRoute* route, int row, int index);
+    void FillJdPage();
     void WriteJdRow(CRoute* route, int row, int index);
+    void FillElementPage();
     void WriteElementRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyAlignmentRowCells(int dataKind, int row);
+    int AddAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // Deletes the record (DeleteRowRecord): a broken chain's jump leaves the stations after it, and
+    // the plan is chained again. 1, or 0 when nothing was deleted.
+    int DeleteAlignmentRecord(CRoute* route, int dataKind, RouteKind rk, int record);
+
+public:
+    // ---- Profile: grade points (pages/profile_pages.cpp) ----
+    void FillProfilePage();
+    void WriteProfileRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyProfileRowCells(int dataKind, int row);
+    int AddProfileRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+
+public:
+    // ---- Cross sections: plates, width and slope changes (pages/cross_section_pages.cpp) ----
+    void FillTransectPage();
     void WriteTransectRow(CRoute* route, int row, int index);
+    void FillPlateChangePage();
     // Ends with the page's sort (the view refills the page when the edit's handling ends).
     void WritePlateChangeRow(CRoute* route, int row);
-    void WriteSlopeFactorRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyCrossSectionRowCells(int dataKind, int row);
+    int AddCrossSectionRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // Deletes the change points of a plate-change row, one per plate cell (DeleteRowRecord).
+    void DeletePlateChangePoints(CRoute* route, int row);
+    // The change points of a plate-change page, as plain bytes in stored order: what an edit may
+    // change.
+    static std::string PlateChangePoints(const CRoute* route, int dataKind);
+    // The plate-change pages are refilled after an edit that changed the change points; the focus
+    // stays on the row of the same station (else on the same cell).
+    void RefillKeepingFocus(int row, int col, bool hasStation, double station);
+
+public:
+    // ---- Side slopes: assignments, template steps (pages/slope_pages.cpp) ----
+    void FillSlopeDataPage();
     void WriteSlopeDataRow(CRoute* route, int row, int index);
-    void WriteTunnelItemRow(CRoute* route, int row, int index);
-    void WriteTunnelPointRow(CRoute* route, int row, int index);
-    void WriteTunnelMileRow(CRoute* route, int row, int index);
-    void WriteTunnelOffsetRow(CRoute* route, int row, int index);
-    void WriteTunnelSectionRow(CRoute* route, int row, int index);
-    void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
-    void WriteSectionPointRow(CRoute* route, int row, int index);
+    void FillSlopeFactorPage();
+    void WriteSlopeFactorRow(CRoute* route, int row, int index);
+
+private:
+    void ApplySlopeRowCells(int dataKind, int row);
+    int AddSlopeRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    void RefillSlopeTemplateLists();
+    // A step row follows its type (ShowCellHint): the header labels (with changeHeaders), the cells
+    // the type does not use emptied and grey; the row's type text.
+    QString AdaptSlopeStepRow(int row, bool changeHeaders);
+    // The hint of a step row by column and the row's type text.
+    static QString StepHint(int col, const QString& typeText);
+
+public:
+    // ---- Bridges and structures: piers, pier templates, structures (pages/bridge_structure_pages.cpp)
+    void FillPierLayoutPage();
     void WritePierRow(CRoute* route, int row, int index);
+    void FillPierTemplatePage();
     void WritePierTemplateRow(CRoute* route, int row, int index);
+    void FillConstructPage();
     void WriteConstructRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyBridgeStructureRowCells(int dataKind, int row);
+    int AddBridgeStructureRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    // A pier inserted before others is drawn in place (AddPageRecord).
+    void DrawInsertedPier(int index);
+    // The structure row's header labels follow its type (ShowCellHint); the row's type text.
+    QString AdaptConstructRow(int row);
+    // A pier template point's diameter cell follows its type (ShowCellHint).
+    void AdaptPierTemplateRow(int row);
+    // The hint of a structure row by column and the row's type text.
+    static QString StructureHint(int col, const QString& typeText);
+
+public:
+    // ---- Tunnels: templates, feature points, sections, template changes, offsets (pages/tunnel_pages.cpp)
+    void FillTunnelItemPage();
+    void WriteTunnelItemRow(CRoute* route, int row, int index);
+    void FillTunnelPointPage();
+    void WriteTunnelPointRow(CRoute* route, int row, int index);
+    void FillTunnelSectionPage();
+    void WriteTunnelSectionRow(CRoute* route, int row, int index);
+    void FillTunnelMilePage();
+    void WriteTunnelMileRow(CRoute* route, int row, int index);
+    void FillTunnelOffsetPage();
+    void WriteTunnelOffsetRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyTunnelRowCells(int dataKind, int row);
+    int AddTunnelRecord(CRoute* route, int dataKind, RouteKind rk, int sub, int at);
+    void RefillTunnelTemplateLists();
+
+public:
+    // ---- Measured sections of the field records (pages/measured_section_pages.cpp) ----
+    void WriteSectionPointRow(CRoute* route, int row, int index);
+    void WriteTunnelMeasuredRow(CRoute* route, int row, int index);
+
+private:
+    void ApplyMeasuredSectionRowCells(int dataKind, int row);
+
+public:
+    // ---- Computation pages: forward, inverse, section query (pages/computation_pages.cpp) ----
+    void FillForwardPage();
     void WriteForwardRow(CRoute* route, int row, int index);
+    void FillInversePage();
     void WriteInverseRow(CRoute* route, int row, int index);
-    // The computed cells of one forward or inverse row, shared by the writers and the result-page
-    // fillers so that a written row reads as the refilled one.
+    // The computed cells of one forward or inverse row, shared by the writers and the page fillers
+    // so that a written row reads as the refilled one.
     void ShowForwardResult(CRoute* route, int row, double chainage, double offset);
     void ShowInverseResult(CRoute* route, int row, const COORDINATE& point);
+    void FillSectionQueryPage();
+    void WriteSectionQueryRow(CRoute* route, int row, int index);
 
-    // ---- Road result pages (result_pages.cpp) ----
+private:
+    void ApplyComputationRowCells(int dataKind, int row);
+    // The pages' records are entries of the document's lists (AddPageRecord, DeleteRowRecord): a new
+    // entry before `entry` (-1 or past the end: appended) and its index; the entry just made taken
+    // back; an entry deleted (0 when the list has none such).
+    int AddComputationEntry(int dataKind, int entry);
+    void EraseComputationEntry(int dataKind, int index);
+    int DeleteComputationEntry(int dataKind, int entry);
+
+public:
+    // ---- Road result tables (pages/result_tables.cpp) ----
     void FillCurveTable();
     void FillElementList();
     void FillStationTable();
@@ -212,8 +334,6 @@ public:
     void FillBridgeTable();
     void FillStructureTable();
     void FillTunnelTable();
-    void FillForwardPage();
-    void FillInversePage();
 
 protected:
     // OnSize: toolbar across the top, the grid below it; input pages leave the hint strip.
@@ -249,12 +369,18 @@ public:
     QString m_strHint;
 
 private:
+    // ---- Construction (ondrava_pc_view.cpp) ----
     void CreateToolBar();
     void RegisterCommands();
-    void RefillSlopeTemplateLists();
-    void RefillTunnelTemplateLists();
-    // Gives the new row its cells' kinds for the page.
+
+    // ---- Row factory and grid plumbing (ondrava_pc_view.cpp) ----
+    // Gives the new row its cells' kinds for the page, through its family's ApplyXxxRowCells.
     void ApplyRowCells(int dataKind, int row);
+    // Cells first to last of the row (up to the last column): read-only (on `colour` when it is
+    // valid), computed, or editable on the default background again.
+    void SetReadOnlyCells(int row, int first, int last, const QColor& colour);
+    void SetComputedCells(int row, int first, int last);
+    void SetEditableCells(int row, int first, int last);
     void SetComputed(int row, int col);
     void SetCombo(int row, int col, const QStringList& list, int style = CGridCellCombo::kListOnly);
     // Every non-fixed cell of the row read-only.
@@ -265,11 +391,10 @@ private:
     // previous text back and keeps the focus, and the hint strip says what the cell expects. True
     // when the edit was refused.
     bool RefuseEditedText(int row, int col);
+
+    // ---- Selection (row_selection.cpp) ----
     // The drawing request of a selected row.
     void SelectRow(int row, int col);
-    // The plate-change pages are refilled after an edit that changed the change points; the focus
-    // stays on the row of the same station (else on the same cell).
-    void RefillKeepingFocus(int row, int col, bool hasStation, double station);
 
     CGridCtrl* m_pGridCtrl = nullptr;
     QToolBar* m_pToolBar = nullptr;
