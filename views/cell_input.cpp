@@ -120,7 +120,7 @@ QString CellTextRefusal(const CRoute* route, int dataKind, int col, const QStrin
     const QString expected = range->kind == kChainage ? QStringLiteral("请输入桩号或数字(如K1+234.5)")
                                                       : QStringLiteral("请输入数字");
     if (text.trimmed().isEmpty()) return range->emptyRefused ? expected : QString();
-    const std::string gbk = GbkOf(text);
+    const std::string gbk = QStringToAnsi(text);
     const std::optional<double> value =
         range->kind == kChainage && route != nullptr ? route->ReadStation(gbk) : ParseWholeNumberC(gbk);
     if (!value) return expected;

@@ -10,11 +10,6 @@
 
 namespace ondrava {
 
-std::string GbkOf(const QString& text) {
-    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          static_cast<std::size_t>(text.size())));
-}
-
 double CellNumber(const CGridCtrl& grid, int row, int col) {
     if (!grid.IsValid(row, col)) return 0.0;
     return ParseDoubleC(grid.GetItemText(row, col).toStdString());
@@ -27,7 +22,7 @@ int CellInt(const CGridCtrl& grid, int row, int col) {
 
 std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes) {
     if (!grid.IsValid(row, col)) return {};
-    std::string gbk = GbkOf(grid.GetItemText(row, col));
+    std::string gbk = QStringToAnsi(grid.GetItemText(row, col));
     if (maxBytes > 0) gbk.resize(GbkFitLength(gbk, static_cast<std::size_t>(maxBytes)));
     return gbk;
 }
@@ -39,14 +34,7 @@ QString StoreCellText(const CGridCtrl& grid, int row, int col, char* field, std:
     std::string gbk = CellGbk(grid, row, col, limit);
     std::memset(field, 0, size);
     std::memcpy(field, gbk.data(), gbk.size());
-    return QString::fromStdU16String(GbkToUtf16(gbk));
-}
-
-QString GbkField(const char* field, std::size_t size) {
-    const void* zero = std::memchr(field, 0, size);
-    std::size_t length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size;
-    return QString::fromStdU16String(GbkToUtf16(std::string_view(field, length)));
+    return AnsiToQString(gbk);
 }
 
 double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col) {
@@ -56,7 +44,7 @@ double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col
 }
 
 QString ChainageText(const CRoute& route, double chainage, bool withPrefix) {
-    return QString::fromStdU16String(GbkToUtf16(route.FormatChainage(chainage, 24, withPrefix)));
+    return AnsiToQString(route.FormatChainage(chainage, 24, withPrefix));
 }
 
 bool CellEmpty(const CGridCtrl& grid, int row, int col) {

@@ -1,11 +1,13 @@
 #pragma once
 // Cell text as the grid pages read and write it: numbers with C semantics whatever the desktop's
 // locale, printf formats, chainages through the route's own text, and GBK record fields cut on a
-// character boundary. Every page filler and row writer goes through these, so that a refilled page
-// shows exactly what its writer stored.
+// character boundary (GBK and interface text cross in platform/ui/text_utilities_qt.h). Every page
+// filler and row writer goes through these, so that a refilled page shows exactly what its writer
+// stored.
 
 #include "platform/number_text.h"
 #include "platform/ui/grid_ctrl.h"
+#include "platform/ui/text_utilities_qt.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,20 +32,12 @@ double CellNumber(const CGridCtrl& grid, int row, int col);
 // atoi of the cell's text; 0 when there is none.
 int CellInt(const CGridCtrl& grid, int row, int col);
 
-// Interface text in GBK; characters GBK cannot hold become '?'.
-std::string GbkOf(const QString& text);
 // The cell's text in GBK, cut to at most maxBytes on a whole character (maxBytes <= 0: not cut);
 // characters GBK cannot hold become '?'.
 std::string CellGbk(const CGridCtrl& grid, int row, int col, int maxBytes);
 // Stores the cell's text into an 8-bit record field: at most maxBytes bytes (and at most size - 1),
 // the rest of the field zero. Returns the text as stored, for writing back into the cell.
 QString StoreCellText(const CGridCtrl& grid, int row, int col, char* field, std::size_t size, int maxBytes);
-// A record's 8-bit text: the bytes up to its first zero or the end of the field.
-QString GbkField(const char* field, std::size_t size);
-template <std::size_t N> QString GbkField(const char (&field)[N]) {
-    return GbkField(field, N);
-}
-
 // The chainage typed in a cell, read whole across the route's broken chains: a station text as
 // CRoute::ReadStation reads it ("K1+234.5", "+1050"), any other text as CRoute::ParseChainage does.
 double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col);

@@ -15,11 +15,7 @@ namespace {
 // Square to the road, to the right; a negative offset goes to the left.
 constexpr double kSquare = 90.0;
 // Without an offset the elevation is the grade line's own.
-constexpr double kNoOffset = 1e9;
-
-QString Gbk(const std::string& gbk) {
-    return QString::fromStdU16String(GbkToUtf16(gbk));
-}
+constexpr double kNoOffset = kNoValue;
 
 QString Number(const char* format, double value) {
     return FormatQ(format, value);
@@ -44,7 +40,7 @@ std::array<QString, 10> ForwardRowCells(const CRoute& route, double chainage, do
                                         double tolerance) {
     const RoadPointValues v = ComputeRoadPoint(route, chainage, offset, tolerance);
     std::array<QString, 10> cells;
-    cells[1] = Gbk(route.FormatChainage(chainage, 24, false));
+    cells[1] = AnsiToQString(route.FormatChainage(chainage, 24, false));
     cells[2] = Number("%8.3f", offset);
     cells[3] = Number("%8.4f", v.point.X);
     cells[4] = Number("%8.4f", v.point.Y);
@@ -52,14 +48,14 @@ std::array<QString, 10> ForwardRowCells(const CRoute& route, double chainage, do
     cells[6] = Number("%8.3f", v.plate.Thick);
     cells[7] = Number("%8.3f", v.SubgradeElevation());
     cells[8] = Number("%6.3f%%", v.plate.Slope);
-    cells[9] = Gbk(FormatDms(v.point.Z));
+    cells[9] = AnsiToQString(FormatDms(v.point.Z));
     return cells;
 }
 
 std::array<QString, 12> InverseRowCells(CRouteProject& project, const COORDINATE& point) {
     std::array<QString, 12> cells;
     cells[1] =
-        Gbk(std::string(point.Name, GbkFitLength(std::string_view(point.Name, strnlen(point.Name, 13)), 12)));
+        AnsiToQString(std::string(point.Name, GbkFitLength(std::string_view(point.Name, strnlen(point.Name, 13)), 12)));
     cells[2] = Number("%8.4f", point.X);
     cells[3] = Number("%8.4f", point.Y);
     cells[4] = Number("%8.4f", point.Z);
@@ -67,9 +63,9 @@ std::array<QString, 12> InverseRowCells(CRouteProject& project, const COORDINATE
     if (route == nullptr) return cells;
     double chainage = 0.0;
     double offset = 0.0;
-    if (project.ComputeChainageOffset(&chainage, &offset, point, -1e9, 1e9) < 0) return cells;
+    if (project.ComputeChainageOffset(&chainage, &offset, point, -kNoValue, kNoValue) < 0) return cells;
     const RoadPointValues v = ComputeRoadPoint(*route, chainage, offset, project.tolerance);
-    cells[5] = Gbk(route->FormatChainage(chainage, 24, true));
+    cells[5] = AnsiToQString(route->FormatChainage(chainage, 24, true));
     cells[6] = Number("%8.3f", offset);
     cells[7] = Number("%8.3f", v.gradeElevation);
     cells[8] = Number("%8.3f", v.plate.Thick);

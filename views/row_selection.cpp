@@ -78,7 +78,7 @@ void COndravaPcView::SelectRow(int row, int) {
     case DK_PLATE_WIDTH:
     case DK_PLATE_SLOPE: {
         const int firstDataRow = kind == DK_FORWARD ? 1 : 2;
-        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -1e9;
+        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -ondrava::kNoValue;
         if (kind == DK_PLATE_SLOPE && doc->m_nSuperelevationView == 1) {
             doc->m_nLocateMode = 3;
             doc->m_locateBox[1] = doc->m_dSectionStation;

@@ -14,6 +14,9 @@ QString AnsiToQString(std::string_view ansi);
 // A fixed-size GBK record field as interface text: its bytes up to the first zero, or all `size`
 // of them, since a field that is full need not end in a zero.
 QString AnsiFieldToQString(const char* field, std::size_t size);
+template <std::size_t N> QString AnsiFieldToQString(const char (&field)[N]) {
+    return AnsiFieldToQString(field, N);
+}
 // Interface text in GBK. Characters GBK cannot hold become one '?' each (a surrogate pair is one
 // character).
 std::string QStringToAnsi(const QString& text);

@@ -9,7 +9,6 @@
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "views/left/work_view.h"

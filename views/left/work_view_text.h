@@ -6,7 +6,6 @@
 
 #include "model/route.h"
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 #include "platform/ui/text_utilities_qt.h"
 
 #include <QString>

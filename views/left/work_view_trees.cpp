@@ -8,10 +8,10 @@
 #include "model/chainage.h"
 #include "model/route.h"
 #include "model/route_project.h"
+#include "platform/ui/wait_cursor.h"
 #include "views/left/work_view.h"
 #include "views/left/work_view_text.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -291,7 +291,7 @@ QTreeWidgetItem* CWorkView::ObjectItemOf(QTreeWidgetItem* item, int group) {
 void CWorkView::OnRouteSelChange(int index) {
     COndravaPcDoc* doc = Doc();
     if (doc == nullptr) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ondrava::WaitCursor wait;
     CRouteProject& project = doc->m_project;
     const int chosen = index >= 0 ? m_routeCombo->itemData(index).toInt() : -1;
     if (project.GetRoute(chosen) != nullptr) {
@@ -309,7 +309,6 @@ void CWorkView::OnRouteSelChange(int index) {
         RebuildTrees();
         doc->UpdateAllViews(this, 0);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 int CWorkView::InputPageOfItem(QTreeWidgetItem* item) const {

@@ -9,7 +9,6 @@
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
-#include "platform/text_utilities.h"
 #include "views/element_station.h"
 #include "views/grid_text.h"
 
@@ -19,14 +18,10 @@ using namespace ondrava;
 
 namespace {
 
-// The single-precision 0.001 widened to double: the program's "equal" for lengths.
-constexpr double kEqualLength = static_cast<double>(0.001f);
+// The program's "equal" for lengths.
+constexpr double kEqualLength = kLengthTolerance;
 
 const QColor kGrey = QColor::fromRgb(COndravaPcView::kComputedColour);
-
-QString Gbk(const std::string& gbk) {
-    return QString::fromStdU16String(GbkToUtf16(gbk));
-}
 
 // The line-type text of an element by its radii (option list 1).
 QString ElementTypeText(double startRadius, double endRadius) {
@@ -180,7 +175,7 @@ void COndravaPcView::FillJdPage() {
                      {QStringLiteral("第二缓曲终点半径"), 110}});
     // Lengths and the radius count as set above the single-precision 0.001 the records were typed
     // against.
-    const double setThreshold = static_cast<double>(0.001f);
+    const double setThreshold = kLengthTolerance;
     for (int i = 0, n = route->GetRecordCount(RK_JDS); i < n; ++i) {
         JD_POINT jd;
         // As stored: a negative start or end radius (minus a spiral parameter) is shown as typed.
@@ -190,7 +185,7 @@ void COndravaPcView::FillJdPage() {
         grid.SetItemData(row, 0, i);
         const double n1 = jd.N;
         const double e1 = jd.E;
-        SetCellText(grid, row, 1, GbkField(jd.Name));
+        SetCellText(grid, row, 1, AnsiFieldToQString(jd.Name));
         SetCellText(grid, row, 2, FormatQ("%8.5f", n1));
         SetCellText(grid, row, 3, FormatQ("%8.5f", e1));
         if (i == 0) continue; // the start point has no curve
@@ -286,7 +281,7 @@ void COndravaPcView::FillElementPage() {
         SetCellText(grid, row, 9, FormatQ("%7.4f", endX));
         SetCellText(grid, row, 10, FormatQ("%7.4f", endY));
         SetCellText(grid, row, 11,
-                    QString::fromStdU16String(ondrava::GbkToUtf16(ondrava::FormatDms(endAzimuth))));
+                    AnsiToQString(ondrava::FormatDms(endAzimuth)));
         // The radii the line type uses are typed; the row factory made them computed. A project
         // that may not be edited keeps them read-only.
         if (!straight && doc->m_bEditable) {
@@ -313,7 +308,7 @@ void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
         const double end = CellChainage(*route, grid, row, 2);
         length = end - element.Mile;
         if (length < kEqualLength) {
-            MessageBoxGB2312(Utf8ToAnsi("线元长度为负数或0.").c_str(), MB_OK);
+            ShowUtf8Message("线元长度为负数或0.", MB_OK);
             return;
         }
         grid.SetItemText(row, 1, FormatQ("%8.4f", length));
@@ -377,7 +372,7 @@ void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
         ComputeElementPoint(&end, e, e.Length, tolerance);
         grid.SetItemText(r, 9, FormatQ("%7.4f", end.X));
         grid.SetItemText(r, 10, FormatQ("%7.4f", end.Y));
-        grid.SetItemText(r, 11, Gbk(FormatDms(end.Z)));
+        grid.SetItemText(r, 11, AnsiToQString(FormatDms(end.Z)));
         grid.SetItemText(r, 2, ElementEndStation(*route, e.Mile + e.Length, doc->m_bElementPageOption != 0));
     }
 }

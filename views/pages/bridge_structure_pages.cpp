@@ -73,7 +73,7 @@ void COndravaPcView::FillPierLayoutPage() {
     const int modelCount = route->GetRecordCount(RK_BRIDGE_MODELS);
     for (int i = 0; i < modelCount; ++i) {
         BRIDGE_MODEL model;
-        if (route->GetBridgeModel(&model, i)) m_listPierTemplates.append(GbkField(model.Name));
+        if (route->GetBridgeModel(&model, i)) m_listPierTemplates.append(AnsiFieldToQString(model.Name));
     }
     if (!SetGridSize(1, 8)) return;
     CGridCtrl& grid = *Grid();
@@ -93,7 +93,7 @@ void COndravaPcView::FillPierLayoutPage() {
         const double angle = item.Angle;
         const double distance = item.Distance;
         const double z = item.Z;
-        SetCellText(grid, row, 1, GbkField(item.Name));
+        SetCellText(grid, row, 1, AnsiFieldToQString(item.Name));
         SetCellText(grid, row, 2, ChainageText(*route, item.Mile));
         SetCellText(grid, row, 3, FormatQ("%8.4f", ondrava::DegreesToDms(angle)));
         SetCellText(grid, row, 4, FormatQ("%8.4f", distance));
@@ -190,7 +190,7 @@ void COndravaPcView::FillPierTemplatePage() {
             const double dx = axis.dx;
             const double dy = axis.dy;
             const double diameter = axis.diameter;
-            SetCellText(grid, row, 1, GbkField(axis.Name));
+            SetCellText(grid, row, 1, AnsiFieldToQString(axis.Name));
             SetCellText(grid, row, 2, PierPointTypeText(axis.Type));
             SetCellText(grid, row, 3, FormatQ("%8.4f", dx));
             SetCellText(grid, row, 4, FormatQ("%8.4f", dy));

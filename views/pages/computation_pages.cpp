@@ -53,7 +53,7 @@ void COndravaPcView::FillForwardPage() {
                      {QStringLiteral("方位角"), 110}});
 
     // The station the drawing shows: the first entry's, none without entries.
-    doc->m_dSectionStation = -1e9;
+    doc->m_dSectionStation = -kNoValue;
     const double tolerance = Tolerance();
     const std::vector<double>& inputs = doc->m_forwardInputs;
     for (std::size_t k = 0; k + 1 < inputs.size(); k += 2) {

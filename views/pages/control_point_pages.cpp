@@ -55,11 +55,11 @@ void COndravaPcView::FillPointPage() {
         const double x = point.X;
         const double y = point.Y;
         const double z = point.Z;
-        SetCellText(grid, row, 1, GbkField(point.Name), kLeftAligned);
+        SetCellText(grid, row, 1, AnsiFieldToQString(point.Name), kLeftAligned);
         SetCellText(grid, row, 2, FormatQ("%8.4f", x), kRightAligned);
         SetCellText(grid, row, 3, FormatQ("%8.4f", y), kRightAligned);
         SetCellText(grid, row, 4, FormatQ("%8.4f", z), kRightAligned);
-        SetCellText(grid, row, 5, GbkField(point.Text), kLeftAligned);
+        SetCellText(grid, row, 5, AnsiFieldToQString(point.Text), kLeftAligned);
     }
     // The networks hold a fixed number of known-point slots: only the control points take new rows.
     if (doc->m_bEditable && page == DK_CONTROL_POINTS) InsertGridRow(-1);
@@ -96,7 +96,7 @@ void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
     }
     if (file != nullptr) {
         COORDINATE back{};
-        if (file->GetRecord(&back, index) == 1) name = GbkField(back.Name);
+        if (file->GetRecord(&back, index) == 1) name = AnsiFieldToQString(back.Name);
     }
     grid.SetItemText(row, 1, name);
 }

@@ -105,7 +105,7 @@ void COndravaPcView::FillTransectPage() {
         const double slope = plate.Slope;
         const double thick = plate.Thick;
         const double curb = plate.Curb;
-        SetCellText(grid, row, 1, GbkField(plate.Name));
+        SetCellText(grid, row, 1, AnsiFieldToQString(plate.Name));
         SetCellText(grid, row, 2, FormatQ("%5.3f", wide));
         SetCellText(grid, row, 3, FormatQ("%5.2f", slope));
         SetCellText(grid, row, 4, FormatQ("%5.3f", thick));
@@ -172,7 +172,7 @@ void COndravaPcView::FillPlateChangePage() {
     const bool widths = doc->m_nDataKind == DK_PLATE_WIDTH;
     const int plateCount = route->GetRecordCount(RK_TRANSECTS);
     if (plateCount <= 0) {
-        doc->m_dSectionStation = 1e9;
+        doc->m_dSectionStation = kNoValue;
         return;
     }
     if (!SetGridSize(1, plateCount + 3)) return;
@@ -200,7 +200,7 @@ void COndravaPcView::FillPlateChangePage() {
         grid.SetColumnWidth(col, 100);
         SetCellText(grid, 0, col,
                     (plate.Direction == SS_LEFT ? QStringLiteral("左－") : QStringLiteral("右－")) +
-                        GbkField(plate.Name));
+                        AnsiFieldToQString(plate.Name));
         grid.SetItemData(0, col, index);
         const double standard = widths ? plate.Wide : plate.Slope;
         SetCellText(grid, 1, col, FormatQ(widths ? "%7.3f" : "%7.2f", standard));
@@ -249,7 +249,7 @@ void COndravaPcView::FillPlateChangePage() {
 
     // The first change point is the station the section drawing shows. Its text is read back as the
     // chainage it shows, so that a mark of the text (outside the route, repeated zone) counts.
-    doc->m_dSectionStation = grid.GetRowCount() < 4 ? 1e9 : ondrava::CellChainage(*route, grid, 2, 1);
+    doc->m_dSectionStation = grid.GetRowCount() < 4 ? kNoValue : ondrava::CellChainage(*route, grid, 2, 1);
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 

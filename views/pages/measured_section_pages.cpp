@@ -21,22 +21,16 @@ using namespace ondrava;
 
 namespace {
 
-constexpr double kNone = 1e9;
+constexpr double kNone = kNoValue;
 
 // Measured points count as moved only beyond a millimetre.
 constexpr double kMeasuredTolerance = 0.001;
 
 // Interface text as GBK, cut to maxBytes on a whole character.
 std::string NameOf(const QString& text, int maxBytes) {
-    const std::u16string utf16 = text.toStdU16String();
-    std::string gbk = Utf16ToGbk(utf16);
+    std::string gbk = QStringToAnsi(text);
     gbk.resize(GbkFitLength(gbk, static_cast<std::size_t>(maxBytes)));
     return gbk;
-}
-
-void CopyName(char* field, std::size_t size, const std::string& gbk) {
-    std::memset(field, 0, size);
-    std::memcpy(field, gbk.data(), std::min(gbk.size(), size - 1));
 }
 
 } // namespace

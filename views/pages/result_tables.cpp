@@ -34,7 +34,7 @@ constexpr unsigned kCellFormat = ondrava::kCentredCell;
 // Square to the road; the offset's sign gives the side.
 constexpr double kSquare = 90.0;
 // The grade line's own elevation: no offset.
-constexpr double kNoOffset = 1e9;
+constexpr double kNoOffset = ondrava::kNoValue;
 // Impossible geometry (a negative straight or element length).
 const QColor kRed(255, 0, 0);
 // Points of one structure in the table: more would only come from a damaged division count.
@@ -42,7 +42,7 @@ constexpr int kMaxStructurePoints = 10000;
 
 // Angles as degrees, minutes and seconds; the signs are GBK text.
 QString Dms(double degrees) {
-    return QString::fromStdU16String(ondrava::GbkToUtf16(ondrava::FormatDms(degrees)));
+    return AnsiToQString(ondrava::FormatDms(degrees));
 }
 
 // Writes the cell's text with the tables' centred format.
@@ -145,7 +145,7 @@ void COndravaPcView::FillCurveTable() {
         for (int col = 0; col < 12; ++col)
             grid.SetCellCombine(e, col, 3, 1);
 
-        Put(grid, e + 1, 0, ondrava::GbkField(jd.Name));
+        Put(grid, e + 1, 0, AnsiFieldToQString(jd.Name));
         Put(grid, e, 1, Station(*route, jd.Mile));
         Put(grid, e + 1, 1, FormatQ("%8.5f", jd.N));
         Put(grid, e + 2, 1, FormatQ("%8.5f", jd.E));
@@ -239,7 +239,7 @@ void COndravaPcView::FillElementList() {
         if (length > -0.0015 && length < 0) continue;
         const int row = InsertGridRow(-1);
         if (row < 0) return;
-        Put(grid, row, 0, ondrava::GbkField(element.Name));
+        Put(grid, row, 0, AnsiFieldToQString(element.Name));
         Put(grid, row, 1, Station(*route, element.Mile));
         Put(grid, row, 2, FormatQ("%8.4f", element.N));
         Put(grid, row, 3, FormatQ("%8.4f", element.E));
@@ -330,7 +330,7 @@ void COndravaPcView::FillStationTable() {
         route->ComputeCoordinate(&point, 0.0, kSquare, c, tolerance);
         double elevation = 0.0;
         const bool hasElevation = route->ComputeDesignElevation(c, kNoOffset, &elevation, 0) != 0;
-        QString remark = ondrava::GbkField(point.Name);
+        QString remark = AnsiFieldToQString(point.Name);
         if (remark.isEmpty()) {
             for (const ChainPoint& chain : chains) {
                 if (std::fabs(chain.chainage - c) < 0.001) {
@@ -439,14 +439,14 @@ void COndravaPcView::FillBridgeTable() {
             const int row = InsertGridRow(-1);
             if (row < 0) return;
             last = row;
-            Put(grid, row, 1, ondrava::GbkField(axis.Name));
+            Put(grid, row, 1, AnsiFieldToQString(axis.Name));
             Put(grid, row, 2, FormatQ("%8.4f", at.X));
             Put(grid, row, 3, FormatQ("%8.4f", at.Y));
             Put(grid, row, 4, FormatQ("%8.3f", axis.z));
         }
         const int shown = last - first;
         if (shown > 0) grid.SetCellCombine(first, 0, shown + 1, 1);
-        Put(grid, last - shown / 2, 0, ondrava::GbkField(item.Name));
+        Put(grid, last - shown / 2, 0, AnsiFieldToQString(item.Name));
     }
 }
 

@@ -63,7 +63,7 @@ void COndravaPcView::RefillSlopeTemplateLists() {
     for (int i = 0; i < count; ++i) {
         SIDE_SLOPE slope{};
         if (!route->GetSideSlope(&slope, i)) continue;
-        const QString name = ondrava::GbkField(slope.Name);
+        const QString name = AnsiFieldToQString(slope.Name);
         m_listSlopeTemplates.append(name);
         if (slope.Type == 1)
             m_listCutTemplates.append(name);

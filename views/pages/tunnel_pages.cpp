@@ -8,7 +8,6 @@
 #include "model/geometry.h"
 #include "model/route.h"
 #include "platform/message_sink.h"
-#include "platform/text_utilities.h"
 #include "views/grid_text.h"
 
 #include <cmath>
@@ -18,9 +17,7 @@ using namespace ondrava;
 namespace {
 
 // A stored "not given" value of the tunnel template items.
-constexpr double kNotGiven = 1e9;
-
-constexpr double kNone = 1e9;
+constexpr double kNotGiven = kNoValue;
 
 // A template chosen by name in a list of the templates of one type (the tunnel template page): the
 // matching position, 0 when the text matches none, -1 for an empty list; then the template's index
@@ -78,8 +75,8 @@ int COndravaPcView::AddTunnelRecord(CRoute* route, int kind, RouteKind rk, int s
     case DK_TUNNEL_PRIMARY:
     case DK_TUNNEL_LINING: {
         MODEL_ITEM item{};
-        item.radius = 1e9;
-        item.angle = 1e9;
+        item.radius = kNotGiven;
+        item.angle = kNotGiven;
         result = route->AddRecord(rk, item, sub, at);
         break;
     }
@@ -120,7 +117,7 @@ void COndravaPcView::RefillTunnelTemplateLists() {
     for (int i = 0; i < count; ++i) {
         TUNNEL_MODEL model{};
         if (!route->GetTunnelModel(&model, i)) continue;
-        const QString name = ondrava::GbkField(model.Name);
+        const QString name = AnsiFieldToQString(model.Name);
         m_listTunnelTemplates.append(name);
         if (model.Type == 0)
             m_listExcavationTemplates.append(name);
@@ -183,7 +180,7 @@ void COndravaPcView::WriteTunnelItemRow(CRoute* route, int row, int index) {
     if (route->GetModelItem(&item, index, model) != 1) return;
     CGridCtrl& grid = *m_pGridCtrl;
     double oldRadius = std::fabs(item.radius);
-    if (oldRadius >= kNone) oldRadius = 0.0;
+    if (oldRadius >= kNoValue) oldRadius = 0.0;
     const double storedAngle = item.angle;
 
     const QString angleText = Trimmed(grid, row, 4);
@@ -193,7 +190,7 @@ void COndravaPcView::WriteTunnelItemRow(CRoute* route, int row, int index) {
     double angle = 0.0;
     if (!angleText.isEmpty() && angleText != QStringLiteral("0") && angleNumber >= 0.0) {
         // Given by radius and central angle.
-        dx = dy = kNone;
+        dx = dy = kNoValue;
         angle = DmsToDegrees(angleNumber);
         if (!std::isfinite(angle)) angle = 0.0;
     } else {
@@ -204,16 +201,16 @@ void COndravaPcView::WriteTunnelItemRow(CRoute* route, int row, int index) {
         angle = (angleNumber < 0.0 && storedAngle < 0.0) ? storedAngle : std::fabs(angleNumber);
     }
     double radius = std::fabs(CellNumber(grid, row, 3));
-    if (radius == 0.0 && angle == 0.0) radius = kNone;
+    if (radius == 0.0 && angle == 0.0) radius = kNoValue;
     if (doc->m_nSide == 1) radius = -radius;
     if (radius == 0.0) {
         angle = 0.0;
-        if (dx == kNone && dy == kNone) dx = dy = 0.0;
+        if (dx == kNoValue && dy == kNoValue) dx = dy = 0.0;
     }
-    if (std::fabs(radius) != kNone) {
+    if (std::fabs(radius) != kNoValue) {
         const double chord = ComputeDistanceAzimuth(dx, dy).distance;
-        if (chord < kNone && chord > 2.0 * std::fabs(radius)) {
-            MessageBoxGB2312(Utf8ToAnsi("半径太小， 不能计算圆心.").c_str(), MB_OK);
+        if (chord < kNoValue && chord > 2.0 * std::fabs(radius)) {
+            ShowUtf8Message("半径太小， 不能计算圆心.", MB_OK);
             grid.SetItemText(row, 3, FormatQ("%6.3f", oldRadius));
             return;
         }
@@ -244,7 +241,7 @@ void COndravaPcView::FillTunnelPointPage() {
         grid.SetItemData(row, 0, i);
         const double x = point.x;
         const double y = point.y;
-        SetCellText(grid, row, 1, GbkField(point.Name));
+        SetCellText(grid, row, 1, AnsiFieldToQString(point.Name));
         SetCellText(grid, row, 2, FormatQ("%8.4f", x));
         SetCellText(grid, row, 3, FormatQ("%8.4f", y));
     }
@@ -277,7 +274,7 @@ void COndravaPcView::FillTunnelSectionPage() {
                      {QStringLiteral("上台阶高度"), 100},
                      {QStringLiteral("下台阶高度"), 100}});
     route->SortTunnelSections(-1);
-    doc->m_dSectionStation = 1e9;
+    doc->m_dSectionStation = kNoValue;
     for (int i = 0, n = route->GetRecordCount(RK_TUNNEL_SECTIONS); i < n; ++i) {
         TUNNEL_SECTION section;
         if (!route->GetTunnelSection(&section, i, -1)) continue;
@@ -341,7 +338,7 @@ void COndravaPcView::FillTunnelMilePage() {
                      {QStringLiteral("上台阶高度"), 100},
                      {QStringLiteral("下台阶高度"), 100}});
     route->SortTunnelMiles(-1);
-    doc->m_dSectionStation = 1e9;
+    doc->m_dSectionStation = kNoValue;
     for (int i = 0, n = route->GetRecordCount(RK_TUNNEL_MILES); i < n; ++i) {
         TUNNEL_MILE mile;
         if (!route->GetTunnelMile(&mile, i, -1)) continue;
