@@ -21,28 +21,6 @@ namespace {
 
 constexpr std::size_t kLargestRecordSize = sizeof(JD_POINT);
 
-// A negative edge radius holds minus the parameter A of a spiral; it becomes the radius at the
-// spiral's far end from the circle (0: the tangent), keeping A² = L·|Rs·R/(Rs − R)|, or R·L from the
-// tangent. A missing length is taken from A² and R.
-void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
-    if (edgeRadius >= 0 || std::fabs(radius) < kLengthTolerance) return;
-    const double a2 = edgeRadius * edgeRadius;
-    if (lengthMissing) {
-        length = a2 / radius;
-        edgeRadius = 0;
-        return;
-    }
-    const double f = (a2 - radius * length) / radius;
-    if (std::fabs(f) < kLengthTolerance) {
-        edgeRadius = 0;
-    } else if (f > 0) {
-        edgeRadius = a2 / f;
-    } else {
-        const double denominator = a2 / radius + length;
-        if (denominator != 0) edgeRadius = a2 / denominator;
-    }
-}
-
 // The copy of a route holds its owner's templates itself, scrambled with its own version.
 void RescrambleTemplates(CRecordArray& templates, int from, int to) {
     if (from == to) return;
@@ -286,52 +264,6 @@ int CRoute::SetPlainRecord(RouteKind kind, const void* plain, std::size_t size, 
     std::memcpy(image, buffer, size);
     ++changeCount_;
     return 1;
-}
-
-int CRoute::GetJd(JD_POINT* out, int index, bool normalize) const {
-    JD_POINT jd;
-    if (out == nullptr || !GetRecord(RK_JDS, &jd, index)) return 0;
-    if (normalize) {
-        // Packed fields are worked on as locals.
-        double inLength = std::fabs(jd.SpiralInLength);
-        double outLength = std::fabs(jd.SpiralOutLength);
-        double inRadius = jd.SpiralInStartRadius;
-        double outRadius = jd.SpiralOutEndRadius;
-        NormalizeSpiral(inLength, inRadius, jd.Radius, inLength < kLengthTolerance);
-        NormalizeSpiral(outLength, outRadius, jd.Radius, outLength == 0);
-        jd.SpiralInLength = inLength;
-        jd.SpiralOutLength = outLength;
-        jd.SpiralInStartRadius = inRadius;
-        jd.SpiralOutEndRadius = outRadius;
-    }
-    *out = jd;
-    return 1;
-}
-
-int CRoute::SetJd(JD_POINT point, int index, int version) {
-    return SetRecord(RK_JDS, point, index, -1, version);
-}
-
-int CRoute::GetElement(ROAD_ELEMENT* out, int index) const {
-    if (out == nullptr) return 0;
-    *out = ROAD_ELEMENT{};
-    return GetRecord(RK_SECTIONS, out, index);
-}
-
-int CRoute::SetElement(int index, int version, ROAD_ELEMENT element) {
-    return SetRecord(RK_SECTIONS, element, index, -1, version);
-}
-
-int CRoute::GetGradePoint(GRADE_POINT* out, int index) const {
-    return GetRecord(RK_PROFILE_DATAS, out, index);
-}
-
-int CRoute::SetGradePoint(int index, int version, GRADE_POINT point) {
-    return SetRecord(RK_PROFILE_DATAS, point, index, -1, version);
-}
-
-int CRoute::GetBreakChain(BREAK_CHAIN* out, int index) const {
-    return GetRecord(RK_BREAK_PILES, out, index);
 }
 
 // ---- Scrambling ----

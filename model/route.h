@@ -168,20 +168,6 @@ public:
         return SetPlainRecord(kind, &plain, sizeof plain, index, sub, version);
     }
 
-    // Intersection point. With normalize both spiral lengths become positive and a negative start
-    // (end) radius, which holds minus the spiral parameter A, becomes the radius where the spiral
-    // starts (ends), keeping A: 0 when it starts from the tangent. A missing spiral-in length (below
-    // 0.001) or spiral-out length (exactly 0) becomes A² / R. With |R| < 0.001 a spiral stays as read.
-    // Out is unchanged on failure.
-    int GetJd(JD_POINT* out, int index, bool normalize) const;
-    int SetJd(JD_POINT point, int index, int version);
-    // Line element; out is zero-filled first, also when it fails.
-    int GetElement(ROAD_ELEMENT* out, int index) const;
-    int SetElement(int index, int version, ROAD_ELEMENT element);
-    int GetGradePoint(GRADE_POINT* out, int index) const;
-    int SetGradePoint(int index, int version, GRADE_POINT point);
-    int GetBreakChain(BREAK_CHAIN* out, int index) const;
-
     // ---- Chainage (model/route_chainage.cpp) ----
     //
     // Inside the program a position is a continuous chainage that grows steadily along the line
@@ -190,6 +176,9 @@ public:
     // (F >= B, the stations from B to F occur twice; the second pass is the repeated zone). Every walk
     // goes through the chains in stored order, which SortBreakChains makes ascending. The text layout
     // is in model/chainage.h.
+
+    // Broken chains as typed records.
+    int GetBreakChain(BREAK_CHAIN* out, int index) const;
 
     // Station text to continuous chainage. A station as FormatChainage writes it with the prefix
     // ("  K1+234.500", " +K1+050.000", the route's prefix or none) reads as the station it names.
@@ -302,6 +291,9 @@ public:
 
     // ---- Profile (model/route_profile.cpp) ----
 
+    // Grade points as typed records.
+    int GetGradePoint(GRADE_POINT* out, int index) const;
+    int SetGradePoint(int index, int version, GRADE_POINT point);
     // Curve values of grade point index: 1, or 0 with out zeroed for a bad index.
     int GetVerticalCurve(VERTICAL_CURVE* out, int index) const;
     // The curve at `point` between its neighbours: parabolic, or circular when any of the flags' bits
@@ -365,6 +357,17 @@ public:
     // Every computation reads the elements through a plain table (model/element_table.h) that follows
     // ChangeCount(), so the forward computation neither unscrambles nor allocates per point. A route
     // with an unreadable element answers -3.
+
+    // Intersection point, as a typed record. With normalize both spiral lengths become positive and a negative start
+    // (end) radius, which holds minus the spiral parameter A, becomes the radius where the spiral
+    // starts (ends), keeping A: 0 when it starts from the tangent. A missing spiral-in length (below
+    // 0.001) or spiral-out length (exactly 0) becomes A² / R. With |R| < 0.001 a spiral stays as read.
+    // Out is unchanged on failure.
+    int GetJd(JD_POINT* out, int index, bool normalize) const;
+    int SetJd(JD_POINT point, int index, int version);
+    // Line element, as a typed record; out is zero-filled first, also when it fails.
+    int GetElement(ROAD_ELEMENT* out, int index) const;
+    int SetElement(int index, int version, ROAD_ELEMENT element);
 
     // Curve values of intersection point index (model/alignment.h). Returns the index of the next
     // point used (1 for the first point, index for the last); -3 for a bad index or an unreadable

@@ -25,6 +25,28 @@ using ondrava::alignment::ReduceTurn;
 
 namespace {
 
+// A negative edge radius holds minus the parameter A of a spiral; it becomes the radius at the
+// spiral's far end from the circle (0: the tangent), keeping A² = L·|Rs·R/(Rs − R)|, or R·L from the
+// tangent. A missing length is taken from A² and R.
+void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
+    if (edgeRadius >= 0 || std::fabs(radius) < kLengthTolerance) return;
+    const double a2 = edgeRadius * edgeRadius;
+    if (lengthMissing) {
+        length = a2 / radius;
+        edgeRadius = 0;
+        return;
+    }
+    const double f = (a2 - radius * length) / radius;
+    if (std::fabs(f) < kLengthTolerance) {
+        edgeRadius = 0;
+    } else if (f > 0) {
+        edgeRadius = a2 / f;
+    } else {
+        const double denominator = a2 / radius + length;
+        if (denominator != 0) edgeRadius = a2 / denominator;
+    }
+}
+
 // An intersection point with a radius in [-1, 0) only marks a chainage: the curve of the point
 // before it is solved towards the point after it.
 bool IsPassedOver(double radius) {
@@ -69,6 +91,44 @@ ondrava::CElementTable& CRoute::ElementTable() const {
     if (!elementTable_.Current(changeCount_, version_, count, elements_.items)) elementTable_.Refresh(*this);
     return elementTable_;
 }
+
+// ---- Intersection points and line elements as records ----
+
+int CRoute::GetJd(JD_POINT* out, int index, bool normalize) const {
+    JD_POINT jd;
+    if (out == nullptr || !GetRecord(RK_JDS, &jd, index)) return 0;
+    if (normalize) {
+        // Packed fields are worked on as locals.
+        double inLength = std::fabs(jd.SpiralInLength);
+        double outLength = std::fabs(jd.SpiralOutLength);
+        double inRadius = jd.SpiralInStartRadius;
+        double outRadius = jd.SpiralOutEndRadius;
+        NormalizeSpiral(inLength, inRadius, jd.Radius, inLength < kLengthTolerance);
+        NormalizeSpiral(outLength, outRadius, jd.Radius, outLength == 0);
+        jd.SpiralInLength = inLength;
+        jd.SpiralOutLength = outLength;
+        jd.SpiralInStartRadius = inRadius;
+        jd.SpiralOutEndRadius = outRadius;
+    }
+    *out = jd;
+    return 1;
+}
+
+int CRoute::SetJd(JD_POINT point, int index, int version) {
+    return SetRecord(RK_JDS, point, index, -1, version);
+}
+
+int CRoute::GetElement(ROAD_ELEMENT* out, int index) const {
+    if (out == nullptr) return 0;
+    *out = ROAD_ELEMENT{};
+    return GetRecord(RK_SECTIONS, out, index);
+}
+
+int CRoute::SetElement(int index, int version, ROAD_ELEMENT element) {
+    return SetRecord(RK_SECTIONS, element, index, -1, version);
+}
+
+// ---- Curves and elements ----
 
 int CRoute::ComputeJdCurve(double step, JD_CURVE* out, int index) const {
     if (out == nullptr) return -3;

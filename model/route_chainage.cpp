@@ -304,6 +304,10 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
     return next;
 }
 
+int CRoute::GetBreakChain(BREAK_CHAIN* out, int index) const {
+    return GetRecord(RK_BREAK_PILES, out, index);
+}
+
 int CRoute::SetBreakChain(int index, int version, BREAK_CHAIN chain) {
     BREAK_CHAIN old;
     if (!GetBreakChain(&old, index)) return 0;

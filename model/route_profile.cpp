@@ -34,6 +34,14 @@ double DesignLineAngleOnCurve(const CRoute& route, double chainage, bool inside)
 
 } // namespace
 
+int CRoute::GetGradePoint(GRADE_POINT* out, int index) const {
+    return GetRecord(RK_PROFILE_DATAS, out, index);
+}
+
+int CRoute::SetGradePoint(int index, int version, GRADE_POINT point) {
+    return SetRecord(RK_PROFILE_DATAS, point, index, -1, version);
+}
+
 int CRoute::GetVerticalCurve(VERTICAL_CURVE* out, int index) const {
     if (out == nullptr) return 0;
     *out = VERTICAL_CURVE{};
