@@ -10,9 +10,9 @@
 // closure records hold degrees, misclosures and residuals of angles are seconds.
 //
 // Accuracy: the last solution applied moves no coordinate more than kConvergence (0.01 m), and what
-// the linearisation leaves after it is far smaller: on networks of 300 m to 1.3 km sights with
+// the linearisation leaves after it is far smaller (on networks of 300 m to 1.3 km sights with
 // errors of seconds and millimetres the coordinates agree with an independent Gauss-Newton solution
-// to 1e-6 m, sigma0 and the point precisions to 1e-4 of their value. The caller reads results only
+// to 1e-6 m, sigma0 and the point precisions to 1e-4 of their value). The caller reads results only
 // after Adjust returns 1 (0 is nothing to adjust, or a failure whose message has been shown, the
 // coordinates then the approximate ones).
 //

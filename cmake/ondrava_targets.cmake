@@ -4,7 +4,7 @@
 #   ondrava_library(adjust_ui QT SOURCES ... DEPS ondrava_adjust ondrava_platform_ui)
 #   ondrava_library(views QT SOURCES ... DEPS ondrava_document FORBID app)  # includes nothing of app/
 #   ondrava_test(model SOURCES route_test.cpp DEPS ondrava_model)          # engine test, no Qt
-#   ondrava_test(app QT SOURCES ... DEPS ondrava_app)                      # runs with a QApplication
+#   ondrava_test(app QT SOURCES ... DEPS ondrava_app_shell)                # runs with a QApplication
 #   ondrava_benchmark(forward SOURCES forward_bench.cpp DEPS ondrava_model)
 #   ondrava_fuzz(text SOURCES text_fuzz.cpp DEPS ondrava_platform)
 
@@ -64,7 +64,7 @@ function(_ondrava_check_layer target sources)
   endforeach()
   foreach(folder IN LISTS ARGN)
     foreach(file IN LISTS files)
-      file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]+\"${folder}/")
+      file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]+[\"<]${folder}/")
       if(hits)
         message(FATAL_ERROR "${file} lies below ${folder}/ and may not include it: ${hits}")
       endif()

@@ -30,24 +30,24 @@ inline constexpr int kIdHideGraphics = 32838;
 inline constexpr int kIdHideData = 32854;
 inline constexpr int kIdCheckUpdate = 32922;
 
-// ---- The data grid view: its toolbar and context menu ----
+// ---- The data grid view: its toolbar and context menu (the texts as they show) ----
 inline constexpr int kIdSideCombo = 32785;
-inline constexpr int kIdInsertRow = 32773;
-inline constexpr int kIdDeleteRow = 32774;
-inline constexpr int kIdMoveUp = 32787;
-inline constexpr int kIdMoveDown = 32788;
-inline constexpr int kIdClear = 32795;
-inline constexpr int kIdImportText = 32943;
-inline constexpr int kIdSameAsLeft = 32814;
-inline constexpr int kIdSameAsRight = 32815;
-inline constexpr int kIdCurveSplit = 32906;
-inline constexpr int kIdSwitchbackSplit = 32915;
-inline constexpr int kIdInsertElements = 32948;
-inline constexpr int kIdCheckSectionEnd = 32858;
-inline constexpr int kIdCadImport = 32935;
-inline constexpr int kIdStakeList = 32975;
-inline constexpr int kIdAutoSuperelevation = 32993;
-inline constexpr int kIdExportExcel = 32881;
+inline constexpr int kIdInsertRow = 32773;          // "插入一行"
+inline constexpr int kIdDeleteRow = 32774;          // "删除一行"
+inline constexpr int kIdMoveUp = 32787;             // "上移一行"
+inline constexpr int kIdMoveDown = 32788;           // "下移一行"
+inline constexpr int kIdClear = 32795;              // "清除"
+inline constexpr int kIdImportText = 32943;         // "从文本文件中导入数据"
+inline constexpr int kIdSameAsLeft = 32814;         // "与左侧相同"
+inline constexpr int kIdSameAsRight = 32815;        // "与右侧相同"
+inline constexpr int kIdCurveSplit = 32906;         // "普通曲线分解"
+inline constexpr int kIdSwitchbackSplit = 32915;    // "回头曲线分解"
+inline constexpr int kIdInsertElements = 32948;     // "插入线元"
+inline constexpr int kIdCheckSectionEnd = 32858;    // "检查断面终点"
+inline constexpr int kIdCadImport = 32935;          // "CAD导入"
+inline constexpr int kIdStakeList = 32975;          // "生成桩号列表"
+inline constexpr int kIdAutoSuperelevation = 32993; // "自动超高数据"
+inline constexpr int kIdExportExcel = 32881;        // "导出数据到Excel"
 inline constexpr int kIdNothing = 32925;
 
 // ---- The left-hand views: switching the trees, the road-design view's toolbar and menus ----

@@ -4,13 +4,11 @@
 // model/route_inverse.cpp) seeks element by element. Before its start and beyond its end an element
 // runs on along its tangent, or with the curvature of the element it meets there without a kink.
 //
-// Accuracy: the foot on a straight or an arc is closed form, exact to rounding; on a spiral the Newton
-// steps stop below kFootStep (0.01 mm) and land far closer: points up to 7.5 m off ordinary routes
-// read back within 5e-9 m of an independent clothoid (2.6e-7 m on a hairpin), and the tests hold
-// every search to 0.01 mm. CRoute's iterative method stops at a 1 mm step instead and holds within
-// 1 mm × max(1, s / (1 - s)), s = |offset| × curvature (0.4 mm measured 7.5 m off ordinary routes).
+// Accuracy: the foot on a straight or an arc is closed form and on a spiral the Newton steps stop
+// below kFootStep (0.01 mm), which the read-back tests hold to 1e-5 m, while CRoute's iterative method
+// stops at a 1 mm step and holds within 1 mm × max(1, s / (1 - s)), s = |offset| × curvature.
 // The caller checks `found` (and the route's negative results): steps that do not settle give no
-// foot (1e9), never a near one.
+// foot (kNoValue), never a near one.
 
 #include "model/element_table.h"
 #include "model/geometry.h"

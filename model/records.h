@@ -407,7 +407,8 @@ namespace ondrava {
 inline constexpr int kCurrentFormatVersion = 116;
 
 // The records' "no value": a chainage, offset, distance or template value that is not given or was
-// not found, and the radius of a straight; a magnitude of this or more is none. It is a number, not
+// not found, the radius of a straight, and (as ±kNoValue) the ends of a search window that has none;
+// a magnitude of this or more is none. It is a number, not
 // NaN, so that it survives the files and every comparison of the program.
 inline constexpr double kNoValue = 1e9;
 

@@ -21,9 +21,9 @@ namespace ondrava {
 struct OUTLINE_SEGMENT {
     PlanePoint start;
     PlanePoint end;
-    double radius = kNoValue; // magnitude; 1e9 (no value) a straight
-    double angle = 0;    // the item's central angle in degrees
-    PlanePoint centre;   // of an arc
+    double radius = kNoValue; // magnitude; kNoValue for a straight
+    double angle = 0;         // the item's central angle in degrees
+    PlanePoint centre;        // of an arc
 };
 
 // The design outline of a section's items (completed with GetContourItemAzimuth on copies: the

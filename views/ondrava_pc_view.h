@@ -335,6 +335,8 @@ public:
     void FillStructureTable();
     void FillTunnelTable();
 
+    // ---- Qt events, option lists and the hint (ondrava_pc_view.cpp) ----
+
 protected:
     // OnSize: toolbar across the top, the grid below it; input pages leave the hint strip.
     void resizeEvent(QResizeEvent* event) override;

@@ -21,8 +21,6 @@ using namespace ondrava;
 
 namespace {
 
-constexpr double kNone = kNoValue;
-
 // Measured points count as moved only beyond a millimetre.
 constexpr double kMeasuredTolerance = 0.001;
 
@@ -154,7 +152,7 @@ void COndravaPcView::WriteTunnelMeasuredRow(CRoute* route, int row, int index) {
         point.horizontalBreak = breaks.Y;
         point.verticalBreak = breaks.X;
         auto show = [&](int col, double value) {
-            grid.SetItemText(row, col, std::fabs(value) >= kNone ? QString() : FormatQ("%8.3f", value));
+            grid.SetItemText(row, col, std::fabs(value) >= kNoValue ? QString() : FormatQ("%8.3f", value));
         };
         show(8, -breaks.Z);
         show(9, breaks.Y);
