@@ -1,0 +1,140 @@
+#include "files/route_exchange.h"
+
+#include "model/route.h"
+#include "model/route_project.h"
+#include "platform/atomic_file.h"
+#include "platform/message_sink.h"
+#include "platform/text_codec.h"
+#include "platform/text_utilities.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace ondrava {
+
+const std::array<const char*, kTextFolderFileCount> kTextFolderFileNames = {
+    "线路参数.txt", "控制点.txt", "断链参数.txt", "平曲线参数.txt", "竖曲线参数.txt", "板块超高加宽参数.txt",
+};
+
+namespace {
+
+constexpr char kScratchRouteName[] = "~Manual";
+constexpr char kCannotCreate[] = "不能建立文件";
+constexpr char kExported[] = "路线数据导出成功.\n";
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::span<const unsigned char> BytesOf(const std::string& text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// Every line feed preceded by a carriage return, as a text-mode write gives it; a text that has them
+// already keeps its bytes.
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::string RouteFileName(std::string_view gbkRouteName) {
+    std::string name = GbkToUtf8(gbkRouteName);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F) c = '_';
+    }
+    return name;
+}
+
+std::string ExportTarget(std::string_view folder, std::string_view gbkRouteName, RouteExchangeFormat format) {
+    std::string target = InFolder(folder, RouteFileName(gbkRouteName));
+    if (format == RouteExchangeFormat::kJson) target += ".json";
+    if (format == RouteExchangeFormat::kRoad2) target += ".road2";
+    return target;
+}
+
+std::string ImportedRouteName(std::string_view path, RouteExchangeFormat format) {
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (format != RouteExchangeFormat::kTextFolder) name = name.substr(0, name.find('.'));
+    return CutGbk(Utf8ToGbk(name), CRoute::kNameBytes);
+}
+
+bool ImportNameIsFree(const CRouteProject& project, std::string_view gbkName) {
+    const std::string name(gbkName);
+    if (name != kScratchRouteName && project.FindRouteByName(name.c_str()) < 0) return true;
+    ShowUtf8Message("路线已经存在。", MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+bool ConfirmOverwrite(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return true;
+    return ShowUtf8Message("文件已存在， 是否覆盖?\n" + path, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool WriteJsonExport(const std::string& path, std::string_view utf8Json) {
+    if (utf8Json.empty() || !WriteFileAtomically(path, BytesOf(WithCrLf(utf8Json))).Replaced()) {
+        ShowUtf8Message(kCannotCreate, MB_OK);
+        return false;
+    }
+    ShowUtf8Message(kExported + path, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& texts) {
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        if (errno == EEXIST)
+            ShowUtf8Message("文件夹已存在,请重新选择.\n" + folder, MB_OK);
+        else
+            ShowUtf8Message(kCannotCreate, MB_OK);
+        return false;
+    }
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i]) continue;
+        const std::string path = InFolder(folder, kTextFolderFileNames[i]);
+        // The folder is new and ours: a link planted in it must not steer the write elsewhere.
+        if (WriteFileAtomically(path, BytesOf(*texts[i]), AtomicLinkMode::kReplace).Replaced()) {
+            written.push_back(path);
+            continue;
+        }
+        std::error_code ignored;
+        for (const std::string& done : written) std::filesystem::remove(done, ignored);
+        std::filesystem::remove(folder, ignored); // only when empty: what others put there stays
+        ShowUtf8Message(kCannotCreate, MB_OK);
+        return false;
+    }
+    ShowUtf8Message(kExported + folder, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+std::optional<TextFolderTexts> ReadTextFolderFiles(const std::string& folder) {
+    TextFolderTexts texts;
+    bool any = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = ReadTextFileAsAnsi(InFolder(folder, kTextFolderFileNames[i]));
+        any = any || texts[i].has_value();
+    }
+    if (any) return texts;
+    ShowUtf8Message("文件格式错误.", MB_OK);
+    return std::nullopt;
+}
+
+} // namespace ondrava

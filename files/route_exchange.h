@@ -1,0 +1,71 @@
+#pragma once
+// The steps of the route import/export dialog that need neither the dialog nor the exchange formats'
+// contents: the names of exported files and imported routes, the duplicate check, writing an export
+// without ever leaving half a file or reporting a failure as success, and gathering a text folder.
+//
+// Paths are UTF-8 (never converted to GBK); route names are GBK. Route names come from the user and
+// from other programs' files, so a name never chooses where a file goes: the only separator of a
+// target is the one between the chosen folder and the name. Messages go through the message sink.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CRouteProject;
+
+namespace ondrava {
+
+// The dialog's format choice, in the order of its list.
+enum class RouteExchangeFormat : int {
+    kJson = 0,       // the program's own ".json"
+    kRoad2 = 1,      // Hi-Survey Road ".road2"
+    kTextFolder = 2, // a folder of six text files
+};
+
+// The six texts of a text-folder exchange, GBK, in file order; an absent text has no file.
+inline constexpr std::size_t kTextFolderFileCount = 6;
+using TextFolderTexts = std::array<std::optional<std::string>, kTextFolderFileCount>;
+// Their file names in the folder (UTF-8), in the same order.
+extern const std::array<const char*, kTextFolderFileCount> kTextFolderFileNames;
+
+// The file or folder name of a route: its GBK name as UTF-8, with '/' and control characters
+// (below 0x20, and 0x7F) as '_', so that a name is one path component.
+std::string RouteFileName(std::string_view gbkRouteName);
+
+// Where an export of the route goes: the chosen folder (non-empty), a '/' when it has none at its
+// end, the route's file name and ".json", ".road2" or nothing for a text folder.
+std::string ExportTarget(std::string_view folder, std::string_view gbkRouteName, RouteExchangeFormat format);
+
+// The name of a route imported from `path` (a file, or for a text folder the folder; trailing '/'
+// ignored): its last path component, for files up to its first '.', as GBK ('?' for what GBK cannot
+// hold), cut to the route's 12 bytes on a whole character.
+std::string ImportedRouteName(std::string_view path, RouteExchangeFormat format);
+
+// Whether an imported route may take `gbkName`: not when a route of the project has it, nor when it
+// is the scratch route's "~Manual", which the project file never writes. Shows "路线已经存在。" when
+// it is taken. Pass the name as ImportedRouteName gives it, already cut.
+bool ImportNameIsFree(const CRouteProject& project, std::string_view gbkName);
+
+// Before a JSON export: true when nothing is at `path`, or the user answers Yes to overwriting it.
+bool ConfirmOverwrite(const std::string& path);
+
+// Writes an exported JSON text (UTF-8) to `path`, with CR LF line ends, replacing the file whole.
+// An empty text is a route the writer could not write. On any failure "不能建立文件" is shown, a file
+// that was there keeps its bytes, and the result is false; on success "路线数据导出成功." with the
+// path.
+bool WriteJsonExport(const std::string& path, std::string_view utf8Json);
+
+// Creates the folder `folder` (as ExportTarget gives it) and writes each present text to its file.
+// A folder that exists is refused ("文件夹已存在,请重新选择.") with nothing written. On any other
+// failure "不能建立文件" is shown and what this export made (files and folder) is removed again. True
+// on success, after "路线数据导出成功." with the folder.
+bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& texts);
+
+// Reads the six files of a text folder as GBK text (a UTF-8 file is converted); a file that is
+// missing, empty or unreadable gives an absent text. When none could be read, "文件格式错误." is
+// shown and there is no result.
+std::optional<TextFolderTexts> ReadTextFolderFiles(const std::string& folder);
+
+} // namespace ondrava
