@@ -3,12 +3,10 @@
 #include "views/ondrava_pc_view.h"
 
 #include "document/ondrava_pc_doc.h"
+#include "platform/ui/clipboard.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 
 // ---- Context menu ----
 
@@ -89,9 +87,7 @@ DataMenuContext COndravaPcView::CurrentMenuContext() const {
     c.canEditSelection = CanEditSelection(false) != 0;
     c.canEditSingleRow = CanEditSelection(true) != 0;
     c.hasSelection = grid.GetSelectedCellRange().IsValid();
-    const QMimeData* mime =
-        QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    c.clipboardHasText = mime != nullptr && mime->hasText();
+    c.clipboardHasText = ondrava::ClipboardHasText();
     return c;
 }
 

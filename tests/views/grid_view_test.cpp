@@ -2,6 +2,7 @@
 // selection's drawing requests and the one blank row, the type-dependent cells and the context menu.
 
 #include "tests/views/grid_view_fixture.h"
+#include "tests/support/memory_clipboard.h"
 
 #include "platform/number_text.h"
 
@@ -747,6 +748,16 @@ TEST(DataMenu, EntriesByPageAndSelection) {
     EXPECT_EQ(ids(menu), (std::vector<int>{32773, 32774, 32787, 32788, 0, 32795, 57635, 57634, 57637}));
     for (const DataMenuEntry& e : menu)
         EXPECT_TRUE(e.id == 0 || !e.enabled) << e.id;
+}
+
+// Paste is offered by what the clipboard seam holds, never by the desktop's clipboard of the test run.
+TEST_F(GridViewTest, TheMenuAsksTheClipboardSeamForText) {
+    ScopedMemoryClipboard clipboard;
+    Page(DK_JD_LINE, 11);
+    Rows(2);
+    EXPECT_FALSE(view.CurrentMenuContext().clipboardHasText);
+    ASSERT_TRUE(SetClipboardText(QStringLiteral("1\t2\t\r\n")));
+    EXPECT_TRUE(view.CurrentMenuContext().clipboardHasText);
 }
 
 } // namespace
