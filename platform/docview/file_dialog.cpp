@@ -12,11 +12,17 @@ FileDialogHandler& CurrentHandler() {
 }
 
 QString DesktopDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.initialPath, request.filter);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.initialPath,
+                       request.folder ? QString() : request.filter);
+    if (request.folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
@@ -34,6 +40,14 @@ QString AskFileName(const FileDialogRequest& request) {
     FileDialogHandler handler = CurrentHandler();
     if (handler) return handler(request);
     return DesktopDialog(request);
+}
+
+QString AskFolderName(const QString& caption, const QString& initialPath) {
+    FileDialogRequest request;
+    request.folder = true;
+    request.caption = caption;
+    request.initialPath = initialPath;
+    return AskFileName(request);
 }
 
 } // namespace ondrava
