@@ -6,6 +6,7 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/text_utilities.h"
+#include "platform/whole_file.h"
 
 #include <sys/stat.h>
 
@@ -26,6 +27,9 @@ namespace {
 constexpr char kScratchRouteName[] = "~Manual";
 constexpr char kCannotCreate[] = "不能建立文件";
 constexpr char kExported[] = "路线数据导出成功.\n";
+constexpr char kFormatError[] = "文件格式错误.";
+// As for the other text files the program reads.
+constexpr std::size_t kMaxImportBytes = std::size_t(256) << 20;
 
 std::string InFolder(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -51,6 +55,23 @@ std::string WithCrLf(std::string_view text) {
 }
 
 } // namespace
+
+ExchangeContents ContentsForFormat(RouteExchangeFormat format, ExchangeContents contents) {
+    switch (format) {
+    case RouteExchangeFormat::kJson:
+        contents.bridges = contents.tunnels = true;
+        break;
+    case RouteExchangeFormat::kRoad2:
+        contents.bridges = contents.tunnels = false;
+        break;
+    case RouteExchangeFormat::kTextFolder:
+        contents.sideSlopes = contents.structures = contents.bridges = contents.tunnels = false;
+        break;
+    }
+    contents.sideSlopesEnabled = contents.bridgesEnabled = contents.bridges;
+    contents.structuresEnabled = contents.tunnelsEnabled = contents.tunnels;
+    return contents;
+}
 
 std::string RouteFileName(std::string_view gbkRouteName) {
     std::string name = GbkToUtf8(gbkRouteName);
@@ -125,6 +146,18 @@ bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& tex
     return true;
 }
 
+std::optional<std::string> ReadJsonImportText(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (ReadWholeFile(path, &bytes, kMaxImportBytes) != WholeFileResult::kRead || bytes.empty()) {
+        ShowUtf8Message(kFormatError, MB_OK);
+        return std::nullopt;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!LooksLikeUtf8(text)) return GbkToUtf8(text);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return std::string(text);
+}
+
 std::optional<TextFolderTexts> ReadTextFolderFiles(const std::string& folder) {
     TextFolderTexts texts;
     bool any = false;
@@ -133,7 +166,7 @@ std::optional<TextFolderTexts> ReadTextFolderFiles(const std::string& folder) {
         any = any || texts[i].has_value();
     }
     if (any) return texts;
-    ShowUtf8Message("文件格式错误.", MB_OK);
+    ShowUtf8Message(kFormatError, MB_OK);
     return std::nullopt;
 }
 

@@ -24,6 +24,19 @@ enum class RouteExchangeFormat : int {
     kTextFolder = 2, // a folder of six text files
 };
 
+// The dialog's content boxes: which are ticked, and which of the four below the cross sections the
+// user may change (the cross-section box always may).
+struct ExchangeContents {
+    bool crossSections = true, sideSlopes = true, structures = true, bridges = true, tunnels = true;
+    bool sideSlopesEnabled = true, structuresEnabled = true, bridgesEnabled = true, tunnelsEnabled = true;
+};
+
+// The boxes after the user chose `format`: the own format ticks bridges and tunnels; ".road2" unticks
+// them, the text folder also side slopes and structures, since the format cannot carry them. Side
+// slopes and bridges can be changed exactly when bridges are ticked, structures and tunnels exactly
+// when tunnels are. Other ticks stay as they were.
+ExchangeContents ContentsForFormat(RouteExchangeFormat format, ExchangeContents contents);
+
 // The six texts of a text-folder exchange, GBK, in file order; an absent text has no file.
 inline constexpr std::size_t kTextFolderFileCount = 6;
 using TextFolderTexts = std::array<std::optional<std::string>, kTextFolderFileCount>;
@@ -62,6 +75,11 @@ bool WriteJsonExport(const std::string& path, std::string_view utf8Json);
 // failure "不能建立文件" is shown and what this export made (files and folder) is removed again. True
 // on success, after "路线数据导出成功." with the folder.
 bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& texts);
+
+// Reads a JSON or ".road2" file to import as UTF-8 text: a byte-order mark is dropped, a UTF-8 file
+// is taken as it is, anything else is GBK and converted whole. A file that cannot be read, or is
+// empty, shows "文件格式错误." and gives no text.
+std::optional<std::string> ReadJsonImportText(const std::string& path);
 
 // Reads the six files of a text folder as GBK text (a UTF-8 file is converted); a file that is
 // missing, empty or unreadable gives an absent text. When none could be read, "文件格式错误." is

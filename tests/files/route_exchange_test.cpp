@@ -1,5 +1,6 @@
 // The import/export steps around the exchange formats: names in paths and of imported routes, the
-// duplicate check, exports that fail at each step of the atomic write, and gathering a text folder.
+// duplicate check, the content boxes of each format, exports that fail at each step of the atomic
+// write, reading a JSON file to import, and gathering a text folder.
 
 #include "files/route_exchange.h"
 
@@ -132,6 +133,42 @@ TEST(RouteExchangeNames, ImportedNamesAreCutThenChecked) {
     }
 }
 
+// ---- Content boxes --------------------------------------------------------------------------------
+
+// Ticks of the five boxes, then which of the last four may change: "11100/0000".
+std::string Boxes(const ExchangeContents& c) {
+    std::string out;
+    for (bool b : {c.crossSections, c.sideSlopes, c.structures, c.bridges, c.tunnels})
+        out += b ? '1' : '0';
+    out += '/';
+    for (bool b : {c.sideSlopesEnabled, c.structuresEnabled, c.bridgesEnabled, c.tunnelsEnabled})
+        out += b ? '1' : '0';
+    return out;
+}
+
+TEST(RouteExchangeContents, EachFormatTicksWhatItCarries) {
+    const ExchangeContents all;
+    ExchangeContents noSections;
+    noSections.crossSections = false;
+    const ExchangeContents afterTextFolder = ContentsForFormat(Format::kTextFolder, all);
+    const struct {
+        const char* row;
+        Format format;
+        ExchangeContents before;
+        const char* after;
+    } cases[] = {
+        {"own format", Format::kJson, all, "11111/1111"},
+        {".road2 keeps slopes and structures ticked, but fixed", Format::kRoad2, all, "11100/0000"},
+        {"text folder", Format::kTextFolder, all, "10000/0000"},
+        {"back to the own format", Format::kJson, afterTextFolder, "10011/1111"},
+        {"the cross sections are the user's", Format::kRoad2, noSections, "01100/0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(Boxes(ContentsForFormat(c.format, c.before)), c.after);
+    }
+}
+
 // ---- JSON export -----------------------------------------------------------------------------------
 
 class JsonExport : public ::testing::Test {
@@ -185,6 +222,32 @@ TEST_F(JsonExport, AnExistingFileIsOverwrittenOnlyOnYes) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].text, "文件已存在， 是否覆盖?\n" + target);
     EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION);
+}
+
+TEST(JsonImport, TheFileArrivesAsUtf8) {
+    TempFolder folder;
+    const std::string json = "{\"Name\": \"淺灘\"}"; // 淺 is 9C 5C in GBK: its trail byte is a backslash
+    const struct {
+        const char* row;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", json},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + json},
+        {"GBK, converted whole", Utf8ToGbk(json)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        MessageRecorder messages;
+        EXPECT_EQ(ReadJsonImportText(folder.WriteFile("R1.json", c.bytes)), json);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+    for (const std::string& path : {folder.WriteFile("empty.json", ""), (folder.Path() / "missing.json").string(),
+                                    folder.Path().string()}) {
+        SCOPED_TRACE(path);
+        MessageRecorder messages;
+        EXPECT_EQ(ReadJsonImportText(path), std::nullopt);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"文件格式错误."});
+    }
 }
 
 // ---- Text folder -----------------------------------------------------------------------------------
