@@ -90,7 +90,8 @@ std::string ExportTarget(std::string_view folder, std::string_view gbkRouteName,
 }
 
 std::string ImportedRouteName(std::string_view path, RouteExchangeFormat format) {
-    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    while (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (format != RouteExchangeFormat::kTextFolder) name = name.substr(0, name.find('.'));
@@ -137,7 +138,8 @@ bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& tex
             continue;
         }
         std::error_code ignored;
-        for (const std::string& done : written) std::filesystem::remove(done, ignored);
+        for (const std::string& done : written)
+            std::filesystem::remove(done, ignored);
         std::filesystem::remove(folder, ignored); // only when empty: what others put there stays
         ShowUtf8Message(kCannotCreate, MB_OK);
         return false;

@@ -20,8 +20,9 @@ bool HasHandler(const ClipboardHandler& handler) {
 
 // Without an application object (a tool without windows) Qt has no clipboard.
 QClipboard* DesktopClipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
-                                                                                   : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+               ? QGuiApplication::clipboard()
+               : nullptr;
 }
 
 bool DesktopSetText(const QString& text) {

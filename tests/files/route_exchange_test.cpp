@@ -63,13 +63,17 @@ AtomicFileCalls FailingFrom(AtomicWriteStep step, int nth, int error = EIO) {
     const AtomicFileCalls system = SystemAtomicFileCalls();
     AtomicFileCalls calls;
     if (step == AtomicWriteStep::kCreate)
-        calls.open = [=](const char* path, int flags, mode_t mode) { return failsNow() ? -1 : system.open(path, flags, mode); };
+        calls.open = [=](const char* path, int flags, mode_t mode) {
+            return failsNow() ? -1 : system.open(path, flags, mode);
+        };
     if (step == AtomicWriteStep::kWrite)
         calls.write = [=](int fd, const void* data, std::size_t size) -> ssize_t {
             return failsNow() ? -1 : system.write(fd, data, size);
         };
     if (step == AtomicWriteStep::kRename)
-        calls.rename = [=](const char* from, const char* to) { return failsNow() ? -1 : system.rename(from, to); };
+        calls.rename = [=](const char* from, const char* to) {
+            return failsNow() ? -1 : system.rename(from, to);
+        };
     return calls;
 }
 
@@ -129,7 +133,8 @@ TEST(RouteExchangeNames, ImportedNamesAreCutThenChecked) {
         EXPECT_EQ(GbkToUtf8(name), c.name);
         EXPECT_LE(name.size(), static_cast<std::size_t>(CRoute::kNameBytes));
         EXPECT_EQ(ImportNameIsFree(project, name), !c.taken);
-        EXPECT_EQ(messages.Texts(), c.taken ? std::vector<std::string>{"路线已经存在。"} : std::vector<std::string>{});
+        EXPECT_EQ(messages.Texts(),
+                  c.taken ? std::vector<std::string>{"路线已经存在。"} : std::vector<std::string>{});
     }
 }
 
@@ -241,8 +246,8 @@ TEST(JsonImport, TheFileArrivesAsUtf8) {
         EXPECT_EQ(ReadJsonImportText(folder.WriteFile("R1.json", c.bytes)), json);
         EXPECT_TRUE(messages.Texts().empty());
     }
-    for (const std::string& path : {folder.WriteFile("empty.json", ""), (folder.Path() / "missing.json").string(),
-                                    folder.Path().string()}) {
+    for (const std::string& path : {folder.WriteFile("empty.json", ""),
+                                    (folder.Path() / "missing.json").string(), folder.Path().string()}) {
         SCOPED_TRACE(path);
         MessageRecorder messages;
         EXPECT_EQ(ReadJsonImportText(path), std::nullopt);
@@ -258,9 +263,12 @@ protected:
     TempFolder folder;
     std::string target = (folder.Path() / "R1").string();
     // GBK, LF line ends; the plates' file is absent.
-    TextFolderTexts texts = {Utf8ToGbk("K,1,0,0.000\n"), Utf8ToGbk("0,路线,,1.00000,2.00000,3.00000,\n"),
-                             std::string("1000.00000,1100.00000\n"), std::string("0.00000,0.00000,0.00000\n"),
-                             std::string("  0.000,100.00000\n"), std::nullopt};
+    TextFolderTexts texts = {Utf8ToGbk("K,1,0,0.000\n"),
+                             Utf8ToGbk("0,路线,,1.00000,2.00000,3.00000,\n"),
+                             std::string("1000.00000,1100.00000\n"),
+                             std::string("0.00000,0.00000,0.00000\n"),
+                             std::string("  0.000,100.00000\n"),
+                             std::nullopt};
 };
 
 TEST_F(TextFolderExport, WritesEachPresentTextAndReadsThemBack) {
@@ -276,15 +284,22 @@ TEST_F(TextFolderExport, WritesEachPresentTextAndReadsThemBack) {
     EXPECT_EQ(*read, texts);
 }
 
-TEST_F(TextFolderExport, ASecondExportIntoTheFolderIsRefused) {
+TEST_F(TextFolderExport, AFolderThatExistsIsRefused) {
     ASSERT_TRUE(WriteTextFolderExport(target, texts));
     TextFolderTexts other;
     other.fill(std::string("other\n"));
-    MessageRecorder messages;
-    EXPECT_FALSE(WriteTextFolderExport(target, other));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"文件夹已存在,请重新选择.\n" + target});
+    // A second export of the route, and routes whose names would name the chosen folder or its parent.
+    const fs::path chosen = folder.Path();
+    for (const char* route : {"R1", "..", ".", ""}) {
+        SCOPED_TRACE(route);
+        const std::string into = ExportTarget(chosen.string(), route, Format::kTextFolder);
+        MessageRecorder messages;
+        EXPECT_FALSE(WriteTextFolderExport(into, other));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"文件夹已存在,请重新选择.\n" + into});
+    }
     EXPECT_EQ(ReadFile(fs::path(target) / "线路参数.txt"), *texts[0]);
     EXPECT_EQ(EntriesIn(target), 5);
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
 TEST_F(TextFolderExport, AFailureRemovesWhatTheExportMade) {
