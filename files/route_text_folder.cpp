@@ -23,6 +23,7 @@
 // repeated-zone station.
 
 #include "model/alignment.h"
+#include "model/cross_section.h"
 #include "model/geometry.h"
 #include "model/route.h"
 #include "platform/number_text.h"
@@ -39,6 +40,7 @@
 
 using ondrava::FormatC;
 using ondrava::kLengthTolerance;
+using ondrava::NarrowToFloat;
 using ondrava::ParseDoubleC;
 using ondrava::ParseIntC;
 
@@ -255,7 +257,8 @@ public:
         }
     }
     int Count() const { return static_cast<int>(fields_.size()); }
-    std::string_view Text(int i) const { return i < Count() ? fields_[i] : std::string_view{}; }
+    // An absent field is an empty text that still points somewhere: copies take it as a source.
+    std::string_view Text(int i) const { return i < Count() ? fields_[i] : std::string_view(""); }
     double Number(int i) const { return ParseDoubleC(Text(i)); }
     int Integer(int i) const { return ParseIntC(Text(i)); }
 
@@ -315,7 +318,7 @@ public:
         route_.SetPrefix(f.Text(0));
         route_.alignmentMethod = f.Integer(1);
         route_.sideMode = f.Integer(2);
-        route_.designLineOffset = static_cast<float>(f.Number(3));
+        route_.designLineOffset = NarrowToFloat(f.Number(3));
     }
 
     void ControlPoints(std::string_view text) {
@@ -402,9 +405,9 @@ public:
                 TRANSECT_PLATE p{};
                 p.Direction = f.Integer(0) == 0 ? SS_LEFT : SS_RIGHT;
                 ondrava::CopyName(p.Name, sizeof p.Name, f.Text(1));
-                p.Wide = static_cast<float>(f.Number(2));
-                p.Slope = static_cast<float>(f.Number(3));
-                p.Curb = static_cast<float>(f.Number(4));
+                p.Wide = NarrowToFloat(f.Number(2));
+                p.Slope = NarrowToFloat(f.Number(3));
+                p.Curb = NarrowToFloat(f.Number(4));
                 p.Main = f.Integer(5) == 0 ? 1 : 0;
                 p.FirstWidePlusPoint = p.LastWidePlusPoint = p.FirstSuperElePoint = p.LastSuperElePoint = -1;
                 const int index = Add(RK_TRANSECTS, p);
@@ -417,7 +420,7 @@ public:
                 point.Mile = ChainageOf(route_, f.Text(1), " %4.3f");
                 point.nSection = static_cast<std::int16_t>(plate);
                 point.Gradient = static_cast<std::int16_t>(TransitionMode(f.Integer(3)));
-                point.value = static_cast<float>(f.Number(2));
+                point.value = NarrowToFloat(f.Number(2));
                 Add(marker == 0 ? RK_SUPER_ELE_POINTS : RK_WIDE_PLUS_POINTS, point);
             }
         }

@@ -470,6 +470,7 @@ TEST(TextFolderLocale, DecimalCommaChangesNothing) {
     CRoute route(nullptr);
     MakeFixture(route);
     route.designLineOffset = 1.5f;
+    route.SetGradePoint(1, -1, GRADE_POINT{50.25, 101.25, 2000});
     const Texts plain = route.WriteTextFolder(false, true);
     LocaleScope comma("de_DE.UTF-8");
     ASSERT_TRUE(comma.Ok()) << "the de_DE.UTF-8 locale is not installed";
@@ -485,6 +486,7 @@ TEST(TextFolderLocale, DecimalCommaChangesNothing) {
     EXPECT_EQ(back.designLineOffset, 1.5f);
     GRADE_POINT grade;
     ASSERT_TRUE(back.GetGradePoint(&grade, 1));
+    EXPECT_EQ(double{grade.Mile}, 50.25);
     EXPECT_EQ(double{grade.Elevation}, 101.25);
     TRANSECT_PLATE lane;
     ASSERT_TRUE(back.GetTransect(&lane, 0));
