@@ -41,6 +41,7 @@
 #include "model/records.h"
 #include "model/section_table.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -601,6 +602,33 @@ public:
     // its line elements rebuilt with `tolerance`. The offset just after the section; -4 for a short
     // or damaged section, -10 for an older form that is not converted, -5 without memory.
     int ReadRouteData(ondrava::ByteReader* in, int offset, double tolerance);
+
+    // ---- Text-folder exchange (files/route_text_folder.cpp) ----
+    //
+    // A route as a folder of six GBK texts, one line a record, fields separated by ','. The texts
+    // come in file order (kTextFolderFiles); an absent one is a file not written or not read. Numbers
+    // are written in C notation whatever the locale. Chainages of the plan, the profile and the
+    // plates are written as displayed stations and read back through ParseChainage, so a station in
+    // the repeated zone of a broken chain reads back at its first pass.
+    using TextFolder = std::array<std::optional<std::string>, 6>;
+    // File names in the folder (UTF-8), in text order: route parameters, control points, broken
+    // chains, plan, grade points, plates with their superelevation and widening points.
+    static constexpr std::array<const char*, 6> kTextFolderFiles = {"线路参数.txt",   "控制点.txt",
+                                                                    "断链参数.txt",   "平曲线参数.txt",
+                                                                    "竖曲线参数.txt", "板块超高加宽参数.txt"};
+
+    // The six texts, each line ending in LF. With `elements` the plan is written as line elements
+    // even for a route in the intersection-point method, and the route parameters say so; without
+    // `plates` the sixth text is absent. Names and texts are written with ';' for ',' and a blank
+    // for CR and LF, so that they never split a line or shift its fields.
+    TextFolder WriteTextFolder(bool elements, bool plates) const;
+    // Adds the records of the texts to this route (a new one): the header from the route
+    // parameters, control points, broken chains (then sorted), the plan by the alignment method
+    // read (elements placed from the first, or intersection points turned into elements), grade
+    // points, and with `plates` the plates and their change points (then sorted). Lines may end in
+    // LF, CR, CR LF or LF CR; blank lines are skipped, absent fields read as 0. 1 when at least one
+    // text was read, 0 when none was given (nothing changes), -5 when memory ran out.
+    int ReadTextFolder(const TextFolder& texts, bool plates);
 
 private:
     struct OwnList {
