@@ -18,10 +18,6 @@
 
 namespace ondrava {
 
-const std::array<const char*, kTextFolderFileCount> kTextFolderFileNames = {
-    "线路参数.txt", "控制点.txt", "断链参数.txt", "平曲线参数.txt", "竖曲线参数.txt", "板块超高加宽参数.txt",
-};
-
 namespace {
 
 constexpr char kScratchRouteName[] = "~Manual";

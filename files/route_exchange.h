@@ -7,11 +7,14 @@
 // from other programs' files, so a name never chooses where a file goes: the only separator of a
 // target is the one between the chosen folder and the name. Messages go through the message sink.
 
+#include "model/route.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 class CRouteProject;
 
@@ -37,11 +40,11 @@ struct ExchangeContents {
 // when tunnels are. Other ticks stay as they were.
 ExchangeContents ContentsForFormat(RouteExchangeFormat format, ExchangeContents contents);
 
-// The six texts of a text-folder exchange, GBK, in file order; an absent text has no file.
-inline constexpr std::size_t kTextFolderFileCount = 6;
-using TextFolderTexts = std::array<std::optional<std::string>, kTextFolderFileCount>;
-// Their file names in the folder (UTF-8), in the same order.
-extern const std::array<const char*, kTextFolderFileCount> kTextFolderFileNames;
+// The six texts of a text-folder exchange, GBK, in file order (an absent text has no file), and
+// their file names in the folder: the route's own (CRoute::WriteTextFolder, ReadTextFolder).
+using TextFolderTexts = CRoute::TextFolder;
+inline constexpr std::size_t kTextFolderFileCount = std::tuple_size_v<TextFolderTexts>;
+inline constexpr const auto& kTextFolderFileNames = CRoute::kTextFolderFiles;
 
 // The file or folder name of a route: its GBK name as UTF-8, with '/' and control characters
 // (below 0x20, and 0x7F) as '_', so that a name is one path component.
