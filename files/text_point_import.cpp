@@ -247,6 +247,25 @@ std::vector<int> DefaultPointColumns(PointFileFormat format) {
     return {};
 }
 
+void SelectPointFormat(PointImportSettings* settings, PointFileFormat format) {
+    if (settings == nullptr) return;
+    settings->format = format;
+    settings->columns = DefaultPointColumns(format);
+    if (IsOffsetFormat(format)) {
+        settings->method = ChainageMethod::ByAttribute;
+        settings->output = PointOutputForm::ChainageOffset;
+    } else {
+        settings->output = PointOutputForm::Coordinates;
+    }
+}
+
+bool IsChainageMethodAvailable(ChainageMethod method, PointFileFormat format, const CRoute* route) {
+    if (format == PointFileFormat::Custom) return method == ChainageMethod::None;
+    if (IsOffsetFormat(format)) return method == ChainageMethod::ByAttribute;
+    if (method == ChainageMethod::InverseStakes || method == ChainageMethod::InverseAuto) return route != nullptr;
+    return true;
+}
+
 std::vector<std::string> SplitPointLine(std::string_view line, char separator) {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -312,6 +331,15 @@ std::string PointRowsText(const std::vector<std::vector<std::string>>& rows) {
         text += "\r\n";
     }
     return text;
+}
+
+std::vector<std::string> SectionPointFields(const PointImport& import, int section, int point) {
+    if (section < 0 || section >= static_cast<int>(import.sections.size())) return {};
+    const std::vector<SectionPoint>& points = import.sections[section].points;
+    if (point < 0 || point >= static_cast<int>(points.size())) return {};
+    const SectionPoint& p = points[point];
+    if (p.row >= 0 && p.row < static_cast<int>(import.rows.size())) return import.rows[p.row];
+    return {p.name, FormatC("%8.3f", p.chainage), "0", "0.0", FormatC("%8.4f", p.z)};
 }
 
 // ---- Editing ----

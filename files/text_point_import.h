@@ -76,6 +76,14 @@ struct PointImport {
     std::vector<int> unassignedRows;            // rows a chainage method gave no section
 };
 
+// Takes a format as choosing it does: its default columns; the offset formats take their chainage
+// from the chainage field and give chainage, offset and elevation, the coordinate formats give
+// coordinates (their chainage method stays).
+void SelectPointFormat(PointImportSettings* settings, PointFileFormat format);
+// Whether a chainage method can be chosen: none with the offset formats but the chainage field; the
+// inverse methods only for coordinate formats with a route.
+bool IsChainageMethodAvailable(ChainageMethod method, PointFileFormat format, const CRoute* route);
+
 // The fields of one line: each separator ends a field ("a  b" with a blank separator is "a", "",
 // "b"); numbered from 1 by the caller.
 std::vector<std::string> SplitPointLine(std::string_view line, char separator);
@@ -91,6 +99,11 @@ std::optional<PointImport> ReadPointFile(const std::string& path, const PointImp
 // Rows for the opener's paste: the fields of each row in order, a TAB after each field, CR LF
 // after each row.
 std::string PointRowsText(const std::vector<std::vector<std::string>>& rows);
+
+// The texts the point list shows for point `point` of a section, one per field: its row, or for the
+// centre-line entry of "偏距+高差" the chainage ("%8.3f"), "0", "0.0" and the centre elevation
+// ("%8.4f"). Empty for a bad index.
+std::vector<std::string> SectionPointFields(const PointImport& import, int section, int point);
 
 // ---- Editing ----
 

@@ -113,6 +113,36 @@ TEST(TextPointImport, RowsForTheOpener) {
     EXPECT_EQ(PointRowsText(ReadPointText("b a\n", custom, nullptr).rows), "a\tb\t\r\n");
 }
 
+TEST(TextPointImport, ChoosingAFormat) {
+    PointImportSettings settings = Settings(PointFileFormat::Cass, ',', ChainageMethod::InverseAuto);
+    SelectPointFormat(&settings, PointFileFormat::OffsetHeightDifference);
+    EXPECT_EQ(settings.method, ChainageMethod::ByAttribute);
+    EXPECT_EQ(settings.output, PointOutputForm::ChainageOffset);
+    EXPECT_EQ(settings.columns, (std::vector<int>{1, 2, 3, 4, 5}));
+    SelectPointFormat(&settings, PointFileFormat::Cass);
+    EXPECT_EQ(settings.method, ChainageMethod::ByAttribute);
+    EXPECT_EQ(settings.output, PointOutputForm::Coordinates);
+    EXPECT_EQ(settings.columns, (std::vector<int>{1, 4, 3, 5, 2}));
+
+    StraightProject straight;
+    const struct {
+        ChainageMethod method;
+        PointFileFormat format;
+        bool withRoute, withoutRoute;
+    } cases[] = {
+        {ChainageMethod::InverseStakes, PointFileFormat::Xyz, true, false},
+        {ChainageMethod::InverseAuto, PointFileFormat::Cass, true, false},
+        {ChainageMethod::ByAttribute, PointFileFormat::Xyz, true, true},
+        {ChainageMethod::None, PointFileFormat::OffsetElevation, false, false},
+        {ChainageMethod::ByAttribute, PointFileFormat::OffsetElevation, true, true},
+        {ChainageMethod::InverseStakes, PointFileFormat::OffsetHeightDifference, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsChainageMethodAvailable(c.method, c.format, straight.route), c.withRoute);
+        EXPECT_EQ(IsChainageMethodAvailable(c.method, c.format, nullptr), c.withoutRoute);
+    }
+}
+
 // ---- Grouping -----------------------------------------------------------------------------------
 
 struct SectionSummary {
@@ -164,6 +194,9 @@ TEST(TextPointImport, HeightDifferencesStartWithTheCentreEntry) {
     const PointImport import = ReadPointText("P1,K0+100,-5,-0.5,200\nP2,K0+100,5,0.25,200\n", settings, straight.route);
     ExpectSections(import, {{100, {"", "P1", "P2"}}}, "height differences");
     const auto& points = import.sections[0].points;
+    EXPECT_EQ(SectionPointFields(import, 0, 0), (std::vector<std::string>{"", " 100.000", "0", "0.0", "200.0000"}));
+    EXPECT_EQ(SectionPointFields(import, 0, 1), (std::vector<std::string>{"P1", "K0+100", "-5", "-0.5", "200"}));
+    EXPECT_TRUE(SectionPointFields(import, 0, 3).empty());
     EXPECT_EQ(points[0].offset, 0);
     EXPECT_NEAR(points[0].z, 200, 1e-12);
     EXPECT_NEAR(points[1].z, 199.5, 1e-12);
