@@ -8,6 +8,8 @@
 #include "files/section_file.h"
 #include "model/route.h"
 #include "model/route_project.h"
+#include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "platform/text_codec.h"
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,11 +343,54 @@ TEST(TextPointImport, PointFilesReadBack) {
     ExpectRecord(RecordAt(file, 0), "P1", "A", 40.5, 2, 101.5, "P1 by chainage");
     ExpectRecord(RecordAt(file, 1), "P2", "", 60, -3, 102, "P2 by chainage");
 
-    // A folder that does not exist: nothing written, the failure text.
-    const PointSaveResult failed = SaveImportedPoints(PointSaveKind::Points, rows, none, &straight.project,
-                                                      (folder.Path() / "no" / "a.pt").string());
-    EXPECT_FALSE(failed.written);
-    EXPECT_EQ(failed.message, "不能建立数据文件");
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file that cannot be created, written or committed: no success, the failure text of the choice,
+// and a file already there keeps its bytes.
+TEST(TextPointImport, FailedSavesKeepTheOldFile) {
+    TempFolder folder;
+    StraightProject straight;
+    const PointImportSettings plain = Settings(PointFileFormat::Xyz);
+    const PointImportSettings grouped = Settings(PointFileFormat::Xyz, ',', ChainageMethod::InverseStakes);
+    const PointImport rows = ReadPointText("P1,40.2,2,101\n", plain, straight.route);
+    const PointImport sections = ReadPointText("P1,40.2,2,101\n", grouped, straight.route);
+
+    auto fail = [](int step) {
+        AtomicFileCalls calls;
+        auto refuse = [] {
+            errno = EIO;
+            return -1;
+        };
+        if (step == 0) calls.open = [refuse](const char*, int, mode_t) { return refuse(); };
+        if (step == 1) calls.write = [refuse](int, const void*, std::size_t) -> ssize_t { return refuse(); };
+        if (step == 2) calls.rename = [refuse](const char*, const char*) { return refuse(); };
+        return calls;
+    };
+    const char* const stepNames[] = {"create", "write", "rename"};
+    for (int k = 0; k < kPointSaveKinds; ++k) {
+        const auto kind = static_cast<PointSaveKind>(k);
+        const bool usesSections = kind == PointSaveKind::Sections || kind == PointSaveKind::TunnelSections;
+        const std::string path = folder.WriteFile(FormatC("old%d.pt", k), "old bytes");
+        for (int step = 0; step < 3; ++step) {
+            const AtomicFileCalls previous = InstallAtomicFileCalls(fail(step));
+            const PointSaveResult result = SaveImportedPoints(kind, usesSections ? sections : rows,
+                                                              usesSections ? grouped : plain, &straight.project, path);
+            InstallAtomicFileCalls(previous);
+            EXPECT_FALSE(result.written) << k << " " << stepNames[step];
+            EXPECT_EQ(result.message, PointSaveChoices()[k].failure) << k << " " << stepNames[step];
+            EXPECT_EQ(ReadBytes(path), "old bytes") << k << " " << stepNames[step];
+        }
+    }
+    // A folder that does not exist.
+    const PointSaveResult missing = SaveImportedPoints(PointSaveKind::Points, rows, plain, &straight.project,
+                                                       (folder.Path() / "no" / "a.pt").string());
+    EXPECT_FALSE(missing.written);
+    EXPECT_EQ(missing.message, "不能建立数据文件");
 }
 
 TEST(TextPointImport, SectionFilesReadBack) {
