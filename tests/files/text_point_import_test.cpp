@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -483,6 +484,45 @@ TEST(TextPointImport, InverseFilesReadBack) {
             EXPECT_NEAR(r1.Z, 102.5, 1e-4); // no plates: level
         }
     }
+}
+
+// The slope inverse on a fill slope worked by hand: 10 m plates at +2 %, so the right edge stands at
+// 101 + 0.2 at chainage 100; template "T" falls 1:1.5 from it. A point at offset 11.5, elevation 99.2,
+// lies under the slope face, which stands there at 101.2 - 1.5 / 1.5 = 100.2, and meets its level
+// 1.5 m further out, 13 m from the centre line.
+TEST(TextPointImport, SlopeInverseOnAFillSlope) {
+    TempFolder folder;
+    StraightProject straight;
+    AddPlate(*straight.route, {.direction = SS_LEFT, .wide = 10, .slope = 2, .main = true});
+    AddPlate(*straight.route, {.direction = SS_RIGHT, .wide = 10, .slope = 2, .main = true});
+    SIDE_SLOPE slope{};
+    std::memcpy(slope.Name, "T", 2);
+    ASSERT_EQ(straight.route->AddRecord(RK_SIDE_SLOPES, slope), 0);
+    SLOPE_FACTOR free{};
+    free.Type = SFT_FREE_SLOPE;
+    free.p1 = 1.5f;
+    ASSERT_EQ(straight.route->AddRecord(RK_SLOPE_FACTORS, free, 0), 0);
+    ASSERT_EQ(straight.route->AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{0.0, 0, 0, 0}, 2), 0);
+
+    const PointImportSettings settings = Settings(PointFileFormat::Xyz);
+    const PointImport import = ReadPointText("S1,100,11.5,99.2\n", settings, straight.route);
+    const PointSaveResult saved = SaveImportedPoints(PointSaveKind::SlopeInverse, import, settings, &straight.project,
+                                                     (folder.Path() / "s.pts").string());
+    ASSERT_TRUE(saved.written);
+    CPointFile file;
+    ASSERT_GT(file.Load(saved.path.c_str(), true), 0);
+    ASSERT_EQ(file.GetRecordCount(), 3);
+    ExpectRecord(RecordAt(file, 0), "S1", "", 100, 11.5, 99.2, "point");
+    const COORDINATE result = RecordAt(file, 1);
+    EXPECT_NEAR(result.X, 11.5, 1e-9);
+    EXPECT_NEAR(result.Y, 101, 1e-4);
+    EXPECT_NEAR(result.Z, 100.2, 1e-4);
+    const COORDINATE stake = RecordAt(file, 2);
+    EXPECT_STREQ(stake.Name, "T");
+    EXPECT_STREQ(stake.Text, "-1"); // the free slope after no fixed-height slope
+    EXPECT_NEAR(stake.X, 1.5, 1e-4);
+    EXPECT_NEAR(stake.Y, 13, 1e-4);
+    EXPECT_NEAR(stake.Z, 100.2, 1e-4);
 }
 
 } // namespace
