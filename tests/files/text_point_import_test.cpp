@@ -525,4 +525,52 @@ TEST(TextPointImport, SlopeInverseOnAFillSlope) {
     EXPECT_NEAR(stake.Z, 100.2, 1e-4);
 }
 
+// Tunnel files against the semicircle of radius 5 (template "S", crown 5 m above the design
+// elevation, 101 at chainage 100): a point 0.3 m above the crown is 0.3 m of over-break, radial
+// break -0.3; one 2 m inside the wall at crown level less 5 is 2 m of under-break.
+TEST(TextPointImport, TunnelFilesAgainstASemicircle) {
+    TempFolder folder;
+    StraightProject straight;
+    const int model = AddTemplate(*straight.route, "S", 5, kSemicircle);
+    AddTunnel(*straight.route, 0, 1000);
+    straight.route->AddRecord(RK_TUNNEL_MILES, ChangePointAt(0, 0, model), 0);
+
+    const PointImportSettings plain = Settings(PointFileFormat::Xyz);
+    const PointImport rows = ReadPointText("C,100,0,106.3\nW,100,3,101\n", plain, straight.route);
+    const PointSaveResult ptt = SaveImportedPoints(PointSaveKind::TunnelInverse, rows, plain, &straight.project,
+                                                   (folder.Path() / "t.ptt").string());
+    ASSERT_TRUE(ptt.written);
+    CPointFile file;
+    ASSERT_GT(file.Load(ptt.path.c_str(), true), 0);
+    ASSERT_EQ(file.GetRecordCount(), 8);
+    const COORDINATE templates = RecordAt(file, 2);
+    EXPECT_STREQ(templates.Name, "S");
+    EXPECT_NEAR(templates.X, 100, 1e-9); // the tunnel centre line on the route's
+    EXPECT_NEAR(templates.Y, 0, 1e-9);
+    const COORDINATE crown = RecordAt(file, 3);
+    EXPECT_STREQ(crown.Name, "0.000");
+    EXPECT_STREQ(crown.Text, "5.000");
+    EXPECT_NEAR(crown.Z, -0.3, 1e-4);
+    EXPECT_NEAR(RecordAt(file, 7).Z, 2, 1e-4);
+
+    const PointImportSettings grouped = Settings(PointFileFormat::Xyz, ',', ChainageMethod::InverseStakes);
+    const PointImport sections = ReadPointText("C,100,0,106.3\nW,100,3,101\n", grouped, straight.route);
+    const PointSaveResult td = SaveImportedPoints(PointSaveKind::TunnelSections, sections, grouped,
+                                                  &straight.project, (folder.Path() / "t.td").string());
+    ASSERT_TRUE(td.written);
+    CTunnelSectionFile tunnel;
+    ASSERT_GE(tunnel.Load(td.path.c_str(), true), 0);
+    ASSERT_EQ(tunnel.ParseRecords(), 1);
+    const TUNNEL_MEASURED_SECTION& section = tunnel.Sections()[0];
+    EXPECT_STREQ(section.startTemplate, "S");
+    EXPECT_NEAR(section.archHeight, 5, 1e-6);
+    EXPECT_EQ(section.items.size(), 2u);
+    ASSERT_EQ(section.points.size(), 2u);
+    for (const TUNNEL_MEASURED_POINT& p : section.points) {
+        const bool atCrown = std::string(p.name) == "C";
+        EXPECT_NEAR(p.radialBreak, atCrown ? -0.3 : 2, 1e-4) << p.name;
+        EXPECT_NEAR(p.sectionHeight, atCrown ? 5.3 : 0, 1e-4) << p.name;
+    }
+}
+
 } // namespace
