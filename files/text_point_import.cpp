@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace ondrava {
 
@@ -367,20 +368,26 @@ void DeleteSectionPoints(PointImport* import, int section, std::vector<int> poin
 
 void DeletePointRows(PointImport* import, std::vector<int> rows) {
     if (import == nullptr) return;
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int r : rows) {
-        if (r < 0 || r >= static_cast<int>(import->rows.size())) continue;
-        import->rows.erase(import->rows.begin() + r);
-        for (PointSection& section : import->sections) {
-            std::erase_if(section.points, [r](const SectionPoint& p) { return p.row == r; });
-            for (SectionPoint& p : section.points)
-                if (p.row > r) --p.row;
+    // One pass: the new index of every row, -1 for those deleted.
+    const int count = static_cast<int>(import->rows.size());
+    std::vector<int> moved(count, 0);
+    for (int r : rows)
+        if (r >= 0 && r < count) moved[r] = -1;
+    int next = 0;
+    for (int r = 0; r < count; ++r)
+        if (moved[r] == 0) {
+            if (next != r) import->rows[next] = std::move(import->rows[r]);
+            moved[r] = next++;
         }
-        std::erase(import->unassignedRows, r);
-        for (int& u : import->unassignedRows)
-            if (u > r) --u;
+    import->rows.resize(next);
+    auto renumber = [&moved, count](int row) { return row >= 0 && row < count ? moved[row] : row; };
+    for (PointSection& section : import->sections) {
+        // The centre-line entry (row -1) stays with its section.
+        std::erase_if(section.points, [&](const SectionPoint& p) { return p.row >= 0 && renumber(p.row) < 0; });
+        for (SectionPoint& p : section.points) p.row = renumber(p.row);
     }
+    std::erase_if(import->unassignedRows, [&](int r) { return renumber(r) < 0; });
+    for (int& r : import->unassignedRows) r = renumber(r);
 }
 
 // ---- Saving ----
