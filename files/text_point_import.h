@@ -131,9 +131,9 @@ struct PointSaveChoice {
 // In the order of the menu.
 const std::array<PointSaveChoice, kPointSaveKinds>& PointSaveChoices();
 
-// Whether a choice is offered: the inverse files only without a chainage method, the section files
-// only with one; those that compute along the route (inverse files, and every choice but the point
-// file needs a route to place its values) only with a route.
+// Whether a choice is offered: the inverse files only without a chainage method, for a coordinate
+// format and with a route (they compute along it); the section files only with a chainage method
+// (without a route they hold no design values and no tunnel contour).
 bool IsPointSaveEnabled(PointSaveKind kind, const PointImportSettings& settings, const CRoute* route);
 
 // The file a choice writes for the path chosen: ".pt" is added to a point file's name unless it ends
@@ -145,6 +145,20 @@ struct PointSaveResult {
     std::string path;    // the file written (UTF-8)
     std::string message; // UTF-8, to show
 };
+// What each file holds (values the route cannot give are 1e9):
+//   point file  one record per row (name, attribute, X, Y, Z; kind 20) or, with a chainage method,
+//               per section point (X, Y, Z, kind 20; or chainage, offset, elevation, kind 21)
+//   ".ptd"      pairs: the point; station text, offset, centre design elevation, design elevation
+//               at the point
+//   ".pts"      threes: the point; station text, offset, centre design elevation, slope-face
+//               elevation at the point; template name, position code, distance out to the level,
+//               its distance from the centre line, slope-face elevation
+//   ".ptt"      fours: the point with the layer's label as text; station text, offset, centre design
+//               elevation, layer thickness; start and end template, plane X and Y of the tunnel's
+//               design line; design-line offset and arch height as texts ("%.3f"), vertical,
+//               horizontal and radial break against the layer's contour grown by the thickness
+//   ".sd"       CSectionFile of kind 20 or 21 (as the point file); section headers name the route
+//   ".td"       CTunnelSectionFile; sections keep their names and carry the layer's contour
 // Writes one of the six files. The project's current route (may be missing) places the values; the
 // inverse files set the project's current point as they go. The old file stays as it was unless the
 // whole new one could be committed.
