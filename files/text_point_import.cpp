@@ -599,13 +599,13 @@ bool WriteInverse(PointSaveKind kind, const PointImport& import, const PointImpo
         const bool found = project.ComputeChainageOffset(&chainage, &offset, point, route->GetStartChainage(),
                                                          route->GetEndChainage()) >= 0;
         const std::string station = found ? project.FormatChainage(chainage) : std::string();
-        const double centre = found ? DesignElevation(route, chainage, 0) : 0;
+        const double centre = found ? DesignElevation(route, chainage, 0) : kNoValue;
         if (kind == PointSaveKind::TunnelInverse) CopyName(point.Text, sizeof point.Text, Utf8ToGbk(LayerLabel(settings.tunnelLayer)));
         records.push_back(point);
         switch (kind) {
         case PointSaveKind::CoordinateInverse:
             records.push_back(Record(station, "", found ? offset : kNoValue, centre,
-                                     found ? DesignElevation(route, chainage, offset) : 0));
+                                     found ? DesignElevation(route, chainage, offset) : kNoValue));
             break;
         case PointSaveKind::SlopeInverse: {
             SLOPE_STAKE_RESULT stake{};
@@ -626,6 +626,7 @@ bool WriteInverse(PointSaveKind kind, const PointImport& import, const PointImpo
             COORDINATE breaks{};
             breaks.X = breaks.Y = breaks.Z = kNoValue;
             COORDINATE centreLine{};
+            centreLine.X = centreLine.Y = kNoValue;
             if (hasContour) {
                 project.ComputeTunnelPointBreak(point.Z, &breaks, &contour);
                 route->ComputeCoordinate(&centreLine, contour.Distance, 90, chainage, kLengthTolerance);

@@ -6,6 +6,7 @@
 
 #include "files/record_file.h"
 #include "files/section_file.h"
+#include "model/records.h"
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/atomic_file.h"
@@ -448,7 +449,9 @@ TEST(TextPointImport, InverseFilesReadBack) {
     TempFolder folder;
     StraightProject straight;
     const PointImportSettings settings = Settings(PointFileFormat::Xyz);
-    const PointImport import = ReadPointText("P1,250,-3,105,A\nP2,500.5,7,103\n", settings, straight.route);
+    // P3 lies past the route's end: its results are 1e9.
+    const PointImport import =
+        ReadPointText("P1,250,-3,105,A\nP2,500.5,7,103\nP3,1500,0,0\n", settings, straight.route);
     const struct {
         PointSaveKind kind;
         const char* name;
@@ -467,7 +470,7 @@ TEST(TextPointImport, InverseFilesReadBack) {
         CPointFile file;
         ASSERT_GT(file.Load(saved.path.c_str(), true), 0) << c.name;
         EXPECT_EQ(file.Kind(), c.kindByte) << c.name;
-        ASSERT_EQ(file.GetRecordCount(), 2 * c.group) << c.name;
+        ASSERT_EQ(file.GetRecordCount(), 3 * c.group) << c.name;
         const std::string text1 = c.kind == PointSaveKind::TunnelInverse ? "开挖" : "A";
         const std::string text2 = c.kind == PointSaveKind::TunnelInverse ? "开挖" : "";
         ExpectRecord(RecordAt(file, 0), "P1", Utf8ToGbk(text1), 250, -3, 105, c.name);
@@ -483,6 +486,10 @@ TEST(TextPointImport, InverseFilesReadBack) {
         if (c.kind == PointSaveKind::CoordinateInverse) {
             EXPECT_NEAR(r1.Z, 102.5, 1e-4); // no plates: level
         }
+        const COORDINATE r3 = RecordAt(file, 2 * c.group + 1);
+        EXPECT_STREQ(r3.Name, "") << c.name;
+        EXPECT_EQ(double{r3.X}, kNoValue) << c.name;
+        EXPECT_EQ(double{r3.Y}, kNoValue) << c.name;
     }
 }
 
