@@ -253,7 +253,9 @@ std::string CutGbk(std::string_view gbk, std::size_t maxBytes) {
 void CopyName(char* field, std::size_t size, std::string_view gbk) {
     if (field == nullptr || size == 0) return;
     std::memset(field, 0, size);
-    std::memcpy(field, gbk.data(), GbkFitLength(gbk, size - 1));
+    // An empty view may carry no pointer at all, which memcpy must not be given.
+    const std::size_t length = GbkFitLength(gbk, size - 1);
+    if (length > 0) std::memcpy(field, gbk.data(), length);
 }
 
 } // namespace ondrava

@@ -104,6 +104,11 @@ TEST(TextCodec, CopyNameFillsTheFieldWithAWholeCharacterPrefix) {
         for (std::size_t i = c.stored.size(); i < sizeof field; ++i)
             EXPECT_EQ(field[i], '\0') << c.what << " byte " << i;
     }
+    // An absent name: a view without a pointer.
+    char field[13];
+    std::memset(field, 'x', sizeof field);
+    CopyName(field, sizeof field, std::string_view{});
+    EXPECT_EQ(std::string(field, sizeof field), std::string(sizeof field, '\0'));
 }
 
 } // namespace
