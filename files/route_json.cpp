@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -964,7 +965,8 @@ private:
 
     void ChangePoints(const JsonValue* array, RouteKind kind) {
         const bool widening = kind == RK_WIDE_PLUS_POINTS;
-        const int plates = route_.GetRecordCount(RK_TRANSECTS);
+        // A plate past the field's range cannot be referred to.
+        const int plates = std::min(route_.GetRecordCount(RK_TRANSECTS), INT16_MAX + 1);
         for (const JsonValue& element : Elements(array)) {
             PLATE_CHANGE_POINT point{};
             if (element.IsObject()) {
