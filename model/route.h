@@ -603,6 +603,28 @@ public:
     // or damaged section, -10 for an older form that is not converted, -5 without memory.
     int ReadRouteData(ondrava::ByteReader* in, int offset, double tolerance);
 
+    // ---- JSON exchange (files/route_json.cpp) ----
+    //
+    // The route as one JSON document: mode 1 the ".road2" form ("Version" 1, without slope data,
+    // bridges and tunnels), any other mode the program's own form ("Version" 116, every group).
+    // Stations go out as displayed stations with "Dir" ("B" in the repeated zone of a broken chain),
+    // azimuths and angles in radians, cross slopes as fractions; records refer to each other by
+    // name. Names are GBK in the records and UTF-8 in the document, converted one string at a time.
+
+    // The document, pretty-printed (4-space indent, CR LF line ends), UTF-8. `elements` asks for the
+    // line elements ("SectionLine") also in the intersection-point method; the other flags select
+    // the groups. Empty when a number cannot be written (NaN or infinite) or memory runs out.
+    std::string WriteJson(int mode, bool elements, bool transects, bool sideSlopes, bool structures,
+                          bool bridges, bool tunnels) const;
+    // Adds the records of a document (UTF-8 text) to this route, which the caller makes new: broken
+    // chains, alignment and profile always, the other groups as the flags select. "Version" below
+    // 100, absent or not an integer gives version 116. A member of the wrong type counts as missing,
+    // as does a number that does not fit its field. 1; 0 when the text is not JSON, not an object,
+    // or holds an arc whose chord is longer than its diameter (the route then holds what was read
+    // so far and is to be discarded).
+    int ReadJson(std::string_view utf8, bool transects, bool sideSlopes, bool structures, bool bridges,
+                 bool tunnels);
+
     // ---- Text-folder exchange (files/route_text_folder.cpp) ----
     //
     // A route as a folder of six GBK texts, one line a record, fields separated by ','. The texts
