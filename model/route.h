@@ -603,7 +603,7 @@ public:
     // or damaged section, -10 for an older form that is not converted, -5 without memory.
     int ReadRouteData(ondrava::ByteReader* in, int offset, double tolerance);
 
-    // ---- JSON exchange (files/route_json.cpp) ----
+    // ---- JSON exchange (files/route_json.cpp writes, files/route_json_read.cpp reads) ----
     //
     // The route as one JSON document: mode 1 the ".road2" form ("Version" 1, without slope data,
     // bridges and tunnels), any other mode the program's own form ("Version" 116, every group).

@@ -1,0 +1,306 @@
+// The route as a JSON document, read back: round trips of every group, names in GBK, the plate of a
+// change point, and documents that are damaged or hostile.
+
+#include "tests/files/route_json_fixture.h"
+
+namespace {
+
+using namespace ondrava;
+using namespace ondrava::test;
+using namespace ondrava::test::route_json;
+
+TEST(RouteJsonRoundTrip, IntersectionPointsWithEveryGroup) {
+    CRoute route(nullptr);
+    AddMixedJdRoute(route, 0);
+    // A virtual point reads back with radius -1 (checked with the spiral parameters).
+    JD_POINT virtualPoint{};
+    route.GetJd(&virtualPoint, 4, false);
+    ASSERT_LT(double{virtualPoint.Radius}, 0.0);
+    virtualPoint.Radius = -1;
+    route.SetJd(virtualPoint, 4, -1);
+    route.JdToElements(0, 0, -1);
+    AddEveryGroup(route);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::string text = WriteAll(route, mode);
+        CRoute read(nullptr);
+        ASSERT_EQ(ReadAll(read, text), 1);
+        EXPECT_EQ(read.alignmentMethod, 0);
+        ASSERT_EQ(read.GetRecordCount(RK_JDS), route.GetRecordCount(RK_JDS));
+        for (int i = 0; i < route.GetRecordCount(RK_JDS); ++i) {
+            JD_POINT a{}, b{};
+            route.GetJd(&a, i, true);
+            read.GetJd(&b, i, true);
+            EXPECT_EQ(NameOf(a.Name), NameOf(b.Name)) << i;
+            EXPECT_EQ(double{a.Radius}, double{b.Radius}) << i;
+            EXPECT_NEAR(a.SpiralInStartRadius, b.SpiralInStartRadius, 1e-6) << i;
+            EXPECT_NEAR(a.SpiralOutEndRadius, b.SpiralOutEndRadius, 1e-6) << i;
+        }
+        ExpectSameElements(route, read);
+        // Stations come back to the millimetre, floats to float precision.
+        ExpectSameJson(Parse(text), Parse(WriteAll(read, mode)), "", 1e-6);
+    }
+}
+
+TEST(RouteJsonRoundTrip, ElementsWithOffsetAndEnteredAzimuth) {
+    CRoute route(nullptr);
+    route.alignmentMethod = 1;
+    ROAD_ELEMENT first = Element(120, 0, 0);
+    first.N = 3000;
+    first.E = 500;
+    first.Azimuth = 33.5;
+    first.Mile = 2000;
+    first.AzimuthEntered = 1;
+    route.AddRecord(RK_SECTIONS, first);
+    route.AddRecord(RK_SECTIONS, Element(80, 0, 400));
+    route.AddRecord(RK_SECTIONS, Element(150, 400, 400));
+    ROAD_ELEMENT turned = Element(60, -250, 0, 1.5);
+    turned.Azimuth = 100;
+    turned.AzimuthEntered = 1;
+    route.AddRecord(RK_SECTIONS, turned);
+    route.AddRecord(RK_SECTIONS, Element(90, 0, 0, -0.75));
+    route.RecomputeElementStarts(0, 0);
+    AddEveryGroup(route);
+
+    // Also an intersection-point route written as its elements reads back as those elements.
+    CRoute jdRoute(nullptr);
+    AddMixedJdRoute(jdRoute, 0);
+    for (const CRoute* source : {static_cast<const CRoute*>(&route), static_cast<const CRoute*>(&jdRoute)}) {
+        const std::string text = WriteAll(*source, 0, true);
+        CRoute read(nullptr);
+        ASSERT_EQ(ReadAll(read, text), 1);
+        EXPECT_EQ(read.alignmentMethod, 1);
+        EXPECT_EQ(read.GetRecordCount(RK_JDS), 0);
+        if (source == &route) {
+            ExpectSameElements(route, read);
+        } else {
+            // The first element keeps its start azimuth as entered; the others follow on.
+            const std::vector<ROAD_ELEMENT> a = ElementsOf(jdRoute), b = ElementsOf(read);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_NEAR(a[i].Mile, b[i].Mile, 1e-3) << i;
+                EXPECT_NEAR(a[i].N, b[i].N, 1e-6) << i;
+                EXPECT_NEAR(a[i].E, b[i].E, 1e-6) << i;
+                EXPECT_NEAR(AngleGap(a[i].Azimuth, b[i].Azimuth), 0, 1e-9) << i;
+            }
+        }
+        // Element 0 of the points' route had no entered azimuth; it reads back with one.
+        if (source == &route) ExpectSameJson(Parse(text), Parse(WriteAll(read, 0, true)), "", 1e-6);
+    }
+}
+
+TEST(RouteJsonRoundTrip, ReferencesByName) {
+    CRoute route(nullptr);
+    AddGoldenJds(route);
+    AddEveryGroup(route);
+    CRoute read(nullptr);
+    ASSERT_EQ(ReadAll(read, WriteAll(route, 0)), 1);
+
+    SLOPE_DATA data{};
+    read.GetSlopeData(&data, 0, 1);
+    EXPECT_EQ(data.FillTemplate, 0);
+    EXPECT_EQ(data.CutTemplate, 1);
+    EXPECT_EQ(data.Gradient, 1);
+    ASSERT_EQ(read.GetSlopeData(&data, 0, 2), 1);
+    EXPECT_NEAR(data.Mile, 1200, 1e-3);
+
+    BRIDGE_ITEM item{};
+    read.GetBridgeItem(&item, 0, 0);
+    EXPECT_EQ(item.Model, 1);
+    EXPECT_NEAR(item.Mile, 1120, 1e-3);
+    BRIDGE_AXIS axis{};
+    ASSERT_EQ(read.GetBridgeAxis(&axis, 0, 1, 0), 1);
+    EXPECT_EQ(Field(axis.Name), "P1");
+    EXPECT_EQ(read.CurrentBridge(), -1);
+
+    TUNNEL_MILE mile{};
+    read.GetTunnelMile(&mile, 0, 0);
+    EXPECT_EQ(mile.nWaTemplate, 0);
+    EXPECT_EQ(mile.nOneTemplate, 0);
+    EXPECT_EQ(mile.nTwoTemplate, 1);
+    TUNNEL_OFFSET offset{};
+    read.GetTunnelOffset(&offset, 0, 0);
+    EXPECT_EQ(offset.Gradient, 0);
+
+    // The plates' runs of change points are rebuilt.
+    TRANSECT_PLATE plate{};
+    read.GetTransect(&plate, 0);
+    EXPECT_EQ(plate.FirstSuperElePoint, 0);
+    EXPECT_EQ(plate.LastSuperElePoint, 0);
+    EXPECT_EQ(plate.FirstWidePlusPoint, -1);
+    PLATE_CHANGE_POINT point{};
+    read.GetSuperElePoint(&point, 0);
+    EXPECT_EQ(point.Gradient, 1);
+    EXPECT_FLOAT_EQ(point.value, 4);
+
+    // A template of a name the route already has is skipped.
+    ASSERT_EQ(read.ReadJson(WriteAll(route, 0), false, true, false, false, false), 1);
+    EXPECT_EQ(read.GetRecordCount(RK_SIDE_SLOPES), 2);
+}
+
+// ---- Names and indices --------------------------------------------------------------------------
+
+TEST(RouteJsonNames, GbkTrailBackslashesSurviveBothForms) {
+    CRoute route(nullptr);
+    AddGoldenJds(route);
+    TRANSECT_PLATE plate{SS_LEFT, 1, "", 3, 2, 0, 0, -1, -1, -1, -1};
+    SetName(plate.Name, kShallowsGbk);
+    route.AddRecord(RK_TRANSECTS, plate);
+    SIDE_SLOPE slope{"", 1, 0};
+    SetName(slope.Name, kCageGbk);
+    route.AddRecord(RK_SIDE_SLOPES, slope);
+    JD_POINT jd{};
+    route.GetJd(&jd, 1, false);
+    SetName(jd.Name, std::string(kCageGbk) + kShallowsGbk);
+    route.SetJd(jd, 1, -1);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::string text = WriteAll(route, mode);
+        EXPECT_NE(text.find("\"Name\": \"淺灘\""), std::string::npos);
+        EXPECT_NE(text.find("\"Name\": \"籠\""), std::string::npos);
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(text.c_str(), text.size());
+        ASSERT_FALSE(document.HasParseError());
+        CRoute read(nullptr);
+        ASSERT_EQ(ReadAll(read, text), 1);
+        TRANSECT_PLATE readPlate{};
+        read.GetTransect(&readPlate, 0);
+        EXPECT_EQ(Field(readPlate.Name), kShallowsGbk);
+        SIDE_SLOPE readSlope{};
+        read.GetSideSlope(&readSlope, 0);
+        EXPECT_EQ(Field(readSlope.Name), kCageGbk);
+        read.GetJd(&jd, 1, false);
+        EXPECT_EQ(NameOf(jd.Name), std::string(kCageGbk) + kShallowsGbk);
+    }
+}
+
+TEST(RouteJsonNames, LongNamesAreCutOnAWholeCharacter) {
+    // 13 bytes of UTF-8 "路" (3 bytes each) are 2 bytes each in GBK: 7 characters make 14 bytes.
+    const std::string text = R"({"JDLine": {"Jds": [{"Name": "路路路路路路路"}]},
+        "RoadTransect": {"Transects": [{"Name": "abcdefghijklmnop"}]}})";
+    CRoute route(nullptr);
+    ASSERT_EQ(route.ReadJson(text, true, false, false, false, false), 1);
+    JD_POINT jd{};
+    route.GetJd(&jd, 0, false);
+    EXPECT_EQ(NameOf(jd.Name), Utf8ToGbk("路路路路路路"));
+    TRANSECT_PLATE plate{};
+    route.GetTransect(&plate, 0);
+    EXPECT_EQ(Field(plate.Name), "abcdefghijk"); // the field holds 11 bytes and its terminator
+}
+
+TEST(RouteJsonNames, ChangePointPlateByIndexOrName) {
+    const struct {
+        const char* name;
+        const char* section; // the "nSection" member as written, or none
+        const char* plateName;
+        const char* direction;
+        int plate;
+    } cases[] = {
+        {"index in range", R"("nSection": 0,)", "b", "R", 0},
+        {"index 70000, by name", R"("nSection": 70000,)", "b", "R", 1},
+        {"index -1, by name", R"("nSection": -1,)", "b", "R", 1},
+        {"index past the plates, by name", R"("nSection": 3,)", "b", "R", 1},
+        {"index not an integer, by name", R"("nSection": 1.5,)", "b", "R", 1},
+        {"no index, by name", "", "b", "R", 1},
+        {"name on the left", "", "b", "L", 2},
+        {"unknown name", "", "zz", "R", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = FormatC(
+            R"({"RoadTransect": {"Transects": [{"Name": "a"}, {"Name": "b", "Direction": "R"}, {"Name": "b"}],
+                "SuperElePoints": [{%s "Name": "%s", "Direction": "%s", "Slope": 0.03}],
+                "WidePlusPoints": [{%s "Name": "%s", "Direction": "%s", "Wide": 1}]}})",
+            c.section, c.plateName, c.direction, c.section, c.plateName, c.direction);
+        CRoute route(nullptr);
+        ASSERT_EQ(route.ReadJson(text, true, false, false, false, false), 1);
+        PLATE_CHANGE_POINT point{};
+        route.GetSuperElePoint(&point, 0);
+        EXPECT_EQ(point.nSection, c.plate);
+        EXPECT_FLOAT_EQ(point.value, 3);
+        route.GetWidePlusPoint(&point, 0);
+        EXPECT_EQ(point.nSection, c.plate);
+    }
+}
+
+// ---- Damaged and hostile documents --------------------------------------------------------------
+
+TEST(RouteJsonRead, VersionRule) {
+    const struct {
+        const char* text;
+        int version;
+    } cases[] = {
+        {"{}", 116},
+        {R"({"Version": 1})", 116},
+        {R"({"Version": 99})", 116},
+        {R"({"Version": 100})", 100},
+        {R"({"Version": 110})", 110},
+        {R"({"Version": "110"})", 116},
+        {R"({"Version": 110.5})", 116},
+        {R"({"Version": 1e10})", 116},
+    };
+    for (const auto& c : cases) {
+        CRoute route(nullptr);
+        route.SetVersion(94);
+        ASSERT_EQ(route.ReadJson(c.text, true, true, true, true, true), 1) << c.text;
+        EXPECT_EQ(route.Version(), c.version) << c.text;
+    }
+    // Records are stored with the version read.
+    CRoute route(nullptr);
+    ASSERT_EQ(route.ReadJson(R"({"Version": 100, "RoadProfile": {"ProfileDatas": [{"Mile": 5, "H": 7}]}})",
+                             false, false, false, false, false),
+              1);
+    GRADE_POINT point{};
+    route.GetGradePoint(&point, 0);
+    EXPECT_EQ(double{point.Elevation}, 7.0);
+}
+
+TEST(RouteJsonRead, AnyBytes) {
+    std::string deep(100000, '[');
+    const struct {
+        const char* name;
+        std::string text;
+        int result, gradePoints, plates;
+    } cases[] = {
+        {"empty", "", 0, 0, 0},
+        {"not JSON", "Version: 116", 0, 0, 0},
+        {"cut short", R"({"RoadProfile": {"ProfileDatas": [{"Mile": 5})", 0, 0, 0},
+        {"top-level array", "[1, 2]", 0, 0, 0},
+        {"deep nesting", deep, 0, 0, 0},
+        {"deep nesting inside", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}", 1, 0,
+         0},
+        {"group of the wrong type", R"({"RoadProfile": [1, 2], "RoadTransect": {"Transects": {}}})", 1, 0, 0},
+        {"elements of the wrong type give empty records",
+         R"({"RoadProfile": {"ProfileDatas": [3, "x", null, []]}})", 1, 4, 0},
+        {"members of the wrong type are missing",
+         R"({"RoadProfile": {"ProfileDatas": [{"Mile": "1", "H": true, "Radius": {}}]},
+             "RoadTransect": {"Transects": [{"Name": 5, "Wide": 1e300, "Slope": "x", "Direction": 2, "Main": 1}]}})",
+         1, 1, 1},
+        {"huge numbers", R"({"RoadProfile": {"ProfileDatas": [{"Mile": 1e300, "Dir": "B", "H": -1e308}]}})",
+         1, 1, 0},
+        {"surplus members",
+         R"({"RoadProfile": {"ProfileDatas": [{"Mile": 1, "Extra": [1, {"a": 2}]}]}, "More": 1})", 1, 1, 0},
+        {"NaN is no JSON", R"({"RoadProfile": {"ProfileDatas": [{"Mile": NaN}]}})", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoute route(nullptr);
+        EXPECT_EQ(ReadAll(route, c.text), c.result);
+        EXPECT_EQ(route.GetRecordCount(RK_PROFILE_DATAS), c.gradePoints);
+        EXPECT_EQ(route.GetRecordCount(RK_TRANSECTS), c.plates);
+        if (c.plates > 0) {
+            TRANSECT_PLATE plate{};
+            route.GetTransect(&plate, 0);
+            EXPECT_EQ(Field(plate.Name), "");
+            EXPECT_EQ(plate.Wide, 0.0f); // beyond float
+            EXPECT_EQ(plate.Direction, SS_LEFT);
+            EXPECT_EQ(plate.Main, 0);
+        }
+        // What was read can be written again.
+        if (c.result == 1) {
+            EXPECT_FALSE(Parse(WriteAll(route, 0)).HasParseError());
+        }
+    }
+}
+
+} // namespace
