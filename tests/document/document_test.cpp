@@ -9,6 +9,7 @@
 #include "platform/text_utilities.h"
 #include "platform/ui/settings.h"
 #include "tests/document/document_fixture.h"
+#include "tests/support/atomic_file_calls.h"
 #include "tests/support/processes.h"
 
 #include <QLineEdit>
@@ -108,13 +109,6 @@ TEST_F(DocumentTest, OpenCopiesTheFileIntoTheBackupFolder) {
     COndravaPcDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString((folder.Path() / "Road.rod").string())));
     EXPECT_EQ(ReadFileBytes(Backup("Road.162")), good);
-}
-
-int EntriesIn(const std::filesystem::path& folder) {
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
-        ++entries;
-    return entries;
 }
 
 // A backup that cannot be written whole (a full disk, a failed flush or rename) leaves the last good

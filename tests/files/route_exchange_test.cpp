@@ -8,6 +8,7 @@
 #include "model/route_project.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "tests/support/atomic_file_calls.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,23 +35,6 @@ std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-int EntriesIn(const fs::path& folder) {
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
-        ++entries;
-    return entries;
-}
-
-// Installs replacement calls for one test and puts the real ones back.
-class ScopedCalls {
-public:
-    explicit ScopedCalls(AtomicFileCalls calls) : previous_(InstallAtomicFileCalls(std::move(calls))) {}
-    ~ScopedCalls() { InstallAtomicFileCalls(std::move(previous_)); }
-
-private:
-    AtomicFileCalls previous_;
-};
 
 // Calls whose `step` fails from its `nth` use on (1 = the first), with errno `error`.
 AtomicFileCalls FailingFrom(AtomicWriteStep step, int nth, int error = EIO) {
@@ -206,7 +190,7 @@ TEST_F(JsonExport, AFailureKeepsTheOldFileByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         MessageRecorder recorder;
-        ScopedCalls failing(c.calls);
+        ScopedAtomicFileCalls failing(c.calls);
         EXPECT_FALSE(WriteJsonExport(target, c.json));
         EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"不能建立文件"});
         EXPECT_EQ(ReadFile(target), old);
@@ -314,7 +298,7 @@ TEST_F(TextFolderExport, AFailureRemovesWhatTheExportMade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         MessageRecorder messages;
-        ScopedCalls failing(c.calls);
+        ScopedAtomicFileCalls failing(c.calls);
         EXPECT_FALSE(WriteTextFolderExport(target, texts));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能建立文件"});
         EXPECT_FALSE(fs::exists(target));

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "tests/support/atomic_file_calls.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,6 +20,8 @@
 namespace {
 
 using namespace ondrava;
+using ondrava::test::EntriesIn;
+using ondrava::test::ScopedAtomicFileCalls;
 using ondrava::test::TempFolder;
 
 std::span<const unsigned char> AsBytes(const std::string& text) {
@@ -29,23 +32,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-int EntriesIn(const std::filesystem::path& folder) {
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
-        ++entries;
-    return entries;
-}
-
-// Installs replacement calls for one test and puts the real ones back.
-class ScopedCalls {
-public:
-    explicit ScopedCalls(AtomicFileCalls calls) : previous_(InstallAtomicFileCalls(std::move(calls))) {}
-    ~ScopedCalls() { InstallAtomicFileCalls(std::move(previous_)); }
-
-private:
-    AtomicFileCalls previous_;
-};
 
 class AtomicFile : public ::testing::Test {
 protected:
@@ -109,7 +95,7 @@ TEST_F(AtomicFile, CompletesShortWrites) {
         }
         return ::write(fd, data, size > 0 ? 1 : 0);
     };
-    ScopedCalls scoped(slow);
+    ScopedAtomicFileCalls scoped(slow);
     EXPECT_TRUE(WriteFileAtomically(target.string(), AsBytes("twenty bytes of data")).Succeeded());
     EXPECT_EQ(ReadFile(target), "twenty bytes of data");
 }
@@ -147,7 +133,7 @@ TEST_F(AtomicFile, LeavesTheTargetUntouchedWhenAStepFails) {
     folder.WriteFile("data.rod", "old contents");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ScopedCalls scoped(c.calls);
+        ScopedAtomicFileCalls scoped(c.calls);
         const AtomicWriteResult result = WriteFileAtomically(target.string(), AsBytes("new contents"));
         EXPECT_EQ(result.failedStep, c.step);
         EXPECT_EQ(result.error, c.error);
@@ -156,7 +142,7 @@ TEST_F(AtomicFile, LeavesTheTargetUntouchedWhenAStepFails) {
     }
 
     // The folder cannot be flushed: the new file is in place, but the failure is still reported.
-    ScopedCalls scoped({.syncDirectory = fail(EIO)});
+    ScopedAtomicFileCalls scoped({.syncDirectory = fail(EIO)});
     const AtomicWriteResult result = WriteFileAtomically(target.string(), AsBytes("new contents"));
     EXPECT_EQ(result.failedStep, AtomicWriteStep::kSyncDirectory);
     EXPECT_EQ(ReadFile(target), "new contents");
@@ -256,7 +242,9 @@ TEST_F(AtomicFile, OnlyTemporariesOfEndedProcessesAreRemoved) {
             EXPECT_EQ(std::filesystem::exists(files / row.name), !row.removed) << row.name;
         EXPECT_TRUE(std::filesystem::is_directory(files / (".data.rod.tmp-" + ended + "-7")));
         EXPECT_TRUE(std::filesystem::is_symlink(files / (".data.rod.tmp-" + ended + "-8")));
-        if (canChown) EXPECT_TRUE(std::filesystem::exists(files / foreign));
+        if (canChown) {
+            EXPECT_TRUE(std::filesystem::exists(files / foreign));
+        }
         EXPECT_EQ(ReadFile(files / "data.rod"), "data");
         EXPECT_EQ(RemoveAbandonedTemporaries(path), 0);
     }
