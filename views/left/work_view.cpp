@@ -153,6 +153,7 @@ void CWorkView::RegisterCommands() {
     OnCommand(ondrava::kIdShowResults, [this] { OnShowResults(); });
     OnCommand(ondrava::kIdAddRoute, [this] { OnAddRoute(); });
     OnCommand(ondrava::kIdDeleteRoute, [this] { OnDeleteRoute(); });
+    OnCommand(ondrava::kIdDataExchange, [this] { OnDataExchange(); });
     OnCommand(ondrava::kIdAddItem, [this] { OnAddItem(); });
     OnCommand(ondrava::kIdDeleteItem, [this] { OnDeleteItem(); });
     OnCommand(ondrava::kIdRenameItem, [this] { OnRenameItem(); });
@@ -170,8 +171,8 @@ void CWorkView::RegisterCommands() {
         const int parent = GetParentGroup();
         ui.Enable(Editable() && parent < DK_INPUT_ROOT && parent != DK_TUNNEL_POINTS && m_bResultTree == 0);
     });
-    // The route exchange dialog is not part of this program yet.
-    OnUpdateCommand(ondrava::kIdDataExchange, [](CCmdUI& ui) { ui.Enable(false); });
+    // A read-only document may still export; the dialog refuses its imports.
+    OnUpdateCommand(ondrava::kIdDataExchange, [this](CCmdUI& ui) { ui.Enable(Doc() != nullptr); });
 }
 
 void CWorkView::UpdateToolBarStates() {

@@ -87,6 +87,8 @@ public:
 
     void OnAddRoute();
     void OnDeleteRoute();
+    // Runs the route exchange dialog; a route it imported joins the combo as the current route.
+    void OnDataExchange();
     void OnAddItem();
     void OnDeleteItem();
     // Starts the label edit of the selected side-slope template.

@@ -6,8 +6,10 @@
 #include "document/ondrava_pc_doc.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
+#include "files/ui/route_emport_dlg.h"
 #include "model/route.h"
 #include "model/route_project.h"
+#include "platform/docview/modal_dialog.h"
 #include "platform/message_sink.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "views/left/work_view.h"
@@ -81,6 +83,19 @@ void CWorkView::OnDeleteRoute() {
     doc->m_nLocateMode = 0;
     OnInitialUpdate();
     doc->UpdateAllViews(this, 1);
+}
+
+void CWorkView::OnDataExchange() {
+    COndravaPcDoc* doc = Doc();
+    if (doc == nullptr) return;
+    CRouteProject& project = doc->m_project;
+    CRouteEmportDlg dialog(&project, doc->m_bEditable == 0, [doc] { doc->SetModifiedFlag(); }, this);
+    if (ondrava::RunModalDialog(dialog) != QDialog::Accepted) return;
+    // Only an import closes the dialog with OK: its route is the project's current one.
+    if (const CRoute* route = project.GetCurrentRoute())
+        m_routeCombo->addItem(AnsiFieldToQString(route->name, sizeof route->name), project.currentRoute);
+    RebuildTrees();
+    doc->UpdateAllViews(nullptr, 0);
 }
 
 // ---- Objects of the route ----

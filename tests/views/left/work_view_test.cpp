@@ -2,6 +2,7 @@
 // renaming, the context menu and the command states.
 
 #include "drawing/graph_generator.h"
+#include "files/ui/route_emport_dlg.h"
 #include "tests/views/left/work_view_fixture.h"
 
 #include <QAbstractItemDelegate>
@@ -9,7 +10,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -314,6 +317,37 @@ TEST_F(WorkViewTest, AddedRoutesTakeTheNextFreeNameAndBecomeCurrent) {
     EXPECT_EQ(view.RouteCombo()->currentText().toStdString(), "Road04");
 }
 
+// The exchange dialog's import adds the route to the combo as the current one and shows its trees;
+// a read-only document refuses it before a file is asked for.
+TEST_F(WorkViewTest, DataExchangeImportsARouteAsTheCurrentOne) {
+    AddBridge("B9", 100, 20);
+    const std::filesystem::path file = folder.Path() / "R1.json";
+    std::ofstream(file, std::ios::binary) << Route().WriteJson(0, false, true, true, true, true, true);
+    runDialog = [](QDialog& dialog) {
+        static_cast<CRouteEmportDlg&>(dialog).ImportButton()->click();
+        return dialog.result();
+    };
+    fileAnswers.push_back(QString::fromStdString(file.string()));
+    view.OnDataExchange();
+    EXPECT_EQ(messages.Texts().back(), "路线数据导入成功.\n" + file.string());
+    EXPECT_EQ(ComboTexts(view.RouteCombo()), (std::vector<std::string>{"Road01", "R1"}));
+    EXPECT_EQ(view.RouteCombo()->currentText().toStdString(), "R1");
+    EXPECT_EQ(doc.m_project.currentRoute, 1);
+    EXPECT_EQ(Item({"桥梁"})->child(0)->text(0).toStdString(), "B9");
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(false);
+    doc.m_bEditable = 0;
+    fileRequests.clear();
+    fileAnswers.push_back(QString::fromStdString((folder.Path() / "R2.json").string()));
+    view.OnDataExchange();
+    EXPECT_EQ(messages.Texts().back(), "设计文件只读。\n不能导入文件.");
+    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_EQ(doc.m_project.GetRouteCount(), 2);
+    EXPECT_EQ(view.RouteCombo()->count(), 2);
+    EXPECT_FALSE(doc.IsModified());
+}
+
 TEST_F(WorkViewTest, DeletingRoutes) {
     // No (the default) keeps the route.
     view.OnDeleteRoute();
@@ -557,7 +591,7 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
     }
     EXPECT_TRUE(state(ondrava::kIdAddRoute));
     EXPECT_TRUE(state(ondrava::kIdDeleteRoute));
-    EXPECT_FALSE(state(ondrava::kIdDataExchange));
+    EXPECT_TRUE(state(ondrava::kIdDataExchange));
 
     // With the result tree shown the item commands are off; read-only, everything is.
     Select({"桥梁", "B0"});
@@ -569,6 +603,7 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
     for (int id : {ondrava::kIdAddRoute, ondrava::kIdDeleteRoute, ondrava::kIdAddItem,
                    ondrava::kIdDeleteItem})
         EXPECT_FALSE(state(id)) << id;
+    EXPECT_TRUE(state(ondrava::kIdDataExchange)) << "exports stay open to a read-only document";
 
     // The toolbar: its buttons in order, their states applied.
     std::vector<int> ids;
@@ -577,7 +612,7 @@ TEST_F(WorkViewTest, CommandStatesFollowTheSelectionAndTheEditableFlag) {
     EXPECT_EQ(ids, (std::vector<int>{32771, 32772, 0, 32777, 32778, 32865, 32866, 32957}));
     view.UpdateToolBarStates();
     EXPECT_FALSE(view.ToolBarAction(ondrava::kIdAddRoute)->isEnabled());
-    EXPECT_FALSE(view.ToolBarAction(ondrava::kIdDataExchange)->isEnabled());
+    EXPECT_TRUE(view.ToolBarAction(ondrava::kIdDataExchange)->isEnabled());
     EXPECT_TRUE(view.ToolBarAction(ondrava::kIdShowDataInput)->isChecked());
 }
 
