@@ -162,7 +162,7 @@ void CMainFrame::CreateMenus() {
     router_->WatchMenu(file);
     addMenu("视图(&V)", {kIdViewDataAndGraphics, kIdHideGraphics, kIdHideData});
     addMenu("工具(&T)", {kIdQueryRoute, kIdCalculator, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
-                         kIdTextDataImport, kIdGaussProjection, kIdTransformParameters, 0, kIdAcadLabels, 0,
+                         kIdTextDataImport, kIdDataExchange, kIdGaussProjection, kIdTransformParameters, 0, kIdAcadLabels, 0,
                          kIdCloudData});
     addMenu("帮助(&H)", {kIdHelp, kIdManual, kIdWebsite, 0, kIdCloudLogin, 0, kIdCheckUpdate, 0, kIdAppAbout});
 }

@@ -23,6 +23,7 @@ inline constexpr CommandText kDocumentCommands[] = {
     {kIdOvateCurve, "普通曲线分解(&O)"},
     {kIdSwitchbackCurve, "回头曲线分解(&E)"},
     {kIdTextDataImport, "文本数据转换(&I)"},
+    {kIdDataExchange, "数据转换(&N)"}, // the road-design view's: enabled while its tab is shown
     {kIdGaussProjection, "高斯坐标计算(&G)"},
     {kIdTransformParameters, "坐标转换参数计算(&A)"},
     {kIdCloudLogin, "登录 Ondrava(&L)"},

@@ -58,6 +58,10 @@ TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
         if (!action->isSeparator()) fileMenu.push_back(action->data().toInt());
     for (int recent : {57616, 57617, 57618, 57619, 57606, 57665})
         EXPECT_NE(std::find(fileMenu.begin(), fileMenu.end(), recent), fileMenu.end()) << recent;
+    std::vector<int> toolsMenu;
+    for (QAction* action : frame->menuBar()->actions().at(2)->menu()->actions())
+        if (!action->isSeparator()) toolsMenu.push_back(action->data().toInt());
+    EXPECT_NE(std::find(toolsMenu.begin(), toolsMenu.end(), ondrava::kIdDataExchange), toolsMenu.end());
 
     // The drawing view's cursor read-out goes to panes 1 and 2.
     ASSERT_NE(frame->StatusPane(1), nullptr);
@@ -134,11 +138,13 @@ TEST_F(MainFrameTest, LeftViewsAreFoundByTabAndTheirRowsHideByTab) {
         frame->HideLeftRow(tab);
     EXPECT_EQ(left->GetRowCount(), 1);
     EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(2));
+    EXPECT_FALSE(State(ondrava::kIdDataExchange).Enabled()) << "the road-design view's command";
 
     frame->ShowAllLeftRows();
     for (int tab : {3, 2, 1})
         frame->HideLeftRow(tab);
     EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(0));
+    EXPECT_TRUE(State(ondrava::kIdDataExchange).Enabled());
 }
 
 // A file that does not open leaves the window as a new project shows it, whatever was shown before:
