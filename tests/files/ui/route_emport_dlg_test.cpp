@@ -1,6 +1,6 @@
 // The route exchange dialog: its content boxes for each format and route, each form exported and
-// imported into a fresh project, a second text-folder export into one folder, and a read-only
-// project refusing an import.
+// imported into a fresh project, a second text-folder export into one folder, and the imports that
+// are refused.
 
 #include "files/ui/route_emport_dlg.h"
 
@@ -212,22 +212,42 @@ TEST(RouteEmportDlg, SecondTextFolderExportIntoOneFolderIsRefused) {
     EXPECT_EQ(fs::file_size(target / "线路参数.txt"), 0u);
 }
 
-TEST(RouteEmportDlg, ReadOnlyProjectRefusesTheImport) {
+// Imports that are refused leave the project as it was: no route, no modification, the dialog open.
+TEST(RouteEmportDlg, RefusedImportsLeaveTheProjectAsItWas) {
     TempFolder folder;
     CRouteProject source;
     AddRoute(source, "R1");
     Export(source, 0, folder.Path());
-
-    CRouteProject project;
-    AddRoute(project, "R0");
-    MessageRecorder messages;
-    ScriptedFileDialog files(Q(folder.Path() / "R1.json"));
-    CRouteEmportDlg dialog(&project, true, [] { ADD_FAILURE() << "marked modified"; });
-    dialog.ImportButton()->click();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"设计文件只读。\n不能导入文件."});
-    EXPECT_TRUE(files.requests.empty());
-    EXPECT_EQ(project.GetRouteCount(), 1);
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    const std::string r1 = (folder.Path() / "R1.json").string();
+    const std::string broken = folder.WriteFile("R2.json", "{\"JDLine\": [");
+    struct Row {
+        const char* name;
+        bool readOnly;
+        const char* existing; // the project's route
+        std::string path;     // the file chosen, empty: cancelled
+        std::vector<std::string> messages;
+        std::size_t fileQuestions;
+    };
+    const Row rows[] = {
+        {"read-only: refused before a file is asked for", true, "R0", r1, {"设计文件只读。\n不能导入文件."}, 0},
+        {"a route of that name exists", false, "R1", r1, {"路线已经存在。"}, 1},
+        {"not JSON", false, "R0", broken, {"文件格式错误."}, 1},
+        {"cancelled", false, "R0", "", {}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CRouteProject project;
+        AddRoute(project, row.existing);
+        MessageRecorder messages;
+        ScriptedFileDialog files(QString::fromStdString(row.path));
+        CRouteEmportDlg dialog(&project, row.readOnly, [] { ADD_FAILURE() << "marked modified"; });
+        dialog.ImportButton()->click();
+        EXPECT_EQ(messages.Texts(), row.messages);
+        EXPECT_EQ(files.requests.size(), row.fileQuestions);
+        EXPECT_EQ(project.GetRouteCount(), 1);
+        EXPECT_EQ(project.currentRoute, 0);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
 }
 
 } // namespace
