@@ -16,10 +16,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 using ondrava::ExchangeContents;
 using ondrava::RouteExchangeFormat;
