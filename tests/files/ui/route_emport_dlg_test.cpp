@@ -1,6 +1,6 @@
 // The route exchange dialog: its content boxes for each format and route, each form exported and
-// imported into a fresh project, a second text-folder export into one folder, and the imports that
-// are refused.
+// imported into a fresh project, a second text-folder export into one folder, the imports that are
+// refused, and the dialog used from the keyboard.
 
 #include "files/ui/route_emport_dlg.h"
 
@@ -11,13 +11,16 @@
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_folder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -251,3 +254,36 @@ TEST(RouteEmportDlg, RefusedImportsLeaveTheProjectAsItWas) {
 }
 
 } // namespace
+
+// Used from the keyboard as a surveyor does: the format chosen with the arrow keys, the export
+// button reached with Tab and pressed with Enter, and a folder that cannot hold the file. The failure
+// is told once and nothing is reported as exported.
+TEST(RouteEmportDlg, KeyboardExportIntoAFolderThatCannotHoldTheFile) {
+    TempFolder folder;
+    CRouteProject project;
+    AddRoute(project, "R1");
+    CRouteEmportDlg dialog(&project, false, {}, nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* format = dialog.findChild<QComboBox*>();
+    ASSERT_NE(format, nullptr);
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_Down); // the .road2 form
+    EXPECT_EQ(format->currentIndex(), 1);
+    QWidget* focused = format;
+    for (int tabs = 0; tabs < 12 && focused != dialog.ExportButton(); ++tabs) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+    }
+    ASSERT_EQ(focused, dialog.ExportButton()) << "Tab reaches the export button";
+    if (const char* shots = std::getenv("ONDRAVA_SCREENSHOTS"))
+        dialog.grab().save(QString::fromUtf8(shots) + "/route_exchange_keyboard.png");
+
+    MessageRecorder messages;
+    ScriptedFileDialog chosen(Q(folder.Path() / "no such folder"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能建立文件"});
+    EXPECT_FALSE(fs::exists(folder.Path() / "no such folder"));
+    EXPECT_TRUE(dialog.isVisible());
+}
