@@ -86,6 +86,7 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     });
     OnCommand(ondrava::kIdProjectPassword, [this] { OnProjectPassword(); });
     OnCommand(ondrava::kIdAcadLabels, [this] { OnAcadLabels(); });
+    OnCommand(ondrava::kIdTextDataImport, [this] { OnTextDataImport(); });
     OnCommand(ondrava::kIdHelp, [this] { OnHelp(); });
     OnCommand(ondrava::kIdManual, [this] { OnManual(); });
     OnCommand(ondrava::kIdWebsite, [this] { OnWebsite(); });

@@ -80,6 +80,7 @@ public:
 
     void OnProjectPassword(); // kIdProjectPassword
     void OnAcadLabels();      // kIdAcadLabels
+    void OnTextDataImport();  // kIdTextDataImport
     void OnHelp();            // kIdHelp
     void OnManual();          // kIdManual
     void OnWebsite();         // kIdWebsite

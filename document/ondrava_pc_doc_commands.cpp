@@ -9,12 +9,14 @@
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "drawing/ui/modify_view.h"
+#include "files/ui/data_import_dlg.h"
 #include "model/route.h"
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 #include "platform/docview/file_dialog.h"
 #include "platform/docview/main_window.h"
+#include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
 
 #include <QFile>
@@ -180,6 +182,12 @@ void COndravaPcDoc::OnProjectPassword() {
     std::memset(field, 0, CRouteProject::kPasswordBytes + 1);
     std::memcpy(field, text.data(), text.size());
     SetModifiedFlag(true);
+}
+
+void COndravaPcDoc::OnTextDataImport() {
+    // The dialog writes the record files itself; the project lends it the current route, if any.
+    CDataImportDlg dialog(0, &m_project, {}, ondrava::MainWindow());
+    ondrava::RunModalDialog(dialog);
 }
 
 void COndravaPcDoc::OnHelp() {

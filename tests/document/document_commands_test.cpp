@@ -1,4 +1,4 @@
-// The document's commands: help, manual and web page, the locate request on the drawing view, and the
+// The document's commands: help, manual and web page, the text data import, the locate request on the drawing view, and the
 // chainage labelling in a CAD program.
 
 #include "document/acad_chainage_labels.h"
@@ -8,13 +8,16 @@
 #include "drawing/acad_link.h"
 #include "drawing/ui/graph_host.h"
 #include "drawing/ui/modify_view.h"
+#include "files/ui/data_import_dlg.h"
 #include "platform/text_utilities.h"
 #include "platform/docview/main_window.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QStandardItemModel>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +41,33 @@ TEST_F(CommandsTest, HelpManualAndWebPageGoToTheDesktop) {
     EXPECT_EQ(shellRequests[2].kind, ShellRequest::OpenUrl);
     EXPECT_EQ(shellRequests[2].target, "https://ondrava.example/");
     EXPECT_TRUE(doc.m_strProgramDir.endsWith("/"));
+}
+
+// The text data import runs the full conversion, on the project's current route when there is one.
+TEST_F(CommandsTest, TextDataImportRunsTheConversionOnTheCurrentRoute) {
+    for (const bool withRoute : {true, false}) {
+        SCOPED_TRACE(withRoute);
+        COndravaPcDoc doc;
+        if (withRoute) {
+            ASSERT_TRUE(doc.OnNewDocument());
+        }
+        int mode = -1;
+        bool inverseOffered = false;
+        runDialog = [&](QDialog& dialog) {
+            auto* import = dynamic_cast<CDataImportDlg*>(&dialog);
+            if (import != nullptr) {
+                mode = import->Mode();
+                auto* methods = qobject_cast<QStandardItemModel*>(import->MethodCombo()->model());
+                inverseOffered = methods->item(2)->isEnabled();
+            }
+            dialog.reject();
+            return dialog.result();
+        };
+        ASSERT_TRUE(doc.OnCmdMsg(kIdTextDataImport));
+        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(inverseOffered, withRoute);
+        EXPECT_FALSE(doc.IsModified());
+    }
 }
 
 // ---- Locate ----

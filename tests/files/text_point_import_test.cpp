@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
+#include "tests/files/straight_project_fixture.h"
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -35,22 +36,6 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // "点" in GBK.
 const std::string kPointGbk = "\xB5\xE3";
-
-// Route "R1" due north from (0, 0), chainage 0 to 1000, grade 100 at 0 rising to 110 at 1000; the
-// project's current route.
-struct StraightProject {
-    CRouteProject project;
-    CRoute* route;
-
-    StraightProject() {
-        route = new CRoute("R1", &project);
-        project.Routes().InsertAt(-1, route);
-        AddStraightRoute(*route, 1000);
-        AddGradePoint(*route, 0, 100);
-        AddGradePoint(*route, 1000, 110);
-        project.currentRoute = 0;
-    }
-};
 
 PointImportSettings Settings(PointFileFormat format, char separator = ',',
                              ChainageMethod method = ChainageMethod::None) {

@@ -6,9 +6,9 @@
 
 #include "model/route.h"
 #include "model/route_project.h"
-#include "platform/docview/file_dialog.h"
 #include "tests/files/route_json_fixture.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/scripted_file_dialog.h"
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>
@@ -31,21 +31,6 @@ using namespace ondrava;
 using namespace ondrava::test;
 using namespace ondrava::test::route_json;
 namespace fs = std::filesystem;
-
-// Answers every file or folder question with `path` (empty: cancelled) and keeps the requests.
-class ScriptedFileDialog {
-public:
-    explicit ScriptedFileDialog(QString path)
-        : previous_(InstallFileDialogHandler([this, path](const FileDialogRequest& request) {
-              requests.push_back(request);
-              return path;
-          })) {}
-    ~ScriptedFileDialog() { InstallFileDialogHandler(previous_); }
-    std::vector<FileDialogRequest> requests;
-
-private:
-    FileDialogHandler previous_;
-};
 
 // A project whose current route "R1" holds intersection points and a record of every group, or
 // (elements) line elements with the same groups.
