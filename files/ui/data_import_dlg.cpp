@@ -203,6 +203,12 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
     sectionChoices->setVisible(m_mode == 0);
     sectionBox->setVisible(m_mode == 0);
     tunnel->setVisible(m_mode == 0);
+    // Tab follows the layout, row by row.
+    QWidget* const order[] = {m_path,      m_browse,   m_format,    m_separator,     m_startLine,     m_output,
+                              m_method,    m_interval, m_tolerance, m_columns,       m_sections,      m_sectionName,
+                              m_renameSection, m_deleteSection, m_points, m_tunnelLayer, m_thickness, m_read,
+                              m_save,      m_deleteRows, cancel};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     m_read->setDefault(true);
     m_save->setEnabled(false);
     m_deleteRows->setEnabled(false);
