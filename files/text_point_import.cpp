@@ -213,7 +213,13 @@ private:
     void Place(double chainage, const SectionPoint& point, const std::vector<std::string>& row) {
         int index = Find(chainage);
         if (index < 0) index = Add(chainage, row);
-        import_.sections[index].points.push_back(point);
+        PointSection& section = import_.sections[index];
+        // A section a header made holds only its centre entry, without an elevation: the first row
+        // gives it.
+        if (settings_.format == PointFileFormat::OffsetHeightDifference && section.points.size() == 1 &&
+            section.points[0].row < 0)
+            section.points[0].z = Number(row, kRemark);
+        section.points.push_back(point);
         currentSection_ = index;
     }
 

@@ -208,6 +208,12 @@ TEST(TextPointImport, HeightDifferencesStartWithTheCentreEntry) {
     EXPECT_NEAR(points[0].z, 200, 1e-12);
     EXPECT_NEAR(points[1].z, 199.5, 1e-12);
     EXPECT_NEAR(points[2].z, 200.25, 1e-12);
+
+    // A header makes the section before any row: its centre entry takes the first row's centre
+    // elevation, not 0.
+    const PointImport headed = ReadPointText("~K0+100\nP1,,-5,-0.5,200\nP2,,5,0.25,200\n", settings, straight.route);
+    ExpectSections(headed, {{100, {"", "P1", "P2"}}}, "after a header");
+    EXPECT_NEAR(headed.sections[0].points[0].z, 200, 1e-12);
 }
 
 TEST(TextPointImport, SectionsFromTheInverseComputation) {
