@@ -51,6 +51,15 @@ std::string SectionName(double chainage) {
     return CutGbk(FormatC("%4.3f", chainage), kSectionNameBytes);
 }
 
+// The line without its blanks at either end, but for `kept`: a separator that is a blank still ends
+// a field there, so an empty first field keeps its column.
+std::string_view TrimBlanksKeeping(std::string_view text, char kept) {
+    auto trimmed = [kept](char c) { return c != kept && c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; };
+    while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 double ParseStation(const CRoute* route, std::string_view text) {
     return route != nullptr ? route->ParseChainage(text) : ParseDoubleC(text);
 }
@@ -307,7 +316,8 @@ PointImport ReadPointText(std::string_view gbk, const PointImportSettings& setti
             grouper.Header(TrimBlanksC(line.substr(1)));
             continue;
         }
-        const std::vector<std::string> fields = SplitPointLine(line, settings.separator);
+        const std::vector<std::string> fields =
+            SplitPointLine(settings.separator == '\t' ? TrimBlanksKeeping(raw, '\t') : line, settings.separator);
         std::vector<std::string> row(fieldCount);
         for (std::size_t f = 0; f < fieldCount; ++f) {
             const int column = settings.columns[f];

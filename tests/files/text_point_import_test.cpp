@@ -78,6 +78,8 @@ TEST(TextPointImport, LinesBecomeFieldsByColumn) {
          {{"P1", "400.25", "300.5", "12", "A"}}},
         {"semicolon", "P1;1;2;3\n", ';', 1, {1, 2, 3, 4, 5}, {{"P1", "1", "2", "3", ""}}},
         {"tab, fields trimmed", "P1\t 1 \t2\t3\n", '\t', 1, {1, 2, 3, 4, 5}, {{"P1", "1", "2", "3", ""}}},
+        {"tab, an empty first field keeps its column", "\t1\t2\t3\t\n\t\t\n", '\t', 1, {1, 2, 3, 4, 5},
+         {{"", "1", "2", "3", ""}}},
         {"a double blank is an empty field", "P1  2 3\n", ' ', 1, {1, 2, 3, 4, 5}, {{"P1", "", "2", "3", ""}}},
         {"start line 3 skips two lines", "name,x\nunit,m\nP1,1\r\nP2,2\r\n", ',', 3, {1, 2},
          {{"P1", "1"}, {"P2", "2"}}},
