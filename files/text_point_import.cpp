@@ -163,8 +163,13 @@ public:
                 break;
             point.chainage = c;
             point.offset = offset;
-            if (currentSection_ >= 0 &&
-                std::fabs(c - import_.sections[currentSection_].chainage) <= std::fabs(settings_.tolerance)) {
+            // The current section when the point lies within the tolerance of it, else one already
+            // at the point's chainage.
+            int joined = currentSection_;
+            if (joined < 0 || !(std::fabs(c - import_.sections[joined].chainage) <= std::fabs(settings_.tolerance)))
+                joined = Find(c);
+            if (joined >= 0) {
+                currentSection_ = joined;
                 PointSection& section = import_.sections[currentSection_];
                 section.points.push_back(point);
                 // The running mean of the points' chainages, with the name that shows it.

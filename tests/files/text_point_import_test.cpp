@@ -239,6 +239,8 @@ TEST(TextPointImport, SectionsFromTheInverseComputation) {
         {"points gather into their mean", ChainageMethod::InverseAuto, 20,
          "A,100.2,1,0\nB,99.6,-1,0\nC,100.5,2,0\nD,103,0,0\nE,1500,0,0\n", {{100.1, {"A", "B", "C"}}, {103, {"D"}}},
          {4}},
+        {"a point back at an earlier section joins it", ChainageMethod::InverseAuto, 20,
+         "A,100,1,0\nB,200,0,0\nC,100.0004,0,0\n", {{100.0002, {"A", "C"}}, {200, {"B"}}}, {}},
     };
     for (const auto& c : cases) {
         PointImportSettings settings = Settings(PointFileFormat::Xyz, ',', c.method);
