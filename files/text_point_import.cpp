@@ -51,6 +51,15 @@ std::string SectionName(double chainage) {
     return CutGbk(FormatC("%4.3f", chainage), kSectionNameBytes);
 }
 
+// The line without its blanks at either end, but for `kept`: a separator that is a blank still ends
+// a field there, so an empty first field keeps its column.
+std::string_view TrimBlanksKeeping(std::string_view text, char kept) {
+    auto trimmed = [kept](char c) { return c != kept && c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; };
+    while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 double ParseStation(const CRoute* route, std::string_view text) {
     return route != nullptr ? route->ParseChainage(text) : ParseDoubleC(text);
 }
@@ -154,8 +163,13 @@ public:
                 break;
             point.chainage = c;
             point.offset = offset;
-            if (currentSection_ >= 0 &&
-                std::fabs(c - import_.sections[currentSection_].chainage) <= std::fabs(settings_.tolerance)) {
+            // The current section when the point lies within the tolerance of it, else one already
+            // at the point's chainage.
+            int joined = currentSection_;
+            if (joined < 0 || !(std::fabs(c - import_.sections[joined].chainage) <= std::fabs(settings_.tolerance)))
+                joined = Find(c);
+            if (joined >= 0) {
+                currentSection_ = joined;
                 PointSection& section = import_.sections[currentSection_];
                 section.points.push_back(point);
                 // The running mean of the points' chainages, with the name that shows it.
@@ -213,7 +227,13 @@ private:
     void Place(double chainage, const SectionPoint& point, const std::vector<std::string>& row) {
         int index = Find(chainage);
         if (index < 0) index = Add(chainage, row);
-        import_.sections[index].points.push_back(point);
+        PointSection& section = import_.sections[index];
+        // A section a header made holds only its centre entry, without an elevation: the first row
+        // gives it.
+        if (settings_.format == PointFileFormat::OffsetHeightDifference && section.points.size() == 1 &&
+            section.points[0].row < 0)
+            section.points[0].z = Number(row, kRemark);
+        section.points.push_back(point);
         currentSection_ = index;
     }
 
@@ -301,7 +321,8 @@ PointImport ReadPointText(std::string_view gbk, const PointImportSettings& setti
             grouper.Header(TrimBlanksC(line.substr(1)));
             continue;
         }
-        const std::vector<std::string> fields = SplitPointLine(line, settings.separator);
+        const std::vector<std::string> fields =
+            SplitPointLine(settings.separator == '\t' ? TrimBlanksKeeping(raw, '\t') : line, settings.separator);
         std::vector<std::string> row(fieldCount);
         for (std::size_t f = 0; f < fieldCount; ++f) {
             const int column = settings.columns[f];
