@@ -440,6 +440,36 @@ TEST(TextPointImport, SectionFilesReadBack) {
     }
 }
 
+// A section renamed to a station is written at that station, in both section files; a name that is
+// no station keeps the chainage the section was grouped at.
+TEST(TextPointImport, RenamedSectionsAreWrittenAtTheirStation) {
+    TempFolder folder;
+    StraightProject straight;
+    const PointImportSettings settings = Settings(PointFileFormat::Xyz, ',', ChainageMethod::InverseStakes);
+    PointImport import = ReadPointText("A,120.2,4,99\nB,240,0,97\n", settings, straight.route);
+    ASSERT_EQ(import.sections.size(), 2u);
+    ASSERT_TRUE(RenamePointSection(&import, 0, "K0+125"));
+    ASSERT_TRUE(RenamePointSection(&import, 1, "right side"));
+
+    const std::string sdPath = (folder.Path() / "s.sd").string();
+    ASSERT_TRUE(SaveImportedPoints(PointSaveKind::Sections, import, settings, &straight.project, sdPath).written);
+    CSectionFile sections;
+    ASSERT_GE(sections.Load(sdPath.c_str(), true), 0);
+    ASSERT_EQ(sections.ParseRecords(), 2);
+    EXPECT_NEAR(sections.Sections()[0].chainage, 125, 1e-9);
+    EXPECT_NEAR(sections.Sections()[0].points.at(0).chainageDifference, -4.8, 1e-9);
+    EXPECT_NEAR(sections.Sections()[0].points.at(0).designElevation, 101.25, 1e-4);
+    EXPECT_NEAR(sections.Sections()[1].chainage, 240, 1e-9);
+
+    const std::string tdPath = (folder.Path() / "t.td").string();
+    ASSERT_TRUE(SaveImportedPoints(PointSaveKind::TunnelSections, import, settings, &straight.project, tdPath).written);
+    CTunnelSectionFile tunnel;
+    ASSERT_GE(tunnel.Load(tdPath.c_str(), true), 0);
+    ASSERT_EQ(tunnel.ParseRecords(), 2);
+    EXPECT_NEAR(tunnel.Sections()[0].chainage, 125, 1e-9);
+    EXPECT_STREQ(tunnel.Sections()[0].name, "K0+125");
+}
+
 TEST(TextPointImport, InverseFilesReadBack) {
     TempFolder folder;
     StraightProject straight;
