@@ -33,6 +33,7 @@
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/view.h"
 #include "platform/ui/grid_ctrl.h"
+#include "views/row_commands.h"
 
 #include <QColor>
 #include <QString>
@@ -168,6 +169,24 @@ public:
     int CanEditSelection(bool singleRow) const;
     // Some cell of the selection has text.
     int HasSelectedText() const;
+    // The sub-list the page's records live in (the side, the template or model); -1 for none.
+    int PageSubList(int kind) const;
+    // The row shows a record: a data row with a record index that is not the blank last row (on the
+    // measured sections a point row, from row 2).
+    bool ShowsRecord(int row) const;
+
+    // ---- Row commands (row_commands.cpp) ----
+    // Insert a row before the selected one (32773), delete the selected rows after asking (32774),
+    // move the focused row up or down (32787, 32788).
+    void OnInsertRow();
+    void OnDeleteRows();
+    void OnMoveRow(int step);
+    // Swaps the row with row + step (clamped to row 1) in the grid and in the model, and writes both
+    // rows back; 1 when done, 0 (nothing changed) unless both rows show records of a page that moves
+    // them.
+    int MoveGridRow(int row, int step);
+    // What the enabling rule of the grid's commands (views/row_commands.h) looks at, for `command`.
+    ondrava::RowCommandState CommandState(int command) const;
 
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
     // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers
@@ -374,6 +393,10 @@ private:
     // ---- Construction (ondrava_pc_view.cpp) ----
     void CreateToolBar();
     void RegisterCommands();
+    // The enabling rule's update handlers and the row commands' handlers (row_commands.cpp).
+    void RegisterRowCommands();
+    // The row a move takes: the focused one, else a one-row selection's; -1 for none.
+    int MoveRow() const;
 
     // ---- Row factory and grid plumbing (ondrava_pc_view.cpp) ----
     // Gives the new row its cells' kinds for the page, through its family's ApplyXxxRowCells.
