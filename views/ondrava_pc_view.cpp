@@ -8,6 +8,7 @@
 #include "views/cell_input.h"
 #include "views/grid_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QPainter>
@@ -75,6 +76,9 @@ COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidg
             [this](int row, int col, const QPoint& pos) { OnRightClick(row, col, pos); });
     setFocusPolicy(Qt::StrongFocus);
     RegisterCommands();
+    // The toolbar follows the commands' states whenever the event loop falls idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &COndravaPcView::UpdateToolBarStates);
     if (document != nullptr) document->AddView(this);
 }
 

@@ -187,6 +187,8 @@ public:
     int MoveGridRow(int row, int step);
     // What the enabling rule of the grid's commands (views/row_commands.h) looks at, for `command`.
     ondrava::RowCommandState CommandState(int command) const;
+    // The data toolbar's buttons follow their commands' states (when the event loop falls idle).
+    void UpdateToolBarStates();
 
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
     // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers

@@ -13,6 +13,9 @@
 #include "platform/ui/wait_cursor.h"
 #include "views/ondrava_pc_view.h"
 
+#include <QAction>
+#include <QToolBar>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -80,7 +83,7 @@ bool RowCommandEnabled(const RowCommandState& s) {
         if (page == DK_NET_STATIONS) return s.hasCurrentStation;
         // The known points have fixed slots, the other survey and the computation pages no default
         // record: nothing to insert.
-        if (page < kSurveyBorder || IsComputationPage(page) || page < DK_RESULTS + 1) return false;
+        if (page < kSurveyBorder || IsComputationPage(page)) return false;
         return s.singleRecordRow && (IsRouteListPage(page) || COndravaPcView::IsPlateChangePage(page) ||
                                      page == DK_CONTROL_POINTS);
     case kIdDeleteRow:
@@ -204,7 +207,9 @@ RowCommandState COndravaPcView::CommandState(int command) const {
     }
     s.selectionOnRecord = CanEditSelection(false) != 0;
     s.singleRecordRow = CanEditSelection(true) != 0;
-    s.selectionHasText = HasSelectedText() != 0;
+    // Looked at only where it counts: a large empty selection is read cell by cell.
+    if (command == kIdClear || command == kIdEditCut || command == kIdEditCopy)
+        s.selectionHasText = HasSelectedText() != 0;
     const int row = MoveRow();
     s.recordAbove = ShowsRecord(row) && ShowsRecord(row - 1);
     s.recordBelow = ShowsRecord(row) && ShowsRecord(row + 1);
@@ -221,6 +226,16 @@ void COndravaPcView::RegisterRowCommands() {
     OnCommand(kIdDeleteRow, [this] { OnDeleteRows(); });
     OnCommand(kIdMoveUp, [this] { OnMoveRow(-1); });
     OnCommand(kIdMoveDown, [this] { OnMoveRow(1); });
+}
+
+void COndravaPcView::UpdateToolBarStates() {
+    for (QAction* action : m_pToolBar->actions()) {
+        const int id = action->data().toInt();
+        if (action->isSeparator() || id == 0) continue;
+        CCmdUI ui(id);
+        if (!OnUpdateCmdUI(ui)) ui.Enable(HasCommandHandler(id));
+        if (action->isEnabled() != ui.Enabled()) action->setEnabled(ui.Enabled());
+    }
 }
 
 // ---- Insert ----

@@ -10,6 +10,9 @@
 #include "views/grid_text.h"
 #include "views/row_commands.h"
 
+#include <QAction>
+#include <QToolBar>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -380,8 +383,21 @@ TEST_F(RowCommandsTest, UpdateHandlersFollowTheRule) {
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
     }
     EXPECT_TRUE(Enabled(kIdEditPaste));
+    // The toolbar's buttons follow.
+    auto button = [&](int id) {
+        for (QAction* action : view.DataToolBar()->actions())
+            if (action->data().toInt() == id) return action->isEnabled();
+        return false;
+    };
+    SelectRows(2, 2);
+    view.UpdateToolBarStates();
+    EXPECT_TRUE(button(kIdInsertRow));
+    EXPECT_TRUE(button(kIdMoveUp));
+    EXPECT_FALSE(button(kIdCadImport));
     doc.m_bEditable = 0;
     EXPECT_FALSE(Enabled(kIdEditPaste));
+    view.UpdateToolBarStates();
+    EXPECT_FALSE(button(kIdInsertRow));
     InstallClipboardHandler(previous);
 }
 
