@@ -399,6 +399,15 @@ TEST_F(RowCommandsTest, UpdateHandlersFollowTheRule) {
     view.UpdateToolBarStates();
     EXPECT_FALSE(button(kIdInsertRow));
     InstallClipboardHandler(previous);
+
+    // The broken chains held after a declined question take no import, the first one does.
+    doc.m_bEditable = 1;
+    AddBreakChains(*route);
+    doc.m_nCurrentRecord = 1;
+    Show(DK_BREAK_CHAINS);
+    EXPECT_FALSE(Enabled(kIdImportText));
+    doc.m_nCurrentRecord = 0;
+    EXPECT_TRUE(Enabled(kIdImportText));
 }
 
 // ---- Records of the survey and record-file pages, rows built by hand ----
@@ -469,6 +478,34 @@ TEST_F(SurveyRowsTest, DeletedCrossSectionPointKeepsTheOthersNames) {
     SelectRows(1, 1);
     EXPECT_FALSE(Enabled(kIdDeleteRow));
     EXPECT_EQ(view.DeleteRowRecord(1), 0);
+}
+
+// A point put in before the selected one is measured nowhere yet: it lies on the centre line at the
+// design elevation, under the name of the point count; the points after it keep rows and names.
+TEST_F(SurveyRowsTest, InsertedCrossSectionPointLiesOnTheCentreLine) {
+    CrossSection({{"A", -10.0, 100.0}, {"B", -5.0, 103.0}, {"C", 10.0, 106.0}});
+    SelectRows(3, 3);
+    Run(kIdInsertRow);
+    ASSERT_EQ(Section().points.size(), 4u);
+    const MEASURED_POINT& point = Section().points[1];
+    EXPECT_STREQ(point.name, "3");
+    double design = -1.0;
+    route->ComputeDesignElevation(0.0, 0.0, &design, 0);
+    EXPECT_EQ(point.offset, 0.0);
+    EXPECT_NEAR(point.Z, design, 5e-4);
+    EXPECT_EQ(Grid().GetItemText(3, 0), "3");
+    EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{-1, 0, 1, 2, 3}));
+    EXPECT_EQ(Grid().GetItemText(4, 0), "B");
+    EXPECT_EQ(Grid().GetItemText(5, 0), "C");
+    EXPECT_STREQ(Section().points[3].name, "C");
+
+    // With the information row selected the point goes to the end.
+    SelectRows(1, 1);
+    Run(kIdInsertRow);
+    ASSERT_EQ(Section().points.size(), 5u);
+    EXPECT_STREQ(Section().points[4].name, "4");
+    EXPECT_EQ(Grid().GetItemText(6, 0), "4");
+    EXPECT_EQ(Grid().GetItemData(6, 0), 4);
 }
 
 // A moved tunnel point takes its name along: each name stays with its values.
