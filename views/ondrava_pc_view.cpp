@@ -78,7 +78,8 @@ COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidg
     RegisterCommands();
     // The toolbar follows the commands' states whenever the event loop falls idle.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &COndravaPcView::UpdateToolBarStates);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &COndravaPcView::UpdateToolBarStates);
     if (document != nullptr) document->AddView(this);
 }
 

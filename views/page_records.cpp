@@ -165,8 +165,7 @@ int COndravaPcView::AddPageRecord(int row) {
             } else if (kind == DK_CONTROL_POINTS) {
                 doc->m_controlPointSet.RemovePoint(index, CControlPointSet::kPointList);
             } else {
-                route->DeleteRecord(static_cast<RouteKind>(RouteKindOfPage(kind)), index,
-                                    PageSubList(kind));
+                route->DeleteRecord(static_cast<RouteKind>(RouteKindOfPage(kind)), index, PageSubList(kind));
             }
         }
         return -1;
@@ -198,8 +197,9 @@ int COndravaPcView::AddPageRecord(int row) {
         const double chainage = tunnel ? tunnelSection->chainage : crossSection->chainage;
         double design = 0.0;
         route->ComputeDesignElevation(chainage, 0.0, &design, 0);
-        grid.SetItemText(shown, 0,
-                         AnsiFieldToQString(tunnel ? tunnelSection->points[at].name : crossSection->points[at].name));
+        grid.SetItemText(
+            shown, 0,
+            AnsiFieldToQString(tunnel ? tunnelSection->points[at].name : crossSection->points[at].name));
         if (tunnel) {
             grid.SetItemText(shown, 2, QStringLiteral("0.000"));
             grid.SetItemText(shown, 5, ondrava::FormatQ("%7.3f", design));
@@ -242,7 +242,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
     } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
         if (known->DeleteRecord(static_cast<int>(record)) != 1) return 0;
     } else if (kind == DK_NET_STATIONS) {
-        if (doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), static_cast<int>(record)) != 1)
+        if (doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), static_cast<int>(record)) !=
+            1)
             return 0;
     } else if (kind == DK_NET_AZIMUTHS) {
         if (doc->m_planeNet.DeleteAzimuth(static_cast<int>(record)) != 1) return 0;
@@ -280,8 +281,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
     // Row 1 of an input page keeps its cell kinds: row 2 moves up into it instead. Not where row 1 is
     // one record among others (the known points, the observations) or no record at all.
     const bool input = IsInputPage(kind);
-    const bool firstRowStays = kind != DK_NET_KNOWN_POINTS && kind != DK_LEVEL_KNOWN_POINTS &&
-                               kind != DK_NET_STATIONS && !measured;
+    const bool firstRowStays =
+        kind != DK_NET_KNOWN_POINTS && kind != DK_LEVEL_KNOWN_POINTS && kind != DK_NET_STATIONS && !measured;
     if (input && row == 1 && fixedRows == 1 && firstRowStays && grid.GetRowCount() > 2) {
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
             if (col >= grid.GetFixedColumnCount() && (grid.GetItemState(1, col) & GridState::kReadOnly) == 0)
@@ -309,7 +310,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
         grid.SetItemText(1, 5, ondrava::FormatQ("%7.3f", centre));
         for (std::size_t j = 0; j < section->points.size(); ++j) {
             const int r = static_cast<int>(j) + 2;
-            if (r < grid.GetRowCount()) grid.SetItemText(r, 6, ondrava::FormatQ("%8.3f", section->points[j].Z - centre));
+            if (r < grid.GetRowCount())
+                grid.SetItemText(r, 6, ondrava::FormatQ("%8.3f", section->points[j].Z - centre));
         }
     }
     if (IsRoutePage(kind)) doc->SetModifiedFlag(true);

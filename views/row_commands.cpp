@@ -105,7 +105,8 @@ bool RowCommandEnabled(const RowCommandState& s) {
         return mayWrite && s.clipboardHasText;
     case kIdImportText:
         // The record files of the field records are imported by the dialog itself.
-        if (page == DK_CROSS_SECTIONS || page == DK_TUNNEL_SECTIONS || IsMeasuredSectionPage(page)) return true;
+        if (page == DK_CROSS_SECTIONS || page == DK_TUNNEL_SECTIONS || IsMeasuredSectionPage(page))
+            return true;
         return mayWrite;
     case kIdSameAsLeft:
         return mayWrite && sidePage && s.side != 1;
@@ -133,10 +134,11 @@ namespace {
 
 // The commands whose enabled state RowCommandEnabled gives.
 constexpr int kRuledCommands[] = {
-    kIdInsertRow,   kIdDeleteRow,         kIdMoveUp,        kIdMoveDown,   kIdSideCombo,
-    kIdClear,       kIdEditCut,           kIdEditCopy,      kIdEditPaste,  kIdImportText,
-    kIdSameAsLeft,  kIdSameAsRight,       kIdCurveSplit,    kIdSwitchbackSplit,
-    kIdInsertElements, kIdAutoSuperelevation, kIdStakeList, kIdCadImport,
+    kIdInsertRow,  kIdDeleteRow,       kIdMoveUp,         kIdMoveDown,
+    kIdSideCombo,  kIdClear,           kIdEditCut,        kIdEditCopy,
+    kIdEditPaste,  kIdImportText,      kIdSameAsLeft,     kIdSameAsRight,
+    kIdCurveSplit, kIdSwitchbackSplit, kIdInsertElements, kIdAutoSuperelevation,
+    kIdStakeList,  kIdCadImport,
 };
 
 // The drawing stays off while a command changes several rows, so that the writers' requests do
@@ -202,8 +204,9 @@ RowCommandState COndravaPcView::CommandState(int command) const {
         s.editable = doc->m_bEditable != 0;
         s.currentRecord = doc->m_nCurrentRecord;
         s.side = doc->m_nSide;
-        s.hasCurrentStation = doc->m_planeNet.CurrentStation() >= 0 &&
-                              doc->m_planeNet.CurrentStation() < static_cast<int>(doc->m_planeNet.Stations().size());
+        s.hasCurrentStation =
+            doc->m_planeNet.CurrentStation() >= 0 &&
+            doc->m_planeNet.CurrentStation() < static_cast<int>(doc->m_planeNet.Stations().size());
     }
     s.selectionOnRecord = CanEditSelection(false) != 0;
     s.singleRecordRow = CanEditSelection(true) != 0;
@@ -270,7 +273,8 @@ void COndravaPcView::OnDeleteRows() {
         const CCellID focus = grid.GetFocusCell();
         range = CCellRange{focus.row, focus.col, focus.row, focus.col};
     }
-    if (ShowUtf8Message("您是否真的要删除选择的记录?", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+    if (ShowUtf8Message("您是否真的要删除选择的记录?", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) !=
+        IDYES)
         return;
 
     // Pier items as they were numbered before: each deleted one leaves the drawing by its number,
@@ -327,7 +331,8 @@ void COndravaPcView::OnMoveRow(int step) {
     const int target = row + step;
     grid.SetSelectedRange(CCellRange{});
     if (ShowsRecord(target) && grid.IsValid(target, col)) {
-        grid.SetSelectedRange(CCellRange{target, grid.GetFixedColumnCount(), target, grid.GetColumnCount() - 1});
+        grid.SetSelectedRange(
+            CCellRange{target, grid.GetFixedColumnCount(), target, grid.GetColumnCount() - 1});
         FocusCell(target, col);
     }
     if (IsPlanPage(doc->m_nDataKind)) doc->StartGraphWorker();
@@ -360,7 +365,8 @@ int COndravaPcView::MoveGridRow(int row, int step) {
         doc->m_tunnelSectionFile.SetModifiedFlags(doc->m_tunnelSectionFile.ModifiedFlags() | 2);
     } else if (kind == DK_SECTION_QUERY) {
         std::vector<double>& stations = doc->m_sectionStations;
-        if (a < 0 || b < 0 || a >= static_cast<int>(stations.size()) || b >= static_cast<int>(stations.size()))
+        if (a < 0 || b < 0 || a >= static_cast<int>(stations.size()) ||
+            b >= static_cast<int>(stations.size()))
             return 0;
         std::swap(stations[static_cast<std::size_t>(a)], stations[static_cast<std::size_t>(b)]);
     } else if (kind == DK_CONTROL_POINTS) {
@@ -380,7 +386,8 @@ int COndravaPcView::MoveGridRow(int row, int step) {
     const bool wholeRow = kind == DK_TUNNEL_MEASURED || !IsInputPage(kind);
     const int firstCol = kind == DK_TUNNEL_MEASURED ? 0 : grid.GetFixedColumnCount();
     for (int col = firstCol; col < grid.GetColumnCount(); ++col) {
-        const bool readOnly = ((grid.GetItemState(row, col) | grid.GetItemState(target, col)) & GridState::kReadOnly) != 0;
+        const bool readOnly =
+            ((grid.GetItemState(row, col) | grid.GetItemState(target, col)) & GridState::kReadOnly) != 0;
         if (readOnly && !wholeRow) continue;
         const QString text = grid.GetItemText(row, col);
         grid.SetItemText(row, col, grid.GetItemText(target, col));

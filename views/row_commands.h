@@ -27,7 +27,7 @@ struct RowCommandState {
     bool recordAbove = false;
     bool recordBelow = false;
 
-    bool hasCurrentStation = false;   // the control network has a current station (its observation page)
+    bool hasCurrentStation = false; // the control network has a current station (its observation page)
     bool clipboardHasText = false;
     bool toolDialogInstalled = false; // the page tool of this command has its dialog
 };

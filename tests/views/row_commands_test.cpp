@@ -48,6 +48,9 @@ const auto kText = [](RowCommandState& s) { s.selectionHasText = true; };
 const auto kClipboard = [](RowCommandState& s) { s.clipboardHasText = true; };
 const auto kDialog = [](RowCommandState& s) { s.toolDialogInstalled = true; };
 const auto kHeldChains = [](RowCommandState& s) { s.currentRecord = 1; };
+const auto kAbove = [](RowCommandState& s) { s.recordAbove = true; };
+const auto kBelow = [](RowCommandState& s) { s.recordBelow = true; };
+const auto kStation = [](RowCommandState& s) { s.hasCurrentStation = true; };
 
 TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
     const EnableCase cases[] = {
@@ -61,9 +64,9 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"insert on a measured section, no selection", State(kIdInsertRow, DK_SECTION_MEASURED), true},
         {"insert on a measured section, read-only", State(kIdInsertRow, DK_TUNNEL_MEASURED, false), false},
         {"insert observation without station", With(State(kIdInsertRow, DK_NET_STATIONS), kOnRecord), false},
-        {"insert observation at a station",
-         With(State(kIdInsertRow, DK_NET_STATIONS), [](RowCommandState& s) { s.hasCurrentStation = true; }), true},
-        {"insert known point (fixed slots)", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS), kOnRecord), false},
+        {"insert observation at a station", With(State(kIdInsertRow, DK_NET_STATIONS), kStation), true},
+        {"insert known point (fixed slots)", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS), kOnRecord),
+         false},
         {"insert azimuth", With(State(kIdInsertRow, DK_NET_AZIMUTHS), kOnRecord), false},
         {"insert forward station", With(State(kIdInsertRow, DK_FORWARD), kOnRecord), false},
         {"insert on the result root", With(State(kIdInsertRow, DK_RESULTS), kOnRecord), false},
@@ -77,30 +80,18 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"delete tunnel sections list", With(State(kIdDeleteRow, DK_TUNNEL_SECTIONS), kOnRecord), false},
         {"delete a result table row", With(State(kIdDeleteRow, DK_CURVE_TABLE), kOnRecord), false},
         {"delete azimuths", With(State(kIdDeleteRow, DK_NET_AZIMUTHS), kOnRecord), true},
-        {"delete, held broken chains", With(With(State(kIdDeleteRow, DK_BREAK_CHAINS), kOnRecord), kHeldChains),
-         false},
+        {"delete, held broken chains",
+         With(With(State(kIdDeleteRow, DK_BREAK_CHAINS), kOnRecord), kHeldChains), false},
         // Move: a record row with a record row beside it, on a page whose records can swap.
-        {"move up grade point",
-         With(With(State(kIdMoveUp, DK_PROFILE), kOnRecord), [](RowCommandState& s) { s.recordAbove = true; }),
+        {"move up grade point", With(With(State(kIdMoveUp, DK_PROFILE), kOnRecord), kAbove), true},
+        {"move up the first record", With(With(State(kIdMoveUp, DK_PROFILE), kOnRecord), kBelow), false},
+        {"move down the last record", With(With(State(kIdMoveDown, DK_PROFILE), kOnRecord), kAbove), false},
+        {"move down a tunnel point", With(With(State(kIdMoveDown, DK_TUNNEL_MEASURED), kOnRecord), kBelow),
          true},
-        {"move up the first record", With(With(State(kIdMoveUp, DK_PROFILE), kOnRecord),
-                                          [](RowCommandState& s) { s.recordBelow = true; }),
+        {"move a cross-section point", With(With(State(kIdMoveDown, DK_SECTION_MEASURED), kOnRecord), kBelow),
          false},
-        {"move down the last record", With(With(State(kIdMoveDown, DK_PROFILE), kOnRecord),
-                                           [](RowCommandState& s) { s.recordAbove = true; }),
-         false},
-        {"move down a tunnel point", With(With(State(kIdMoveDown, DK_TUNNEL_MEASURED), kOnRecord),
-                                          [](RowCommandState& s) { s.recordBelow = true; }),
-         true},
-        {"move a cross-section point", With(With(State(kIdMoveDown, DK_SECTION_MEASURED), kOnRecord),
-                                            [](RowCommandState& s) { s.recordBelow = true; }),
-         false},
-        {"move a change-point row",
-         With(With(State(kIdMoveUp, DK_PLATE_WIDTH), kOnRecord), [](RowCommandState& s) { s.recordAbove = true; }),
-         false},
-        {"move, read-only", With(With(State(kIdMoveUp, DK_PROFILE, false), kOnRecord),
-                                 [](RowCommandState& s) { s.recordAbove = true; }),
-         false},
+        {"move a change-point row", With(With(State(kIdMoveUp, DK_PLATE_WIDTH), kOnRecord), kAbove), false},
+        {"move, read-only", With(With(State(kIdMoveUp, DK_PROFILE, false), kOnRecord), kAbove), false},
         // The side combo.
         {"side on slope data", State(kIdSideCombo, DK_SLOPE_PARAMS, false), true},
         {"side on the lining", State(kIdSideCombo, DK_TUNNEL_LINING), true},
@@ -113,8 +104,8 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"clear empty cells", State(kIdClear, DK_JD_LINE), false},
         {"paste", With(State(kIdEditPaste, DK_JD_LINE), kClipboard), true},
         {"paste, read-only project", With(State(kIdEditPaste, DK_JD_LINE, false), kClipboard), false},
-        {"paste, held broken chains", With(With(State(kIdEditPaste, DK_BREAK_CHAINS), kClipboard), kHeldChains),
-         false},
+        {"paste, held broken chains",
+         With(With(State(kIdEditPaste, DK_BREAK_CHAINS), kClipboard), kHeldChains), false},
         {"paste on a result page", With(State(kIdEditPaste, DK_SUBGRADE), kClipboard), false},
         {"paste, empty clipboard", State(kIdEditPaste, DK_JD_LINE), false},
         // Import.
@@ -138,7 +129,8 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"switchback split, elements", With(State(kIdSwitchbackSplit, DK_ELEMENT_LINE), kDialog), false},
         {"insert elements", With(State(kIdInsertElements, DK_JD_LINE), kDialog), true},
         {"superelevation", With(State(kIdAutoSuperelevation, DK_PLATE_SLOPE), kDialog), true},
-        {"superelevation, read-only", With(State(kIdAutoSuperelevation, DK_PLATE_SLOPE, false), kDialog), false},
+        {"superelevation, read-only", With(State(kIdAutoSuperelevation, DK_PLATE_SLOPE, false), kDialog),
+         false},
         {"stake list, read-only", With(State(kIdStakeList, DK_FORWARD, false), kDialog), true},
         {"stake list, no dialog", State(kIdStakeList, DK_FORWARD), false},
         {"stake list, inverse page", With(State(kIdStakeList, DK_INVERSE), kDialog), false},
@@ -376,9 +368,10 @@ TEST_F(RowCommandsTest, UpdateHandlersFollowTheRule) {
     AddJdLine(*route);
     route->alignmentMethod = 0;
     Show(DK_JD_LINE);
-    for (int id : {kIdInsertRow, kIdDeleteRow, kIdMoveUp, kIdMoveDown, kIdClear, kIdEditCut, kIdEditCopy,
-                   kIdEditPaste, kIdImportText, kIdSameAsLeft, kIdSameAsRight, kIdCurveSplit, kIdSwitchbackSplit,
-                   kIdInsertElements, kIdAutoSuperelevation, kIdStakeList, kIdCadImport, kIdSideCombo}) {
+    for (int id :
+         {kIdInsertRow, kIdDeleteRow, kIdMoveUp, kIdMoveDown, kIdClear, kIdEditCut, kIdEditCopy, kIdEditPaste,
+          kIdImportText, kIdSameAsLeft, kIdSameAsRight, kIdCurveSplit, kIdSwitchbackSplit, kIdInsertElements,
+          kIdAutoSuperelevation, kIdStakeList, kIdCadImport, kIdSideCombo}) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
     }
