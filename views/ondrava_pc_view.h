@@ -155,14 +155,18 @@ public:
     // Makes the page's default record before the record of `row` (-1: appended), inserts its grid row
     // and gives it the record's index; the rows below keep showing their records (their indices rise
     // by one). On append the row shown is the blank row the record was made for, and a new blank row
-    // follows. The grid row of the new record; -1 when none was made; -2 when the route has no
-    // container for it. The plate-change pages make only the row (its writer makes the points).
+    // follows (the survey pages keep no blank row: there it is the new last row). The grid row of the
+    // new record; -1 when none was made; -2 when the route has no container for it. The plate-change
+    // pages make only the row (its writer makes the points); the known points of the networks (fixed
+    // slots), the azimuths and the record file make none; a station's observations only grow at its
+    // end; a new measured point is written through the page's writer at once.
     int AddPageRecord(int row);
     // Deletes the record of `row` and the row (row 1 of an input page takes row 2's values instead);
     // the rows below keep showing their records. A row without a record only loses its grid row. On
     // the plate-change pages every point of the row goes and the points are sorted again, so the page
-    // must be refilled afterwards. 1, or 0 (no route, bad row, or the record was refused: row and
-    // record stay).
+    // must be refilled afterwards. The measured points keep their names in the fixed column (the
+    // section's results are computed again), a subgrade row takes its record of every plate. 1, or 0
+    // (no route, bad row, or the record was refused: row and record stay).
     int DeleteRowRecord(int row);
     // The selection starts on a row that shows a record and is not the blank last row; with
     // `singleRow` it is also one row.

@@ -16,8 +16,7 @@
 
 namespace {
 
-// Measured points count only their first 104 bytes (a cross section) or 140 (a tunnel section) as
-// the file keeps them; a new one holds its name and nothing measured.
+// What a new measured point holds where nothing is measured yet.
 constexpr double kNotMeasured = ondrava::kNoValue;
 
 // The known points of the levelling and control networks (CPointFile records).

@@ -10,7 +10,6 @@
 #include "model/route.h"
 #include "platform/message_sink.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/wait_cursor.h"
 #include "views/ondrava_pc_view.h"
 
 #include <QAction>
@@ -25,12 +24,8 @@ namespace ondrava {
 
 namespace {
 
-bool IsTunnelItemPage(int page) {
-    return page == DK_TUNNEL_EXCAVATION || page == DK_TUNNEL_PRIMARY || page == DK_TUNNEL_LINING;
-}
-
 bool IsComputationPage(int page) {
-    return page == DK_FORWARD || page == DK_INVERSE || page == DK_SECTION_QUERY;
+    return COndravaPcView::IsDocumentListPage(page);
 }
 
 bool IsMeasuredSectionPage(int page) {
@@ -72,7 +67,7 @@ bool RowCommandEnabled(const RowCommandState& s) {
     const bool heldChains = page == DK_BREAK_CHAINS && s.currentRecord > 0;
     // What writes the project: an editable document, an input page.
     const bool mayWrite = s.editable && page >= DK_RESULTS && !heldChains;
-    const bool sidePage = page == DK_TRANSECT || IsTunnelItemPage(page);
+    const bool sidePage = page == DK_TRANSECT || COndravaPcView::IsTunnelItemPage(page);
 
     switch (s.command) {
     case kIdInsertRow:
