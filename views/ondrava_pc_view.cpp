@@ -8,6 +8,7 @@
 #include "views/cell_input.h"
 #include "views/grid_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QPainter>
@@ -33,27 +34,11 @@ void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
 }
 
-// Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
-// work; until then they are offered greyed.
+// Commands of the export and print group: their handlers come with their own work; until then they
+// are offered greyed. (The row, clipboard, import, mirror and page-tool commands follow the rule of
+// views/row_commands.h.)
 constexpr int kPendingCommands[] = {
-    ondrava::kIdInsertRow,
-    ondrava::kIdDeleteRow,
-    ondrava::kIdMoveUp,
-    ondrava::kIdMoveDown,
-    ondrava::kIdClear,
-    ondrava::kIdEditCut,
-    ondrava::kIdEditCopy,
-    ondrava::kIdEditPaste,
-    ondrava::kIdImportText,
-    ondrava::kIdSameAsLeft,
-    ondrava::kIdSameAsRight,
-    ondrava::kIdCurveSplit,
-    ondrava::kIdSwitchbackSplit,
-    ondrava::kIdInsertElements,
-    ondrava::kIdAutoSuperelevation,
-    ondrava::kIdStakeList,
     ondrava::kIdExportExcel,
-    ondrava::kIdCadImport,
     ondrava::kIdFilePrint,
     ondrava::kIdFilePrintDirect,
     ondrava::kIdFilePrintPreview,
@@ -91,6 +76,10 @@ COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidg
             [this](int row, int col, const QPoint& pos) { OnRightClick(row, col, pos); });
     setFocusPolicy(Qt::StrongFocus);
     RegisterCommands();
+    // The toolbar follows the commands' states whenever the event loop falls idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &COndravaPcView::UpdateToolBarStates);
     if (document != nullptr) document->AddView(this);
 }
 
@@ -161,7 +150,7 @@ void COndravaPcView::RegisterCommands() {
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ondrava::kIdNothing, [] {});
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
-    OnUpdateCommand(ondrava::kIdSideCombo, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
+    RegisterRowCommands();
 }
 
 // ---- Document and page ----
