@@ -52,11 +52,7 @@ constexpr int kPendingCommands[] = {
     ondrava::kIdInsertElements,
     ondrava::kIdAutoSuperelevation,
     ondrava::kIdStakeList,
-    ondrava::kIdExportExcel,
     ondrava::kIdCadImport,
-    ondrava::kIdFilePrint,
-    ondrava::kIdFilePrintDirect,
-    ondrava::kIdFilePrintPreview,
 };
 
 } // namespace
@@ -160,6 +156,7 @@ void COndravaPcView::RegisterCommands() {
     for (int id : kPendingCommands)
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ondrava::kIdNothing, [] {});
+    RegisterExportAndPrintCommands();
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
     OnUpdateCommand(ondrava::kIdSideCombo, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
 }
