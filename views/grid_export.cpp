@@ -91,7 +91,8 @@ void COndravaPcView::RegisterExportAndPrintCommands() {
     OnCommand(ondrava::kIdExportExcel, [this] { OnExportExcel(); });
     OnUpdateCommand(ondrava::kIdExportExcel, [this](CCmdUI& ui) {
         const COndravaPcDoc* doc = GetDocument();
-        ui.Enable(ondrava::CanExportGrid(m_pGridCtrl->GetRowCount(), DataKind(), doc != nullptr && doc->m_bEditable != 0));
+        ui.Enable(ondrava::CanExportGrid(m_pGridCtrl->GetRowCount(), DataKind(),
+                                         doc != nullptr && doc->m_bEditable != 0));
     });
     OnCommand(ondrava::kIdFilePrint, [this] { OnFilePrint(); });
     OnCommand(ondrava::kIdFilePrintDirect, [this] { OnFilePrintDirect(); });

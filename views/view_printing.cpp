@@ -39,7 +39,8 @@ void COndravaPcView::OnFilePrintPreview() {
     QPrinter& printer = OnPreparePrinting();
     QPrintPreviewDialog dialog(&printer, this);
     // The preview draws its pages, and prints from its own print button, through the same printing.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintGridPages(*target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { PrintGridPages(*target); });
     if (const QWidget* frame = window()) dialog.resize(frame->size() * 4 / 5);
     ondrava::RunModalDialog(dialog);
 }

@@ -18,15 +18,19 @@ const QColor kPrintLineColour(96, 96, 96);
 constexpr double kPrintLineWidth = 0.5;
 
 Qt::Alignment CellAlignment(unsigned format) {
-    Qt::Alignment alignment = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-    alignment |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    Qt::Alignment alignment = (format & DT_CENTER)  ? Qt::AlignHCenter
+                              : (format & DT_RIGHT) ? Qt::AlignRight
+                                                    : Qt::AlignLeft;
+    alignment |= (format & DT_VCENTER)  ? Qt::AlignVCenter
+                 : (format & DT_BOTTOM) ? Qt::AlignBottom
+                                        : Qt::AlignTop;
     return alignment;
 }
 
 } // namespace
 
-std::vector<GridPageRows> PaginateGridRows(const std::vector<int>& rowHeights, int fixedRows, double pageHeight,
-                                           const std::vector<bool>& joinedToNext) {
+std::vector<GridPageRows> PaginateGridRows(const std::vector<int>& rowHeights, int fixedRows,
+                                           double pageHeight, const std::vector<bool>& joinedToNext) {
     const int rows = static_cast<int>(rowHeights.size());
     fixedRows = std::clamp(fixedRows, 0, rows);
     double room = pageHeight;
@@ -85,7 +89,8 @@ int CGridPrint::OnBeginPrinting(const QSizeF& pageSize, double dotsPerInch) {
     const int screenDpi = std::max(1, grid_.logicalDpiX());
     scale_ = dotsPerInch > 0 ? dotsPerInch / screenDpi : 1.0;
     const double width = columnLeft_.back();
-    if (width > 0 && width * scale_ > pageSize.width() && pageSize.width() > 0) scale_ = pageSize.width() / width;
+    if (width > 0 && width * scale_ > pageSize.width() && pageSize.width() > 0)
+        scale_ = pageSize.width() / width;
 
     std::vector<int> heights(rows);
     for (int r = 0; r < rows; ++r)
@@ -131,7 +136,8 @@ void CGridPrint::OnPrint(QPainter& painter, int page) const {
         return r >= body.first && r <= body.last ? fixedRows + r - body.first : -1;
     };
     auto cellRect = [&](int i, int c) {
-        return QRectF(columnLeft_[c], top[i], columnLeft_[c + 1] - columnLeft_[c], grid_.GetRowHeight(shown[i]));
+        return QRectF(columnLeft_[c], top[i], columnLeft_[c + 1] - columnLeft_[c],
+                      grid_.GetRowHeight(shown[i]));
     };
 
     const QColor fixedFace = grid_.palette().button().color();
@@ -206,8 +212,9 @@ void CGridPrint::OnPrint(QPainter& painter, int page) const {
         }
         const int lastColumn = std::min(m.col + m.colSpan, columns) - 1;
         if (firstShown < 0 || lastColumn < m.col) continue;
-        const QRectF face(QPointF(columnLeft_[m.col], top[firstShown]),
-                          QPointF(columnLeft_[lastColumn + 1], top[lastShown] + grid_.GetRowHeight(shown[lastShown])));
+        const QRectF face(
+            QPointF(columnLeft_[m.col], top[firstShown]),
+            QPointF(columnLeft_[lastColumn + 1], top[lastShown] + grid_.GetRowHeight(shown[lastShown])));
         painter.fillRect(face, background(m.row, m.col));
         for (int i = firstShown; i <= lastShown; ++i) {
             for (int c = m.col; c <= lastColumn; ++c) {
@@ -227,7 +234,8 @@ bool PrintGrid(const CGridCtrl& grid, QPrinter& printer) {
     CGridPrint print(grid);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    const int pages = print.OnBeginPrinting(printer.pageRect(QPrinter::DevicePixel).size(), printer.resolution());
+    const int pages =
+        print.OnBeginPrinting(printer.pageRect(QPrinter::DevicePixel).size(), printer.resolution());
     int from = 1;
     int to = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

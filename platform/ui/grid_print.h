@@ -34,8 +34,8 @@ struct GridPageRows {
 // not fit on this one but fits on an empty one; a run too tall for any page fills pages row by row.
 // A row that does not fit on an empty page gets a page of its own. A grid without body rows prints
 // one page of its fixed rows.
-std::vector<GridPageRows> PaginateGridRows(const std::vector<int>& rowHeights, int fixedRows, double pageHeight,
-                                           const std::vector<bool>& joinedToNext = {});
+std::vector<GridPageRows> PaginateGridRows(const std::vector<int>& rowHeights, int fixedRows,
+                                           double pageHeight, const std::vector<bool>& joinedToNext = {});
 
 class CGridPrint {
 public:

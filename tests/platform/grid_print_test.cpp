@@ -18,32 +18,32 @@ struct PaginationCase {
     std::vector<int> heights;
     int fixedRows;
     double pageHeight;
-    std::vector<bool> joinedToNext;
+    std::vector<int> joined; // rows that belong to one merged cell with the next row
     std::vector<GridPageRows> pages;
 };
 
 TEST(GridPagination, RowsGoWholeOntoPagesUnderTheFixedRows) {
     const PaginationCase cases[] = {
-        {"everything on one page", {10, 10, 10, 10, 10}, 1, 100, {}, {{1, 4}}},
+        {"all on one page", {10, 10, 10, 10, 10}, 1, 100, {}, {{1, 4}}},
         {"no body rows: the header alone", {10}, 1, 100, {}, {{1, 0}}},
         {"no rows at all", {}, 0, 100, {}, {{0, -1}}},
-        {"pages filled exactly, the header on each", {10, 10, 10, 10, 10, 10, 10}, 1, 40, {}, {{1, 3}, {4, 6}}},
-        {"a row that does not fit goes to the next page", {10, 20, 20, 20}, 1, 50, {}, {{1, 2}, {3, 3}}},
+        {"pages filled exactly, a header each", {10, 10, 10, 10, 10, 10, 10}, 1, 40, {}, {{1, 3}, {4, 6}}},
+        {"a row that does not fit goes on", {10, 20, 20, 20}, 1, 50, {}, {{1, 2}, {3, 3}}},
         {"two fixed rows", {10, 10, 10, 10, 10, 10, 10}, 2, 40, {}, {{2, 3}, {4, 5}, {6, 6}}},
         {"no fixed rows", {10, 10, 10}, 0, 20, {}, {{0, 1}, {2, 2}}},
-        {"a merged pair moves to the next page whole",
-         {10, 10, 20, 10, 10}, 1, 40, {false, false, false, true}, {{1, 2}, {3, 4}}},
-        {"a merged run fitting on this page stays",
-         {10, 10, 10, 10, 10}, 1, 40, {false, false, true}, {{1, 3}, {4, 4}}},
-        {"a merged run taller than a page fills pages row by row",
-         {10, 10, 10, 10, 10, 10}, 1, 40, {false, false, true, true, true}, {{1, 3}, {4, 5}}},
-        {"a row taller than a page stands alone", {10, 10, 50, 10}, 1, 40, {}, {{1, 1}, {2, 2}, {3, 3}}},
-        {"fixed rows taller than the page: a row a page", {50, 10, 10}, 1, 40, {}, {{1, 1}, {2, 2}}},
+        {"a merged pair goes on whole", {10, 10, 20, 10, 10}, 1, 40, {3}, {{1, 2}, {3, 4}}},
+        {"a merged run that fits stays", {10, 10, 10, 10, 10}, 1, 40, {2}, {{1, 3}, {4, 4}}},
+        {"a run taller than a page: by rows", {10, 10, 10, 10, 10, 10}, 1, 40, {2, 3, 4}, {{1, 3}, {4, 5}}},
+        {"a row taller than a page alone", {10, 10, 50, 10}, 1, 40, {}, {{1, 1}, {2, 2}, {3, 3}}},
+        {"fixed rows taller than the page", {50, 10, 10}, 1, 40, {}, {{1, 1}, {2, 2}}},
         {"rows of different heights", {5, 30, 5, 5, 20, 25}, 1, 45, {}, {{1, 3}, {4, 4}, {5, 5}}},
     };
     for (const PaginationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PaginateGridRows(c.heights, c.fixedRows, c.pageHeight, c.joinedToNext), c.pages);
+        std::vector<bool> joinedToNext(c.heights.size(), false);
+        for (int row : c.joined)
+            joinedToNext[row] = true;
+        EXPECT_EQ(PaginateGridRows(c.heights, c.fixedRows, c.pageHeight, joinedToNext), c.pages);
     }
 }
 

@@ -38,7 +38,8 @@ print(json.dumps({"sheets": book.sheetnames, "cells": cells}))
 
 QJsonObject ReadWorkbook(const QString& path) {
     QProcess python;
-    python.start(QStringLiteral(ONDRAVA_PYTHON3), {QStringLiteral("-c"), QString::fromLatin1(kReadWorkbook), path});
+    python.start(QStringLiteral(ONDRAVA_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromLatin1(kReadWorkbook), path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         ADD_FAILURE() << "reading the workbook failed: " << python.readAllStandardError().toStdString();
         return {};
@@ -66,9 +67,7 @@ protected:
             setenv("TMPDIR", previousTmp_.c_str(), 1);
     }
 
-    QStringList TemporaryFiles() const {
-        return QDir(Q(folder.Path() / "tmp")).entryList(QDir::Files);
-    }
+    QStringList TemporaryFiles() const { return QDir(Q(folder.Path() / "tmp")).entryList(QDir::Files); }
 
 private:
     std::string previousTmp_;
@@ -135,9 +134,9 @@ TEST_F(GridExportTest, TextsAreCutToWhatASheetCellHoldsOnAWholeCharacter) {
 TEST_F(GridExportTest, AFailedExportIsToldAndLeavesNoFile) {
     struct Case {
         const char* name;
-        int rows;      // grid rows, one column
-        bool desktop;  // the desktop opens the workbook
-        bool opened;   // ... and is asked to
+        int rows;     // grid rows, one column
+        bool desktop; // the desktop opens the workbook
+        bool opened;  // ... and is asked to
     };
     const Case cases[] = {
         {"no spreadsheet program opens it", 3, false, true},
@@ -169,13 +168,15 @@ TEST_F(GridExportTest, OfferedWhereTheGridShowsARowBesidesTheHeaderAndTheBlankRo
         bool offered;
     };
     const Case cases[] = {
-        {1, DK_CURVE_TABLE, false, false}, {2, DK_CURVE_TABLE, false, true}, {2, DK_CURVE_TABLE, true, true},
-        {2, DK_JD_LINE, false, true},      {2, DK_JD_LINE, true, false},     {3, DK_JD_LINE, true, true},
-        {1, DK_BREAK_CHAINS, true, false}, {2, DK_BREAK_CHAINS, true, true}, {2, DK_NET_KNOWN_POINTS, true, false},
-        {0, DK_FORWARD, false, false},
+        {1, DK_CURVE_TABLE, false, false},     {2, DK_CURVE_TABLE, false, true},
+        {2, DK_CURVE_TABLE, true, true},       {2, DK_JD_LINE, false, true},
+        {2, DK_JD_LINE, true, false},          {3, DK_JD_LINE, true, true},
+        {1, DK_BREAK_CHAINS, true, false},     {2, DK_BREAK_CHAINS, true, true},
+        {2, DK_NET_KNOWN_POINTS, true, false}, {0, DK_FORWARD, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CanExportGrid(c.rows, c.kind, c.editable), c.offered) << c.rows << " " << c.kind << " " << c.editable;
+        EXPECT_EQ(CanExportGrid(c.rows, c.kind, c.editable), c.offered)
+            << c.rows << " " << c.kind << " " << c.editable;
 
     // The view's update handler asks with its grid, page and document.
     doc.m_bEditable = 1;

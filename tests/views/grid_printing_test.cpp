@@ -29,7 +29,8 @@ struct PageBox {
 // The media box of every page of a PDF file, in page order.
 std::vector<PageBox> PdfPageBoxes(const std::filesystem::path& path) {
     const QString pdf = QString::fromLatin1(ReadFileBytes(path));
-    static const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
+    static const QRegularExpression box(
+        QStringLiteral(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
     std::vector<PageBox> boxes;
     for (const QRegularExpressionMatch& m : box.globalMatch(pdf))
         boxes.push_back({m.captured(3).toDouble() - m.captured(1).toDouble(),
@@ -118,7 +119,8 @@ TEST_F(GridPrintingTest, ThePreviewShowsThePagesInThePagesOrientation) {
         int kind;
         QPageLayout::Orientation orientation;
     };
-    for (const Case& c : {Case{DK_CURVE_TABLE, QPageLayout::Landscape}, Case{DK_PROFILE, QPageLayout::Portrait}}) {
+    for (const Case& c :
+         {Case{DK_CURVE_TABLE, QPageLayout::Landscape}, Case{DK_PROFILE, QPageLayout::Portrait}}) {
         SCOPED_TRACE(c.kind);
         FillPage(c.kind);
         int pages = 0;
