@@ -127,4 +127,16 @@ TEST_F(GridPrintPage, ANarrowGridKeepsItsSizeOnPaper) {
     EXPECT_EQ(print.Pages().front(), (GridPageRows{1, 5}));
 }
 
+TEST(GridPrintEmpty, AGridWithoutCellsPrintsOneBlankPage) {
+    CGridCtrl empty;
+    CGridPrint print(empty);
+    ASSERT_EQ(print.OnBeginPrinting(QSizeF(400, 300), empty.logicalDpiX()), 1);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    print.OnPrint(painter, 1);
+    painter.end();
+    EXPECT_EQ(image.pixel(200, 150), QColor(Qt::white).rgb());
+}
+
 } // namespace
