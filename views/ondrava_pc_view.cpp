@@ -34,16 +34,6 @@ void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
 }
 
-// Commands of the export and print group: their handlers come with their own work; until then they
-// are offered greyed. (The row, clipboard, import, mirror and page-tool commands follow the rule of
-// views/row_commands.h.)
-constexpr int kPendingCommands[] = {
-    ondrava::kIdExportExcel,
-    ondrava::kIdFilePrint,
-    ondrava::kIdFilePrintDirect,
-    ondrava::kIdFilePrintPreview,
-};
-
 } // namespace
 
 // ---- Construction ----
@@ -146,9 +136,8 @@ void COndravaPcView::CreateToolBar() {
 }
 
 void COndravaPcView::RegisterCommands() {
-    for (int id : kPendingCommands)
-        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ondrava::kIdNothing, [] {});
+    RegisterExportAndPrintCommands();
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
     RegisterRowCommands();
 }

@@ -47,6 +47,7 @@ class COndravaPcDoc;
 class CRoute;
 class QComboBox;
 class QPoint;
+class QPrinter;
 class QToolBar;
 
 // One entry of the grid's context menu (the "数据输入" menu): a command (id 0: a separator) with its
@@ -207,6 +208,16 @@ public:
     // The structure and slope-step rows' hints follow the row's type (StructureHint, StepHint, in
     // their families' files); every other page's hints are one table by page and column.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
+
+    // ---- Export and printing (grid_export.cpp, view_printing.cpp) ----
+    // The grid into a new workbook, opened by the desktop (views/grid_export.h).
+    void OnExportExcel();
+    // The program's printer, across the paper on the curve table and upright on every other page.
+    QPrinter& OnPreparePrinting();
+    // Print after the print dialog (nothing on its Cancel), print at once, print preview.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     // ==== Page families (views/pages/): each family's fill, row writer, row cells, hints and records ====
     // A family's private members are the view's dispatch targets: ApplyXxxRowCells gives a new row
@@ -403,6 +414,9 @@ private:
     void RegisterRowCommands();
     // The row a move takes: the focused one, else a one-row selection's; -1 for none.
     int MoveRow() const;
+    void RegisterExportAndPrintCommands();
+    // The grid's pages on `printer` (platform/ui/grid_print.h); false when printing could not start.
+    bool PrintGridPages(QPrinter& printer);
 
     // ---- Row factory and grid plumbing (ondrava_pc_view.cpp) ----
     // Gives the new row its cells' kinds for the page, through its family's ApplyXxxRowCells.

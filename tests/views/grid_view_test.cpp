@@ -264,8 +264,7 @@ TEST_F(PageDispatchTest, SideComboSetsTheSide) {
 
 TEST_F(PageDispatchTest, CommandsWithoutASelectionAreGreyAndCommand32925DoesNothing) {
     for (int id :
-         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow, ondrava::kIdEditPaste,
-          ondrava::kIdExportExcel, ondrava::kIdCadImport, ondrava::kIdFilePrint}) {
+         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow, ondrava::kIdEditPaste, ondrava::kIdCadImport}) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
         EXPECT_FALSE(ui.Enabled()) << id;
