@@ -125,6 +125,11 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
     m_points->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_points->verticalHeader()->hide();
     m_points->setTabKeyNavigation(false); // read-only: Tab goes on to the next control
+    // Enter in these would fall through to the default button and read the file again, dropping
+    // the renames and deletions made since.
+    for (QWidget* widget : {static_cast<QWidget*>(m_sections), static_cast<QWidget*>(m_sectionName),
+                            static_cast<QWidget*>(m_points)})
+        widget->installEventFilter(this);
     m_tunnelLayer = new QComboBox(this);
     m_tunnelLayer->addItems({QStringLiteral("开挖断面"), QStringLiteral("初支断面"), QStringLiteral("二衬断面")});
     m_thickness = NumberEdit(QStringLiteral("0"), this);
@@ -229,6 +234,16 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
 }
 
 bool CDataImportDlg::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_sections || watched == m_sectionName || watched == m_points) &&
+        event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // In the name edit Enter renames, as "修改" does.
+            if (watched == m_sectionName) OnRenameSection();
+            return true;
+        }
+    }
     // The grid keeps Tab among its cells and stays at its edge; in a dialog Tab at the last column
     // (Shift+Tab at the first) goes on to the next control, so that the keyboard never gets stuck.
     if (watched == m_columns && event->type() == QEvent::KeyPress) {
