@@ -459,6 +459,9 @@ void CDataImportDlg::SaveAs(PointSaveKind kind) {
     ondrava::FileDialogRequest request;
     request.save = true;
     request.filter = SaveFilter(choice);
+    // A point file's name gets ".pt": the dialog adds it first, so that it asks before replacing
+    // the file that is written, not one of the name typed.
+    if (kind == PointSaveKind::Points) request.defaultSuffix = QStringLiteral("pt");
     const QString path = ondrava::AskFileName(request);
     if (path.isEmpty()) return;
     // What was read decides the sections; the output form and the tunnel layer are the ones shown now.

@@ -257,6 +257,9 @@ TEST(DataImportDlg, SaveMenuAndPointFile) {
         ASSERT_EQ(target.requests.size(), 1u);
         EXPECT_TRUE(target.requests[0].save);
         EXPECT_EQ(target.requests[0].filter.toStdString(), "坐标数据文件(*.pt)");
+        // The save dialog adds ".pt" itself, so its question before replacing a file is about
+        // "out.pt", the file written, not "out".
+        EXPECT_EQ(target.requests[0].defaultSuffix.toStdString(), "pt");
         const fs::path written = folder.Path() / "out.pt";
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"坐标文件生成成功. \n" + written.string()});
         const std::vector<COORDINATE> records = ReadPoints(written);
