@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -125,14 +126,15 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
     m_points->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_points->verticalHeader()->hide();
     m_points->setTabKeyNavigation(false); // read-only: Tab goes on to the next control
-    // Enter in these would fall through to the default button and read the file again, dropping
-    // the renames and deletions made since.
-    for (QWidget* widget : {static_cast<QWidget*>(m_sections), static_cast<QWidget*>(m_sectionName),
-                            static_cast<QWidget*>(m_points)})
-        widget->installEventFilter(this);
     m_tunnelLayer = new QComboBox(this);
     m_tunnelLayer->addItems({QStringLiteral("开挖断面"), QStringLiteral("初支断面"), QStringLiteral("二衬断面")});
     m_thickness = NumberEdit(QStringLiteral("0"), this);
+    // Enter in the controls that work on what was read, or only serve the saving, would fall
+    // through to the default button and read the file again, dropping the renames and deletions
+    // made since.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_sections, m_sectionName, m_points, m_output,
+                                                           m_tunnelLayer, m_thickness})
+        widget->installEventFilter(this);
     m_read = new QPushButton(QStringLiteral("导入"), this);
     m_save = new QPushButton(m_mode == 0 ? QStringLiteral("保存") : QStringLiteral("确定"), this);
     m_deleteRows = new QPushButton(QStringLiteral("删除"), this);
@@ -234,8 +236,9 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
 }
 
 bool CDataImportDlg::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_sections || watched == m_sectionName || watched == m_points) &&
-        event->type() == QEvent::KeyPress) {
+    const bool keepsWhatWasRead = watched == m_sections || watched == m_sectionName || watched == m_points ||
+                                  watched == m_output || watched == m_tunnelLayer || watched == m_thickness;
+    if (keepsWhatWasRead && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

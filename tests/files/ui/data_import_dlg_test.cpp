@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,8 +206,9 @@ TEST(DataImportDlg, ReadsSectionsAndEditsThem) {
     EXPECT_EQ(ListRows(dialog).size(), 4u) << "the list shows every row read again";
 }
 
-// Enter in the section name renames the section; in the lists it does nothing: neither reads the
-// file again, which would bring back the points deleted and the old names.
+// Enter in the section name renames the section; in the lists and the choices made for saving it
+// does nothing: none reads the file again, which would bring back the points deleted and the old
+// names.
 TEST(DataImportDlg, EnterKeepsTheEdits) {
     StraightProject p;
     TempFolder folder;
@@ -223,8 +225,11 @@ TEST(DataImportDlg, EnterKeepsTheEdits) {
 
     dialog.SectionNameEdit()->setText("K0+010 左");
     QTest::keyClick(dialog.SectionNameEdit(), Qt::Key_Return);
-    QTest::keyClick(dialog.SectionList(), Qt::Key_Return);
-    QTest::keyClick(dialog.PointList(), Qt::Key_Enter);
+    for (QWidget* widget : std::initializer_list<QWidget*>{dialog.SectionList(), dialog.PointList(), dialog.OutputCombo(),
+                                                           dialog.TunnelLayerCombo(), dialog.ThicknessEdit()}) {
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+    }
     EXPECT_EQ(SectionNames(dialog), (std::vector<std::string>{"K0+010 左", "20.000"}));
     ASSERT_EQ(dialog.Import().sections.size(), 2u);
     EXPECT_EQ(dialog.Import().sections[0].points.size(), 1u) << "the deleted point stays deleted";
