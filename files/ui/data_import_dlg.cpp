@@ -226,6 +226,8 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
 
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { OnFormatChange(); });
+    // Sections are made as the file is read: what was read by another method cannot be saved by this one.
+    connect(m_method, &QComboBox::currentIndexChanged, this, [this] { ClearRead(); });
     connect(m_read, &QPushButton::clicked, this, [this] { OnRead(); });
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(m_deleteRows, &QPushButton::clicked, this, [this] { OnDeleteRows(); });
@@ -326,7 +328,12 @@ void CDataImportDlg::OnFormatChange() {
     m_columns->SetRedraw(true);
 
     // What was read belongs to the former fields.
+    ClearRead();
+}
+
+void CDataImportDlg::ClearRead() {
     m_import = {};
+    m_readSettings = Settings();
     ShowSections();
     ShowPoints(-1);
 }

@@ -284,9 +284,11 @@ TEST(DataImportDlg, SaveMenuAndPointFile) {
         EXPECT_EQ(messages.Messages()[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONEXCLAMATION));
     }
 
-    // Sections come with a chainage method, once the file is read with it.
+    // Sections come with a chainage method, once the file is read with it: what was read without
+    // one goes when the method changes, so no file is saved by a method other than the one shown.
     dialog.MethodCombo()->setCurrentIndex(2);
-    EXPECT_EQ(MenuEnabled(dialog), (std::vector<bool>{true, true, true, true, false, false}));
+    EXPECT_EQ(dialog.PointList()->rowCount(), 0);
+    EXPECT_FALSE(dialog.SaveButton()->isEnabled());
     dialog.ReadButton()->click();
     EXPECT_EQ(MenuEnabled(dialog), (std::vector<bool>{true, false, false, false, true, true}));
     EXPECT_EQ(SectionNames(dialog), (std::vector<std::string>{"100.000", "200.000"}));
