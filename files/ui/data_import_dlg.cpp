@@ -162,8 +162,11 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
     sectionGrid->addWidget(new QLabel(QStringLiteral("桩号确定方式"), this), 0, 2);
     sectionGrid->addWidget(m_method, 0, 3);
     sectionGrid->addWidget(new QLabel(QStringLiteral("间距"), this), 1, 0);
-    sectionGrid->addWidget(m_interval, 1, 1);
-    sectionGrid->addWidget(new QLabel(QStringLiteral("m   桩号容许差±"), this), 1, 2);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(m_interval, 1);
+    intervalRow->addWidget(new QLabel(QStringLiteral("m"), this));
+    sectionGrid->addLayout(intervalRow, 1, 1);
+    sectionGrid->addWidget(new QLabel(QStringLiteral("桩号容许差±"), this), 1, 2);
     auto* toleranceRow = new QHBoxLayout;
     toleranceRow->addWidget(m_tolerance, 1);
     toleranceRow->addWidget(new QLabel(QStringLiteral("m"), this));
