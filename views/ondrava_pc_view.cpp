@@ -40,13 +40,6 @@ constexpr int kPendingCommands[] = {
     ondrava::kIdDeleteRow,
     ondrava::kIdMoveUp,
     ondrava::kIdMoveDown,
-    ondrava::kIdClear,
-    ondrava::kIdEditCut,
-    ondrava::kIdEditCopy,
-    ondrava::kIdEditPaste,
-    ondrava::kIdImportText,
-    ondrava::kIdSameAsLeft,
-    ondrava::kIdSameAsRight,
     ondrava::kIdCurveSplit,
     ondrava::kIdSwitchbackSplit,
     ondrava::kIdInsertElements,
@@ -161,6 +154,14 @@ void COndravaPcView::RegisterCommands() {
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ondrava::kIdNothing, [] {});
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
+    // Clipboard, clear, import and mirror.
+    OnCommand(ondrava::kIdEditCopy, [this] { OnEditCopy(); });
+    OnCommand(ondrava::kIdEditCut, [this] { OnEditCut(); });
+    OnCommand(ondrava::kIdEditPaste, [this] { OnEditPaste(); });
+    OnCommand(ondrava::kIdClear, [this] { OnClear(); });
+    OnCommand(ondrava::kIdImportText, [this] { OnImportText(); });
+    OnCommand(ondrava::kIdSameAsLeft, [this] { OnSameAsOtherSide(true); });
+    OnCommand(ondrava::kIdSameAsRight, [this] { OnSameAsOtherSide(false); });
     OnUpdateCommand(ondrava::kIdSideCombo, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
 }
 
@@ -582,7 +583,8 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     if (RefuseEditedText(row, col)) return;
     const int kind = doc->m_nDataKind;
     CGridCtrl& grid = *m_pGridCtrl;
-    const bool plateChange = IsPlateChangePage(kind);
+    // A bulk edit sorts and refills once, when it ends.
+    const bool plateChange = IsPlateChangePage(kind) && m_pBulkEdit == nullptr;
     const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
@@ -606,6 +608,12 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     else
         grid.setFocus();
     grid.viewport()->update();
+    if (m_pBulkEdit != nullptr) {
+        // The other views and the drawing follow once, when the bulk edit ends.
+        m_pBulkEdit->Changed();
+        ShowCellHint(row, col, false);
+        return;
+    }
     doc->UpdateAllViews(this, -1);
     ShowCellHint(row, col, false);
     doc->UpdateAllViews(this, 0);
@@ -708,6 +716,8 @@ int COndravaPcView::WriteRowBack(int row) {
         break;
     }
 
+    // A bulk edit makes one drawing request when it ends.
+    if (m_pBulkEdit != nullptr) return 0;
     // The plan changes with the alignment pages and the broken chains: it is rebuilt as a whole.
     if (page == DK_BREAK_CHAINS || page == DK_JD_LINE || page == DK_ELEMENT_LINE) doc->StartGraphWorker();
     doc->RequestGraphRedraw(page);
