@@ -163,6 +163,9 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
                 const int last = grid.GetRowCount() - 1;
                 if (last < grid.GetFixedRowCount() || grid.GetItemData(last, 0) >= 0 || AddPageRecord(-1) < 0)
                     return written;
+                // A record (a row, on the change-point pages) was made even if no cell of the line
+                // is taken: the end of the bulk edit follows it.
+                if (m_pBulkEdit != nullptr) m_pBulkEdit->Changed();
             }
         }
         const int rows = grid.GetRowCount();
