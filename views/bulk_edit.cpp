@@ -21,6 +21,7 @@ COndravaPcView::BulkEdit::BulkEdit(COndravaPcView& view, long hint)
 
 COndravaPcView::BulkEdit::~BulkEdit() {
     if (outermost_ != nullptr) return;
+    Flush();
     view_.m_pBulkEdit = nullptr;
     COndravaPcDoc* doc = view_.GetDocument();
     if (doc != nullptr) doc->m_bDrawing = drawing_;
@@ -55,4 +56,30 @@ void COndravaPcView::BulkEdit::RefillAtEnd() {
     }
     changed_ = true;
     refill_ = true;
+}
+
+void COndravaPcView::BulkEdit::WriteLater(int row) {
+    if (outermost_ != nullptr) {
+        outermost_->WriteLater(row);
+        return;
+    }
+    if (pendingRow_ != row) Flush();
+    pendingRow_ = row;
+}
+
+void COndravaPcView::BulkEdit::Flush() {
+    if (outermost_ != nullptr) {
+        outermost_->Flush();
+        return;
+    }
+    const int row = pendingRow_;
+    pendingRow_ = -1;
+    if (row >= 0) view_.WriteRowBack(row);
+}
+
+void COndravaPcView::WriteEditedRow(int row) {
+    if (m_pBulkEdit != nullptr)
+        m_pBulkEdit->WriteLater(row);
+    else
+        WriteRowBack(row);
 }

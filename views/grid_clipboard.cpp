@@ -19,27 +19,36 @@ std::vector<QStringList> ClipboardRows(const QString& text) {
     QStringList row;
     QString cell;
     bool open = false; // the row being read has a character or a cell end
+    const QChar* const data = text.constData();
     const qsizetype n = text.size();
+    qsizetype from = 0; // start of the characters not yet added to the cell
+    auto takeCell = [&](qsizetype end) {
+        cell.append(data + from, end - from);
+        row.push_back(std::move(cell));
+        cell = QString();
+    };
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\t') || c == QLatin1Char(',')) {
-            row.push_back(std::move(cell));
-            cell.clear();
+        const char16_t c = data[i].unicode();
+        if (c == u'\t' || c == u',') {
+            takeCell(i);
+            from = i + 1;
             open = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            row.push_back(std::move(cell));
-            cell.clear();
+        } else if (c == u'\r' || c == u'\n') {
+            takeCell(i);
             rows.push_back(std::move(row));
-            row.clear();
+            row = QStringList();
             open = false;
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-        } else if (c != QChar(0)) {
-            cell.push_back(c);
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+            from = i + 1;
+        } else if (c == 0) {
+            cell.append(data + from, i - from);
+            from = i + 1;
+        } else {
             open = true;
         }
     }
     if (open) {
-        row.push_back(std::move(cell));
+        takeCell(n);
         rows.push_back(std::move(row));
     }
     return rows;

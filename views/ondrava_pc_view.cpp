@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 using ondrava::FormatQ;
@@ -590,30 +591,32 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
     if (kind < kSurveyBorder) {
         // The survey pages' writers make their records themselves.
-        WriteRowBack(row);
+        WriteEditedRow(row);
     } else {
         const int last = grid.GetRowCount() - 1;
         if (row == last && grid.GetItemData(row, 0) < 0) {
             // The blank row: its record is made first.
             const int shown = AddPageRecord(-1);
-            if (shown >= 0) WriteRowBack(shown);
+            if (shown >= 0) WriteEditedRow(shown);
         } else if (row == last - 1 && IsRowEmpty(row)) {
             DeleteRowRecord(row);
         } else {
-            WriteRowBack(row);
+            WriteEditedRow(row);
         }
+    }
+    if (m_pBulkEdit != nullptr) {
+        // The focus, the hint, the other views and the drawing follow once, when the bulk edit ends;
+        // the rows that follow their type are adapted now, so that the next cells meet them.
+        m_pBulkEdit->Changed();
+        if (kind == DK_CONSTRUCTS || kind == DK_SLOPE_TEMPLATE || kind == DK_PIER_TEMPLATES)
+            ShowCellHint(row, col, false);
+        return;
     }
     if (grid.IsValid(row, col))
         FocusCell(row, col);
     else
         grid.setFocus();
     grid.viewport()->update();
-    if (m_pBulkEdit != nullptr) {
-        // The other views and the drawing follow once, when the bulk edit ends.
-        m_pBulkEdit->Changed();
-        ShowCellHint(row, col, false);
-        return;
-    }
     doc->UpdateAllViews(this, -1);
     ShowCellHint(row, col, false);
     doc->UpdateAllViews(this, 0);
@@ -635,7 +638,9 @@ int COndravaPcView::WriteRowBack(int row) {
         doc->SetModifiedFlag(true);
     }
     const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
-    WaitCursor wait;
+    // A bulk edit shows one wait cursor for all its rows.
+    std::optional<WaitCursor> wait;
+    if (m_pBulkEdit == nullptr) wait.emplace();
 
     switch (page) {
     case DK_BREAK_CHAINS:

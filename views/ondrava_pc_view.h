@@ -33,6 +33,7 @@
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/view.h"
 #include "platform/ui/grid_ctrl.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QColor>
 #include <QString>
@@ -186,10 +187,16 @@ public:
         BulkEdit& operator=(const BulkEdit&) = delete;
         void Changed();
         void RefillAtEnd();
+        // The row writer of an edited row runs once the edits move on to another row (or a row is
+        // made or deleted, or the bulk edit ends): a pasted row is written once, not once a cell.
+        void WriteLater(int row);
+        void Flush();
 
     private:
         COndravaPcView& view_;
         BulkEdit* outermost_;
+        ondrava::WaitCursor wait_;
+        int pendingRow_ = -1;
         long hint_;
         int page_;
         int drawing_ = 1;
@@ -463,6 +470,8 @@ private:
     bool m_bSideComboOn = false;
     // The bulk edit running now (the outermost), or null.
     BulkEdit* m_pBulkEdit = nullptr;
+    // The row writer for an edited row: now, or in a bulk edit when its edits end.
+    void WriteEditedRow(int row);
     // The intersection points of the -103 import, rebuilt from the dialog's rows (text_import.cpp).
     void ImportJdRows(const std::vector<QStringList>& rows);
 };

@@ -264,7 +264,7 @@ TEST_F(PageDispatchTest, SideComboSetsTheSide) {
 
 TEST_F(PageDispatchTest, RowCommandsStayGreyAndCommand32925DoesNothing) {
     for (int id :
-         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow, ondrava::kIdEditPaste,
+         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow,
           ondrava::kIdExportExcel, ondrava::kIdCadImport, ondrava::kIdFilePrint}) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
