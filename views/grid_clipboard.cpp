@@ -181,7 +181,11 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
         bool rowWent = false;
         for (qsizetype k = 0; k < cells.size() && startCol + k < columns; ++k) {
             const int col = startCol + static_cast<int>(k);
-            if (grid.IsValid(row, col)) grid.SetItemTextValidated(row, col, cells[k]);
+            if (!grid.IsValid(row, col)) continue;
+            // A cell the row's writer has yet to open (an element's radius after its line type) is
+            // met as typing meets it: with the row written first.
+            if (!grid.IsCellEditable(row, col) && m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
+            grid.SetItemTextValidated(row, col, cells[k]);
             if (grid.GetRowCount() < rows) {
                 // The row was emptied above the blank row and went with its record: the next line
                 // takes the row that moved up into its place.

@@ -195,6 +195,64 @@ TEST_F(ClipboardPageTest, TwentyWidthRowsPastedGiveThePointsTyped) {
     EXPECT_EQ(Grid().GetItemText(2, 1), typed.GetItemText(2, 1));
 }
 
+// The records of a page's kind, plain bytes in order.
+std::vector<std::string> PageRecords(const CRoute& route, RouteKind kind) {
+    std::vector<std::string> records;
+    for (int i = 0, n = route.GetRecordCount(kind); i < n; ++i) {
+        std::string bytes(static_cast<std::size_t>(RouteRecordSize(kind)), '\0');
+        route.GetPlainRecord(kind, bytes.data(), bytes.size(), i);
+        records.push_back(bytes);
+    }
+    return records;
+}
+
+// Rows pasted into the blank row hold the records typing them cell by cell gives, also where a
+// row's cells follow what was typed before them: an element's radius cells open with its line type,
+// a structure's cells with its type.
+TEST_F(ClipboardPageTest, PastedRowsHoldWhatTypingGives) {
+    struct Case {
+        const char* name;
+        int page;
+        RouteKind kind;
+        std::vector<QStringList> lines;
+    };
+    const Case cases[] = {
+        {"line elements", DK_ELEMENT_LINE, RK_SECTIONS,
+         {{"100", "", "", "0.3000", "直线"},
+          {"80", "", "", "", "左转圆", "250"},
+          {"60", "", "", "", "右转缓", "0", "300"},
+          {"40", "", "", "", "直线", "99"}}},
+        {"structures", DK_CONSTRUCTS, RK_CONSTRUCTS,
+         {{"100", "圆管涵", "斜交正做", "30", "2", "3", "10", "12", "1.5", "1"},
+          {"200", "八字墙", "斜交斜做", "45", "1", "1", "5", "30.3000", "2", "-3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.page);
+        Paste(ClipboardText(c.lines), LastRow(), 1);
+
+        COndravaPcDoc typedDoc;
+        CRoute* typedRoute = AddRoute(typedDoc.m_project, "R", 1);
+        typedDoc.m_project.currentRoute = 0;
+        COndravaPcView typedView(&typedDoc);
+        typedDoc.m_nDataKind = c.page;
+        typedView.OnUpdate(nullptr, 0);
+        CGridCtrl& typed = *typedView.Grid();
+        for (const QStringList& cells : c.lines) {
+            const int row = typed.GetRowCount() - 1;
+            for (int k = 0; k < cells.size(); ++k) typed.SetItemTextValidated(row, k + 1, cells[k]);
+        }
+        ASSERT_EQ(route->GetRecordCount(c.kind), static_cast<int>(c.lines.size()));
+        EXPECT_EQ(PageRecords(*route, c.kind), PageRecords(*typedRoute, c.kind));
+        for (int row = 1; row < Grid().GetRowCount(); ++row)
+            EXPECT_EQ(Row(row), RowTexts(typed, row)) << row;
+    }
+    ROAD_ELEMENT arc{};
+    route->GetElement(&arc, 1);
+    const double radius = arc.StartRadius;
+    EXPECT_EQ(radius, -250.0); // the radius cell opened by "左转圆" took the pasted radius
+}
+
 // On a read-only project nothing pastes, by the command or by Ctrl+V, and clear and cut change
 // nothing either; copy still works.
 TEST_F(ClipboardPageTest, ReadOnlyProjectTakesNoPaste) {
