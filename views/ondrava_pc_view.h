@@ -173,11 +173,13 @@ public:
 
     // ---- Bulk edits (bulk_edit.cpp) ----
     // Paste, clear, cut, import, mirror and the page tools write many cells through the end of an
-    // edit. While a BulkEdit lives, the end of an edit does only its per-cell work: the change-point
-    // pages append a new point at the end of its list (so that the point indices the cells keep stay
-    // valid) and are neither sorted nor refilled, and no UpdateAllViews or drawing request goes out;
-    // the document's drawing is off and the grid does not repaint. When the outermost one ends after a
-    // change: one sort and one refill of a change-point page (of any page after RefillAtEnd), one
+    // edit. While a BulkEdit lives, the end of an edit does only its per-cell work: a text is refused
+    // or taken, the blank row gets its record, an emptied row goes; the row writer runs once the
+    // edits move to another row; the change-point pages append a new point at the end of its list
+    // (so that the point indices the cells keep stay valid) and are neither sorted nor refilled; no
+    // focus move, UpdateAllViews or drawing request. The document's drawing is off, the grid does not
+    // repaint, one wait cursor shows. When the outermost one ends after a change: the last row
+    // written, one sort and one refill of a change-point page (of any page after RefillAtEnd), one
     // UpdateAllViews to the other views, one drawing request (the plan on the alignment pages).
     class BulkEdit {
     public:
