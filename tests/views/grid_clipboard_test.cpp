@@ -253,6 +253,33 @@ TEST_F(ClipboardPageTest, PastedRowsHoldWhatTypingGives) {
     EXPECT_EQ(radius, -250.0); // the radius cell opened by "左转圆" took the pasted radius
 }
 
+// What the other views hear of a change: the hints of their updates.
+struct ListeningView : CView {
+    void OnUpdate(CView*, long hint) override { hints.push_back(hint); }
+    std::vector<long> hints;
+};
+
+// Ten pasted grade points reach the other views once, with the drawing back on as it was; ten typed
+// cells reach them ten times (twice each).
+TEST_F(ClipboardPageTest, APasteUpdatesTheOtherViewsOnce) {
+    ListeningView other;
+    doc.AddView(&other);
+    Show(DK_PROFILE);
+    other.hints.clear();
+    doc.m_bDrawing = 1;
+    std::vector<QStringList> lines;
+    for (int i = 0; i < 10; ++i) lines.push_back({QString::number(100 * i), QString::number(10 + i)});
+    Paste(ClipboardText(lines), LastRow(), 1);
+    EXPECT_EQ(route->GetRecordCount(RK_PROFILE_DATAS), 10);
+    EXPECT_EQ(other.hints, std::vector<long>{0});
+    EXPECT_EQ(doc.m_bDrawing, 1);
+    EXPECT_FALSE(view.InBulkEdit());
+    other.hints.clear();
+    for (int i = 0; i < 5; ++i) Grid().SetItemTextValidated(i + 1, 2, QString::number(20 + i));
+    EXPECT_EQ(other.hints.size(), 10u);
+    doc.RemoveView(&other);
+}
+
 // On a read-only project nothing pastes, by the command or by Ctrl+V, and clear and cut change
 // nothing either; copy still works.
 TEST_F(ClipboardPageTest, ReadOnlyProjectTakesNoPaste) {
