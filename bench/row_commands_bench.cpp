@@ -55,8 +55,12 @@ struct PasteSetup : ondrava::bench::GridViewSetup {
     void EmptyPage(int page, const std::vector<QStringList>& lines) {
         ondrava::SetClipboardText(ondrava::ClipboardText(lines));
         CRoute* route = doc->m_project.GetCurrentRoute();
-        for (RouteKind kind : {RK_PROFILE_DATAS, RK_WIDE_PLUS_POINTS})
+        for (RouteKind kind : {RK_PROFILE_DATAS, RK_WIDE_PLUS_POINTS}) {
             for (int i = route->GetRecordCount(kind) - 1; i >= 0; --i) route->DeleteRecord(kind, i);
+            // Each run grows its list from nothing, as on a new page: the room a run before left
+            // would spare one side the growth the other pays.
+            route->GetContainer(kind)->SetSize(0);
+        }
         route->SortWidePlusPoints();
         doc->m_nDataKind = page;
         view->OnUpdate(nullptr, 0);
