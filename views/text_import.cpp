@@ -54,9 +54,10 @@ void COndravaPcView::OnImportText() {
         return;
     }
     // The page's records go first, after the delete question; No leaves everything as it was.
+    // The blank row shows no record (a new element row holds its line type all the same).
     auto blankLast = [&] {
         const int last = grid.GetRowCount() - 1;
-        return last >= fixedRows && grid.GetItemData(last, 0) < 0 && IsRowEmpty(last);
+        return last >= fixedRows && grid.GetItemData(last, 0) < 0;
     };
     const int lastRecordRow = grid.GetRowCount() - (blankLast() ? 2 : 1);
     if (lastRecordRow >= fixedRows &&

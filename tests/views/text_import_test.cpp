@@ -94,6 +94,24 @@ TEST_F(TextImportTest, ControlPointsAndGradePointsAsTyped) {
     EXPECT_EQ(Grid().GetItemData(4, 0), -1);
 }
 
+// The element page's blank row holds its line type: it stays the blank row, and the imported
+// elements follow the route's own.
+TEST_F(TextImportTest, ElementsAsTyped) {
+    AddElementLine(*route);
+    messages.Answer(IDYES);
+    Import(DK_ELEMENT_LINE, "100\n80,,,,左转圆,250\n");
+    TypedPage typed(DK_ELEMENT_LINE, {{"100"}, {"80", "", "", "", "左转圆", "250"}});
+    ASSERT_EQ(route->GetRecordCount(RK_SECTIONS), 2);
+    for (int i = 0; i < 2; ++i) {
+        ROAD_ELEMENT imported{}, expected{};
+        route->GetElement(&imported, i);
+        typed.route->GetElement(&expected, i);
+        EXPECT_EQ(Bytes(imported), Bytes(expected)) << i;
+    }
+    EXPECT_EQ(Grid().GetRowCount(), 4);
+    EXPECT_EQ(Grid().GetItemData(3, 0), -1);
+}
+
 TEST_F(TextImportTest, NoToTheDeleteQuestionChangesNothing) {
     AddGradePoints(*route);
     doc.SetModifiedFlag(false);
