@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 using ondrava::FormatQ;
@@ -140,6 +141,14 @@ void COndravaPcView::RegisterCommands() {
     RegisterExportAndPrintCommands();
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
     RegisterRowCommands();
+    // Clipboard, clear, import and mirror.
+    OnCommand(ondrava::kIdEditCopy, [this] { OnEditCopy(); });
+    OnCommand(ondrava::kIdEditCut, [this] { OnEditCut(); });
+    OnCommand(ondrava::kIdEditPaste, [this] { OnEditPaste(); });
+    OnCommand(ondrava::kIdClear, [this] { OnClear(); });
+    OnCommand(ondrava::kIdImportText, [this] { OnImportText(); });
+    OnCommand(ondrava::kIdSameAsLeft, [this] { OnSameAsOtherSide(true); });
+    OnCommand(ondrava::kIdSameAsRight, [this] { OnSameAsOtherSide(false); });
 }
 
 // ---- Document and page ----
@@ -560,24 +569,33 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     if (RefuseEditedText(row, col)) return;
     const int kind = doc->m_nDataKind;
     CGridCtrl& grid = *m_pGridCtrl;
-    const bool plateChange = IsPlateChangePage(kind);
+    // A bulk edit sorts and refills once, when it ends.
+    const bool plateChange = IsPlateChangePage(kind) && m_pBulkEdit == nullptr;
     const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
     if (kind < kSurveyBorder) {
         // The survey pages' writers make their records themselves.
-        WriteRowBack(row);
+        WriteEditedRow(row);
     } else {
         const int last = grid.GetRowCount() - 1;
         if (row == last && grid.GetItemData(row, 0) < 0) {
             // The blank row: its record is made first.
             const int shown = AddPageRecord(-1);
-            if (shown >= 0) WriteRowBack(shown);
+            if (shown >= 0) WriteEditedRow(shown);
         } else if (row == last - 1 && IsRowEmpty(row)) {
             DeleteRowRecord(row);
         } else {
-            WriteRowBack(row);
+            WriteEditedRow(row);
         }
+    }
+    if (m_pBulkEdit != nullptr) {
+        // The focus, the hint, the other views and the drawing follow once, when the bulk edit ends;
+        // the rows that follow their type are adapted now, so that the next cells meet them.
+        m_pBulkEdit->Changed();
+        if (kind == DK_CONSTRUCTS || kind == DK_SLOPE_TEMPLATE || kind == DK_PIER_TEMPLATES)
+            ShowCellHint(row, col, false);
+        return;
     }
     if (grid.IsValid(row, col))
         FocusCell(row, col);
@@ -605,7 +623,9 @@ int COndravaPcView::WriteRowBack(int row) {
         doc->SetModifiedFlag(true);
     }
     const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
-    WaitCursor wait;
+    // A bulk edit shows one wait cursor for all its rows.
+    std::optional<WaitCursor> wait;
+    if (m_pBulkEdit == nullptr) wait.emplace();
 
     switch (page) {
     case DK_BREAK_CHAINS:
@@ -686,6 +706,8 @@ int COndravaPcView::WriteRowBack(int row) {
         break;
     }
 
+    // A bulk edit makes one drawing request when it ends.
+    if (m_pBulkEdit != nullptr) return 0;
     // The plan changes with the alignment pages and the broken chains: it is rebuilt as a whole.
     if (page == DK_BREAK_CHAINS || page == DK_JD_LINE || page == DK_ELEMENT_LINE) doc->StartGraphWorker();
     doc->RequestGraphRedraw(page);

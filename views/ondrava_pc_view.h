@@ -33,6 +33,7 @@
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/view.h"
 #include "platform/ui/grid_ctrl.h"
+#include "platform/ui/wait_cursor.h"
 #include "views/row_commands.h"
 
 #include <QColor>
@@ -46,6 +47,7 @@
 class COndravaPcDoc;
 class CRoute;
 class QComboBox;
+class QKeyEvent;
 class QPoint;
 class QPrinter;
 class QToolBar;
@@ -195,6 +197,68 @@ public:
     // The data toolbar's buttons follow their commands' states (when the event loop falls idle).
     void UpdateToolBarStates();
 
+    // ---- Bulk edits (bulk_edit.cpp) ----
+    // Paste, clear, cut, import, mirror and the page tools write many cells through the end of an
+    // edit. While a BulkEdit lives, the end of an edit does only its per-cell work: a text is refused
+    // or taken, the blank row gets its record, an emptied row goes; the row writer runs once the
+    // edits move to another row; the change-point pages append a new point at the end of its list
+    // (so that the point indices the cells keep stay valid) and are neither sorted nor refilled; no
+    // focus move, UpdateAllViews or drawing request. The document's drawing is off, the grid does not
+    // repaint, one wait cursor shows. When the outermost one ends after a change: the last row
+    // written, one sort and one refill of a change-point page (of any page after RefillAtEnd), one
+    // UpdateAllViews to the other views, one drawing request (the plan on the alignment pages).
+    class BulkEdit {
+    public:
+        explicit BulkEdit(COndravaPcView& view, long hint = 0);
+        ~BulkEdit();
+        BulkEdit(const BulkEdit&) = delete;
+        BulkEdit& operator=(const BulkEdit&) = delete;
+        void Changed();
+        void RefillAtEnd();
+        // The row writer of an edited row runs once the edits move on to another row (or a row is
+        // made or deleted, or the bulk edit ends): a pasted row is written once, not once a cell.
+        void WriteLater(int row);
+        void Flush();
+
+    private:
+        COndravaPcView& view_;
+        BulkEdit* outermost_;
+        ondrava::WaitCursor wait_;
+        int pendingRow_ = -1;
+        long hint_;
+        int page_;
+        int drawing_ = 1;
+        bool redraw_ = true;
+        bool changed_ = false;
+        bool refill_ = false;
+    };
+    bool InBulkEdit() const { return m_pBulkEdit != nullptr; }
+
+    // ---- Clipboard, clear, import and mirror (grid_clipboard.cpp, text_import.cpp, side_mirror.cpp) ----
+    // The commands that write many cells act only where the user may change rows: an editable
+    // document, a page of DK_RESULTS or above, and not the broken chains while a No to the question
+    // of the road-design view protects them (m_nCurrentRecord > 0).
+    bool TakesGridEdits() const;
+    // The selection's texts to the clipboard: TAB between cells, CR LF after every row.
+    void OnEditCopy();
+    // Copy, then clear.
+    void OnEditCut();
+    // The clipboard's rows from the focused cell (moved down past read-only rows), over existing rows
+    // only after the question, rows for further lines added at the end; the pasted range selected.
+    void OnEditPaste();
+    // Every cell of the selection emptied through the end of an edit (the blank last row left alone).
+    void OnClear();
+    // Writes rows of cells from (row, col) through the validating setter, in a running bulk edit; a
+    // line past the last row first gets its record (AddPageRecord), only when it has a text to write;
+    // cells past the last column are dropped. The range written, invalid when nothing was.
+    CCellRange PasteRows(const std::vector<QStringList>& lines, int row, int col);
+    // The text-import dialog: record files on the field-record pages, rows for the page elsewhere (the
+    // page's records replaced after the delete question; intersection points rebuilt from the rows).
+    void OnImportText();
+    // Makes the road side shown (m_nSide) the mirror image of the other side: plates on
+    // DK_TRANSECT, template items on the tunnel template pages. `sameAsLeft`: command 32814.
+    void OnSameAsOtherSide(bool sameAsLeft);
+
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
     // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers
     // only with `changeHeaders`), DK_PIER_TEMPLATES and DK_CONSTRUCTS. Nothing when the row has no
@@ -260,7 +324,8 @@ public:
     void FillTransectPage();
     void WriteTransectRow(CRoute* route, int row, int index);
     void FillPlateChangePage();
-    // Ends with the page's sort (the view refills the page when the edit's handling ends).
+    // Ends with the page's sort (the view refills the page when the edit's handling ends); in a bulk
+    // edit new points are appended and the sort waits for its end.
     void WritePlateChangeRow(CRoute* route, int row);
 
 private:
@@ -380,6 +445,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // OnSetFocus: the focus goes on to the grid.
     void focusInEvent(QFocusEvent* event) override;
+    // Ctrl+X, Ctrl+C and Ctrl+V, which the grid leaves to its parent, run the clipboard commands.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public:
     // The option lists that combo cells offer (shared with the cells: they must outlive them).
@@ -446,4 +513,10 @@ private:
     QComboBox* m_pSideCombo = nullptr;
     // The side combo is offered on this page (its command is enabled).
     bool m_bSideComboOn = false;
+    // The bulk edit running now (the outermost), or null.
+    BulkEdit* m_pBulkEdit = nullptr;
+    // The row writer for an edited row: now, or in a bulk edit when its edits end.
+    void WriteEditedRow(int row);
+    // The intersection points of the -103 import, rebuilt from the dialog's rows (text_import.cpp).
+    void ImportJdRows(const std::vector<QStringList>& rows);
 };

@@ -46,6 +46,8 @@ int COndravaPcView::PageSubList(int kind) const {
 }
 
 int COndravaPcView::AddPageRecord(int row) {
+    // A row a bulk edit still has to write keeps its number only until rows move.
+    if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (doc == nullptr || route == nullptr) return -1;
@@ -213,6 +215,7 @@ int COndravaPcView::AddPageRecord(int row) {
 }
 
 int COndravaPcView::DeleteRowRecord(int row) {
+    if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (doc == nullptr || route == nullptr || row < 0) return 0;

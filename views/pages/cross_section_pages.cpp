@@ -312,7 +312,8 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         point.Gradient = transition;
         point.value = CellFloat(grid, row, c);
         int at = -1;
-        if (widths) {
+        // A bulk edit appends: the indices its cells keep stay valid until its one sort.
+        if (widths && m_pBulkEdit == nullptr) {
             // Into the plate's run: before its first point that is not before the station, else
             // after its last point.
             TRANSECT_PLATE plate;
@@ -332,13 +333,14 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         }
         const int added = route->AddRecord(kind, point, -1, at);
         if (added < 0) continue;
-        shiftIndices(added - 1, 1);
+        if (m_pBulkEdit == nullptr) shiftIndices(added - 1, 1);
         grid.SetItemData(row, 0, added);
         grid.SetItemData(row, c, added);
     }
 
     // The plates' index ranges follow the points: the drawing and every value at a station read
-    // them, so they are rebuilt now, not at the next page fill.
+    // them, so they are rebuilt now, not at the next page fill (a bulk edit: when it ends).
+    if (m_pBulkEdit != nullptr) return;
     if (widths)
         route->SortWidePlusPoints();
     else
@@ -398,7 +400,8 @@ void COndravaPcView::DeletePlateChangePoints(CRoute* route, int row) {
                 if (kept > point) grid.SetItemData(r, c, kept - 1);
             }
     }
-    // The plates' index ranges follow the points that are left.
+    // The plates' index ranges follow the points that are left (a bulk edit sorts when it ends).
+    if (m_pBulkEdit != nullptr) return;
     if (kind == DK_PLATE_WIDTH)
         route->SortWidePlusPoints();
     else

@@ -1,0 +1,224 @@
+// The grid view's clipboard commands (copy, cut, paste), clear, and the keys that reach them. Pasted
+// and cleared cells go through the grid's validating setter, so that each one takes the end-of-edit
+// path a typed cell takes (its refusal, the blank row's record, the row writer), inside one bulk edit.
+#include "views/grid_clipboard.h"
+
+#include "document/ondrava_pc_doc.h"
+#include "platform/message_sink.h"
+#include "platform/ui/clipboard.h"
+#include "views/ondrava_pc_view.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace ondrava {
+
+std::vector<QStringList> ClipboardRows(const QString& text) {
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool open = false; // the row being read has a character or a cell end
+    const QChar* const data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype from = 0; // start of the characters not yet added to the cell
+    auto takeCell = [&](qsizetype end) {
+        cell.append(data + from, end - from);
+        row.push_back(std::move(cell));
+        cell = QString();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\t' || c == u',') {
+            takeCell(i);
+            from = i + 1;
+            open = true;
+        } else if (c == u'\r' || c == u'\n') {
+            takeCell(i);
+            rows.push_back(std::move(row));
+            row = QStringList();
+            open = false;
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+            from = i + 1;
+        } else if (c == 0) {
+            cell.append(data + from, i - from);
+            from = i + 1;
+        } else {
+            open = true;
+        }
+    }
+    if (open) {
+        takeCell(n);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString ClipboardText(const std::vector<QStringList>& rows) {
+    QString text;
+    for (const QStringList& row : rows) {
+        text += row.join(QLatin1Char('\t'));
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace ondrava
+
+namespace {
+
+// The questions have the delete question's form: Yes and No, No the default.
+constexpr unsigned kQuestion = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+
+// A line that lands past the last row is given a row only when it has a text to write.
+bool HasTextToWrite(const QStringList& cells, int col, int columns) {
+    for (qsizetype k = 0; k < cells.size() && col + k < columns; ++k)
+        if (!cells[k].isEmpty()) return true;
+    return false;
+}
+
+} // namespace
+
+bool COndravaPcView::TakesGridEdits() const {
+    const COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr || CurrentRoute() == nullptr || doc->m_bEditable == 0) return false;
+    const int kind = doc->m_nDataKind;
+    return IsInputPage(kind) && !(kind == DK_BREAK_CHAINS && doc->m_nCurrentRecord > 0);
+}
+
+void COndravaPcView::OnEditCopy() {
+    const CGridCtrl& grid = *m_pGridCtrl;
+    const CCellRange range = grid.GetSelectedCellRange();
+    if (!range.IsValid()) return;
+    std::vector<QStringList> rows;
+    for (int row = range.minRow; row <= range.maxRow; ++row) {
+        QStringList cells;
+        for (int col = range.minCol; col <= range.maxCol; ++col)
+            cells.push_back(grid.IsValid(row, col) ? grid.GetItemText(row, col) : QString());
+        rows.push_back(std::move(cells));
+    }
+    ondrava::SetClipboardText(ondrava::ClipboardText(rows));
+}
+
+void COndravaPcView::OnEditCut() {
+    if (!TakesGridEdits()) return;
+    OnEditCopy();
+    OnClear();
+}
+
+void COndravaPcView::OnClear() {
+    if (!TakesGridEdits()) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    CCellRange range = grid.GetSelectedCellRange();
+    if (!range.IsValid()) {
+        const CCellID focus = grid.GetFocusCell();
+        if (!grid.IsValid(focus)) return;
+        range = CCellRange{focus.row, focus.col, focus.row, focus.col};
+    }
+    BulkEdit bulk(*this);
+    // From the bottom up: a row emptied above the blank row goes with its record, and the rows above
+    // keep their numbers.
+    for (int row = range.maxRow; row >= range.minRow; --row) {
+        const int rows = grid.GetRowCount();
+        if (row >= rows) continue;
+        // Emptying the blank row makes nothing, and must not make a record.
+        if (row == rows - 1 && grid.GetItemData(row, 0) < 0) continue;
+        for (int col = range.minCol; col <= range.maxCol; ++col) {
+            if (grid.IsValid(row, col)) grid.SetItemTextValidated(row, col, QString());
+            if (grid.GetRowCount() != rows) break; // the row went with its record
+        }
+    }
+    grid.viewport()->update();
+}
+
+void COndravaPcView::OnEditPaste() {
+    if (!TakesGridEdits()) return;
+    const std::optional<QString> text = ondrava::GetClipboardText();
+    if (!text || text->isEmpty()) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    CCellID start = grid.GetFocusCell();
+    if (!grid.IsValid(start) || start.row < grid.GetFixedRowCount() || start.col < grid.GetFixedColumnCount())
+        return;
+    // Rows whose number cell is read-only (the information row of the measured sections) take nothing.
+    while (start.row < grid.GetRowCount() && (grid.GetItemState(start.row, 0) & GridState::kReadOnly) != 0)
+        ++start.row;
+    if (start.row >= grid.GetRowCount()) return;
+    const std::vector<QStringList> lines = ondrava::ClipboardRows(*text);
+    if (lines.empty()) return;
+    const bool blankRow = start.row == grid.GetRowCount() - 1 && grid.GetItemData(start.row, 0) < 0;
+    if (!blankRow && ondrava::ShowUtf8Message("该操作将覆盖原来的数据，是否继续？", kQuestion) != IDYES) return;
+
+    const int kind = DataKind();
+    BulkEdit bulk(*this);
+    const CCellRange pasted = PasteRows(lines, start.row, start.col);
+    // A change-point page is laid out again when the bulk edit ends; elsewhere the rows stay.
+    if (pasted.IsValid() && DataKind() == kind && !IsPlateChangePage(kind)) {
+        grid.SetSelectedRange(pasted);
+        grid.SetFocusCell(pasted.minRow, pasted.minCol);
+    }
+}
+
+CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int startRow, int startCol) {
+    CGridCtrl& grid = *m_pGridCtrl;
+    const int columns = grid.GetColumnCount();
+    CCellRange written;
+    int row = startRow;
+    for (const QStringList& cells : lines) {
+        if (row >= grid.GetRowCount()) {
+            // Past the last row: the blank row gets its record and a new blank row follows. A line
+            // without a text to write adds nothing (a final row end, say).
+            if (!HasTextToWrite(cells, startCol, columns)) continue;
+            while (row >= grid.GetRowCount()) {
+                const int last = grid.GetRowCount() - 1;
+                if (last < grid.GetFixedRowCount() || grid.GetItemData(last, 0) >= 0 || AddPageRecord(-1) < 0)
+                    return written;
+                // A record (a row, on the change-point pages) was made even if no cell of the line
+                // is taken: the end of the bulk edit follows it.
+                if (m_pBulkEdit != nullptr) m_pBulkEdit->Changed();
+            }
+        }
+        const int rows = grid.GetRowCount();
+        bool rowWent = false;
+        for (qsizetype k = 0; k < cells.size() && startCol + k < columns; ++k) {
+            const int col = startCol + static_cast<int>(k);
+            if (!grid.IsValid(row, col)) continue;
+            // A cell the row's writer has yet to open (an element's radius after its line type) is
+            // met as typing meets it: with the row written first.
+            if (!grid.IsCellEditable(row, col) && m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
+            grid.SetItemTextValidated(row, col, cells[k]);
+            if (grid.GetRowCount() < rows) {
+                // The row was emptied above the blank row and went with its record: the next line
+                // takes the row that moved up into its place.
+                rowWent = true;
+                break;
+            }
+        }
+        const int lastCol = std::min<int>(startCol + static_cast<int>(cells.size()) - 1, columns - 1);
+        if (!written.IsValid())
+            written = CCellRange{row, startCol, row, lastCol};
+        written.maxRow = std::max(written.maxRow, row);
+        written.maxCol = std::max(written.maxCol, lastCol);
+        if (!rowWent) ++row;
+    }
+    if (written.IsValid()) written.maxRow = std::min(written.maxRow, grid.GetRowCount() - 1);
+    return written;
+}
+
+void COndravaPcView::keyPressEvent(QKeyEvent* event) {
+    int id = 0;
+    if (event->matches(QKeySequence::Copy))
+        id = ondrava::kIdEditCopy;
+    else if (event->matches(QKeySequence::Cut))
+        id = ondrava::kIdEditCut;
+    else if (event->matches(QKeySequence::Paste))
+        id = ondrava::kIdEditPaste;
+    if (id == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // As from the menu: not while the command shows disabled.
+    CCmdUI ui(id);
+    if (OnUpdateCmdUI(ui) && !ui.Enabled()) return;
+    OnCmdMsg(id);
+}
