@@ -149,7 +149,8 @@ void CMainFrame::CreateMenus() {
     };
     const int recent = manager_->RecentFiles().Size();
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    for (int id : {kIdFileNew, kIdFileOpen, kIdFileSave, kIdFileSaveAs, 0, kIdProjectPassword, 0, kIdFilePrintSetup, 0}) {
+    for (int id : {kIdFileNew, kIdFileOpen, kIdFileSave, kIdFileSaveAs, 0, kIdProjectPassword, 0, kIdFilePrint,
+                   kIdFilePrintPreview, kIdFilePrintSetup, 0}) {
         if (id == 0)
             file->addSeparator();
         else if (QAction* action = router_->Action(id))

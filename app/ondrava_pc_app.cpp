@@ -20,6 +20,7 @@
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
 #include "platform/docview/single_doc_manager.h"
+#include "platform/ui/shared_printer.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"
 
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
-#include <QPrinter>
 #include <QScreen>
 
 namespace {
@@ -70,6 +70,7 @@ COndravaPcApp::~COndravaPcApp() {
     document_.reset();
     router_.reset();
     graphHost_.reset();
+    ondrava::ReleaseSharedPrinter();
 }
 
 ondrava::CGraphGenerator& COndravaPcApp::Generator() {
@@ -223,8 +224,6 @@ void COndravaPcApp::OnCheckUpdate() {
 }
 
 void COndravaPcApp::OnFilePrintSetup() {
-    // One printer for the whole program, as the grid's printing will use it.
-    if (!printer_) printer_ = std::make_unique<QPrinter>();
-    QPageSetupDialog dialog(printer_.get(), frame_.get());
+    QPageSetupDialog dialog(&ondrava::SharedPrinter(), frame_.get());
     ondrava::RunModalDialog(dialog);
 }

@@ -19,7 +19,6 @@ class CGraphGeneratorHost;
 class CMainFrame;
 class COndravaPcDoc;
 class CSingleDocManager;
-class QPrinter;
 
 namespace ondrava {
 class CGraphGenerator;
@@ -64,6 +63,7 @@ public:
 
     void OnAppAbout();       // kIdAppAbout
     void OnCheckUpdate();    // kIdCheckUpdate
+    // Page set-up of the program's printer (platform/ui/shared_printer.h), the one the grid prints on.
     void OnFilePrintSetup(); // kIdFilePrintSetup
 
     CMainFrame* Frame() const { return frame_.get(); }
@@ -88,7 +88,6 @@ private:
     std::unique_ptr<CSingleDocManager> manager_;
     std::unique_ptr<CCommandRouter> router_;
     std::unique_ptr<CMainFrame> frame_;
-    std::unique_ptr<QPrinter> printer_;
     bool drawWorkerStarted_ = false;
     bool exited_ = false;
 };

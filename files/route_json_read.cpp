@@ -266,20 +266,8 @@ public:
                 data.Gradient = Int(element, "Gradient");
                 data.Mile = Mile(element);
                 side = TextIs(element, "Direction", "R") ? 2 : 1;
-                const std::string fill = GbkName(element, "Tian"), cut = GbkName(element, "Wa");
-                bool fillFound = false, cutFound = false;
-                for (int i = 0, n = route_.GetRecordCount(RK_SIDE_SLOPES); i < n; ++i) {
-                    SIDE_SLOPE slope{};
-                    if (!route_.GetSideSlope(&slope, i)) continue;
-                    const std::string_view name = FieldText(slope.Name);
-                    if (name == fill) {
-                        if (!fillFound) data.FillTemplate = i;
-                        fillFound = true;
-                    } else if (name == cut && !cutFound) {
-                        data.CutTemplate = i;
-                        cutFound = true;
-                    }
-                }
+                data.FillTemplate = SideSlopeIndex(GbkName(element, "Tian"));
+                data.CutTemplate = SideSlopeIndex(GbkName(element, "Wa"));
             }
             route_.AddRecord(RK_SLOPE_DATAS, data, side);
         }
@@ -482,12 +470,24 @@ private:
         return 0;
     }
 
+    // A template reference by name: the first template of that name; without one, -1 (no template:
+    // the writer's name for an unset reference) for an empty name, else 0.
+    static int Unmatched(const std::string& name) { return name.empty() ? -1 : 0; }
+
+    int SideSlopeIndex(const std::string& name) const {
+        for (int i = 0, n = route_.GetRecordCount(RK_SIDE_SLOPES); i < n; ++i) {
+            SIDE_SLOPE slope{};
+            if (route_.GetSideSlope(&slope, i) && FieldText(slope.Name) == name) return i;
+        }
+        return Unmatched(name);
+    }
+
     int TunnelModelIndex(const std::string& name) const {
         for (int i = 0, n = route_.GetRecordCount(RK_TUNNEL_MODELS); i < n; ++i) {
             TUNNEL_MODEL model{};
             if (route_.GetTunnelModel(&model, i) && FieldText(model.Name) == name) return i;
         }
-        return 0;
+        return Unmatched(name);
     }
 
     // One template with its segments turned back into steps; skipped when the route already has a

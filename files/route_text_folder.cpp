@@ -344,12 +344,19 @@ public:
     }
 
     void Elements(std::string_view text) {
+        double previousEnd = std::numeric_limits<double>::quiet_NaN();
         for (std::string_view line : Lines(text)) {
             const Fields f(line);
             ROAD_ELEMENT element{};
-            const double start = ChainageOf(route_, f.Text(0), "%7.4f");
+            double start = ChainageOf(route_, f.Text(0), "%7.4f");
+            const double end = ChainageOf(route_, f.Text(1), "%7.4f");
+            // A start station is written to the millimetre, an end station to a tenth of it: an
+            // element that begins where the one before it ended takes that end, or every length
+            // would be off by up to half a millimetre and the places walked along them drift.
+            if (std::fabs(start - previousEnd) <= kLengthTolerance) start = previousEnd;
+            previousEnd = end;
             element.Mile = start;
-            element.Length = ChainageOf(route_, f.Text(1), "%7.4f") - start;
+            element.Length = end - start;
             element.N = f.Number(2);
             element.E = f.Number(3);
             element.Azimuth = ondrava::DmsToDegrees(f.Number(4));

@@ -51,6 +51,15 @@ std::string SectionName(double chainage) {
     return CutGbk(FormatC("%4.3f", chainage), kSectionNameBytes);
 }
 
+// The line without its blanks at either end, but for `kept`: a separator that is a blank still ends
+// a field there, so an empty first field keeps its column.
+std::string_view TrimBlanksKeeping(std::string_view text, char kept) {
+    auto trimmed = [kept](char c) { return c != kept && c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; };
+    while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 double ParseStation(const CRoute* route, std::string_view text) {
     return route != nullptr ? route->ParseChainage(text) : ParseDoubleC(text);
 }
@@ -154,8 +163,13 @@ public:
                 break;
             point.chainage = c;
             point.offset = offset;
-            if (currentSection_ >= 0 &&
-                std::fabs(c - import_.sections[currentSection_].chainage) <= std::fabs(settings_.tolerance)) {
+            // The current section when the point lies within the tolerance of it, else one already
+            // at the point's chainage.
+            int joined = currentSection_;
+            if (joined < 0 || !(std::fabs(c - import_.sections[joined].chainage) <= std::fabs(settings_.tolerance)))
+                joined = Find(c);
+            if (joined >= 0) {
+                currentSection_ = joined;
                 PointSection& section = import_.sections[currentSection_];
                 section.points.push_back(point);
                 // The running mean of the points' chainages, with the name that shows it.
@@ -213,7 +227,13 @@ private:
     void Place(double chainage, const SectionPoint& point, const std::vector<std::string>& row) {
         int index = Find(chainage);
         if (index < 0) index = Add(chainage, row);
-        import_.sections[index].points.push_back(point);
+        PointSection& section = import_.sections[index];
+        // A section a header made holds only its centre entry, without an elevation: the first row
+        // gives it.
+        if (settings_.format == PointFileFormat::OffsetHeightDifference && section.points.size() == 1 &&
+            section.points[0].row < 0)
+            section.points[0].z = Number(row, kRemark);
+        section.points.push_back(point);
         currentSection_ = index;
     }
 
@@ -301,7 +321,8 @@ PointImport ReadPointText(std::string_view gbk, const PointImportSettings& setti
             grouper.Header(TrimBlanksC(line.substr(1)));
             continue;
         }
-        const std::vector<std::string> fields = SplitPointLine(line, settings.separator);
+        const std::vector<std::string> fields =
+            SplitPointLine(settings.separator == '\t' ? TrimBlanksKeeping(raw, '\t') : line, settings.separator);
         std::vector<std::string> row(fieldCount);
         for (std::size_t f = 0; f < fieldCount; ++f) {
             const int column = settings.columns[f];
@@ -489,30 +510,41 @@ std::string ChainageText(const CRoute* route, double chainage) {
     return (route != nullptr ? *route : plain).FormatChainage(chainage, 23, true);
 }
 
+// A section the user renamed to a station is written at that station. The names the import gives
+// are the continuous chainage, which on a route with broken chains is no station text: those
+// sections keep the chainage they were grouped at, and so does a name that is no station.
+double SectionChainage(const PointSection& section, const CRoute* route) {
+    if (section.name == SectionName(section.chainage)) return section.chainage;
+    const std::optional<double> typed =
+        route != nullptr ? route->ReadStation(section.name) : ParseWholeNumberC(section.name);
+    return typed && std::isfinite(*typed) ? *typed : section.chainage;
+}
+
 bool WriteSections(const PointImport& import, const PointImportSettings& settings, const CRoute* route,
                    const std::string& path) {
     CSectionFile file;
     file.SetKind(settings.output == PointOutputForm::ChainageOffset ? DFK_POINTS_CHAINAGE_OFFSET : DFK_POINTS_XYZ);
     for (const PointSection& section : import.sections) {
+        const double chainage = SectionChainage(section, route);
         MEASURED_SECTION out;
-        out.chainage = section.chainage;
+        out.chainage = chainage;
         // The header names the route the sections were taken along.
         CopyName(out.name, sizeof out.name,
                  CutGbk(route != nullptr && route->name[0] != '\0' ? std::string_view(route->name) : section.name,
                         kSectionNameBytes));
-        CopyName(out.chainageText, sizeof out.chainageText, ChainageText(route, section.chainage));
+        CopyName(out.chainageText, sizeof out.chainageText, ChainageText(route, chainage));
         out.centerGroundElevation = kNoValue;
         for (const SectionPoint& p : section.points) {
             if (std::fabs(p.offset) < kLengthTolerance && out.centerGroundElevation == kNoValue)
                 out.centerGroundElevation = p.z;
             MEASURED_POINT point;
             CopyName(point.name, sizeof point.name, p.name);
-            point.chainageDifference = p.chainage - section.chainage;
+            point.chainageDifference = p.chainage - chainage;
             point.X = p.x;
             point.Y = p.y;
             point.Z = p.z;
             point.offset = p.offset;
-            point.designElevation = DesignElevation(route, section.chainage, p.offset);
+            point.designElevation = DesignElevation(route, chainage, p.offset);
             out.points.push_back(point);
         }
         std::stable_sort(out.points.begin(), out.points.end(), [](const MEASURED_POINT& a, const MEASURED_POINT& b) {
@@ -540,14 +572,15 @@ bool WriteTunnelSections(const PointImport& import, const PointImportSettings& s
                          const std::string& path) {
     CTunnelSectionFile file;
     for (const PointSection& section : import.sections) {
+        const double chainage = SectionChainage(section, route);
         TUNNEL_MEASURED_SECTION out;
-        out.chainage = section.chainage;
+        out.chainage = chainage;
         CopyName(out.name, sizeof out.name, section.name);
-        CopyName(out.chainageText, sizeof out.chainageText, ChainageText(route, section.chainage));
+        CopyName(out.chainageText, sizeof out.chainageText, ChainageText(route, chainage));
         out.layer = static_cast<std::uint8_t>(settings.tunnelLayer);
         out.layerThickness = settings.layerThickness;
         TUNNEL_CONTOUR contour;
-        const bool hasContour = route != nullptr && BuildContour(*route, settings, section.chainage, &contour);
+        const bool hasContour = route != nullptr && BuildContour(*route, settings, chainage, &contour);
         if (hasContour) {
             CopyName(out.startTemplate, sizeof out.startTemplate, contour.name1);
             CopyName(out.endTemplate, sizeof out.endTemplate, contour.name2);
@@ -556,11 +589,11 @@ bool WriteTunnelSections(const PointImport& import, const PointImportSettings& s
             out.archHeight = contour.archHeight;
             out.items = contour.items;
         }
-        const double centre = DesignElevation(route, section.chainage, 0);
+        const double centre = DesignElevation(route, chainage, 0);
         for (const SectionPoint& p : section.points) {
             TUNNEL_MEASURED_POINT point;
             CopyName(point.name, sizeof point.name, p.name);
-            point.chainageDifference = p.chainage - section.chainage;
+            point.chainageDifference = p.chainage - chainage;
             point.X = p.x;
             point.Y = p.y;
             point.Z = p.z;
@@ -570,7 +603,7 @@ bool WriteTunnelSections(const PointImport& import, const PointImportSettings& s
             point.verticalBreak = point.horizontalBreak = point.radialBreak = kNoValue;
             if (hasContour) {
                 COORDINATE breaks{};
-                route->ComputeTunnelPointBreak(&breaks, &contour, p.offset, p.z, section.chainage);
+                route->ComputeTunnelPointBreak(&breaks, &contour, p.offset, p.z, chainage);
                 point.verticalBreak = breaks.X;
                 point.horizontalBreak = breaks.Y;
                 point.radialBreak = breaks.Z;

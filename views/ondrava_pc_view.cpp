@@ -8,6 +8,7 @@
 #include "views/cell_input.h"
 #include "views/grid_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QPainter>
@@ -33,25 +34,6 @@ const QColor kHintTextColour(0, 100, 100);
 void ReportMemoryFailure() {
     ondrava::ShowMessage(std::bad_alloc().what(), MB_OK | MB_ICONERROR);
 }
-
-// Commands of the row, clipboard, import, export and tool groups: their handlers come with their own
-// work; until then they are offered greyed.
-constexpr int kPendingCommands[] = {
-    ondrava::kIdInsertRow,
-    ondrava::kIdDeleteRow,
-    ondrava::kIdMoveUp,
-    ondrava::kIdMoveDown,
-    ondrava::kIdCurveSplit,
-    ondrava::kIdSwitchbackSplit,
-    ondrava::kIdInsertElements,
-    ondrava::kIdAutoSuperelevation,
-    ondrava::kIdStakeList,
-    ondrava::kIdExportExcel,
-    ondrava::kIdCadImport,
-    ondrava::kIdFilePrint,
-    ondrava::kIdFilePrintDirect,
-    ondrava::kIdFilePrintPreview,
-};
 
 } // namespace
 
@@ -85,6 +67,10 @@ COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidg
             [this](int row, int col, const QPoint& pos) { OnRightClick(row, col, pos); });
     setFocusPolicy(Qt::StrongFocus);
     RegisterCommands();
+    // The toolbar follows the commands' states whenever the event loop falls idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &COndravaPcView::UpdateToolBarStates);
     if (document != nullptr) document->AddView(this);
 }
 
@@ -151,10 +137,10 @@ void COndravaPcView::CreateToolBar() {
 }
 
 void COndravaPcView::RegisterCommands() {
-    for (int id : kPendingCommands)
-        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ondrava::kIdNothing, [] {});
+    RegisterExportAndPrintCommands();
     OnCommand(ondrava::kIdSideCombo, [this] { OnSideChanged(); });
+    RegisterRowCommands();
     // Clipboard, clear, import and mirror.
     OnCommand(ondrava::kIdEditCopy, [this] { OnEditCopy(); });
     OnCommand(ondrava::kIdEditCut, [this] { OnEditCut(); });
@@ -163,7 +149,6 @@ void COndravaPcView::RegisterCommands() {
     OnCommand(ondrava::kIdImportText, [this] { OnImportText(); });
     OnCommand(ondrava::kIdSameAsLeft, [this] { OnSameAsOtherSide(true); });
     OnCommand(ondrava::kIdSameAsRight, [this] { OnSameAsOtherSide(false); });
-    OnUpdateCommand(ondrava::kIdSideCombo, [this](CCmdUI& ui) { ui.Enable(m_bSideComboOn); });
 }
 
 // ---- Document and page ----

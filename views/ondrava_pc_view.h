@@ -34,6 +34,7 @@
 #include "platform/docview/view.h"
 #include "platform/ui/grid_ctrl.h"
 #include "platform/ui/wait_cursor.h"
+#include "views/row_commands.h"
 
 #include <QColor>
 #include <QString>
@@ -48,6 +49,7 @@ class CRoute;
 class QComboBox;
 class QKeyEvent;
 class QPoint;
+class QPrinter;
 class QToolBar;
 
 // One entry of the grid's context menu (the "数据输入" menu): a command (id 0: a separator) with its
@@ -156,20 +158,44 @@ public:
     // Makes the page's default record before the record of `row` (-1: appended), inserts its grid row
     // and gives it the record's index; the rows below keep showing their records (their indices rise
     // by one). On append the row shown is the blank row the record was made for, and a new blank row
-    // follows. The grid row of the new record; -1 when none was made; -2 when the route has no
-    // container for it. The plate-change pages make only the row (its writer makes the points).
+    // follows (the survey pages keep no blank row: there it is the new last row). The grid row of the
+    // new record; -1 when none was made; -2 when the route has no container for it. The plate-change
+    // pages make only the row (its writer makes the points); the known points of the networks (fixed
+    // slots), the azimuths and the record file make none; a station's observations only grow at its
+    // end; a new measured point is written through the page's writer at once.
     int AddPageRecord(int row);
     // Deletes the record of `row` and the row (row 1 of an input page takes row 2's values instead);
     // the rows below keep showing their records. A row without a record only loses its grid row. On
     // the plate-change pages every point of the row goes and the points are sorted again, so the page
-    // must be refilled afterwards. 1, or 0 (no route, bad row, or the record was refused: row and
-    // record stay).
+    // must be refilled afterwards. The measured points keep their names in the fixed column (the
+    // section's results are computed again), a subgrade row takes its record of every plate. 1, or 0
+    // (no route, bad row, or the record was refused: row and record stay).
     int DeleteRowRecord(int row);
     // The selection starts on a row that shows a record and is not the blank last row; with
     // `singleRow` it is also one row.
     int CanEditSelection(bool singleRow) const;
     // Some cell of the selection has text.
     int HasSelectedText() const;
+    // The sub-list the page's records live in (the side, the template or model); -1 for none.
+    int PageSubList(int kind) const;
+    // The row shows a record: a data row with a record index that is not the blank last row (on the
+    // measured sections a point row, from row 2).
+    bool ShowsRecord(int row) const;
+
+    // ---- Row commands (row_commands.cpp) ----
+    // Insert a row before the selected one (32773), delete the selected rows after asking (32774),
+    // move the focused row up or down (32787, 32788).
+    void OnInsertRow();
+    void OnDeleteRows();
+    void OnMoveRow(int step);
+    // Swaps the row with row + step (clamped to row 1) in the grid and in the model, and writes both
+    // rows back; 1 when done, 0 (nothing changed) unless both rows show records of a page that moves
+    // them.
+    int MoveGridRow(int row, int step);
+    // What the enabling rule of the grid's commands (views/row_commands.h) looks at, for `command`.
+    ondrava::RowCommandState CommandState(int command) const;
+    // The data toolbar's buttons follow their commands' states (when the event loop falls idle).
+    void UpdateToolBarStates();
 
     // ---- Bulk edits (bulk_edit.cpp) ----
     // Paste, clear, cut, import, mirror and the page tools write many cells through the end of an
@@ -246,6 +272,16 @@ public:
     // The structure and slope-step rows' hints follow the row's type (StructureHint, StepHint, in
     // their families' files); every other page's hints are one table by page and column.
     static QString CellHintText(int dataKind, int row, int col, const QString& typeText);
+
+    // ---- Export and printing (grid_export.cpp, view_printing.cpp) ----
+    // The grid into a new workbook, opened by the desktop (views/grid_export.h).
+    void OnExportExcel();
+    // The program's printer, across the paper on the curve table and upright on every other page.
+    QPrinter& OnPreparePrinting();
+    // Print after the print dialog (nothing on its Cancel), print at once, print preview.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     // ==== Page families (views/pages/): each family's fill, row writer, row cells, hints and records ====
     // A family's private members are the view's dispatch targets: ApplyXxxRowCells gives a new row
@@ -441,6 +477,13 @@ private:
     // ---- Construction (ondrava_pc_view.cpp) ----
     void CreateToolBar();
     void RegisterCommands();
+    // The enabling rule's update handlers and the row commands' handlers (row_commands.cpp).
+    void RegisterRowCommands();
+    // The row a move takes: the focused one, else a one-row selection's; -1 for none.
+    int MoveRow() const;
+    void RegisterExportAndPrintCommands();
+    // The grid's pages on `printer` (platform/ui/grid_print.h); false when printing could not start.
+    bool PrintGridPages(QPrinter& printer);
 
     // ---- Row factory and grid plumbing (ondrava_pc_view.cpp) ----
     // Gives the new row its cells' kinds for the page, through its family's ApplyXxxRowCells.

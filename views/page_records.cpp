@@ -6,27 +6,44 @@
 #include "views/ondrava_pc_view.h"
 
 #include "document/ondrava_pc_doc.h"
+#include "files/section_file.h"
 #include "model/route.h"
+#include "model/section_earthwork.h"
+#include "platform/text_codec.h"
+#include "views/grid_text.h"
+
+#include <string>
 
 namespace {
 
-// The sub-list a page's records live in.
-int SubListOfPage(const COndravaPcDoc& doc, int kind) {
+// What a new measured point holds where nothing is measured yet.
+constexpr double kNotMeasured = ondrava::kNoValue;
+
+// The known points of the levelling and control networks (CPointFile records).
+CPointFile* KnownPointFile(COndravaPcDoc& doc, int kind) {
+    if (kind == DK_LEVEL_KNOWN_POINTS) return &doc.m_levelNet;
+    if (kind == DK_NET_KNOWN_POINTS) return &doc.m_planeNet;
+    return nullptr;
+}
+
+} // namespace
+
+int COndravaPcView::PageSubList(int kind) const {
+    const COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr) return -1;
     switch (kind) {
     case DK_SLOPE_PARAMS:
-        return doc.m_nSide;
+        return doc->m_nSide;
     case DK_SLOPE_TEMPLATE:
     case DK_PIER_TEMPLATES:
     case DK_TUNNEL_EXCAVATION:
     case DK_TUNNEL_PRIMARY:
     case DK_TUNNEL_LINING:
-        return doc.m_nCurrentRecord;
+        return doc->m_nCurrentRecord;
     default:
         return -1;
     }
 }
-
-} // namespace
 
 int COndravaPcView::AddPageRecord(int row) {
     // A row a bulk edit still has to write keeps its number only until rows move.
@@ -38,7 +55,10 @@ int COndravaPcView::AddPageRecord(int row) {
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();
     if (row >= 0 && (row < fixedRows || row >= grid.GetRowCount())) return -1;
-    const bool append = row < 0;
+    // The observations of a station only grow at its end.
+    const bool append = row < 0 || kind == DK_NET_STATIONS;
+    // The survey pages end with no blank row: an appended record's row is the last one.
+    const bool blankRowPage = kind > kSurveyBorder;
 
     // Where the record goes: before the record the row shows, or at the end.
     auto insertIndex = [&](int count) {
@@ -56,11 +76,37 @@ int COndravaPcView::AddPageRecord(int row) {
         index = doc->m_controlPointSet.AddPoint(COORDINATE{},
                                                 insertIndex(doc->m_controlPointSet.GetPointCount()));
         if (index < 0) return -1;
+    } else if (kind == DK_NET_STATIONS) {
+        index = doc->m_planeNet.AddObservation(NET_OBSERVATION{}, doc->m_planeNet.CurrentStation());
+        if (index < 0) return -1;
+    } else if (kind == DK_SECTION_MEASURED) {
+        MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
+        if (section == nullptr) return -1;
+        index = insertIndex(static_cast<int>(section->points.size()));
+        MEASURED_POINT point{};
+        ondrava::CopyName(point.name, sizeof point.name, std::to_string(section->points.size()));
+        // Nothing measured yet: the writer takes the row's offset and elevation as changed.
+        point.offset = kNotMeasured;
+        point.Z = kNotMeasured;
+        section->points.insert(section->points.begin() + index, point);
+    } else if (kind == DK_TUNNEL_MEASURED) {
+        TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
+        if (section == nullptr) return -1;
+        index = insertIndex(static_cast<int>(section->points.size()));
+        TUNNEL_MEASURED_POINT point{};
+        ondrava::CopyName(point.name, sizeof point.name, std::to_string(section->points.size()));
+        // At the section's origin on the design elevation; placed across by the writer.
+        double design = 0.0;
+        route->ComputeDesignElevation(section->chainage, 0.0, &design, 0);
+        point.Z = design;
+        point.sectionOffset = kNotMeasured;
+        point.radialBreak = point.horizontalBreak = point.verticalBreak = kNotMeasured;
+        section->points.insert(section->points.begin() + index, point);
     } else {
         const int routeKind = RouteKindOfPage(kind);
         if (routeKind < 0) return -1;
         const auto rk = static_cast<RouteKind>(routeKind);
-        const int sub = SubListOfPage(*doc, kind);
+        const int sub = PageSubList(kind);
         if (route->GetContainer(rk, sub) == nullptr) return -2;
         const int at = insertIndex(route->GetRecordCount(rk, sub));
         int result = -1;
@@ -109,16 +155,23 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index >= 0) {
             if (IsDocumentListPage(kind)) {
                 EraseComputationEntry(kind, index);
+            } else if (kind == DK_NET_STATIONS) {
+                doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), index);
+            } else if (kind == DK_SECTION_MEASURED) {
+                auto& points = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord)->points;
+                points.erase(points.begin() + index);
+            } else if (kind == DK_TUNNEL_MEASURED) {
+                auto& points = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord)->points;
+                points.erase(points.begin() + index);
             } else if (kind == DK_CONTROL_POINTS) {
                 doc->m_controlPointSet.RemovePoint(index, CControlPointSet::kPointList);
             } else {
-                route->DeleteRecord(static_cast<RouteKind>(RouteKindOfPage(kind)), index,
-                                    SubListOfPage(*doc, kind));
+                route->DeleteRecord(static_cast<RouteKind>(RouteKindOfPage(kind)), index, PageSubList(kind));
             }
         }
         return -1;
     }
-    const int shown = append ? added - 1 : added;
+    const int shown = append && blankRowPage ? added - 1 : added;
     if (index >= 0) {
         // The rows below show records whose indices moved up by one.
         if (!append)
@@ -131,6 +184,33 @@ int COndravaPcView::AddPageRecord(int row) {
     if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED) doc->SetModifiedFlag(true);
 
     if (kind == DK_PIER_LAYOUT && !append) DrawInsertedPier(index);
+    if (kind == DK_NET_STATIONS) {
+        const auto& stations = doc->m_planeNet.Stations();
+        const auto station = static_cast<std::size_t>(doc->m_planeNet.CurrentStation());
+        grid.SetItemText(shown, 1, AnsiFieldToQString(stations[station].station.Name));
+    } else if (kind == DK_SECTION_MEASURED || kind == DK_TUNNEL_MEASURED) {
+        // The new point shows its name, the design elevation at the section, and no chainage difference;
+        // the writer then computes what the point's place gives.
+        const bool tunnel = kind == DK_TUNNEL_MEASURED;
+        const auto at = static_cast<std::size_t>(index);
+        TUNNEL_MEASURED_SECTION* tunnelSection = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
+        MEASURED_SECTION* crossSection = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
+        const double chainage = tunnel ? tunnelSection->chainage : crossSection->chainage;
+        double design = 0.0;
+        route->ComputeDesignElevation(chainage, 0.0, &design, 0);
+        grid.SetItemText(
+            shown, 0,
+            AnsiFieldToQString(tunnel ? tunnelSection->points[at].name : crossSection->points[at].name));
+        if (tunnel) {
+            grid.SetItemText(shown, 2, QStringLiteral("0.000"));
+            grid.SetItemText(shown, 5, ondrava::FormatQ("%7.3f", design));
+            grid.SetItemText(shown, 7, QStringLiteral("0.000"));
+        } else {
+            grid.SetItemText(shown, 2, ondrava::FormatQ("%7.3f", design));
+            grid.SetItemText(shown, 5, QStringLiteral("0.000"));
+        }
+        WriteRowBack(shown);
+    }
     return shown;
 }
 
@@ -143,8 +223,13 @@ int COndravaPcView::DeleteRowRecord(int row) {
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();
     if (row < fixedRows || row >= grid.GetRowCount()) return 0;
+    const bool measured = kind == DK_SECTION_MEASURED || kind == DK_TUNNEL_MEASURED;
+    // Row 1 of a measured section is its information row.
+    if (measured && row < 2) return 0;
     const auto record = grid.GetItemData(row, 0);
-    const int sub = SubListOfPage(*doc, kind);
+    const int sub = PageSubList(kind);
+    // How far the record indices of the rows below drop.
+    std::int64_t recordsGone = 1;
 
     if (IsPlateChangePage(kind)) {
         DeletePlateChangePoints(route, row);
@@ -156,6 +241,34 @@ int COndravaPcView::DeleteRowRecord(int row) {
         // The point the row shows, by its index; anything but success keeps row and point.
         if (doc->m_controlPointSet.RemovePoint(static_cast<int>(record), CControlPointSet::kPointList) != 1)
             return 0;
+    } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
+        if (known->DeleteRecord(static_cast<int>(record)) != 1) return 0;
+    } else if (kind == DK_NET_STATIONS) {
+        if (doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), static_cast<int>(record)) !=
+            1)
+            return 0;
+    } else if (kind == DK_NET_AZIMUTHS) {
+        if (doc->m_planeNet.DeleteAzimuth(static_cast<int>(record)) != 1) return 0;
+    } else if (kind == DK_SECTION_MEASURED) {
+        MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
+        if (section == nullptr || record >= static_cast<std::int64_t>(section->points.size())) return 0;
+        section->points.erase(section->points.begin() + record);
+        doc->m_sectionFile.SetModifiedFlags(doc->m_sectionFile.ModifiedFlags() | 1);
+        ondrava::ComputeSectionEarthwork(section, route);
+    } else if (kind == DK_TUNNEL_MEASURED) {
+        TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
+        if (section == nullptr || record >= static_cast<std::int64_t>(section->points.size())) return 0;
+        section->points.erase(section->points.begin() + record);
+        doc->m_tunnelSectionFile.SetModifiedFlags(doc->m_tunnelSectionFile.ModifiedFlags() | 1);
+        CTunnelSectionFile::ComputeOverUnderBreak(section, doc->m_bTunnelClosure != 0);
+    } else if (kind == DK_SUBGRADE) {
+        // A station's row shows one record per plate, three columns each after the station and its
+        // elevation.
+        const int plates = (grid.GetColumnCount() - 2) / 3;
+        if (plates <= 0 || record + plates > doc->m_recordFile.GetRecordCount()) return 0;
+        for (int i = 0; i < plates; ++i)
+            if (doc->m_recordFile.DeleteRecord(static_cast<int>(record)) != 1) return 0;
+        recordsGone = plates;
     } else {
         const int routeKind = RouteKindOfPage(kind);
         if (routeKind < 0) return 0;
@@ -167,10 +280,12 @@ int COndravaPcView::DeleteRowRecord(int row) {
         }
     }
 
-    // Row 1 of an input page keeps its cell kinds: row 2 moves up into it instead.
+    // Row 1 of an input page keeps its cell kinds: row 2 moves up into it instead. Not where row 1 is
+    // one record among others (the known points, the observations) or no record at all.
     const bool input = IsInputPage(kind);
-    if (input && row == 1 && fixedRows == 1 && kind != DK_NET_KNOWN_POINTS && kind != DK_NET_STATIONS &&
-        grid.GetRowCount() > 2) {
+    const bool firstRowStays =
+        kind != DK_NET_KNOWN_POINTS && kind != DK_LEVEL_KNOWN_POINTS && kind != DK_NET_STATIONS && !measured;
+    if (input && row == 1 && fixedRows == 1 && firstRowStays && grid.GetRowCount() > 2) {
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
             if (col >= grid.GetFixedColumnCount() && (grid.GetItemState(1, col) & GridState::kReadOnly) == 0)
                 grid.SetItemText(1, col, grid.GetItemText(2, col));
@@ -180,14 +295,26 @@ int COndravaPcView::DeleteRowRecord(int row) {
     } else {
         grid.DeleteRow(row);
     }
-    if (input) {
-        RenumberRows(row);
+    if (input || kind == DK_SUBGRADE) {
+        // The measured points keep their names in the fixed column.
+        if (!measured) RenumberRows(row);
         if (record >= 0 && !IsPlateChangePage(kind))
             for (int r = fixedRows; r < grid.GetRowCount(); ++r) {
                 const auto data = grid.GetItemData(r, 0);
-                if (data > record) grid.SetItemData(r, 0, data - 1);
+                if (data > record) grid.SetItemData(r, 0, data - recordsGone);
             }
         if (grid.IsValid(row, 1)) grid.SetFocusCell(row, 1);
+    }
+    if (kind == DK_SECTION_MEASURED) {
+        // The centre ground elevation and every point's height above it follow the points left.
+        const MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
+        const double centre = section->centerGroundElevation;
+        grid.SetItemText(1, 5, ondrava::FormatQ("%7.3f", centre));
+        for (std::size_t j = 0; j < section->points.size(); ++j) {
+            const int r = static_cast<int>(j) + 2;
+            if (r < grid.GetRowCount())
+                grid.SetItemText(r, 6, ondrava::FormatQ("%8.3f", section->points[j].Z - centre));
+        }
     }
     if (IsRoutePage(kind)) doc->SetModifiedFlag(true);
     return 1;
@@ -201,10 +328,7 @@ int COndravaPcView::CanEditSelection(bool singleRow) const {
         if (!grid.IsValid(focus)) return 0;
         range = CCellRange{focus.row, focus.col, focus.row, focus.col};
     }
-    const int first = range.minRow;
-    if (first < grid.GetFixedRowCount() || first >= grid.GetRowCount()) return 0;
-    if (grid.GetItemData(first, 0) < 0) return 0;
-    if (first == grid.GetRowCount() - 1 && IsRowEmpty(first)) return 0;
+    if (!ShowsRecord(range.minRow)) return 0;
     if (singleRow && range.maxRow != range.minRow) return 0;
     return 1;
 }

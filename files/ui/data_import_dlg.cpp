@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -128,6 +129,12 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
     m_tunnelLayer = new QComboBox(this);
     m_tunnelLayer->addItems({QStringLiteral("开挖断面"), QStringLiteral("初支断面"), QStringLiteral("二衬断面")});
     m_thickness = NumberEdit(QStringLiteral("0"), this);
+    // Enter in the controls that work on what was read, or only serve the saving, would fall
+    // through to the default button and read the file again, dropping the renames and deletions
+    // made since.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_sections, m_sectionName, m_points, m_output,
+                                                           m_tunnelLayer, m_thickness})
+        widget->installEventFilter(this);
     m_read = new QPushButton(QStringLiteral("导入"), this);
     m_save = new QPushButton(m_mode == 0 ? QStringLiteral("保存") : QStringLiteral("确定"), this);
     m_deleteRows = new QPushButton(QStringLiteral("删除"), this);
@@ -219,6 +226,8 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
 
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { OnFormatChange(); });
+    // Sections are made as the file is read: what was read by another method cannot be saved by this one.
+    connect(m_method, &QComboBox::currentIndexChanged, this, [this] { ClearRead(); });
     connect(m_read, &QPushButton::clicked, this, [this] { OnRead(); });
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(m_deleteRows, &QPushButton::clicked, this, [this] { OnDeleteRows(); });
@@ -229,6 +238,17 @@ CDataImportDlg::CDataImportDlg(int mode, CRouteProject* project, std::vector<std
 }
 
 bool CDataImportDlg::eventFilter(QObject* watched, QEvent* event) {
+    const bool keepsWhatWasRead = watched == m_sections || watched == m_sectionName || watched == m_points ||
+                                  watched == m_output || watched == m_tunnelLayer || watched == m_thickness;
+    if (keepsWhatWasRead && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // In the name edit Enter renames, as "修改" does.
+            if (watched == m_sectionName) OnRenameSection();
+            return true;
+        }
+    }
     // The grid keeps Tab among its cells and stays at its edge; in a dialog Tab at the last column
     // (Shift+Tab at the first) goes on to the next control, so that the keyboard never gets stuck.
     if (watched == m_columns && event->type() == QEvent::KeyPress) {
@@ -308,7 +328,12 @@ void CDataImportDlg::OnFormatChange() {
     m_columns->SetRedraw(true);
 
     // What was read belongs to the former fields.
+    ClearRead();
+}
+
+void CDataImportDlg::ClearRead() {
     m_import = {};
+    m_readSettings = Settings();
     ShowSections();
     ShowPoints(-1);
 }
@@ -444,6 +469,9 @@ void CDataImportDlg::SaveAs(PointSaveKind kind) {
     ondrava::FileDialogRequest request;
     request.save = true;
     request.filter = SaveFilter(choice);
+    // A point file's name gets ".pt": the dialog adds it first, so that it asks before replacing
+    // the file that is written, not one of the name typed.
+    if (kind == PointSaveKind::Points) request.defaultSuffix = QStringLiteral("pt");
     const QString path = ondrava::AskFileName(request);
     if (path.isEmpty()) return;
     // What was read decides the sections; the output form and the tunnel layer are the ones shown now.

@@ -86,6 +86,8 @@ private:
     ondrava::PointImportSettings Settings() const;
     // Field names and default columns of the chosen format into the column grid and the point list.
     void OnFormatChange();
+    // Forgets the rows and sections read.
+    void ClearRead();
     void ShowFields();
     void ShowSections();
     // The point list: every row read (section -1) or the points of one section.

@@ -134,6 +134,8 @@ public:
     // undone first; a 1 x 1 range only undoes them.
     bool SetFixedCellCombine(int row, int col, int rowSpan, int colSpan);
     bool SetCellCombine(int row, int col, int rowSpan, int colSpan);
+    // The merged ranges as they stand (what printing draws as one cell).
+    const std::vector<CGridModel::Merge>& GetMergedRanges() const { return model_->Merges(); }
 
     // ---- Selection and focus ----
     // The smallest rectangle around the selected cells; all -1 when nothing is selected.

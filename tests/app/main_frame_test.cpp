@@ -54,10 +54,15 @@ TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
         titles << menu->text();
     EXPECT_EQ(titles, (QStringList{"文件(&F)", "视图(&V)", "工具(&T)", "帮助(&H)"}));
     std::vector<int> fileMenu;
-    for (QAction* action : frame->menuBar()->actions().at(0)->menu()->actions())
+    QStringList printEntries;
+    for (QAction* action : frame->menuBar()->actions().at(0)->menu()->actions()) {
         if (!action->isSeparator()) fileMenu.push_back(action->data().toInt());
-    for (int recent : {57616, 57617, 57618, 57619, 57606, 57665})
-        EXPECT_NE(std::find(fileMenu.begin(), fileMenu.end(), recent), fileMenu.end()) << recent;
+        if (action->data().toInt() == 57607 || action->data().toInt() == 57609)
+            printEntries << action->text() + QLatin1Char('|') + action->shortcut().toString();
+    }
+    for (int id : {57616, 57617, 57618, 57619, 57606, 57665})
+        EXPECT_NE(std::find(fileMenu.begin(), fileMenu.end(), id), fileMenu.end()) << id;
+    EXPECT_EQ(printEntries, (QStringList{"打印(&P)...|Ctrl+P", "打印预览(&V)|"}));
     std::vector<int> toolsMenu;
     for (QAction* action : frame->menuBar()->actions().at(2)->menu()->actions())
         if (!action->isSeparator()) toolsMenu.push_back(action->data().toInt());

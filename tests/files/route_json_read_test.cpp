@@ -138,6 +138,34 @@ TEST(RouteJsonRoundTrip, ReferencesByName) {
     EXPECT_EQ(read.GetRecordCount(RK_SIDE_SLOPES), 2);
 }
 
+// Template references: one left unset (-1, taken from the neighbouring assignments or passed over)
+// stays unset, and a template named for both fill and cut is found for both.
+TEST(RouteJsonRoundTrip, TemplateReferences) {
+    CRoute route(nullptr);
+    AddGoldenJds(route);
+    AddEveryGroup(route);
+    route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{1300, 0, -1, -1}, 1);
+    route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{1400, 0, 1, 1}, 1);
+    route.AddRecord(RK_TUNNEL_MILES, TUNNEL_MILE{1400, 0, 1, -1, -1, 0, 0}, 0);
+    CRoute read(nullptr);
+    ASSERT_EQ(ReadAll(read, WriteAll(route, 0)), 1);
+
+    const struct {
+        int index, fill, cut;
+    } slopes[] = {{0, 0, 1}, {1, -1, -1}, {2, 1, 1}};
+    for (const auto& row : slopes) {
+        SLOPE_DATA data{};
+        ASSERT_EQ(read.GetSlopeData(&data, row.index, 1), 1) << row.index;
+        EXPECT_EQ(data.FillTemplate, row.fill) << row.index;
+        EXPECT_EQ(data.CutTemplate, row.cut) << row.index;
+    }
+    TUNNEL_MILE mile{};
+    ASSERT_EQ(read.GetTunnelMile(&mile, 1, 0), 1);
+    EXPECT_EQ(mile.nWaTemplate, 1);
+    EXPECT_EQ(mile.nOneTemplate, -1);
+    EXPECT_EQ(mile.nTwoTemplate, -1);
+}
+
 // ---- Names and indices --------------------------------------------------------------------------
 
 TEST(RouteJsonNames, GbkTrailBackslashesSurviveBothForms) {

@@ -408,6 +408,29 @@ TEST(TextFolderRoundTrip, ElementRoute) {
     EXPECT_NE(texts[3]->find("\n1350.000,1650.0000,"), std::string::npos) << *texts[3];
 }
 
+// An intersection-point route written as elements: the lengths are not whole millimetres, yet the
+// start stations are written to the millimetre only. Each element after the first begins at the end
+// station of the one before it, which is written to a tenth of a millimetre, so the lengths come back
+// to that.
+TEST(TextFolderRoundTrip, ElementsOfAnIntersectionPointRoute) {
+    CRoute route(nullptr);
+    AddMixedJdRoute(route, 0);
+    const Texts texts = route.WriteTextFolder(true, false);
+    CRoute back(nullptr);
+    ASSERT_EQ(back.ReadTextFolder(texts, false), 1);
+    EXPECT_EQ(back.alignmentMethod, 1);
+    const std::vector<ROAD_ELEMENT> a = ElementsOf(route), b = ElementsOf(back);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(double{a[i].Mile}, double{b[i].Mile}, 1e-4) << i;
+        EXPECT_NEAR(double{a[i].Length}, double{b[i].Length}, 1e-4) << i;
+        // A length to a tenth of a millimetre turns a curve by up to 1e-4 / R: a few tenths of a
+        // millimetre over the kilometres after it.
+        EXPECT_NEAR(double{a[i].N}, double{b[i].N}, 5e-4) << i;
+        EXPECT_NEAR(double{a[i].E}, double{b[i].E}, 5e-4) << i;
+    }
+}
+
 // Names, texts and the prefix holding ',' or a line end keep their fields: ';' stands for ',' and a
 // blank for CR and LF.
 TEST(TextFolderRoundTrip, SeparatorsInNames) {

@@ -63,6 +63,8 @@ TEST(TextPointImport, LinesBecomeFieldsByColumn) {
          {{"P1", "400.25", "300.5", "12", "A"}}},
         {"semicolon", "P1;1;2;3\n", ';', 1, {1, 2, 3, 4, 5}, {{"P1", "1", "2", "3", ""}}},
         {"tab, fields trimmed", "P1\t 1 \t2\t3\n", '\t', 1, {1, 2, 3, 4, 5}, {{"P1", "1", "2", "3", ""}}},
+        {"tab, an empty first field keeps its column", "\t1\t2\t3\t\n\t\t\n", '\t', 1, {1, 2, 3, 4, 5},
+         {{"", "1", "2", "3", ""}}},
         {"a double blank is an empty field", "P1  2 3\n", ' ', 1, {1, 2, 3, 4, 5}, {{"P1", "", "2", "3", ""}}},
         {"start line 3 skips two lines", "name,x\nunit,m\nP1,1\r\nP2,2\r\n", ',', 3, {1, 2},
          {{"P1", "1"}, {"P2", "2"}}},
@@ -193,6 +195,12 @@ TEST(TextPointImport, HeightDifferencesStartWithTheCentreEntry) {
     EXPECT_NEAR(points[0].z, 200, 1e-12);
     EXPECT_NEAR(points[1].z, 199.5, 1e-12);
     EXPECT_NEAR(points[2].z, 200.25, 1e-12);
+
+    // A header makes the section before any row: its centre entry takes the first row's centre
+    // elevation, not 0.
+    const PointImport headed = ReadPointText("~K0+100\nP1,,-5,-0.5,200\nP2,,5,0.25,200\n", settings, straight.route);
+    ExpectSections(headed, {{100, {"", "P1", "P2"}}}, "after a header");
+    EXPECT_NEAR(headed.sections[0].points[0].z, 200, 1e-12);
 }
 
 TEST(TextPointImport, SectionsFromTheInverseComputation) {
@@ -216,6 +224,8 @@ TEST(TextPointImport, SectionsFromTheInverseComputation) {
         {"points gather into their mean", ChainageMethod::InverseAuto, 20,
          "A,100.2,1,0\nB,99.6,-1,0\nC,100.5,2,0\nD,103,0,0\nE,1500,0,0\n", {{100.1, {"A", "B", "C"}}, {103, {"D"}}},
          {4}},
+        {"a point back at an earlier section joins it", ChainageMethod::InverseAuto, 20,
+         "A,100,1,0\nB,200,0,0\nC,100.0004,0,0\n", {{100.0002, {"A", "C"}}, {200, {"B"}}}, {}},
     };
     for (const auto& c : cases) {
         PointImportSettings settings = Settings(PointFileFormat::Xyz, ',', c.method);
@@ -428,6 +438,36 @@ TEST(TextPointImport, SectionFilesReadBack) {
         EXPECT_NEAR(p.offset, right ? 4 : -6, 1e-9) << p.name;
         EXPECT_NEAR(p.Z, right ? 99 : 98, 1e-9) << p.name;
     }
+}
+
+// A section renamed to a station is written at that station, in both section files; a name that is
+// no station keeps the chainage the section was grouped at.
+TEST(TextPointImport, RenamedSectionsAreWrittenAtTheirStation) {
+    TempFolder folder;
+    StraightProject straight;
+    const PointImportSettings settings = Settings(PointFileFormat::Xyz, ',', ChainageMethod::InverseStakes);
+    PointImport import = ReadPointText("A,120.2,4,99\nB,240,0,97\n", settings, straight.route);
+    ASSERT_EQ(import.sections.size(), 2u);
+    ASSERT_TRUE(RenamePointSection(&import, 0, "K0+125"));
+    ASSERT_TRUE(RenamePointSection(&import, 1, "right side"));
+
+    const std::string sdPath = (folder.Path() / "s.sd").string();
+    ASSERT_TRUE(SaveImportedPoints(PointSaveKind::Sections, import, settings, &straight.project, sdPath).written);
+    CSectionFile sections;
+    ASSERT_GE(sections.Load(sdPath.c_str(), true), 0);
+    ASSERT_EQ(sections.ParseRecords(), 2);
+    EXPECT_NEAR(sections.Sections()[0].chainage, 125, 1e-9);
+    EXPECT_NEAR(sections.Sections()[0].points.at(0).chainageDifference, -4.8, 1e-9);
+    EXPECT_NEAR(sections.Sections()[0].points.at(0).designElevation, 101.25, 1e-4);
+    EXPECT_NEAR(sections.Sections()[1].chainage, 240, 1e-9);
+
+    const std::string tdPath = (folder.Path() / "t.td").string();
+    ASSERT_TRUE(SaveImportedPoints(PointSaveKind::TunnelSections, import, settings, &straight.project, tdPath).written);
+    CTunnelSectionFile tunnel;
+    ASSERT_GE(tunnel.Load(tdPath.c_str(), true), 0);
+    ASSERT_EQ(tunnel.ParseRecords(), 2);
+    EXPECT_NEAR(tunnel.Sections()[0].chainage, 125, 1e-9);
+    EXPECT_STREQ(tunnel.Sections()[0].name, "K0+125");
 }
 
 TEST(TextPointImport, InverseFilesReadBack) {

@@ -262,10 +262,9 @@ TEST_F(PageDispatchTest, SideComboSetsTheSide) {
     EXPECT_EQ(doc.m_nSide, 1);
 }
 
-TEST_F(PageDispatchTest, RowCommandsStayGreyAndCommand32925DoesNothing) {
+TEST_F(PageDispatchTest, CommandsWithoutASelectionAreGreyAndCommand32925DoesNothing) {
     for (int id :
-         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow,
-          ondrava::kIdExportExcel, ondrava::kIdCadImport, ondrava::kIdFilePrint}) {
+         {ondrava::kIdInsertRow, ondrava::kIdDeleteRow, ondrava::kIdEditPaste, ondrava::kIdCadImport}) {
         CCmdUI ui(id);
         EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
         EXPECT_FALSE(ui.Enabled()) << id;

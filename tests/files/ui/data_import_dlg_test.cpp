@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,36 @@ TEST(DataImportDlg, ReadsSectionsAndEditsThem) {
     EXPECT_EQ(ListRows(dialog).size(), 4u) << "the list shows every row read again";
 }
 
+// Enter in the section name renames the section; in the lists and the choices made for saving it
+// does nothing: none reads the file again, which would bring back the points deleted and the old
+// names.
+TEST(DataImportDlg, EnterKeepsTheEdits) {
+    StraightProject p;
+    TempFolder folder;
+    const std::string file = folder.WriteFile("offsets.txt", "P1,10,-3.5,101.2\nP2,10,3.5,101.3\nP3,20,0,101.0\n");
+    CDataImportDlg dialog(0, &p.project);
+    dialog.FormatCombo()->setCurrentIndex(2); // "偏距+高程"
+    dialog.PathEdit()->setText(QString::fromStdString(file));
+    dialog.ReadButton()->click();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.SectionList()->setCurrentRow(0);
+    dialog.PointList()->selectRow(0);
+    dialog.DeleteRowsButton()->click();
+
+    dialog.SectionNameEdit()->setText("K0+010 左");
+    QTest::keyClick(dialog.SectionNameEdit(), Qt::Key_Return);
+    for (QWidget* widget : std::initializer_list<QWidget*>{dialog.SectionList(), dialog.PointList(), dialog.OutputCombo(),
+                                                           dialog.TunnelLayerCombo(), dialog.ThicknessEdit()}) {
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    EXPECT_EQ(SectionNames(dialog), (std::vector<std::string>{"K0+010 左", "20.000"}));
+    ASSERT_EQ(dialog.Import().sections.size(), 2u);
+    EXPECT_EQ(dialog.Import().sections[0].points.size(), 1u) << "the deleted point stays deleted";
+    EXPECT_EQ(ListRows(dialog), (std::vector<std::vector<std::string>>{{"1", "P2", "10", "3.5", "101.3", ""}}));
+}
+
 std::vector<bool> MenuEnabled(CDataImportDlg& dialog) {
     std::unique_ptr<QMenu> menu(dialog.BuildSaveMenu());
     EXPECT_EQ(menu->title().toStdString(), "保存格式");
@@ -231,6 +262,9 @@ TEST(DataImportDlg, SaveMenuAndPointFile) {
         ASSERT_EQ(target.requests.size(), 1u);
         EXPECT_TRUE(target.requests[0].save);
         EXPECT_EQ(target.requests[0].filter.toStdString(), "坐标数据文件(*.pt)");
+        // The save dialog adds ".pt" itself, so its question before replacing a file is about
+        // "out.pt", the file written, not "out".
+        EXPECT_EQ(target.requests[0].defaultSuffix.toStdString(), "pt");
         const fs::path written = folder.Path() / "out.pt";
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"坐标文件生成成功. \n" + written.string()});
         const std::vector<COORDINATE> records = ReadPoints(written);
@@ -250,9 +284,11 @@ TEST(DataImportDlg, SaveMenuAndPointFile) {
         EXPECT_EQ(messages.Messages()[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONEXCLAMATION));
     }
 
-    // Sections come with a chainage method, once the file is read with it.
+    // Sections come with a chainage method, once the file is read with it: what was read without
+    // one goes when the method changes, so no file is saved by a method other than the one shown.
     dialog.MethodCombo()->setCurrentIndex(2);
-    EXPECT_EQ(MenuEnabled(dialog), (std::vector<bool>{true, true, true, true, false, false}));
+    EXPECT_EQ(dialog.PointList()->rowCount(), 0);
+    EXPECT_FALSE(dialog.SaveButton()->isEnabled());
     dialog.ReadButton()->click();
     EXPECT_EQ(MenuEnabled(dialog), (std::vector<bool>{true, false, false, false, true, true}));
     EXPECT_EQ(SectionNames(dialog), (std::vector<std::string>{"100.000", "200.000"}));
