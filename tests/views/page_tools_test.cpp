@@ -197,6 +197,40 @@ TEST_F(PageToolsTest, CurveSplitOfThreePointsInsertsTheSecondPointAfterTheMiddle
     EXPECT_EQ(route->GetRecordCount(RK_JDS), 4);
 }
 
+TEST_F(PageToolsTest, CurveSplitOfFourPointsPastesOverTheTwoMiddleOnes) {
+    route->alignmentMethod = 0;
+    AddJdLine(*route);
+    JD_POINT zd{};
+    route->GetJd(&zd, 2, false);
+    zd.Radius = 300.0;
+    zd.SpiralOutLength = 40.0;
+    route->SetJd(zd, 2, route->Version());
+    JD_POINT last{};
+    SetName(last.Name, "P4");
+    last.N = 2000.0;
+    last.E = 1000.0;
+    route->AddRecord(RK_JDS, last);
+    route->JdToElements(0.0, 0.0, -1);
+    Show(DK_JD_LINE);
+    IOvateDialog::Input given;
+    ScopedTool<IOvateDialog, OvateScript> ovate([&](const IOvateDialog::Input& input) {
+        given = input;
+        SetClipboardText(QStringLiteral("810\t10\r\n990\t990\r\n"));
+        return true;
+    });
+    SelectRows(1, 4);
+    Run(kIdCurveSplit);
+    EXPECT_EQ(given.count, 4);
+    EXPECT_EQ(given.x, (std::array<double, 4>{0.0, 1000.0, 1000.0, 2000.0}));
+    EXPECT_EQ(given.y, (std::array<double, 4>{0.0, 0.0, 1000.0, 1000.0}));
+    EXPECT_EQ(given.middle.radius, 500.0);
+    EXPECT_EQ(given.third.radius, 300.0);
+    EXPECT_EQ(given.third.spiralOut, 40.0);
+    EXPECT_EQ(JdNames(), (std::vector<std::string>{"QD", "JD1", "ZD", "P4"}));
+    EXPECT_EQ(JdValues(1), (std::vector<double>{810.0, 10.0, 0.0, 500.0, 0.0}));
+    EXPECT_EQ(JdValues(2), (std::vector<double>{990.0, 990.0, 0.0, 300.0, 40.0}));
+}
+
 TEST_F(PageToolsTest, SwitchbackSplitGetsThePointsAndPastesNamedRows) {
     ShowJdLine();
     std::array<JdRowValues, 3> given;
