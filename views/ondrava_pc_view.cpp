@@ -149,6 +149,12 @@ void COndravaPcView::RegisterCommands() {
     OnCommand(ondrava::kIdImportText, [this] { OnImportText(); });
     OnCommand(ondrava::kIdSameAsLeft, [this] { OnSameAsOtherSide(true); });
     OnCommand(ondrava::kIdSameAsRight, [this] { OnSameAsOtherSide(false); });
+    // Page tools.
+    OnCommand(ondrava::kIdCurveSplit, [this] { OnCurveSplit(); });
+    OnCommand(ondrava::kIdSwitchbackSplit, [this] { OnSwitchbackSplit(); });
+    OnCommand(ondrava::kIdInsertElements, [this] { OnInsertElements(); });
+    OnCommand(ondrava::kIdAutoSuperelevation, [this] { OnAutoSuperelevation(); });
+    OnCommand(ondrava::kIdStakeList, [this] { OnStakeList(); });
 }
 
 // ---- Document and page ----

@@ -259,6 +259,21 @@ public:
     // DK_TRANSECT, template items on the tunnel template pages. `sameAsLeft`: command 32814.
     void OnSameAsOtherSide(bool sameAsLeft);
 
+    // ---- Page tools (page_tools.cpp) ----
+    // Each runs its tool dialog (views/page_tools.h) and does nothing without one. Curve
+    // decomposition (32906): three or four selected intersection points; with three, a point named
+    // after the middle one plus "_1" is inserted after it; the dialog's rows are pasted at the middle
+    // point. Switchback decomposition (32915): three points, a point inserted after the middle one,
+    // the rows pasted there. Insert elements (32948): the points the dialog gives for the selected
+    // point's curve start go in after it. Automatic superelevation (32993): the dialog's stations
+    // typed into the slope-change page. Stake list (32975): the dialog's chainages appended to the
+    // forward computation's list (after the question, in place of what it held).
+    void OnCurveSplit();
+    void OnSwitchbackSplit();
+    void OnInsertElements();
+    void OnAutoSuperelevation();
+    void OnStakeList();
+
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
     // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers
     // only with `changeHeaders`), DK_PIER_TEMPLATES and DK_CONSTRUCTS. Nothing when the row has no
@@ -517,6 +532,12 @@ private:
     BulkEdit* m_pBulkEdit = nullptr;
     // The row writer for an edited row: now, or in a bulk edit when its edits end.
     void WriteEditedRow(int row);
+    // The number of selected rows when every one shows a record (the first in *first), else 0.
+    int SelectedRecordRows(int* first) const;
+    // The clipboard's rows of a decomposition pasted from (middle, column) in one bulk edit, after a
+    // point inserted after the middle one (named `insertedName` when it is given); nothing unless the
+    // clipboard holds rows for every point that would take them.
+    void PasteToolRows(int middle, bool insertAfter, const QString& insertedName, int column);
     // The intersection points of the -103 import, rebuilt from the dialog's rows (text_import.cpp).
     void ImportJdRows(const std::vector<QStringList>& rows);
 };

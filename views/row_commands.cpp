@@ -11,6 +11,7 @@
 #include "platform/message_sink.h"
 #include "platform/ui/clipboard.h"
 #include "views/ondrava_pc_view.h"
+#include "views/page_tools.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -212,8 +213,7 @@ RowCommandState COndravaPcView::CommandState(int command) const {
     s.recordAbove = ShowsRecord(row) && ShowsRecord(row - 1);
     s.recordBelow = ShowsRecord(row) && ShowsRecord(row + 1);
     if (command == kIdEditPaste) s.clipboardHasText = ClipboardHasText();
-    // No page tool has its dialog yet.
-    s.toolDialogInstalled = false;
+    s.toolDialogInstalled = PageToolInstalled(command);
     return s;
 }
 
