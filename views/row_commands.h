@@ -2,7 +2,8 @@
 // Whether a command of the data grid view may run, as one rule over what the view knows when it asks:
 // the page, the document, the selection, the clipboard and the page tools. The view's update handlers
 // ask it for every row, clipboard, import, mirror and page-tool command; the commands themselves
-// (views/row_commands.cpp, views/grid_clipboard.cpp) rely on it and check no more than they need.
+// (views/row_commands.cpp, views/grid_clipboard.cpp, views/page_tools.cpp) rely on it and check no
+// more than they need.
 //
 // Pages that change the project take edits only while the document is editable, and the broken
 // chains not while the page is held for a broken chain other than the first (m_nCurrentRecord > 0,
