@@ -1,11 +1,32 @@
 #pragma once
-// The cells the grid benchmarks write, as a page filler writes them: centred single-line text set
-// with its format in one call.
+// The grid the grid benchmarks fill, and the cells they write, as a page filler writes them: centred
+// single-line text set with its format in one call.
 
+#include "bench/offscreen_setup.h"
 #include "platform/number_text.h"
 #include "platform/ui/grid_ctrl.h"
 
+#include <QApplication>
+
 namespace ondrava::bench {
+
+// The grid control shown offscreen, with its application, made once for the program.
+struct GridSetup {
+    QApplication* app = StartOffscreenApplication();
+    CGridCtrl* grid = new CGridCtrl;
+
+    GridSetup() { ShowOffscreen(*grid); }
+    ~GridSetup() {
+        delete grid;
+        delete app;
+    }
+    GridSetup(const GridSetup&) = delete;
+    GridSetup& operator=(const GridSetup&) = delete;
+};
+
+inline CGridCtrl& Grid() {
+    return *SetUpOnce<GridSetup>().grid;
+}
 
 constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 

@@ -16,25 +16,10 @@
 
 namespace {
 
+using ondrava::bench::Grid;
+
 constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
-
-struct GridSetup {
-    QApplication* app = ondrava::bench::StartOffscreenApplication();
-    CGridCtrl* grid = new CGridCtrl;
-
-    GridSetup() { ondrava::bench::ShowOffscreen(*grid); }
-    ~GridSetup() {
-        delete grid;
-        delete app;
-    }
-    GridSetup(const GridSetup&) = delete;
-    GridSetup& operator=(const GridSetup&) = delete;
-};
-
-CGridCtrl& Grid() {
-    return *ondrava::bench::SetUpOnce<GridSetup>().grid;
-}
 
 void FillPage(CGridCtrl& grid) {
     grid.SetRedraw(false);

@@ -11,7 +11,7 @@
 
 #include "document/ondrava_pc_doc.h"
 #include "fuzz/fuzz_reader.h"
-#include "fuzz/offscreen_document.h"
+#include "fuzz/grid_view_target.h"
 #include "model/route.h"
 #include "platform/ui/clipboard.h"
 #include "views/cell_input.h"
@@ -30,38 +30,12 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-[[noreturn]] void Fail(const char* why) {
-    std::fprintf(stderr, "grid_paste_fuzz: %s\n", why);
-    std::abort();
-}
+using ondrava::fuzz::CheckCells;
+using ondrava::fuzz::Fail;
+using ondrava::fuzz::Jd;
 
-struct Setup {
-    COndravaPcDoc* doc = nullptr;
-    COndravaPcView* view = nullptr;
-    int answer = IDNO;
-};
-
-Setup& Once() {
-    static Setup s;
-    static const bool ready = [] {
-        ondrava::fuzz::StartOffscreenApplication("grid_paste_fuzz");
-        ondrava::InstallClipboardHandler(ondrava::MemoryClipboard());
-        ondrava::InstallMessageHandler([](const ondrava::MessageRequest&) { return s.answer; });
-        s.doc = new COndravaPcDoc;
-        s.view = new COndravaPcView(s.doc);
-        return true;
-    }();
-    (void)ready;
-    return s;
-}
-
-JD_POINT Jd(double n, double e, double radius) {
-    JD_POINT p{};
-    p.N = n;
-    p.E = e;
-    p.Radius = radius;
-    return p;
-}
+// The answer to the overwrite question the next command asks.
+int answer = IDNO;
 
 // A route with records on each page the input may choose.
 void BuildRoute(COndravaPcDoc& doc) {
@@ -149,22 +123,17 @@ void CheckRows(const COndravaPcView& view, const CRoute& route, int page) {
     if (static_cast<int>(seen.size()) != records) Fail("records without rows");
 }
 
-void CheckCells(const COndravaPcView& view, const CRoute& route, int page) {
-    const CGridCtrl& grid = *view.Grid();
-    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-        for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
-            if (grid.IsCellEditable(r, c) && !ondrava::CellTextRefusal(&route, page, c, grid.GetItemText(r, c)).isEmpty())
-                Fail("a cell shows a text it refuses");
-}
-
 constexpr int kPages[] = {DK_JD_LINE, DK_PROFILE, DK_PLATE_WIDTH, DK_PIER_LAYOUT};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Setup& s = Once();
-    COndravaPcDoc& doc = *s.doc;
-    COndravaPcView& view = *s.view;
+    const ondrava::fuzz::GridViewTarget& target = ondrava::fuzz::StartGridView("grid_paste_fuzz", [] {
+        ondrava::InstallClipboardHandler(ondrava::MemoryClipboard());
+        ondrava::InstallMessageHandler([](const ondrava::MessageRequest&) { return answer; });
+    });
+    COndravaPcDoc& doc = *target.doc;
+    COndravaPcView& view = *target.view;
     ondrava::fuzz::Reader in(data, size);
     std::uint8_t choice = 0;
     if (!in.Take(&choice, 1)) return 0;
@@ -189,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rows <= fixedRows || cols < 2) break;
         const int row = fixedRows + head[0] % (rows - fixedRows);
         const int col = 1 + head[1] % (cols - 1);
-        s.answer = (head[2] & 1) != 0 ? IDYES : IDNO;
+        answer = (head[2] & 1) != 0 ? IDYES : IDNO;
         grid.SetSelectedRange(CCellRange{});
         grid.SetFocusCell(row, col);
         if ((head[2] & 2) != 0) {

@@ -9,7 +9,7 @@
 
 #include "document/ondrava_pc_doc.h"
 #include "fuzz/fuzz_reader.h"
-#include "fuzz/offscreen_document.h"
+#include "fuzz/grid_view_target.h"
 #include "model/route.h"
 #include "views/cell_input.h"
 #include "views/ondrava_pc_view.h"
@@ -27,35 +27,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-[[noreturn]] void Fail(const char* why) {
-    std::fprintf(stderr, "row_writers_fuzz: %s\n", why);
-    std::abort();
-}
-
-struct Setup {
-    COndravaPcDoc* doc = nullptr;
-    COndravaPcView* view = nullptr;
-};
-
-Setup& Once() {
-    static Setup s;
-    static const bool ready = [] {
-        ondrava::fuzz::StartOffscreenApplication("row_writers_fuzz");
-        s.doc = new COndravaPcDoc;
-        s.view = new COndravaPcView(s.doc);
-        return true;
-    }();
-    (void)ready;
-    return s;
-}
-
-JD_POINT Jd(double n, double e, double radius) {
-    JD_POINT p{};
-    p.N = n;
-    p.E = e;
-    p.Radius = radius;
-    return p;
-}
+using ondrava::fuzz::CheckCells;
+using ondrava::fuzz::Fail;
+using ondrava::fuzz::Jd;
 
 // A small route with records on every page the input may choose.
 void BuildRoute(COndravaPcDoc& doc, int page) {
@@ -147,26 +121,15 @@ void CheckRows(const COndravaPcView& view, const CRoute& route, int page) {
     }
 }
 
-// Every editable cell shows a text its kind takes: what was typed and taken, what a writer or the
-// page wrote, or, after a refused edit, the text the cell held before.
-void CheckCells(const COndravaPcView& view, const CRoute& route, int page) {
-    const CGridCtrl& grid = *view.Grid();
-    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
-        for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
-            if (grid.IsCellEditable(r, c) &&
-                !ondrava::CellTextRefusal(&route, page, c, grid.GetItemText(r, c)).isEmpty())
-                Fail("a cell shows a text it refuses");
-}
-
 constexpr int kPages[] = {DK_JD_LINE, DK_ELEMENT_LINE, DK_PLATE_WIDTH, DK_TUNNEL_EXCAVATION,
                           DK_SLOPE_TEMPLATE};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Setup& s = Once();
-    COndravaPcDoc& doc = *s.doc;
-    COndravaPcView& view = *s.view;
+    const ondrava::fuzz::GridViewTarget& target = ondrava::fuzz::StartGridView("row_writers_fuzz", [] {});
+    COndravaPcDoc& doc = *target.doc;
+    COndravaPcView& view = *target.view;
     ondrava::fuzz::Reader in(data, size);
     std::uint8_t choice = 0;
     if (!in.Take(&choice, 1)) return 0;

@@ -30,7 +30,6 @@ namespace {
 
 using ondrava::FormatQ;
 
-constexpr unsigned kCellFormat = ondrava::kCentredCell;
 // Square to the road; the offset's sign gives the side.
 constexpr double kSquare = 90.0;
 // The grade line's own elevation: no offset.
