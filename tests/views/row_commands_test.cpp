@@ -213,6 +213,19 @@ TEST_F(RowCommandsTest, DeletingGradeRowsKeepsTheBlankRow) {
     EXPECT_TRUE(doc.IsModified());
 }
 
+// The element page's blank row shows the line type a new element takes, and stays all the same.
+TEST_F(RowCommandsTest, DeletingElementRowsKeepsTheBlankRowWithItsLineType) {
+    AddElementLine(*route);
+    Show(DK_ELEMENT_LINE);
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    ASSERT_FALSE(view.IsRowEmpty(4));
+    SelectRows(2, 4); // the last two elements and the blank row
+    messages.Answer(IDYES);
+    Run(kIdDeleteRow);
+    EXPECT_EQ(route->GetRecordCount(RK_SECTIONS), 1);
+    EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{0, -1}));
+}
+
 // Row 1 keeps its computed cells: the next record moves up into it.
 TEST_F(JdRowCommandsTest, DeletingTheStartPointMovesTheNextUp) {
     AddJdLine(*route);
