@@ -165,12 +165,16 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
     int row = startRow;
     for (const QStringList& cells : lines) {
         if (row >= grid.GetRowCount()) {
-            // Past the last row: the blank row gets its record and a new blank row follows. A line
-            // without a text to write adds nothing (a final row end, say).
+            // Past the last row: the blank row gets its record and a new blank row follows (on the
+            // survey pages a record and its row are appended). A line without a text to write adds
+            // nothing (a final row end, say).
             if (!HasTextToWrite(cells, startCol, columns)) continue;
             while (row >= grid.GetRowCount()) {
                 const int last = grid.GetRowCount() - 1;
-                if (last < grid.GetFixedRowCount() || grid.GetItemData(last, 0) >= 0 || AddPageRecord(-1) < 0)
+                // The survey pages end with a record, not a blank row: a new one is appended.
+                const bool blankRowPage = DataKind() > kSurveyBorder;
+                if (last < grid.GetFixedRowCount() || (blankRowPage && grid.GetItemData(last, 0) >= 0) ||
+                    AddPageRecord(-1) < 0 || grid.GetRowCount() <= last + 1)
                     return written;
                 // A record (a row, on the change-point pages) was made even if no cell of the line
                 // is taken: the end of the bulk edit follows it.

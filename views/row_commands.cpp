@@ -280,8 +280,9 @@ void COndravaPcView::OnDeleteRows() {
         grid.SetRedraw(false);
         const int first = std::max(range.minRow, grid.GetFixedRowCount());
         for (int row = std::min(range.maxRow, grid.GetRowCount() - 1); row >= first; --row) {
-            // The blank row at the end stays.
-            if (row == grid.GetRowCount() - 1 && grid.GetItemData(row, 0) < 0 && IsRowEmpty(row)) continue;
+            // The blank row at the end stays, even where it shows what a new record takes (the
+            // element page's line type).
+            if (row == grid.GetRowCount() - 1 && grid.GetItemData(row, 0) < 0) continue;
             const auto record = grid.GetItemData(row, 0);
             if (DeleteRowRecord(row) == 1 && kind == DK_PIER_LAYOUT && record >= 0)
                 deletedPiers.push_back(static_cast<int>(record));

@@ -6,6 +6,7 @@
 #include "drawing/graph_generator.h"
 #include "platform/docview/framework_commands.h"
 #include "platform/ui/clipboard.h"
+#include "tests/support/memory_clipboard.h"
 #include "tests/views/page_fixture.h"
 #include "views/grid_text.h"
 #include "views/row_commands.h"
@@ -211,6 +212,19 @@ TEST_F(RowCommandsTest, DeletingGradeRowsKeepsTheBlankRow) {
     EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{0, -1}));
     EXPECT_EQ(Grid().GetItemText(2, 1), QString());
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The element page's blank row shows the line type a new element takes, and stays all the same.
+TEST_F(RowCommandsTest, DeletingElementRowsKeepsTheBlankRowWithItsLineType) {
+    AddElementLine(*route);
+    Show(DK_ELEMENT_LINE);
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    ASSERT_FALSE(view.IsRowEmpty(4));
+    SelectRows(2, 4); // the last two elements and the blank row
+    messages.Answer(IDYES);
+    Run(kIdDeleteRow);
+    EXPECT_EQ(route->GetRecordCount(RK_SECTIONS), 1);
+    EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{0, -1}));
 }
 
 // Row 1 keeps its computed cells: the next record moves up into it.
@@ -471,6 +485,29 @@ TEST_F(SurveyRowsTest, DeletedCrossSectionPointKeepsTheOthersNames) {
     SelectRows(1, 1);
     EXPECT_FALSE(Enabled(kIdDeleteRow));
     EXPECT_EQ(view.DeleteRowRecord(1), 0);
+}
+
+// Lines pasted past the last point of a measured section each become a point with its row: the
+// survey pages end with a record, not a blank row.
+TEST_F(SurveyRowsTest, LinesPastedPastTheLastPointBecomePoints) {
+    ScopedMemoryClipboard clipboard;
+    CrossSection({{"A", -10.0, 100.0}, {"B", -5.0, 103.0}});
+    SetClipboardText(QStringLiteral("1\t101\r\n2\t102\r\n3\t103\r\n"));
+    Grid().SetFocusCell(3, 1); // B
+    messages.Answer(IDYES);
+    view.OnEditPaste();
+    const struct {
+        const char* name;
+        double offset, z;
+    } expected[] = {{"A", -10.0, 100.0}, {"B", 1.0, 101.0}, {"2", 2.0, 102.0}, {"3", 3.0, 103.0}};
+    ASSERT_EQ(Section().points.size(), std::size(expected));
+    for (std::size_t j = 0; j < std::size(expected); ++j) {
+        const MEASURED_POINT& point = Section().points[j];
+        EXPECT_STREQ(point.name, expected[j].name);
+        EXPECT_EQ(point.offset, expected[j].offset) << j;
+        EXPECT_EQ(point.Z, expected[j].z) << j;
+    }
+    EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{-1, 0, 1, 2, 3}));
 }
 
 // A point put in before the selected one is measured nowhere yet: it lies on the centre line at the
