@@ -103,6 +103,9 @@ bool RowCommandEnabled(const RowCommandState& s) {
         // The record files of the field records are imported by the dialog itself.
         if (page == DK_CROSS_SECTIONS || page == DK_TUNNEL_SECTIONS || IsMeasuredSectionPage(page))
             return true;
+        // The import replaces the page's records, and these pages can make none from a row: it
+        // would only delete.
+        if (page == DK_LEVEL_KNOWN_POINTS || page == DK_NET_KNOWN_POINTS || page == DK_NET_AZIMUTHS) return false;
         return mayWrite;
     case kIdSameAsLeft:
         return mayWrite && sidePage && s.side != 1;

@@ -32,7 +32,7 @@ void COndravaPcView::OnImportText() {
         ondrava::RunModalDialog(dialog);
         return;
     }
-    if (!TakesGridEdits()) return;
+    if (!TakesGridEdits() || !ondrava::RowCommandEnabled(CommandState(ondrava::kIdImportText))) return;
     CGridCtrl& grid = *m_pGridCtrl;
     const int fixedRows = grid.GetFixedRowCount();
     if (grid.GetRowCount() <= fixedRows || grid.GetColumnCount() < 2) return;

@@ -116,6 +116,8 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"import a tunnel record file, read-only", State(kIdImportText, DK_TUNNEL_MEASURED, false), true},
         {"import on cross sections", State(kIdImportText, DK_CROSS_SECTIONS, false), true},
         {"import on the curve table", State(kIdImportText, DK_CURVE_TABLE), false},
+        {"import known points: no record from a row", State(kIdImportText, DK_NET_KNOWN_POINTS), false},
+        {"import azimuths: no record from a row", State(kIdImportText, DK_NET_AZIMUTHS), false},
         // Mirror: the other side only.
         {"same as left, on the left", State(kIdSameAsLeft, DK_TRANSECT), false},
         {"same as right, on the left", State(kIdSameAsRight, DK_TRANSECT), true},
