@@ -2,6 +2,7 @@
 
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
+#include "drawing/plan_overlays.h"
 #include "model/chainage.h"
 
 namespace ondrava {
@@ -142,6 +143,8 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
+    builders.pointTable = [](GraphBuild& build) { return DrawPointTable(build); };
+    builders.structures = [](GraphBuild& build) { return DrawStructures(build); };
     return builders;
 }
 

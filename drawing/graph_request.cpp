@@ -1,5 +1,8 @@
 #include "drawing/graph_request.h"
 
+#include "model/control_point_set.h"
+
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -10,6 +13,20 @@ GraphRequest WithoutLiveData(GraphRequest values) {
     values.currentRoute = nullptr;
     values.controlPoints = nullptr;
     return values;
+}
+
+// A set whose records lie in a block held elsewhere is not drawn.
+bool CopyControlPoints(const CControlPointSet* set, std::vector<COORDINATE>& out) {
+    if (set == nullptr || set->points.blockCount > 0) return true;
+    try {
+        const int count = set->GetPointCount();
+        out.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            if (const COORDINATE* point = set->GetPoint(i)) out.push_back(*point);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -27,6 +44,8 @@ std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, i
     snapshot->routeCopy.reset(new (std::nothrow) CRoute(nullptr));
     if (!snapshot->routeCopy || snapshot->routeCopy->CopyFrom(*request.currentRoute) != 1) return nullptr;
     snapshot->route = snapshot->routeCopy.get();
+    if (mode == DM_CONTROL_POINTS && !CopyControlPoints(request.controlPoints, snapshot->controlPoints))
+        return nullptr;
     return snapshot;
 }
 

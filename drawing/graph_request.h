@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CControlPointSet;
 class CPlaneNetwork;
@@ -45,12 +46,14 @@ struct GraphSnapshot {
     // user-interface thread the live route itself.
     const CRoute* route = nullptr;
     std::unique_ptr<CRoute> routeCopy;
+    // DM_CONTROL_POINTS: the project's control points as plain records; none for a set in block mode.
+    std::vector<COORDINATE> controlPoints;
 };
 
 namespace ondrava {
 
-// A snapshot of `request` for `mode` with a deep copy of its route; null without a route or when
-// memory runs out. User-interface thread.
+// A snapshot of `request` for `mode` with a deep copy of its route (and for DM_CONTROL_POINTS of the
+// control points); null without a route or when memory runs out. User-interface thread.
 std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, int mode,
                                                   std::uint64_t generation);
 
