@@ -1,5 +1,6 @@
 #include "drawing/graph_build.h"
 
+#include "drawing/bridge_item_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/plan_overlays.h"
@@ -145,6 +146,9 @@ GraphBuilders GraphBuilders::Standard() {
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
     builders.pointTable = [](GraphBuild& build) { return DrawPointTable(build); };
     builders.structures = [](GraphBuild& build) { return DrawStructures(build); };
+    builders.bridgeItem = [](GraphBuild& build, int item, BridgeItemForm form) {
+        return DrawBridgeItem(build, item, form);
+    };
     return builders;
 }
 
