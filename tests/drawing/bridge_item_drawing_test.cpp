@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -293,7 +294,7 @@ TEST(BridgeItemDrawing, ItemTagsAndInPlaceRedraw) {
     }
 }
 
-TEST(BridgeItemDrawing, MissingItemAndCancelledBuild) {
+TEST(BridgeItemDrawing, MissingItemDamagedRecordsAndCancelledBuild) {
     CRoute route(nullptr);
     BuildBridgeRoute(route, Bridge(50, 100, 2), {Item("P1", 100, 90, 3)},
                      {Axis("A", 1, 0, 0), Axis("B", 1, 1, 0)});
@@ -301,6 +302,22 @@ TEST(BridgeItemDrawing, MissingItemAndCancelledBuild) {
     EXPECT_EQ(Draw(route, 5, BridgeItemForm::Plan, out), 0);
     EXPECT_EQ(Draw(route, -1, BridgeItemForm::Plan, out), 0);
     EXPECT_EQ(out.EntityCount(), 0);
+
+    // Damaged records: an item whose model is missing keeps its marks; points that are no number
+    // draw without fault.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CRoute damaged(nullptr);
+    BuildBridgeRoute(damaged, Bridge(50, 100, nan),
+                     {Item("P1", 100, nan, nan, 65535), Item("P2", nan, 90, 3)},
+                     {Axis("A", 1, nan, 0), Axis("B", 1, 1e300, 0), Axis("Z", 0, 0, 0, nan)});
+    for (int item : {0, 1}) {
+        CGraphData drawn;
+        EXPECT_EQ(Draw(damaged, item, BridgeItemForm::Plan, drawn), 0);
+    }
+    CGraphData modelOnly;
+    EXPECT_EQ(Draw(damaged, 0, BridgeItemForm::Template, modelOnly), 0);
+    ASSERT_EQ(modelOnly.circles.size(), 1u);
+    EXPECT_EQ(modelOnly.circles[0]->r, 1.0); // a diameter that is no number is taken as 2
 
     GraphRequest request;
     request.currentRoute = &route;

@@ -217,6 +217,31 @@ TEST(StructureDrawing, DamagedRecordsDrawWhatTheyCan) {
         EXPECT_NEAR(out.texts[0]->x, 0.1, kNear);
         EXPECT_NEAR(out.texts[0]->y, 80.1, kNear);
     }
+    // An unknown type is drawn as a culvert; a chainage that is no number places nothing; huge or
+    // missing sizes and angles draw without fault.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    struct Damaged {
+        const char* name;
+        CONSTRUCT structure;
+        int plines;
+    };
+    const Damaged damaged[] = {
+        {"type 65535", Structure(65535, CM_SQUARE, 50, 90, 5, 6, 2, 3), 1},
+        {"chainage NaN", Structure(CT_SLAB_CULVERT, CM_SQUARE, nan, 90, 5, 6, 2, 3), 0},
+        {"angle 1e300", Structure(CT_WING_WALL, CM_SKEW, 50, 1e300, 5, 6, 2, 3), 1},
+        {"angle NaN", Structure(CT_FORWARD_RIGHT_CONE, CM_SKEW, 50, nan, 5, 6, 2, 3, 5), 1},
+        {"sizes NaN", Structure(CT_SLAB_CULVERT, CM_SKEW, 50, 30, fnan, 1e38f, fnan, -1e38f), 1},
+    };
+    for (const Damaged& d : damaged) {
+        CRoute route(nullptr);
+        BuildStraightRoute(route, 200);
+        route.AddRecord(RK_CONSTRUCTS, d.structure);
+        CGraphData out;
+        ASSERT_EQ(Build(route, ondrava::DM_STRUCTURES, out), 0) << d.name;
+        EXPECT_EQ(static_cast<int>(out.plines.size()), d.plines) << d.name;
+    }
+
     CRoute bare(nullptr);
     bare.AddRecord(RK_CONSTRUCTS, Structure(CT_SLAB_CULVERT, CM_SQUARE, 50, 90, 5, 6, 2, 3));
     CGraphData out;
