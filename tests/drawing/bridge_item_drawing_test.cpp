@@ -177,7 +177,9 @@ TEST(BridgeItemDrawing, PlanFormOnAStraightRoute) {
                                                  [](const auto& line) { return line->layer == 26; })),
                   c.connections);
         EXPECT_EQ(static_cast<int>(got.size()), out.EntityCount()); // nothing without the tag
-        if (!c.want.empty()) EXPECT_EQ(got, c.want);
+        if (!c.want.empty()) {
+            EXPECT_EQ(got, c.want);
+        }
     }
 }
 
