@@ -2,6 +2,7 @@
 
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
+#include "drawing/tunnel_drawing.h"
 #include "model/chainage.h"
 
 namespace ondrava {
@@ -142,6 +143,11 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
+    builders.tunnelPoints = [](GraphBuild& build, int) { return DrawTunnelPoints(build); };
+    builders.tunnelSection = [](GraphBuild& build, double chainage, int layers, double designOffset, int value) {
+        return DrawTunnelSection(build, layers, designOffset, chainage, value);
+    };
+    builders.tunnelTemplate = [](GraphBuild& build, int index) { return DrawTunnelTemplate(build, index); };
     return builders;
 }
 
