@@ -4,6 +4,7 @@
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/plan_overlays.h"
+#include "drawing/tunnel_drawing.h"
 #include "model/chainage.h"
 
 namespace ondrava {
@@ -149,6 +150,11 @@ GraphBuilders GraphBuilders::Standard() {
     builders.bridgeItem = [](GraphBuild& build, int item, BridgeItemForm form) {
         return DrawBridgeItem(build, item, form);
     };
+    builders.tunnelPoints = [](GraphBuild& build, int) { return DrawTunnelPoints(build); };
+    builders.tunnelSection = [](GraphBuild& build, double chainage, int layers, double designOffset, int value) {
+        return DrawTunnelSection(build, layers, designOffset, chainage, value);
+    };
+    builders.tunnelTemplate = [](GraphBuild& build, int index) { return DrawTunnelTemplate(build, index); };
     return builders;
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ondrava {
 
@@ -36,9 +37,15 @@ private:
 };
 
 struct GraphBuild {
+    GraphBuild(const GraphSnapshot& frozen, CGraphData& list, CancelToken token = CancelToken())
+        : snapshot(frozen), out(list), cancel(token) {}
+
     const GraphSnapshot& snapshot;
     CGraphData& out; // the list being built; the bridge-item edits change it in place
     CancelToken cancel;
+    // One message the build leaves for the user: shown after its drawing is swapped in, never for a
+    // build that was overtaken or failed. A builder fills it only while it is empty.
+    std::string deferredMessage;
 
     const GraphRequest& Values() const { return snapshot.values; }
     const CRoute* Route() const { return snapshot.route; }

@@ -1,5 +1,7 @@
 #include "drawing/graph_generator.h"
 
+#include "platform/message_sink.h"
+
 #include <new>
 
 namespace ondrava {
@@ -9,6 +11,7 @@ struct CGraphGenerator::Result {
     std::unique_ptr<GraphSnapshot> snapshot;
     std::unique_ptr<CGraphData> lists;
     int code = 0;
+    std::string message; // the build's deferred message
 };
 
 CGraphGenerator::CGraphGenerator(GraphBuilders builders) : builders_(std::move(builders)) {}
@@ -176,6 +179,7 @@ void CGraphGenerator::DrawThreadProc(std::unique_ptr<GraphSnapshot> snapshot, co
     if (payload->lists) {
         GraphBuild build{*snapshot, *payload->lists, token};
         payload->code = ondrava::BuildDrawing(build, builders_);
+        payload->message = std::move(build.deferredMessage);
     } else {
         payload->code = -1;
     }
@@ -230,6 +234,8 @@ void CGraphGenerator::OnPageFinished(Result& result) {
     detailMode_ = snapshot.mode;
     detailExaggeration_ = snapshot.values.profileExaggeration;
     FinishedNotices();
+    // Last: the message may wait for the user, with the drawing already shown behind it.
+    if (!result.message.empty()) ShowUtf8Message(result.message);
 }
 
 void CGraphGenerator::OnPlanFinished(Result& result) {

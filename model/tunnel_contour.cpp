@@ -272,6 +272,10 @@ void Settle(MODEL_ITEM& item, const MovedItem& moved, PlanePoint end, int s, dou
 
 void OffsetSide(TUNNEL_CONTOUR& contour, int s, double t, double archHeight) {
     PlanePoint at{archHeight, 0.0}; // running start of the unmoved chain
+    // Every walk of the grown contour starts at the grown crown, so the side's first item must start
+    // there too: its moved line starts elsewhere when it leaves the crown sloping, and the rest of the
+    // side would then land beside its moved lines.
+    const PlanePoint grownCrown{archHeight + t, 0.0};
     bool havePrevious = false;
     MovedItem previous;
     for (std::size_t i = 0; i < contour.items.size(); ++i) {
@@ -309,7 +313,7 @@ void OffsetSide(TUNNEL_CONTOUR& contour, int s, double t, double archHeight) {
             Settle(contour.items[previous.index], previous, joint, s, t);
             moved.start = joint;
         } else {
-            moved.start = moved.lineStart;
+            moved.start = grownCrown;
         }
         previous = moved;
         havePrevious = true;

@@ -51,8 +51,12 @@ double GetContourItemAzimuth(MODEL_ITEM* item, double startDirection);
 // Grows the contour outward by `thickness` (inward when negative): the arch height and every item
 // move by it along their normals, arcs keep their centres, and each item is joined to the one
 // before it at their intersection (the one nearer the earlier item's moved end; without one, at
-// that moved end). An arc that would turn inside out collapses to a zero-length straight. Moved
-// arcs get the angle 0, to be derived again. 1; 0 when |thickness| < 0.001 (only completed).
+// that moved end). Each side's first measurable item starts at the grown crown (arch height +
+// thickness, offset 0), where every walk of the contour starts: one that leaves the crown level
+// starts there anyway, a sloping one (or an arc not level at the crown) runs from there to its
+// joint, its radius still grown. An arc that would turn inside out collapses to a zero-length
+// straight. Moved arcs get the angle 0, to be derived again. 1; 0 when |thickness| < 0.001 (only
+// completed).
 int OffsetTunnelContour(TUNNEL_CONTOUR* contour, double thickness);
 
 // A point (height above the design elevation line, offset from the plan design line) against the

@@ -173,6 +173,23 @@ TEST(TunnelContour, GrowsOutwardAlongItsNormals) {
     }
     EXPECT_NEAR(BreakAt(horseshoe, -1, -4.8).radial, 0.5, 1e-6);
 
+    // A straight roof sloping off the crown, 2 down over 4 out, on 3 m walls. Its line moved out by
+    // 0.3 is X = 5 + |Y|/2 + 0.3·√1.25; the grown roof runs from the grown crown (5.3, 0) to where
+    // that line meets the moved wall at |Y| = 4.3, and the walls stand at ±4.3.
+    TUNNEL_CONTOUR roof = Contour(5, {Item(-2, -4, -1e9), Item(-3, 0, -1e9), Item(-2, 4, 1e9), Item(-3, 0, 1e9)});
+    EXPECT_EQ(OffsetTunnelContour(&roof, 0.3), 1);
+    const double eaves = 5 - 4.3 / 2 + 0.3 * std::sqrt(1.25); // 3.1854
+    const std::vector<PlanePoint> roofJoints = Joints(roof);
+    const PlanePoint roofExpected[] = {{eaves, -4.3}, {0, -4.3}, {eaves, 4.3}, {0, 4.3}};
+    ASSERT_EQ(roofJoints.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(roofJoints[i].x, roofExpected[i].x, 1e-6) << i;
+        EXPECT_NEAR(roofJoints[i].y, roofExpected[i].y, 1e-6) << i;
+    }
+    EXPECT_NEAR(eaves, 3.1854, 5e-5);
+    // A point 1 inside the grown wall is measured against the wall where it stands.
+    EXPECT_NEAR(BreakAt(roof, 1, -3.3).horizontal, -1.0, 1e-6);
+
     // Shrinking past the radius collapses each arc to nothing, without a NaN anywhere.
     TUNNEL_CONTOUR collapsed = Contour(5, kHorseshoe);
     EXPECT_EQ(OffsetTunnelContour(&collapsed, -6), 1);
