@@ -2,6 +2,7 @@
 
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
+#include "drawing/profile_drawing.h"
 #include "model/chainage.h"
 
 namespace ondrava {
@@ -142,6 +143,7 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
+    builders.profile = DrawProfile;
     return builders;
 }
 
