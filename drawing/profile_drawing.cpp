@@ -30,6 +30,7 @@ constexpr double kTickLength = 30.0;
 constexpr double kCurveStep = 5.0;
 // A curve needing more vertices than this (a damaged radius or grade) is not drawn.
 constexpr double kMostCurveVertices = 100000.0;
+constexpr int kSamplesPerCancelCheck = 1024;
 // A grade this steep (rise over run) is no road: the point gets neither curve nor labels.
 constexpr double kSteepestGrade = 100.0;
 // Past a broken chain's point by more than the 0.001 that still shows its front station: the text
@@ -48,11 +49,9 @@ public:
             if (build_.Cancelled()) return 1;
             GRADE_POINT point;
             if (!route_.GetGradePoint(&point, i)) break;
-            if (i > 0)
-                out_.AddLine(kBlack, 1, 0, kLayerProfile, 1, previous.Mile, k_ * previous.Elevation,
-                             point.Mile, k_ * point.Elevation);
+            if (i > 0) Line(previous.Mile, k_ * previous.Elevation, point.Mile, k_ * point.Elevation);
             if (i == 0) Labels(point.Mile, point.Elevation, true);
-            if (i >= 2) IntermediatePoint(i - 1, previous);
+            if (i >= 2 && !IntermediatePoint(i - 1, previous)) return 1;
             if (i > 0 && i == count - 1) Labels(point.Mile, point.Elevation, true);
             previous = point;
         }
@@ -72,8 +71,16 @@ private:
         return route_.FormatChainage(chainage, kChainageTextBytes, true);
     }
 
+    // Damaged records (elevations or chainages that are not finite, or overflow when exaggerated)
+    // draw nothing there.
     void Text(const std::string& text, double x, double y, double angle) {
-        out_.AddText(kBlack, kLayerLabels, 1, kTextHeight, kCharWidth, text, 0, x, y, angle);
+        if (std::isfinite(x) && std::isfinite(y))
+            out_.AddText(kBlack, kLayerLabels, 1, kTextHeight, kCharWidth, text, 0, x, y, angle);
+    }
+
+    void Line(double x1, double y1, double x2, double y2) {
+        if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))
+            out_.AddLine(kBlack, 1, 0, kLayerProfile, 1, x1, y1, x2, y2);
     }
 
     // Chainage, elevation and tick of a grade point: above it (the ends and crests), or below it
@@ -84,45 +91,52 @@ private:
         if (above) {
             Text(ChainageText(c), c + kLabelBeside, y, 90.0);
             Text(elevation, c, y + kLabelAbove, 90.0);
-            out_.AddLine(kBlack, 1, 0, kLayerProfile, 1, c, y + kTickLength, c, y);
+            Line(c, y + kTickLength, c, y);
         } else {
             Text(ChainageText(c), c, y, 270.0);
             Text(elevation, c - kLabelBeside, y - kLabelAbove, 270.0);
-            out_.AddLine(kBlack, 1, 0, kLayerProfile, 1, c, y - kTickLength, c, y);
+            Line(c, y - kTickLength, c, y);
         }
     }
 
-    void IntermediatePoint(int index, const GRADE_POINT& point) {
+    // False when cancelled.
+    bool IntermediatePoint(int index, const GRADE_POINT& point) {
         VERTICAL_CURVE curve;
-        if (!route_.GetVerticalCurve(&curve, index)) return;
-        if (!(std::fabs(curve.i1) < kSteepestGrade && std::fabs(curve.i2) < kSteepestGrade)) return;
-        DrawCurve(point.Mile, curve);
+        if (!route_.GetVerticalCurve(&curve, index)) return true;
+        if (!(std::fabs(curve.i1) < kSteepestGrade && std::fabs(curve.i2) < kSteepestGrade)) return true;
+        if (!DrawCurve(point.Mile, curve)) return false;
         Labels(point.Mile, point.Elevation, curve.i2 < curve.i1);
+        return true;
     }
 
     // From c - T1 to c + T2 every 5 units, the last sample exactly at c + T2, in 2 + int((T1 + T2) / 5)
-    // vertices: slots the samples leave over repeat the last one.
-    void DrawCurve(double c, const VERTICAL_CURVE& curve) {
+    // vertices: slots the samples leave over repeat the last one. A long curve checks the cancel
+    // token as it goes; false when cancelled.
+    bool DrawCurve(double c, const VERTICAL_CURVE& curve) {
         const double from = c - curve.T1;
         const double to = c + curve.T2;
         const double span = curve.T1 + curve.T2;
-        if (!std::isfinite(from) || !std::isfinite(to) || !(span >= 0.0)) return;
+        if (!std::isfinite(from) || !std::isfinite(to) || !(span >= 0.0)) return true;
         const double needed = 2.0 + std::floor(span / kCurveStep);
-        if (!(needed <= kMostCurveVertices)) return;
+        if (!(needed <= kMostCurveVertices)) return true;
         const int slots = static_cast<int>(needed);
         vertices_.clear();
         vertices_.reserve(3 * static_cast<std::size_t>(slots));
         for (int j = 0; j < slots; ++j) {
+            if (j % kSamplesPerCancelCheck == kSamplesPerCancelCheck - 1 && build_.Cancelled()) return false;
             double s = from + kCurveStep * j;
             const bool last = j == slots - 1 || !(s < to);
             if (last) s = to;
-            vertices_.insert(vertices_.end(), {s, GradeLineY(s), 0.0});
+            const double y = GradeLineY(s);
+            if (!std::isfinite(y)) return true;
+            vertices_.insert(vertices_.end(), {s, y, 0.0});
             if (last) break;
         }
         const double x = vertices_[vertices_.size() - 3], y = vertices_[vertices_.size() - 2];
         while (vertices_.size() < 3 * static_cast<std::size_t>(slots))
             vertices_.insert(vertices_.end(), {x, y, 0.0});
         out_.AddPline(kCurveColour, 1, 0, kLayerProfile, 1, slots, vertices_.data(), 0);
+        return true;
     }
 
     // Each chain on the route at its front chainage, as the station text reads back: the station
@@ -142,7 +156,7 @@ private:
             std::string after = ChainageText(d + kPastChain);
             if (!after.empty()) after[0] = '=';
             Text(after, d + kLabelBeside, y, 90.0);
-            out_.AddLine(kBlack, 1, 0, kLayerProfile, 1, d, y + kTickLength, d, y);
+            Line(d, y + kTickLength, d, y);
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +339,57 @@ TEST(ProfileDrawing, GradeLineCurvesLabelsAndChains) {
     };
     for (const ProfileCase& c : cases)
         CheckProfile(c);
+}
+
+// Damaged records: the builder draws what it can, every entity finite, no curve of more than 100,000
+// vertices.
+TEST(ProfileDrawing, DamagedRecordsDrawWhatTheyCan) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Damage {
+        const char* what;
+        GRADE_POINT middle; // in place of (100, 102) R 1000
+        BREAK_CHAIN chain;
+        int curves; // -1: any
+    };
+    const Damage damages[] = {
+        {"radius NaN", {100, 102, nan}, {150, 160}, 0},
+        {"radius huge", {100, 102, 1e300}, {150, 160}, 0},
+        {"radius negative", {100, 102, -1000}, {150, 160}, 0},
+        {"elevation NaN", {100, nan, 1000}, {150, 160}, -1},
+        {"elevation huge", {100, 1e308, 1000}, {150, 160}, -1},
+        {"chainage NaN", {nan, 102, 1000}, {150, 160}, -1},
+        {"chainage inf", {inf, 102, 1000}, {150, 160}, -1},
+        {"chain front NaN", {100, 102, 1000}, {nan, 160}, 1},
+        {"chain front inf", {100, 102, 1000}, {inf, 160}, 1},
+        {"chain front huge", {100, 102, 1000}, {1e300, 160}, 1},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        CRoute route(nullptr);
+        BuildStraightRoute(route, 300);
+        for (const GRADE_POINT& point : {kCrest[0], damage.middle, kCrest[2]})
+            route.AddRecord(RK_PROFILE_DATAS, point);
+        route.AddRecord(RK_BREAK_PILES, damage.chain);
+        Built built;
+        BuildProfile(route, built);
+        EXPECT_EQ(built.result, 0);
+        EXPECT_GT(built.out.EntityCount(), 0);
+        if (damage.curves >= 0) {
+            EXPECT_EQ(static_cast<int>(built.out.plines.size()), damage.curves);
+        }
+        auto finite = [](const auto& list) {
+            for (const auto& entity : list) {
+                double x0, y0, x1, y1;
+                EXPECT_EQ(entity->GetExtent(&x0, &y0, &x1, &y1), 1);
+            }
+        };
+        finite(built.out.lines);
+        finite(built.out.plines);
+        finite(built.out.texts);
+        for (const auto& pline : built.out.plines)
+            EXPECT_LE(pline->VertexCount(), 100000);
+    }
 }
 
 // A long profile: 20,000 grade points, a vertical curve at each.
