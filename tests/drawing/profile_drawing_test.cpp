@@ -55,9 +55,9 @@ struct Built {
     CGraphData out;
 };
 
-void BuildProfile(const CRoute& route, Built& built, const ondrava::CancelToken& token = {}) {
+void BuildProfile(CRoute& route, Built& built, const ondrava::CancelToken& token = {}) {
     GraphRequest request;
-    request.currentRoute = const_cast<CRoute*>(&route);
+    request.currentRoute = &route;
     request.profileExaggeration = kExaggeration;
     GraphSnapshot snapshot = ondrava::LiveGraphRequest(request, ondrava::DM_PROFILE);
     GraphBuild build{snapshot, built.out, token};
