@@ -1,12 +1,15 @@
 // The route plan of a 100 km route (straight, spiral, arc, spiral, repeated), stakes every 20 m and
 // the edges of two constant-width plates a side: the plan build (goal: at most 100 ms), the same
 // without edges, and the snapshot copy the hand-over makes. Then the drawing view offscreen at 1920 x
-// 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan.
+// 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan. The profile of a
+// 100 km route (goal: at most 100 ms, within 2x of the design elevations its curves sample).
 
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "drawing/plan_drawing.h"
+#include "drawing/profile_drawing.h"
 #include "drawing/ui/modify_view.h"
+#include "model/profile.h"
 #include "model/route.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,65 @@ void BM_SnapshotCopy100Km(benchmark::State& state) {
         benchmark::DoNotOptimize(ondrava::FreezeGraphRequest(request, ondrava::DM_PLAN, 1));
 }
 BENCHMARK(BM_SnapshotCopy100Km)->Unit(benchmark::kMicrosecond);
+
+// A straight 100 km with a grade point every 250 m, the grades +1 % and -1 % in turn, R 10,000 at
+// every point between: 399 curves of 200 m.
+CRoute& Profile100Km() {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->alignmentMethod = 1;
+        ROAD_ELEMENT straight = Element(100000, 0, 0);
+        straight.N = 3000000;
+        straight.E = 500000;
+        r->AddRecord(RK_SECTIONS, straight);
+        r->RecomputeElementStarts(0.001, 0);
+        for (int i = 0; i <= 400; ++i)
+            r->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{250.0 * i, i % 2 == 0 ? 100.0 : 102.5, 10000});
+        return r;
+    }();
+    return *route;
+}
+
+void BM_ProfileDrawing100Km(benchmark::State& state) {
+    GraphRequest request;
+    request.currentRoute = &Profile100Km();
+    request.profileExaggeration = 10;
+    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_PROFILE, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData profile;
+        ondrava::GraphBuild build{*snapshot, profile, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::DrawProfile(build));
+        entities = profile.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(BM_ProfileDrawing100Km)->Unit(benchmark::kMillisecond);
+
+// The same route's design elevations alone, at the chainages the curves sample (every 5 from each
+// curve's start, and its end).
+void BM_ProfileDesignElevations100Km(benchmark::State& state) {
+    const CRoute& route = Profile100Km();
+    std::vector<double> chainages;
+    for (int i = 1; i < route.GetRecordCount(RK_PROFILE_DATAS) - 1; ++i) {
+        GRADE_POINT point;
+        VERTICAL_CURVE curve;
+        route.GetGradePoint(&point, i);
+        route.GetVerticalCurve(&curve, i);
+        const double from = point.Mile - curve.T1, to = point.Mile + curve.T2;
+        for (int j = 0; from + 5.0 * j < to; ++j)
+            chainages.push_back(from + 5.0 * j);
+        chainages.push_back(to);
+    }
+    for (auto _ : state)
+        for (double s : chainages) {
+            double z;
+            benchmark::DoNotOptimize(route.ComputeDesignElevation(s, 1e9, &z, 0));
+            benchmark::DoNotOptimize(z);
+        }
+    state.counters["calls"] = static_cast<double>(chainages.size());
+}
+BENCHMARK(BM_ProfileDesignElevations100Km)->Unit(benchmark::kMillisecond);
 
 // The view over the plan, offscreen; made once, on the benchmark's (main) thread.
 struct ViewSetup {

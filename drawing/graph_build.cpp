@@ -4,6 +4,7 @@
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/plan_overlays.h"
+#include "drawing/profile_drawing.h"
 #include "drawing/tunnel_drawing.h"
 #include "model/chainage.h"
 
@@ -145,6 +146,7 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
+    builders.profile = DrawProfile;
     builders.pointTable = [](GraphBuild& build) { return DrawPointTable(build); };
     builders.structures = [](GraphBuild& build) { return DrawStructures(build); };
     builders.bridgeItem = [](GraphBuild& build, int item, BridgeItemForm form) {
