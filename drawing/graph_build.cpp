@@ -1,5 +1,6 @@
 #include "drawing/graph_build.h"
 
+#include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "model/chainage.h"
@@ -142,6 +143,14 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
+    builders.crossSection = [](GraphBuild& build, double station) { return DrawCrossSection(build, station); };
+    builders.slopeTemplate = [](GraphBuild& build, double station) { return DrawSlopeTemplate(build, station); };
+    builders.slopeFactors = [](GraphBuild& build, int templateIndex) {
+        return DrawSlopeFactors(build, templateIndex, SS_RIGHT, 0, 0);
+    };
+    builders.superelevationDiagram = [](GraphBuild& build, int switchValue) {
+        return DrawSuperelevationDiagram(build, switchValue);
+    };
     return builders;
 }
 
