@@ -143,8 +143,12 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
 GraphBuilders GraphBuilders::Standard() {
     GraphBuilders builders;
     builders.plan = [](GraphBuild& build) { return BuildPlanDrawing(build); };
-    builders.crossSection = [](GraphBuild& build, double station) { return DrawCrossSection(build, station); };
-    builders.slopeTemplate = [](GraphBuild& build, double station) { return DrawSlopeTemplate(build, station); };
+    builders.crossSection = [](GraphBuild& build, double station) {
+        return DrawCrossSection(build, station);
+    };
+    builders.slopeTemplate = [](GraphBuild& build, double station) {
+        return DrawSlopeTemplate(build, station);
+    };
     builders.slopeFactors = [](GraphBuild& build, int templateIndex) {
         return DrawSlopeFactors(build, templateIndex, SS_RIGHT, 0, 0);
     };
