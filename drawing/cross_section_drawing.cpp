@@ -355,18 +355,18 @@ private:
     void DrawPlate(const TRANSECT_PLATE& plate) {
         const int first = plate.FirstSuperElePoint;
         const int last = first < 0 ? first : plate.LastSuperElePoint;
+        PLATE_CHANGE_POINT end;
+        const bool haveEnd = first >= 0 && route_.GetSuperElePoint(&end, last);
         Point previous{};
         bool started = false;
         for (int j = first; j <= last; ++j) {
             Point point{pass_, plate.Slope, 0};
-            double lastChainage = pass_;
             if (first >= 0) {
                 PLATE_CHANGE_POINT p;
                 if (!route_.GetSuperElePoint(&p, j)) break;
                 point = {p.Mile, p.value, p.Gradient};
-                PLATE_CHANGE_POINT end;
-                lastChainage = route_.GetSuperElePoint(&end, last) ? end.Mile : p.Mile;
             }
+            const double lastChainage = haveEnd ? end.Mile : point.c;
             if (!started) {
                 started = true;
                 y_ -= kBandSpacing;
