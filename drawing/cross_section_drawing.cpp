@@ -94,6 +94,13 @@ CurveAtStation CurveAt(const CRoute& route, double station) {
     return result;
 }
 
+// The centre-line design elevation at a chainage, which every part of a section is drawn from.
+double CentreElevation(const CRoute& route, double chainage) {
+    double z = 0;
+    route.ComputeDesignElevation(chainage, 0, &z, 0);
+    return z;
+}
+
 void DrawLaneMark(CGraphData& out, double x, double y, const std::string* label) {
     const double vertices[] = {x, y, 0, x + 0.4, y + 0.4, 0, x - 0.4, y + 0.4, 0, x, y, 0};
     out.AddPline(kBlack, 1, 0, kLayerLaneMarks, 1, 4, vertices, 0);
@@ -102,12 +109,12 @@ void DrawLaneMark(CGraphData& out, double x, double y, const std::string* label)
                     x - 0.1 * static_cast<double>(label->size()), y + 0.5, 0);
 }
 
-int Lanes(GraphBuild& build, double station, double x0, double yRef) {
+// `centre` is the centre-line design elevation at the station.
+int Lanes(GraphBuild& build, double station, double x0, double yRef, double centre) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
     const bool atStation = station != -kNoChainage;
-    double z = 0;
-    if (atStation) route->ComputeDesignElevation(station, 0, &z, 0);
+    const double z = atStation ? centre : 0.0;
     const double dy = yRef == kNotSet ? 0.0 : yRef - z;
 
     const double w = route->designLineOffset;
@@ -176,19 +183,18 @@ void DrawSlopeArrow(CGraphData& out, bool left, const COORDINATE& previous, cons
             out.AddLine(kBlack, 1, 0, kLayerLabels, 1, m + 1, v + t, m + 0.7, v + 0.1 + t);
     }
     const char* sign = s > 0 ? "+" : s < 0 ? "-" : "";
-    out.AddText(kBlack, kLayerLabels, 1, 0.4f, 0.2f, sign + FormatC("%4.2f%%", std::fabs(s)), 0, m - 0.5,
+    out.AddText(kBlack, kLayerLabels, 1, 0.4f, 0.2f, FormatC("%s%4.2f%%", sign, std::fabs(s)), 0, m - 0.5,
                 v + 0.1, 0);
     const std::string name = FieldText(point.Name, sizeof point.Name);
     if (!name.empty()) out.AddText(kBlack, kLayerLabels, 1, 0.4f, 0.2f, name, 0, m - 0.5, v - 0.65, 0);
 }
 
+// `z` is the centre-line design elevation at the chainage.
 int SectionPlates(GraphBuild& build, int side, int withLabel, const std::vector<COORDINATE>& top,
-                  const std::vector<COORDINATE>& bottom, double chainage, double* x, double* y) {
+                  const std::vector<COORDINATE>& bottom, double chainage, double z, double* x, double* y) {
     const CRoute* route = build.Route();
     if (route == nullptr || x == nullptr || y == nullptr) return 0;
     CGraphData& out = build.out;
-    double z = 0;
-    route->ComputeDesignElevation(chainage, 0, &z, 0);
     const double x0 = *x;
     const double y0 = *y == kNotSet ? z : *y;
     const bool left = side == SS_LEFT;
@@ -235,13 +241,13 @@ int SectionPlates(GraphBuild& build, int side, int withLabel, const std::vector<
     return 0;
 }
 
-int SectionSide(GraphBuild& build, int side, int withLabel, double chainage, double* x, double* y) {
+int SectionSide(GraphBuild& build, int side, int withLabel, double chainage, double z, double* x, double* y) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
     std::vector<COORDINATE> top;
     std::vector<COORDINATE> bottom;
     route->BuildSectionPoints(chainage, side, &bottom, &top, true);
-    return SectionPlates(build, side, withLabel, top, bottom, chainage, x, y);
+    return SectionPlates(build, side, withLabel, top, bottom, chainage, z, x, y);
 }
 
 int SlopeFactors(GraphBuild& build, int templateIndex, int side, double y0, double x0) {
@@ -299,10 +305,11 @@ int SlopeTemplate(GraphBuild& build, double station) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
     if (station == kNoChainage) station = -kNoChainage;
-    Lanes(build, station, 0, kNotSet);
+    const double z = CentreElevation(*route, station);
+    Lanes(build, station, 0, kNotSet, z);
     for (int side : {int{SS_LEFT}, int{SS_RIGHT}}) {
         double x = 0, y = kNotSet;
-        SectionSide(build, side, side == SS_LEFT ? 1 : 0, station, &x, &y);
+        SectionSide(build, side, side == SS_LEFT ? 1 : 0, station, z, &x, &y);
         SLOPE_DATA from, to;
         if (!route->FindSlopeDataAtChainage(&from, &to, side, station)) continue;
         SlopeFactors(build, from.FillTemplate, side, y, x);
@@ -446,27 +453,42 @@ std::string SuperelevationChainageLabel(const std::string& chainageText) {
 }
 
 int DrawLanes(GraphBuild& build, double station, double x0, double yRef) {
-    return Guarded([&] { return Lanes(build, station, x0, yRef); });
+    return Guarded([&] {
+        const CRoute* route = build.Route();
+        return route == nullptr ? 0 : Lanes(build, station, x0, yRef, CentreElevation(*route, station));
+    });
 }
 
 int DrawSectionPlates(GraphBuild& build, int side, int withLabel, const std::vector<COORDINATE>& top,
                       const std::vector<COORDINATE>& bottom, double chainage, double* x, double* y) {
-    return Guarded([&] { return SectionPlates(build, side, withLabel, top, bottom, chainage, x, y); });
+    return Guarded([&] {
+        const CRoute* route = build.Route();
+        if (route == nullptr) return 0;
+        return SectionPlates(build, side, withLabel, top, bottom, chainage, CentreElevation(*route, chainage),
+                             x, y);
+    });
 }
 
 int DrawSectionSide(GraphBuild& build, int side, int withLabel, double chainage, double* x, double* y) {
-    return Guarded([&] { return SectionSide(build, side, withLabel, chainage, x, y); });
+    return Guarded([&] {
+        const CRoute* route = build.Route();
+        return route == nullptr
+                   ? 0
+                   : SectionSide(build, side, withLabel, chainage, CentreElevation(*route, chainage), x, y);
+    });
 }
 
 int DrawCrossSection(GraphBuild& build, double station) {
     return Guarded([&] {
         build.out.Clear();
-        if (build.Route() == nullptr) return 0;
-        Lanes(build, station, 0, kNotSet);
+        const CRoute* route = build.Route();
+        if (route == nullptr) return 0;
+        const double z = CentreElevation(*route, station);
+        Lanes(build, station, 0, kNotSet, z);
         double x = 0, y = kNotSet;
-        SectionSide(build, SS_LEFT, 1, station, &x, &y);
+        SectionSide(build, SS_LEFT, 1, station, z, &x, &y);
         x = 0, y = kNotSet;
-        SectionSide(build, SS_RIGHT, 0, station, &x, &y);
+        SectionSide(build, SS_RIGHT, 0, station, z, &x, &y);
         return 0;
     });
 }
