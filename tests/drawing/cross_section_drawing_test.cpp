@@ -4,6 +4,7 @@
 
 #include "drawing/cross_section_drawing.h"
 
+#include "model/cross_section.h"
 #include "platform/number_text.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/model/section_fixture.h"
@@ -583,6 +584,53 @@ TEST(Superelevation, StopsOnceOvertakenAndSkipsDamagedSpans) {
     EXPECT_EQ(DrawSuperelevationDiagram(run.build, 0), 0);
     EXPECT_TRUE(run.out.plines.empty());
     EXPECT_TRUE(LineOf(run.out, {1e9, 0}, {1e9, 10}));
+}
+
+// Damaged records (not numbers, values far out of range, runs past the points, templates that do not
+// exist) draw what they can and every builder finishes.
+TEST(DamagedRoute, EveryBuilderFinishes) {
+    const double nan = std::nan("");
+    const double huge = 1e300;
+    for (double bad : {nan, huge, -huge}) {
+        CRoute route(nullptr);
+        route.alignmentMethod = 1;
+        ROAD_ELEMENT element = PlanElement(bad, bad, -bad);
+        element.Mile = bad;
+        route.AddRecord(RK_SECTIONS, element);
+        AddPlate(route, {.direction = SS_LEFT, .wide = 1e30f, .slope = 2, .main = true});
+        AddPlate(route, {.direction = SS_RIGHT, .wide = 3, .slope = std::nanf(""), .name = "bad"});
+        TRANSECT_PLATE past = MakePlate({.direction = SS_RIGHT, .wide = 1});
+        past.FirstSuperElePoint = 5;
+        past.LastSuperElePoint = 32000;
+        route.AddRecord(RK_TRANSECTS, past);
+        route.AddRecord(RK_SUPER_ELE_POINTS, ChangePoint(bad, 0, 1, 2));
+        route.AddRecord(RK_SUPER_ELE_POINTS, ChangePoint(0, 0, 1, NarrowToFloat(bad)));
+        route.AddRecord(RK_SUPER_ELE_POINTS, ChangePoint(-bad, 1, 1, 4));
+        route.SortSuperElePoints();
+        AddGradePoint(route, 0, bad);
+        AddGradePoint(route, bad, 10, bad);
+        const int steps = AddTemplate(route, 0,
+                                      {Step(0, NarrowToFloat(bad), 2), Step(1, 1, NarrowToFloat(bad), 1),
+                                       Step(2, 1, 1, 1, 1, 1), Step(3, 1, NarrowToFloat(bad)), Step(4, 1)});
+        route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{bad, 1, steps, 7}, 1);
+        route.AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{0, 0, -1, 65535}, 2);
+        for (int sideMode : {1, 2, 3, 5}) {
+            route.sideMode = sideMode;
+            route.designLineOffset = NarrowToFloat(bad);
+            for (double station : {0.0, bad, 1e9, -1e9}) {
+                GraphRequest request;
+                request.station = station;
+                request.recordIndex = steps;
+                request.superelevationSwitch = 2;
+                for (int mode :
+                     {DM_TRANSECT, DM_SLOPES, DM_SLOPE_FACTORS, DM_CROSS_SECTION, DM_SUPERELEVATION}) {
+                    CGraphData out;
+                    EXPECT_EQ(BuildMode(route, mode, out, request), 0)
+                        << bad << " " << mode << " " << station;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
