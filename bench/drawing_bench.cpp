@@ -2,8 +2,12 @@
 // the edges of two constant-width plates a side: the plan build (goal: at most 100 ms), the same
 // without edges, and the snapshot copy the hand-over makes. Then the drawing view offscreen at 1920 x
 // 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan. The profile of a
-// 100 km route (goal: at most 100 ms, within 2x of the design elevations its curves sample).
+// 100 km route (goal: at most 100 ms, within 2x of the design elevations its curves sample). The
+// slope-template page at 1,000 stations of that route with four plates and two side-slope templates
+// a side, each section into a fresh list (goal: at most 100 ms in all, within 4x of the same
+// stations' section points of both sides and design elevations).
 
+#include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "drawing/plan_drawing.h"
@@ -167,6 +171,95 @@ void BM_ProfileDesignElevations100Km(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(chainages.size());
 }
 BENCHMARK(BM_ProfileDesignElevations100Km)->Unit(benchmark::kMillisecond);
+
+SLOPE_FACTOR Step(int type, float p1, float p2 = 0, float p3 = 0, float p4 = 0, float p5 = 0) {
+    return SLOPE_FACTOR{type, p1, p2, p3, p4, p5};
+}
+
+// The 100 km route with four plates a side, a grade point every 250 m (R 10,000, grades ±1 %) and
+// side slopes: on each side a fill template (platform, fixed height, free slope) and a cut template
+// (ditch, fixed height, free slope) from chainage 0.
+CRoute& SlopeRoute() {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->CopyFrom(Route100Km());
+        r->DeleteRecord(RK_TRANSECTS, 3);
+        r->DeleteRecord(RK_TRANSECTS, 2);
+        r->DeleteRecord(RK_TRANSECTS, 1);
+        r->DeleteRecord(RK_TRANSECTS, 0);
+        for (std::int16_t side : {std::int16_t{SS_LEFT}, std::int16_t{SS_RIGHT}}) {
+            const float widths[] = {0.5f, 3.75f, 2.5f, 0.75f};
+            const float slopes[] = {0, -2, -3, -4};
+            for (int i = 0; i < 4; ++i) {
+                TRANSECT_PLATE plate = Plate(side, widths[i]);
+                plate.Slope = slopes[i];
+                plate.Main = i == 1;
+                plate.Thick = 0.6f;
+                r->AddRecord(RK_TRANSECTS, plate);
+            }
+        }
+        for (int i = 0; i <= 400; ++i)
+            r->AddRecord(RK_PROFILE_DATAS,
+                         GRADE_POINT{250.0 * i, 100 + (i % 2) * 2.5, i == 0 || i == 400 ? 0.0 : 10000.0});
+        for (int side : {int{SS_LEFT}, int{SS_RIGHT}}) {
+            SIDE_SLOPE fill{};
+            const int fillIndex = r->AddRecord(RK_SIDE_SLOPES, fill);
+            for (const SLOPE_FACTOR& step : {Step(0, 1, 2), Step(3, 8, 1.5f), Step(4, 1.75f)})
+                r->AddRecord(RK_SLOPE_FACTORS, step, fillIndex);
+            SIDE_SLOPE cut{};
+            cut.Type = 1;
+            const int cutIndex = r->AddRecord(RK_SIDE_SLOPES, cut);
+            for (const SLOPE_FACTOR& step :
+                 {Step(2, 0.6f, 0.6f, 0.4f, 0.6f, 0.6f), Step(3, 6, 1), Step(4, 0.75f)})
+                r->AddRecord(RK_SLOPE_FACTORS, step, cutIndex);
+            r->AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{0, 0, fillIndex, cutIndex}, side);
+        }
+        return r;
+    }();
+    return *route;
+}
+
+constexpr int kSlopeStations = 1000;
+
+double SlopeStation(int i) {
+    return 100.0 * i + 37.5;
+}
+
+void BM_SlopeTemplate1000Sections(benchmark::State& state) {
+    GraphRequest request;
+    request.currentRoute = &SlopeRoute();
+    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_SLOPES, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        entities = 0;
+        for (int i = 0; i < kSlopeStations; ++i) {
+            CGraphData out;
+            ondrava::GraphBuild build{*snapshot, out, ondrava::CancelToken()};
+            benchmark::DoNotOptimize(ondrava::DrawSlopeTemplate(build, SlopeStation(i)));
+            entities += out.EntityCount();
+        }
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(BM_SlopeTemplate1000Sections)->Unit(benchmark::kMillisecond);
+
+// What the sections read of the model: both sides' points and the centre elevation at each station.
+void BM_SectionPointsAt1000Stations(benchmark::State& state) {
+    const CRoute& route = SlopeRoute();
+    for (auto _ : state) {
+        for (int i = 0; i < kSlopeStations; ++i) {
+            for (int side : {int{SS_LEFT}, int{SS_RIGHT}}) {
+                std::vector<COORDINATE> top, bottom;
+                route.BuildSectionPoints(SlopeStation(i), side, &bottom, &top, true);
+                benchmark::DoNotOptimize(top.data());
+            }
+            double z = 0;
+            route.ComputeDesignElevation(SlopeStation(i), 0, &z, 0);
+            benchmark::DoNotOptimize(z);
+        }
+    }
+}
+BENCHMARK(BM_SectionPointsAt1000Stations)->Unit(benchmark::kMillisecond);
 
 // The view over the plan, offscreen; made once, on the benchmark's (main) thread.
 struct ViewSetup {

@@ -1,6 +1,7 @@
 #include "drawing/graph_build.h"
 
 #include "drawing/bridge_item_drawing.h"
+#include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/plan_overlays.h"
@@ -157,6 +158,18 @@ GraphBuilders GraphBuilders::Standard() {
         return DrawTunnelSection(build, layers, designOffset, chainage, value);
     };
     builders.tunnelTemplate = [](GraphBuild& build, int index) { return DrawTunnelTemplate(build, index); };
+    builders.crossSection = [](GraphBuild& build, double station) {
+        return DrawCrossSection(build, station);
+    };
+    builders.slopeTemplate = [](GraphBuild& build, double station) {
+        return DrawSlopeTemplate(build, station);
+    };
+    builders.slopeFactors = [](GraphBuild& build, int templateIndex) {
+        return DrawSlopeFactors(build, templateIndex, SS_RIGHT, 0, 0);
+    };
+    builders.superelevationDiagram = [](GraphBuild& build, int switchValue) {
+        return DrawSuperelevationDiagram(build, switchValue);
+    };
     return builders;
 }
 
