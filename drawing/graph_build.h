@@ -88,7 +88,8 @@ struct GraphBuilders {
     // DM_NET_STATIONS to DM_NET_LEVEL_CLOSURES, given the mode.
     std::function<int(GraphBuild&, int mode, int recordIndex)> controlNetwork;
 
-    // The program's builders: the plan; the others draw nothing until their drawings exist.
+    // The program's builders: the plan and the page drawings; the field-record sections and the
+    // control network draw nothing until their drawings exist.
     static GraphBuilders Standard();
 };
 
