@@ -5,7 +5,8 @@
 // 100 km route (goal: at most 100 ms, within 2x of the design elevations its curves sample). The
 // slope-template page at 1,000 stations of that route with four plates and two side-slope templates
 // a side, each section into a fresh list (goal: at most 100 ms in all, within 4x of the same
-// stations' section points of both sides and design elevations).
+// stations' section points of both sides and design elevations). As figures only: that route's
+// superelevation diagram, and a bridge of 500 piers in plan.
 
 #include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
@@ -21,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -260,6 +263,93 @@ void BM_SectionPointsAt1000Stations(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SectionPointsAt1000Stations)->Unit(benchmark::kMillisecond);
+
+// Figures only. The 100 km route's superelevation diagram, its four plates a side each changing
+// slope at 400 points (a mode-1 transition every other point).
+CRoute& DiagramRoute() {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->CopyFrom(Route100Km());
+        const int plates = r->GetRecordCount(RK_TRANSECTS);
+        for (int plate = 0; plate < plates; ++plate)
+            for (int i = 0; i < 400; ++i)
+                r->AddRecord(RK_SUPER_ELE_POINTS,
+                             PLATE_CHANGE_POINT{250.0 * i, static_cast<std::int16_t>(plate),
+                                                static_cast<std::int16_t>(i % 2), i % 4 < 2 ? 2.0f : 6.0f});
+        r->SortSuperElePoints();
+        return r;
+    }();
+    return *route;
+}
+
+void BM_SuperelevationDiagram100Km(benchmark::State& state) {
+    GraphRequest request;
+    request.currentRoute = &DiagramRoute();
+    request.superelevationSwitch = 2;
+    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_SUPERELEVATION, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData diagram;
+        ondrava::GraphBuild build{*snapshot, diagram, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard()));
+        entities = diagram.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(BM_SuperelevationDiagram100Km)->Unit(benchmark::kMillisecond);
+
+// Figures only. A bridge of 500 piers 20 m apart on the 100 km route, its one model of 20 axis
+// points (pile-cap corners, piles, foundation), drawn in plan (mode 5).
+CRoute& BridgeRoute() {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->CopyFrom(Route100Km());
+        BRIDGE bridge{};
+        std::strncpy(bridge.Name, "B", sizeof bridge.Name - 1);
+        bridge.Mile = 1000;
+        bridge.Length = 10000;
+        bridge.Offset = 1.5;
+        r->AddRecord(RK_BRIDGES, bridge);
+        r->SetCurrentBridge(0);
+        BRIDGE_MODEL model{};
+        std::strncpy(model.Name, "M", sizeof model.Name - 1);
+        r->AddRecord(RK_BRIDGE_MODELS, model);
+        for (int i = 0; i < 500; ++i) {
+            BRIDGE_ITEM item{};
+            std::snprintf(item.Name, sizeof item.Name, "P%d", i);
+            item.Mile = 1000 + 20.0 * i;
+            item.Angle = 90;
+            item.Distance = 2;
+            r->AddRecord(RK_BRIDGE_ITEMS, item);
+        }
+        for (int k = 0; k < 20; ++k) {
+            BRIDGE_AXIS axis{};
+            std::snprintf(axis.Name, sizeof axis.Name, "A%d", k);
+            axis.Type = k < 4 ? 1 : k < 16 ? 0 : 3;
+            axis.dx = k < 4 ? (k % 2 == 0 ? -2 : 2) : k < 16 ? -3 + 0.5 * (k - 4) : (k % 2 == 0 ? -4 : 4);
+            axis.dy = k < 4 ? (k < 2 ? -3 : 3) : k < 16 ? 0 : (k < 18 ? -5 : 5);
+            axis.diameter = k >= 4 && k < 16 ? 1.2 : 0;
+            r->AddRecord(RK_BRIDGE_AXES, axis, 0);
+        }
+        return r;
+    }();
+    return *route;
+}
+
+void BM_BridgePlan500Piers(benchmark::State& state) {
+    GraphRequest request;
+    request.currentRoute = &BridgeRoute();
+    std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_BRIDGE_PLAN, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData plan;
+        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard()));
+        entities = plan.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(BM_BridgePlan500Piers)->Unit(benchmark::kMillisecond);
 
 // The view over the plan, offscreen; made once, on the benchmark's (main) thread.
 struct ViewSetup {
