@@ -413,7 +413,9 @@ private:
         }
         // The cubic transition 3u² - 2u³, sampled every 5 units.
         const double span = to.c - from.c;
-        if (!std::isfinite(span) || span / kTransitionStep > kMostSampledVertices) return;
+        if (!std::isfinite(span) || span / kTransitionStep > kMostSampledVertices ||
+            !build_.TakeSampledVertices(span / kTransitionStep + 2.0))
+            return;
         std::vector<double> vertices{from.c, y + from.s, 0.0};
         for (double d = kTransitionStep; d < span; d += kTransitionStep) {
             const double u = d / span;

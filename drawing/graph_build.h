@@ -47,9 +47,21 @@ struct GraphBuild {
     // build that was overtaken or failed. A builder fills it only while it is empty.
     std::string deferredMessage;
 
+    // The sampled polylines of one build (vertical curves, superelevation transitions, cone toes)
+    // share this many vertices, so that a damaged route of many records cannot make a drawing of
+    // gigabytes: a polyline that does not fit in what is left is not drawn, as one too long alone.
+    static constexpr double kSampledVertexBudget = 2'000'000.0;
+    double sampledVertices = 0.0;
+
     const GraphRequest& Values() const { return snapshot.values; }
     const CRoute* Route() const { return snapshot.route; }
     bool Cancelled() const { return cancel.Cancelled(); }
+    // Takes `count` vertices from the build's budget; false, taking none, when they do not fit.
+    bool TakeSampledVertices(double count) {
+        if (!(count >= 0.0) || !(sampledVertices + count <= kSampledVertexBudget)) return false;
+        sampledVertices += count;
+        return true;
+    }
 };
 
 // How a bridge item is drawn.

@@ -77,7 +77,7 @@ double FoldIntoHalfTurn(double angle) {
 
 class StructureDrawer {
 public:
-    StructureDrawer(const CRoute& route, CGraphData& out) : route_(route), out_(out) {}
+    StructureDrawer(GraphBuild& build, const CRoute& route) : build_(build), route_(route), out_(build.out) {}
 
     void Draw(int index) {
         CONSTRUCT construct;
@@ -127,7 +127,7 @@ private:
                                              Utf8ToGbk("正向右侧"), Utf8ToGbk("逆向右侧")};
         const double divisions = construct.Slope; // GetConstruct makes it positive
         Point last = r_;
-        if (std::isfinite(divisions) && divisions + 3.0 <= kMostVertices) {
+        if (std::isfinite(divisions) && divisions + 3.0 <= kMostVertices && build_.TakeSampledVertices(divisions + 3.0)) {
             const int n = static_cast<int>(divisions);
             std::vector<Point> points{r_};
             points.reserve(static_cast<std::size_t>(n) + 3);
@@ -161,6 +161,7 @@ private:
         out_.AddLine(kBlue, 1, kSolid, kLayerAxes, 1, tip.x, tip.y, barb.x, barb.y);
     }
 
+    GraphBuild& build_;
     const CRoute& route_;
     CGraphData& out_;
     Point r_{};      // the road point at the structure's chainage
@@ -198,7 +199,7 @@ int DrawStructures(GraphBuild& build) {
     if (route == nullptr) return 0;
     try {
         build.out.Clear();
-        StructureDrawer drawer(*route, build.out);
+        StructureDrawer drawer(build, *route);
         for (int i = 0, n = route->GetRecordCount(RK_CONSTRUCTS); i < n; ++i) {
             if (build.Cancelled()) return 1;
             drawer.Draw(i);

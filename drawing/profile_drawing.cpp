@@ -118,7 +118,7 @@ private:
         const double span = curve.T1 + curve.T2;
         if (!std::isfinite(from) || !std::isfinite(to) || !(span >= 0.0)) return true;
         const double needed = 2.0 + std::floor(span / kCurveStep);
-        if (!(needed <= kMostCurveVertices)) return true;
+        if (!(needed <= kMostCurveVertices) || !build_.TakeSampledVertices(needed)) return true;
         const int slots = static_cast<int>(needed);
         vertices_.clear();
         vertices_.reserve(3 * static_cast<std::size_t>(slots));

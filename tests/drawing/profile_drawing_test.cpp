@@ -392,6 +392,24 @@ TEST(ProfileDrawing, DamagedRecordsDrawWhatTheyCan) {
     }
 }
 
+// Thirty curves of 100,000 vertices each (a damaged file of a few kilobytes): the build draws those
+// that fit in its budget of sampled vertices and no more, so memory stays bounded.
+TEST(ProfileDrawing, CurvesShareOneBudgetOfVertices) {
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 40000);
+    for (int i = 0; i < 32; ++i)
+        route.AddRecord(RK_PROFILE_DATAS,
+                        GRADE_POINT{1000.0 * i, i % 2 == 0 ? 100.0 : 110.0, i == 0 || i == 31 ? 0.0 : 24999625.0});
+    Built built;
+    BuildProfile(route, built);
+    EXPECT_EQ(built.result, 0);
+    long long vertices = 0;
+    for (const auto& pline : built.out.plines)
+        vertices += pline->VertexCount();
+    EXPECT_EQ(built.out.plines.size(), 20u);
+    EXPECT_LE(vertices, static_cast<long long>(GraphBuild::kSampledVertexBudget));
+}
+
 // A long profile: 20,000 grade points, a vertical curve at each.
 void BuildLongProfile(CRoute& route) {
     BuildStraightRoute(route, 5000000);
