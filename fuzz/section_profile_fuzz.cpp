@@ -8,7 +8,7 @@
 // bytes, when there are that many, are also read as two raw chainages and two raw offsets, and their
 // last 12 as the height, offset and edge offset of a point on the side slope.
 
-#include "fuzz/fuzz_reader.h"
+#include "fuzz/route_records.h"
 #include "model/profile.h"
 #include "model/route.h"
 #include "model/side_slope.h"
@@ -21,50 +21,12 @@
 
 namespace {
 
-constexpr int kMostRecordsOfAKind = 48;
-constexpr int kMostTemplates = 8;
-constexpr int kMostSteps = 8;
-
-using ondrava::fuzz::Reader;
-
-int KindSize(RouteKind kind) {
-    return ondrava::RouteRecordSize(kind);
-}
-
-void BuildRoute(CRoute& route, Reader& in) {
-    std::uint8_t header = 0;
-    in.Take(&header, 1);
-    route.flags = header & 0x0F;
-    route.sideMode = (header >> 4) & 0x07;
-    in.Take(&route.designLineOffset, sizeof route.designLineOffset);
-
-    // One arc for side modes 2 and 3.
-    ROAD_ELEMENT arc{};
-    std::memcpy(arc.Name, "QD", 3);
-    arc.Length = 1000;
-    arc.StartRadius = arc.EndRadius = (header & 0x80) ? -300 : 300;
-    route.alignmentMethod = 1;
-    route.AddRecord(RK_SECTIONS, arc);
-
-    const RouteKind kinds[] = {RK_PROFILE_DATAS, RK_TRANSECTS, RK_SLOPE_DATAS, RK_SIDE_SLOPES,
-                               RK_SLOPE_FACTORS, RK_WIDE_PLUS_POINTS, RK_SUPER_ELE_POINTS};
-    unsigned char image[sizeof(JD_POINT)];
+void BuildRoute(CRoute& route, ondrava::fuzz::Reader& in) {
+    ondrava::fuzz::ReadSectionHeader(route, in);
     while (!in.AtEnd()) {
         std::uint8_t selector = 0;
         in.Take(&selector, 1);
-        const RouteKind kind = kinds[selector % std::size(kinds)];
-        int sub = -1;
-        if (kind == RK_SLOPE_DATAS || kind == RK_SLOPE_FACTORS) {
-            std::uint8_t byte = 0;
-            if (!in.Take(&byte, 1)) return;
-            sub = kind == RK_SLOPE_DATAS ? 1 + byte % 2 : byte % kMostTemplates;
-        }
-        const int size = KindSize(kind);
-        if (!in.Take(image, static_cast<std::size_t>(size))) return;
-        const int count = route.GetRecordCount(kind, sub);
-        const int most = kind == RK_SIDE_SLOPES ? kMostTemplates : kind == RK_SLOPE_FACTORS ? kMostSteps
-                                                                                              : kMostRecordsOfAKind;
-        if (count < most) route.AddPlainRecord(kind, image, static_cast<std::size_t>(size), sub);
+        if (!ondrava::fuzz::TakeSectionRecord(route, in, selector)) return;
     }
 }
 
@@ -153,7 +115,7 @@ void CheckRuns(const CRoute& route, RouteKind kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CRoute route(nullptr);
-    Reader in(data, size);
+    ondrava::fuzz::Reader in(data, size);
     BuildRoute(route, in);
 
     double chainages[6] = {-1e9, 0, 150, 1e9, 0, 0};

@@ -7,7 +7,7 @@
 // owner byte (two for axis entries: bridge and model), and the plain image of that kind. The last 32
 // bytes, when there are that many, are also read as two raw chainages, an offset and a ratio.
 
-#include "fuzz/fuzz_reader.h"
+#include "fuzz/route_records.h"
 #include "model/route.h"
 #include "model/tunnel_contour.h"
 
@@ -15,29 +15,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace {
 
-constexpr int kMostRecordsOfAKind = 16;
-constexpr int kMostOwners = 4;
-constexpr int kMostTemplates = 6;
-constexpr int kMostItems = 12;
-
-using ondrava::fuzz::Reader;
+constexpr int kMostRecordsOfAKind = ondrava::fuzz::kMostStructureRecordsOfAKind;
 
 void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// An owner index from a byte: one of the owners, or -1 (the current one).
-int OwnerOf(std::uint8_t byte, int owners) {
-    const int pick = byte % (owners + 1);
-    return pick == owners ? -1 : pick;
-}
-
-void BuildRoute(CRoute& route, Reader& in) {
+void BuildRoute(CRoute& route, ondrava::fuzz::Reader& in) {
     std::uint8_t header = 0;
     in.Take(&header, 1);
     ROAD_ELEMENT element{};
@@ -46,56 +34,12 @@ void BuildRoute(CRoute& route, Reader& in) {
     if (header & 1) element.StartRadius = element.EndRadius = -250;
     route.AddRecord(RK_SECTIONS, element);
     route.flags = (header >> 1) & 0x0F;
-
-    const RouteKind kinds[] = {RK_PROFILE_DATAS, RK_TRANSECTS,     RK_SUPER_ELE_POINTS, RK_CONSTRUCTS,
-                               RK_BRIDGES,       RK_BRIDGE_ITEMS,  RK_BRIDGE_MODELS,    RK_BRIDGE_AXES,
-                               RK_TUNNELS,       RK_TUNNEL_MODELS, RK_MODEL_ITEMS,      RK_TUNNEL_SECTIONS,
-                               RK_TUNNEL_MILES,  RK_TUNNEL_POINTS, RK_TUNNEL_OFFSETS};
-    unsigned char image[sizeof(JD_POINT)];
     while (!in.AtEnd()) {
         std::uint8_t selector = 0;
         in.Take(&selector, 1);
-        const RouteKind kind = kinds[selector % std::size(kinds)];
-        int sub = -1;
-        std::uint8_t owner = 0;
-        switch (kind) {
-        case RK_BRIDGE_ITEMS:
-        case RK_BRIDGE_MODELS:
-            if (!in.Take(&owner, 1)) return;
-            sub = OwnerOf(owner, route.GetRecordCount(RK_BRIDGES));
-            break;
-        case RK_BRIDGE_AXES: {
-            std::uint8_t model = 0;
-            if (!in.Take(&owner, 1) || !in.Take(&model, 1)) return;
-            route.SetCurrentBridge(owner % kMostOwners);
-            sub = model % kMostRecordsOfAKind;
-            break;
-        }
-        case RK_MODEL_ITEMS:
-            if (!in.Take(&owner, 1)) return;
-            sub = owner % kMostTemplates;
-            break;
-        case RK_TUNNEL_SECTIONS:
-        case RK_TUNNEL_MILES:
-        case RK_TUNNEL_POINTS:
-        case RK_TUNNEL_OFFSETS:
-            if (!in.Take(&owner, 1)) return;
-            sub = OwnerOf(owner, route.GetRecordCount(RK_TUNNELS));
-            break;
-        default:
-            break;
-        }
-        const int size = ondrava::RouteRecordSize(kind);
-        if (!in.Take(image, static_cast<std::size_t>(size))) return;
-        const int most = kind == RK_BRIDGES || kind == RK_TUNNELS ? kMostOwners
-                         : kind == RK_TUNNEL_MODELS               ? kMostTemplates
-                         : kind == RK_MODEL_ITEMS                 ? kMostItems
-                                                                  : kMostRecordsOfAKind;
-        if (route.GetRecordCount(kind, sub) < most)
-            route.AddPlainRecord(kind, image, static_cast<std::size_t>(size), sub);
+        if (!ondrava::fuzz::TakeStructureRecord(route, in, selector)) return;
     }
-    route.SetCurrentBridge((header >> 5) % kMostOwners);
-    route.SetCurrentTunnel(route.GetRecordCount(RK_TUNNELS) > 0 ? (header >> 7) : -1);
+    ondrava::fuzz::SetCurrentStructures(route, header >> 5);
 }
 
 void QueryStructures(const CRoute& route) {
@@ -225,7 +169,7 @@ void CheckOrderedBySide(CRoute& route, int model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CRoute route(nullptr);
-    Reader in(data, size);
+    ondrava::fuzz::Reader in(data, size);
     BuildRoute(route, in);
 
     double chainages[6] = {-1e9, 0, 150.25, 499.9996, 1e9, 0};
