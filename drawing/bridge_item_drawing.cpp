@@ -1,5 +1,6 @@
 #include "drawing/bridge_item_drawing.h"
 
+#include "drawing/drawing_look.h"
 #include "model/geometry.h"
 #include "model/records.h"
 
@@ -14,37 +15,22 @@ namespace ondrava {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
+using namespace drawing_look;
+
 constexpr double kTolerance = 0.001;
 
-constexpr int kBlack = 0x000000;
-constexpr int kRed = 0x0000FF;
-constexpr int kBlue = 0xFF0000;
 constexpr int kPileColour = 0xFF00FF;
 
 // Layers of the drawing layer table.
-constexpr int kLayerLabels = 3;
 constexpr int kLayerPierBody = 4;
 constexpr int kLayerPiles = 5;
-constexpr int kLayerAxes = 6;
 constexpr int kLayerPileCap = 26;
 constexpr int kLayerFoundation = 27;
 
-constexpr int kSolid = 0;
-constexpr int kDashDot = 3;
 
 constexpr int kPileType = 0;
 constexpr int kPileCapType = 1;
 constexpr int kFoundationType = 3;
-
-struct Point {
-    double x;
-    double y;
-};
-
-Point Along(Point from, double azimuth, double distance) {
-    return {from.x + distance * std::sin(azimuth * kDegree), from.y + distance * std::cos(azimuth * kDegree)};
-}
 
 Point Plan(const COORDINATE& p) {
     return {p.Y, p.X};

@@ -1,5 +1,6 @@
 #include "drawing/cross_section_drawing.h"
 
+#include "drawing/drawing_look.h"
 #include "model/chainage.h"
 #include "platform/number_text.h"
 
@@ -12,20 +13,16 @@ namespace ondrava {
 
 namespace {
 
+using namespace drawing_look;
+
 constexpr double kNotSet = kNoValue;
 constexpr double kTolerance = 0.001;
 constexpr double kRight = 90.0;
 constexpr double kLeft = 270.0;
 
-constexpr int kBlack = 0x000000;
-constexpr int kRed = 0x0000FF;
-constexpr int kCyan = 0xFFFF00;
-constexpr int kMagenta = 0xFF00FF;
-constexpr int kGreen = 0x00FF00;
 
 // Layers of the drawing layer table.
 constexpr int kLayerTangents = 0;
-constexpr int kLayerLabels = 3;
 constexpr int kLayerSubgrade = 7;
 constexpr int kLayerPavement = 8;
 constexpr int kLayerLaneMarks = 9;

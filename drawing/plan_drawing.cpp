@@ -1,5 +1,6 @@
 #include "drawing/plan_drawing.h"
 
+#include "drawing/drawing_look.h"
 #include "model/chainage.h"
 #include "model/geometry.h"
 #include "model/records.h"
@@ -14,7 +15,8 @@ namespace ondrava {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
+using namespace drawing_look;
+
 constexpr double kTolerance = 0.001;
 constexpr double kDefaultStakeInterval = 20.0;
 // Spirals this long or longer get no samples (only their start point).
@@ -27,7 +29,6 @@ constexpr double kNotSet = kNoValue;
 // Varying edges sample one point a unit; a long one checks for cancellation this often.
 constexpr int kSamplesPerCancelCheck = 1024;
 
-constexpr int kBlack = 0x000000;
 constexpr int kStraightColour = 0xFFFF00;
 constexpr int kArcColour = 0x0000FF;
 constexpr int kSpiralColour = 0xFF00FF;
@@ -38,20 +39,10 @@ constexpr int kPalette[6] = {0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0
 constexpr int kLayerTangents = 0;
 constexpr int kLayerAlignment = 1;
 constexpr int kLayerMarkers = 2;
-constexpr int kLayerLabels = 3;
 constexpr int kLayerEdges = 16;
 
 constexpr double kLeft = 270.0;
 constexpr double kRight = 90.0;
-
-struct Point {
-    double x; // east
-    double y; // north
-};
-
-Point Along(Point from, double azimuth, double distance) {
-    return {from.x + distance * std::sin(azimuth * kDegree), from.y + distance * std::cos(azimuth * kDegree)};
-}
 
 bool Usable(double value, double limit) {
     return std::isfinite(value) && std::fabs(value) < limit;

@@ -1,5 +1,6 @@
 #include "drawing/plan_overlays.h"
 
+#include "drawing/drawing_look.h"
 #include "model/geometry.h"
 #include "model/records.h"
 #include "platform/text_codec.h"
@@ -15,33 +16,18 @@ namespace ondrava {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
+using namespace drawing_look;
+
 constexpr double kTolerance = 0.001;
 
-constexpr int kBlack = 0x000000;
-constexpr int kBlue = 0xFF0000;
-constexpr int kCyan = 0xFFFF00;
 
 // Layers of the drawing layer table.
-constexpr int kLayerLabels = 3;
-constexpr int kLayerAxes = 6;
 constexpr int kLayerStructures = 17;
 constexpr int kLayerControlPoints = 18;
 
-constexpr int kSolid = 0;
-constexpr int kDashed = 1;
 
 // A cone slope with more toe points than fit in this many vertices is a damaged record.
 constexpr double kMostVertices = 100000.0;
-
-struct Point {
-    double x; // east
-    double y; // north
-};
-
-Point Along(Point from, double azimuth, double distance) {
-    return {from.x + distance * std::sin(azimuth * kDegree), from.y + distance * std::cos(azimuth * kDegree)};
-}
 
 Point Plan(const COORDINATE& p) {
     return {p.Y, p.X};

@@ -1,5 +1,6 @@
 #include "drawing/profile_drawing.h"
 
+#include "drawing/drawing_look.h"
 #include "model/profile.h"
 #include "model/records.h"
 #include "platform/number_text.h"
@@ -13,10 +14,10 @@ namespace ondrava {
 
 namespace {
 
-constexpr int kBlack = 0x000000;
+using namespace drawing_look;
+
 constexpr int kCurveColour = 0xFF00FF;
 constexpr int kLayerProfile = 28;
-constexpr int kLayerLabels = 3;
 constexpr float kTextHeight = 4.0f;
 constexpr float kCharWidth = 2.0f;
 constexpr int kChainageTextBytes = 16;

@@ -1,6 +1,7 @@
 #include "drawing/tunnel_drawing.h"
 
 #include "drawing/draw_mode.h"
+#include "drawing/drawing_look.h"
 #include "model/cross_section.h"
 #include "model/geometry.h"
 #include "platform/number_text.h"
@@ -15,25 +16,20 @@ namespace ondrava {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
+using namespace drawing_look;
+
 constexpr double kNotSet = kNoValue;
 constexpr int kTag = 1;
 
-constexpr int kBlack = 0x000000;
 constexpr int kReferenceColour = 0xFFFF00; // cyan
 constexpr int kRadiusLineColour = 0xFF0000; // blue
 constexpr int kPointCircleColour = 0x00FF00;
 constexpr int kPointCrossColour = 0x0000FF;
 
-constexpr int kLayerLabels = 3;
-constexpr int kLayerAxes = 6;
 constexpr int kLayerLevel = 9;
 constexpr int kLayerPoints = 14;
 constexpr int kLayerSectionLabels = 22;
 
-constexpr int kSolid = 0;
-constexpr int kDashed = 1;
-constexpr int kDashDot = 3;
 
 // Colour and layer of a contour layer; any layer but the two supports is drawn as excavation.
 struct LayerLook {
