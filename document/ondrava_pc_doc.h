@@ -132,6 +132,7 @@ public:
     int m_bTunnelClosure = 1;
     int m_bElementPageOption = 1;
     // Heap items made with std::malloc by whoever fills them; the document frees them with std::free.
+    // m_earthworkSections holds EARTHWORK_SECTION items (model/measured_section.h).
     CRecordArray m_earthworkSections;
     CRecordArray m_recordItems;
     // The modeless transition-curve tool, made at its first command.

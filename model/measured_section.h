@@ -88,6 +88,16 @@ struct TUNNEL_MEASURED_SECTION {
     double layerThickness = 0;
 };
 
+// One section of the earthwork-volume table the grid appends (the document's m_earthworkSections):
+// its name and chainage, and the cut and fill areas found for it. Plain bytes, kept on the heap with
+// std::malloc by whoever fills the list.
+struct EARTHWORK_SECTION {
+    char name[24]; // GBK, zero-terminated
+    double chainage;
+    double cutArea;
+    double fillArea;
+};
+
 namespace ondrava {
 
 // Orders of sections by chainage, points by offset and tunnel points by azimuth. A NaN from a damaged

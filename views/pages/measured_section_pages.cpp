@@ -1,6 +1,12 @@
-// The measured-section pages of the field records: the points of one measured cross section
-// (DK_SECTION_MEASURED) and of one measured tunnel section (DK_TUNNEL_MEASURED). The record view
-// fills them; an edited point is written back here and the section's results follow it.
+// The measured-section pages of the field records: the lists of tunnel sections (DK_TUNNEL_SECTIONS)
+// and of cross sections with their earthwork volumes (DK_CROSS_SECTIONS), the points of one measured
+// cross section (DK_SECTION_MEASURED) and of one measured tunnel section (DK_TUNNEL_MEASURED), and the
+// earthwork-volume table appended to the grid. The record view chooses the page and the section; an
+// edited point is written back here and the section's results follow it.
+//
+// A page shows its section file only when the file's path ends with the page's extension (".sd" for
+// the cross sections, ".td" for the tunnel sections, ASCII case ignored); otherwise it stays empty.
+// The cell texts come from views/section_page_rows.h.
 #include "views/ondrava_pc_view.h"
 
 #include "document/ondrava_pc_doc.h"
@@ -11,11 +17,13 @@
 #include "model/tunnel_contour.h"
 #include "platform/text_codec.h"
 #include "views/grid_text.h"
+#include "views/section_page_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace ondrava;
 
@@ -23,6 +31,32 @@ namespace {
 
 // Measured points count as moved only beyond a millimetre.
 constexpr double kMeasuredTolerance = 0.001;
+// Information rows, computed volumes and the earthwork table's header and totals.
+const QColor kGrey(200, 200, 200);
+// Rows of the appended earthwork-volume table carry this item data.
+constexpr int kEarthworkRowData = -2;
+// The earthwork-volume table starts in column 1 and takes six columns.
+constexpr int kEarthworkFirstColumn = 1;
+
+// Writes GBK cell texts from `firstCol` on, as far as the grid has columns.
+void PutCells(CGridCtrl& grid, int row, int firstCol, const SectionCells& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int col = firstCol + static_cast<int>(i);
+        if (col >= grid.GetColumnCount()) break;
+        SetCellText(grid, row, col, AnsiToQString(cells[i]));
+    }
+}
+
+void PutHeader(CGridCtrl& grid, std::initializer_list<const char*> texts, std::initializer_list<int> widths = {}) {
+    int col = 0;
+    for (const char* text : texts) SetCellText(grid, 0, col++, QString::fromUtf8(text));
+    col = 0;
+    for (int width : widths) grid.SetColumnWidth(col++, width);
+}
+
+void Grey(CGridCtrl& grid, int row, int first, int last) {
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) grid.SetItemBkColour(row, col, kGrey);
+}
 
 // Interface text as GBK, cut to maxBytes on a whole character.
 std::string NameOf(const QString& text, int maxBytes) {
@@ -46,6 +80,142 @@ void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
     default:
         break;
     }
+}
+
+// ---- The pages ----
+
+void COndravaPcView::FillTunnelSectionsPage() {
+    COndravaPcDoc* doc = GetDocument();
+    if (!PathHasExtension(doc->m_tunnelSectionFile.Path(), ".td") || !SetGridSize(1, 10)) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    PutHeader(grid,
+              {"断面名称", "设计断面面积", "实测断面面积", "超挖面积", "最大超挖", "平均超挖", "欠挖面积", "最大欠挖",
+               "平均欠挖", "结构层厚"},
+              {100, 120, 120, 100, 90, 90, 90, 90, 90, 90});
+    const auto& sections = doc->m_tunnelSectionFile.Sections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const int row = InsertGridRow(-1);
+        if (row < 0) return;
+        grid.SetItemData(row, 0, static_cast<long long>(i));
+        PutCells(grid, row, 0, TunnelSectionCells(sections[i]));
+    }
+}
+
+void COndravaPcView::FillCrossSectionsPage() {
+    COndravaPcDoc* doc = GetDocument();
+    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || !SetGridSize(1, 6)) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    // The chainage column is made wide enough for a station with its prefix.
+    PutHeader(grid, {"断面桩号", "挖方断面面积", "填方断面面积", "断面间距", "挖方量", "填方量"},
+              {120, 100, 100, 80, 80, 80});
+    const auto& sections = doc->m_sectionFile.Sections();
+    std::vector<SectionAreas> areas;
+    areas.reserve(sections.size());
+    for (const MEASURED_SECTION& section : sections)
+        areas.push_back({section.chainage, section.cutArea, section.fillArea});
+    const std::vector<VolumeStep> steps = AverageEndAreaVolumes(areas);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const int row = InsertGridRow(-1);
+        if (row < 0) return;
+        grid.SetItemData(row, 0, static_cast<long long>(i));
+        PutCells(grid, row, 0, CrossSectionCells(sections[i], i > 0 ? &steps[i - 1] : nullptr));
+        if (i > 0) Grey(grid, row, 3, 5);
+    }
+    const int total = InsertGridRow(-1);
+    if (total < 0) return;
+    PutCells(grid, total, 0, CrossSectionTotalCells(SumVolumes(steps)));
+    Grey(grid, total, 0, 5);
+}
+
+void COndravaPcView::FillTunnelMeasuredPage() {
+    COndravaPcDoc* doc = GetDocument();
+    const TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
+    if (!PathHasExtension(doc->m_tunnelSectionFile.Path(), ".td") || section == nullptr || !SetGridSize(1, 11))
+        return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    PutHeader(grid, {"点名", "隧道x", "隧道y", "坐标X", "坐标Y", "坐标Z", "偏距", "桩号差", "径向(超+欠-)",
+                     "水平(左-右+)", "垂直(下-上+)"});
+    const int info = InsertGridRow(-1);
+    if (info < 0) return;
+    PutCells(grid, info, 0, TunnelSectionInfoCells(*section));
+    Grey(grid, info, 0, 10);
+    for (std::size_t i = 0; i < section->points.size(); ++i) {
+        const int row = InsertGridRow(-1);
+        if (row < 0) return;
+        grid.SetItemData(row, 0, static_cast<long long>(i));
+        PutCells(grid, row, 0, TunnelPointCells(section->points[i]));
+    }
+}
+
+void COndravaPcView::FillSectionPointPage() {
+    COndravaPcDoc* doc = GetDocument();
+    const CRoute* route = CurrentRoute();
+    MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
+    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || route == nullptr || section == nullptr ||
+        !SetGridSize(1, 9))
+        return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    PutHeader(grid, {"点名", "偏距", "坐标Z", "坐标X", "坐标Y", "桩号差", "与中桩地面高差", "测点设计高程", "填+挖-"});
+    // The page lists the points across the section from left to right, and so does the file after it.
+    std::stable_sort(section->points.begin(), section->points.end(),
+                     [](const MEASURED_POINT& a, const MEASURED_POINT& b) { return IsLessNanLast(a.offset, b.offset); });
+    const int info = InsertGridRow(-1);
+    if (info < 0) return;
+    PutCells(grid, info, 0,
+             CrossSectionInfoCells(std::string_view(route->name, strnlen(route->name, sizeof route->name)), *section));
+    Grey(grid, info, 0, 8);
+    for (std::size_t i = 0; i < section->points.size(); ++i) {
+        const int row = InsertGridRow(-1);
+        if (row < 0) return;
+        grid.SetItemData(row, 0, static_cast<long long>(i));
+        PutCells(grid, row, 0, CrossPointCells(section->points[i], section->centerGroundElevation));
+    }
+}
+
+void COndravaPcView::FillEarthworkVolumes() {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr) return;
+    CGridCtrl& grid = *m_pGridCtrl;
+    // An earlier table goes first, so that running the command again leaves one table.
+    for (int row = grid.GetRowCount() - 1; row >= grid.GetFixedRowCount(); --row)
+        if (grid.GetItemData(row, 0) == kEarthworkRowData) grid.DeleteRow(row);
+    const int columns = kEarthworkFirstColumn + static_cast<int>(EarthworkHeaderCells().size());
+    if (grid.GetColumnCount() < columns && !SetGridSize(grid.GetRowCount(), columns)) return;
+
+    // Rows of the table: computed, read-only whatever the page's own rows take.
+    auto tableRow = [&]() {
+        const int row = InsertGridRow(-1);
+        if (row < 0) return row;
+        grid.SetItemData(row, 0, kEarthworkRowData);
+        MakeRowReadOnly(row);
+        return row;
+    };
+    const int header = tableRow();
+    if (header < 0) return;
+    PutCells(grid, header, kEarthworkFirstColumn, EarthworkHeaderCells());
+    Grey(grid, header, kEarthworkFirstColumn, columns - 1);
+
+    std::vector<const EARTHWORK_SECTION*> sections;
+    std::vector<SectionAreas> areas;
+    for (int i = 0; i < doc->m_earthworkSections.count; ++i) {
+        const auto* section = static_cast<const EARTHWORK_SECTION*>(doc->m_earthworkSections.GetAt(i));
+        if (section == nullptr) continue;
+        sections.push_back(section);
+        areas.push_back({section->chainage, section->cutArea, section->fillArea});
+    }
+    const std::vector<VolumeStep> steps = AverageEndAreaVolumes(areas);
+    double spacing = 0.0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const int row = tableRow();
+        if (row < 0) return;
+        const VolumeStep* step = i > 0 ? &steps[i - 1] : nullptr;
+        if (step != nullptr) spacing += step->spacing;
+        PutCells(grid, row, kEarthworkFirstColumn, EarthworkSectionCells(*sections[i], step, spacing > 0.0));
+    }
+    const int total = tableRow();
+    if (total < 0) return;
+    PutCells(grid, total, kEarthworkFirstColumn, EarthworkTotalCells(SumVolumes(steps)));
+    Grey(grid, total, kEarthworkFirstColumn, columns - 1);
 }
 
 // ---- Measured sections ----
