@@ -47,11 +47,15 @@ void PutCells(CGridCtrl& grid, int row, int firstCol, const SectionCells& cells)
     }
 }
 
+// Header texts from column 0; widths from column 0 too, 0 keeping the width the grid gave it.
 void PutHeader(CGridCtrl& grid, std::initializer_list<const char*> texts, std::initializer_list<int> widths = {}) {
     int col = 0;
     for (const char* text : texts) SetCellText(grid, 0, col++, QString::fromUtf8(text));
     col = 0;
-    for (int width : widths) grid.SetColumnWidth(col++, width);
+    for (int width : widths) {
+        if (width > 0) grid.SetColumnWidth(col, width);
+        ++col;
+    }
 }
 
 void Grey(CGridCtrl& grid, int row, int first, int last) {
@@ -103,7 +107,8 @@ void COndravaPcView::FillTunnelSectionsPage() {
 
 void COndravaPcView::FillCrossSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
-    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || !SetGridSize(1, 6)) return;
+    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || CurrentRoute() == nullptr || !SetGridSize(1, 6))
+        return;
     CGridCtrl& grid = *m_pGridCtrl;
     // The chainage column is made wide enough for a station with its prefix.
     PutHeader(grid, {"断面桩号", "挖方断面面积", "填方断面面积", "断面间距", "挖方量", "填方量"},
@@ -133,8 +138,11 @@ void COndravaPcView::FillTunnelMeasuredPage() {
     if (!PathHasExtension(doc->m_tunnelSectionFile.Path(), ".td") || section == nullptr || !SetGridSize(1, 11))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
-    PutHeader(grid, {"点名", "隧道x", "隧道y", "坐标X", "坐标Y", "坐标Z", "偏距", "桩号差", "径向(超+欠-)",
-                     "水平(左-右+)", "垂直(下-上+)"});
+    // Wide enough for the information row's station and the deviations' headers.
+    PutHeader(grid,
+              {"点名", "隧道x", "隧道y", "坐标X", "坐标Y", "坐标Z", "偏距", "桩号差", "径向(超+欠-)", "水平(左-右+)",
+               "垂直(下-上+)"},
+              {0, 0, 100, 0, 0, 0, 0, 0, 100, 100, 100});
     const int info = InsertGridRow(-1);
     if (info < 0) return;
     PutCells(grid, info, 0, TunnelSectionInfoCells(*section));
@@ -155,7 +163,9 @@ void COndravaPcView::FillSectionPointPage() {
         !SetGridSize(1, 9))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
-    PutHeader(grid, {"点名", "偏距", "坐标Z", "坐标X", "坐标Y", "桩号差", "与中桩地面高差", "测点设计高程", "填+挖-"});
+    // Wide enough for the information row's station and the longer headers.
+    PutHeader(grid, {"点名", "偏距", "坐标Z", "坐标X", "坐标Y", "桩号差", "与中桩地面高差", "测点设计高程", "填+挖-"},
+              {0, 0, 0, 100, 0, 0, 110, 100, 0});
     // The page lists the points across the section from left to right, and so does the file after it.
     std::stable_sort(section->points.begin(), section->points.end(),
                      [](const MEASURED_POINT& a, const MEASURED_POINT& b) { return IsLessNanLast(a.offset, b.offset); });
