@@ -321,6 +321,18 @@ void COndravaPcView::OnUpdate(CView*, long) {
     case DK_SECTION_QUERY:
         FillSectionQueryPage();
         break;
+    case DK_TUNNEL_SECTIONS:
+        FillTunnelSectionsPage();
+        break;
+    case DK_CROSS_SECTIONS:
+        FillCrossSectionsPage();
+        break;
+    case DK_TUNNEL_MEASURED:
+        FillTunnelMeasuredPage();
+        break;
+    case DK_SECTION_MEASURED:
+        FillSectionPointPage();
+        break;
     case DK_FORWARD:
         FillForwardPage();
         break;
@@ -347,18 +359,6 @@ void COndravaPcView::OnUpdate(CView*, long) {
         break;
     case DK_TUNNEL_TABLE:
         FillTunnelTable();
-        break;
-    case DK_TUNNEL_SECTIONS:
-        FillTunnelSectionsPage();
-        break;
-    case DK_CROSS_SECTIONS:
-        FillCrossSectionsPage();
-        break;
-    case DK_TUNNEL_MEASURED:
-        FillTunnelMeasuredPage();
-        break;
-    case DK_SECTION_MEASURED:
-        FillSectionPointPage();
         break;
     default:
         break;
