@@ -21,10 +21,6 @@ using namespace ondrava::test;
 
 const QColor kGrey(200, 200, 200);
 
-template <std::size_t N> void SetText(char (&field)[N], const char* text) {
-    SetName(field, text);
-}
-
 // Gives the file a path (an empty file written there), keeping the sections it holds.
 void Bind(CPointFile& file, const std::filesystem::path& path) {
     ASSERT_GT(file.Save(path.c_str(), -1), 0);
@@ -34,7 +30,7 @@ void Bind(CPointFile& file, const std::filesystem::path& path) {
 MEASURED_SECTION Cross(double chainage, const char* text, double cut, double fill) {
     MEASURED_SECTION section;
     section.chainage = chainage;
-    SetText(section.chainageText, text);
+    SetName(section.chainageText, text);
     section.cutArea = cut;
     section.fillArea = fill;
     return section;
@@ -122,7 +118,7 @@ TEST_F(SectionPages, APageShowsOnlyAFileWithItsExtension) {
 TEST_F(SectionPages, TunnelSectionsShowMagnitudesUnderBreakNegativeAndUnfoundMaximaAsZero) {
     TUNNEL_MEASURED_SECTION first;
     first.chainage = 150.0;
-    SetText(first.chainageText, "K0+150.000");
+    SetName(first.chainageText, "K0+150.000");
     first.designArea = 50.1234;
     first.measuredArea = -48.5; // wound the other way
     first.overBreakArea = 1.5;
@@ -134,7 +130,7 @@ TEST_F(SectionPages, TunnelSectionsShowMagnitudesUnderBreakNegativeAndUnfoundMax
     first.layerThickness = 0.35;
     TUNNEL_MEASURED_SECTION unfound;
     unfound.chainage = 160.0;
-    SetText(unfound.chainageText, "K0+160.000");
+    SetName(unfound.chainageText, "K0+160.000");
     unfound.maxOverBreak = -1e9;
     unfound.maxUnderBreak = 1e9;
     unfound.meanUnderBreak = -0.0;
@@ -158,15 +154,15 @@ TEST_F(SectionPages, OneTunnelSectionShowsItsLayerAndPointsWithUnfoundDeviations
     other.chainage = 120.0;
     TUNNEL_MEASURED_SECTION section;
     section.chainage = 150.0;
-    SetText(section.chainageText, "K0+150.000");
+    SetName(section.chainageText, "K0+150.000");
     section.layer = TL_PRIMARY_SUPPORT;
     section.layerThickness = 0.25;
-    SetText(section.startTemplate, "KW");
-    SetText(section.endTemplate, "CZ");
+    SetName(section.startTemplate, "KW");
+    SetName(section.endTemplate, "CZ");
     section.designLineOffset = 1.5;
     section.archHeight = 2.25;
     TUNNEL_MEASURED_POINT found;
-    SetText(found.name, "P1");
+    SetName(found.name, "P1");
     found.sectionHeight = 6.5;
     found.sectionOffset = -4.25;
     found.X = 1000.125;
@@ -178,7 +174,7 @@ TEST_F(SectionPages, OneTunnelSectionShowsItsLayerAndPointsWithUnfoundDeviations
     found.horizontalBreak = 0.05;
     found.verticalBreak = -0.2;
     TUNNEL_MEASURED_POINT unfound = found;
-    SetText(unfound.name, "P2");
+    SetName(unfound.name, "P2");
     unfound.radialBreak = unfound.horizontalBreak = 1e9;
     unfound.verticalBreak = -1e9;
     section.points = {found, unfound};
@@ -195,7 +191,6 @@ TEST_F(SectionPages, OneTunnelSectionShowsItsLayerAndPointsWithUnfoundDeviations
     EXPECT_EQ(GreyCells(1), std::vector<bool>(11, true));
     EXPECT_EQ(Row(2, 0), (std::vector<QString>{"P1", "   6.500", "  -4.250", "1000.125", " 500.500", " 106.750",
                                                 "  -2.750", "0.050", "   0.100", "   0.050", "  -0.200"}));
-    EXPECT_EQ(Row(3, 0).back(), "");
     EXPECT_EQ(Row(3, 8), (std::vector<QString>{"", "", ""}));
     EXPECT_EQ(ItemData(), (std::vector<long long>{-1, 0, 1}));
 
@@ -215,7 +210,7 @@ TEST_F(SectionPages, OneCrossSectionShowsItsPointsInOrderOfOffset) {
     section.centerGroundElevation = 100.5;
     auto point = [](const char* name, double offset, double z, double design) {
         MEASURED_POINT p;
-        SetText(p.name, name);
+        SetName(p.name, name);
         p.offset = offset;
         p.Z = z;
         p.X = 2000.25;
