@@ -93,8 +93,9 @@ int PageRecordCount(const CPointFile& file) {
 }
 
 std::string ChainagePrefix(const COORDINATE& record) {
+    // On a whole character: a GBK lead byte alone would take the station's next byte with it.
     std::string prefix;
-    for (char c : RecordText(record).substr(0, 2))
+    for (char c : CutGbk(RecordText(record), 2))
         if (!IsBlank(c)) prefix += c;
     return prefix;
 }

@@ -35,7 +35,8 @@ bool PathFitsPattern(std::string_view path, std::string_view pattern);
 // The records a page reads: the fixed slot count when the file has one, else its record count.
 int PageRecordCount(const CPointFile& file);
 
-// The chainage prefix of a record's text: its first two bytes before a zero byte, blanks left out.
+// The chainage prefix of a record's text: its first two bytes before a zero byte (a whole GBK
+// character), blanks left out.
 std::string ChainagePrefix(const COORDINATE& record);
 // The station of a centre record: its name ("12345.678") as a station ("12+345.678"), the text's
 // prefix after the sign ("K12+345.678", "-K0+005.000").

@@ -36,8 +36,10 @@ template <typename Row> void ForEachRow(const CPointFile& file, int first, int p
     const int count = ondrava::PageRecordCount(file);
     std::vector<COORDINATE> records(perRow);
     int shown = 0;
-    for (int index = first; index <= count - perRow && shown < ondrava::kLastRecordRow; index += perRow, ++shown) {
-        for (int k = 0; k < perRow; ++k) file.GetRecord(&records[k], index + k);
+    for (int index = first; index <= count - perRow && shown < ondrava::kLastRecordRow;
+         index += perRow, ++shown) {
+        for (int k = 0; k < perRow; ++k)
+            file.GetRecord(&records[k], index + k);
         row(std::span<const COORDINATE>(records), shown == 0);
     }
 }
@@ -70,7 +72,8 @@ void ReadSubgrade(const CPointFile& file) {
     ForEachRow(file, 1 + plates, plates, [&](std::span<const COORDINATE> r, bool) {
         CheckCells(ondrava::SubgradeStationCells(page, r), columns);
         // A short last station gives no row.
-        if (!ondrava::SubgradeStationCells(page, r.first(r.size() - 1)).empty()) Fail("a short station shown");
+        if (!ondrava::SubgradeStationCells(page, r.first(r.size() - 1)).empty())
+            Fail("a short station shown");
     });
 
     // ---- The subgrade design drawing of the same file goes here (DrawSubgradeSections). ----
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char pattern[8];
         ondrava::GetDataFilePattern(pattern, kind);
         const bool fits = ondrava::PathFitsPattern(path, pattern);
-        if (fits && path.size() + 1 < std::string_view(pattern).size()) Fail("a path shorter than its pattern fits");
+        if (fits && path.size() + 1 < std::string_view(pattern).size())
+            Fail("a path shorter than its pattern fits");
     }
     for (int fixedSlots : {-1, 7}) {
         CPointFile file(fixedSlots);

@@ -32,7 +32,8 @@ COORDINATE Record(const char* name, const char* text, double x = 0, double y = 0
 
 std::vector<std::string> Utf8(const RecordCells& cells) {
     std::vector<std::string> texts;
-    for (const std::string& cell : cells) texts.push_back(GbkToUtf8(cell));
+    for (const std::string& cell : cells)
+        texts.push_back(GbkToUtf8(cell));
     return texts;
 }
 
@@ -51,6 +52,7 @@ TEST(RecordRows, StationsFromTheirNames) {
         {"blanks before the point", " 1 5.5", "K", "K0+105.5"},
         {"prefix with a blank", "5.500", " K", "K0+005.500"},
         {"prefix then azimuth", "5.500", "K 90.5", "K0+005.500"},
+        {"prefix cut on a whole character", "5.5", "K右", "K0+005.5"},
         {"no prefix", "12.000", "", "0+012.000"},
         {"no point keeps the name", "12345", "K", "12345"},
         {"too few digits for the kilometres", "1e3.5", "K", "1e3.5"},
@@ -66,20 +68,31 @@ TEST(RecordRows, SlopePositionsAndFilePatterns) {
         const char* code;
         const char* expected;
     } positions[] = {
-        {"1000000000", "水沟"},  {"0", "平台"},           {"3", "第 3级定高"},
-        {"-2", "第 2级自由"},    {"12", "第12级定高"},    {"", "平台"},
+        {"1000000000", "水沟"},
+        {"0", "平台"},
+        {"3", "第 3级定高"},
+        {"-2", "第 2级自由"},
+        {"12", "第12级定高"},
+        {"", "平台"},
         {"-2147483648", "第2147483648级自由"},
     };
-    for (const auto& row : positions) EXPECT_EQ(GbkToUtf8(SlopePositionText(row.code)), row.expected) << row.code;
+    for (const auto& row : positions)
+        EXPECT_EQ(GbkToUtf8(SlopePositionText(row.code)), row.expected) << row.code;
 
     const struct {
         const char* path;
         const char* pattern;
         bool fits;
     } paths[] = {
-        {"/data/a.pt", "*.pt", true},   {"/data/A.PT", "*.pt", true},   {"/data/a.crd", "*.pt", false},
-        {"/data/a.ptd", "*.pt", false}, {"/data/x.LD", "*.ld", true},   {"pt", "*.pt", false},
-        {"", "*.pt", false},            {"/data/a.pt", "", false},      {"/data/a.Crd", "*.crd", true},
+        {"/data/a.pt", "*.pt", true},
+        {"/data/A.PT", "*.pt", true},
+        {"/data/a.crd", "*.pt", false},
+        {"/data/a.ptd", "*.pt", false},
+        {"/data/x.LD", "*.ld", true},
+        {"pt", "*.pt", false},
+        {"", "*.pt", false},
+        {"/data/a.pt", "", false},
+        {"/data/a.Crd", "*.crd", true},
     };
     for (const auto& row : paths)
         EXPECT_EQ(PathFitsPattern(row.path, row.pattern), row.fits) << row.path << " " << row.pattern;
@@ -91,21 +104,23 @@ TEST(RecordRows, RowsOfThePointAndStationPages) {
 
     // Kind 0: the azimuth follows the prefix; 90.5° is 90°30'.
     const COORDINATE centre = Record("12345.678", "K 90.5", 3000, 4000.25, 101.5);
-    EXPECT_EQ(Utf8(StationRecordCells(0, {&centre, 1}, true)),
-              (std::vector<std::string>{"K12+345.678", "3000.0000", "4000.2500", "101.5000", "90°30′00.0″", ""}));
+    EXPECT_EQ(
+        Utf8(StationRecordCells(0, {&centre, 1}, true)),
+        (std::vector<std::string>{"K12+345.678", "3000.0000", "4000.2500", "101.5000", "90°30′00.0″", ""}));
 
     // Kind 1: the left and the right edge, their distances in the names.
-    const COORDINATE edges[] = {centre, Record("7.5", "", 3001, 4001, 101.35), Record("-7.5", "", 2999, 3999, 101.35)};
+    const COORDINATE edges[] = {centre, Record("7.5", "", 3001, 4001, 101.35),
+                                Record("-7.5", "", 2999, 3999, 101.35)};
     EXPECT_EQ(Utf8(StationRecordCells(1, edges, false)),
-              (std::vector<std::string>{"K12+345.678", "3000.0000", "4000.2500", "101.5000", "90°30′00.0″", "   7.500",
-                                        "3001.0000", "4001.0000", "101.3500", "  -7.500", "2999.0000", "3999.0000",
-                                        "101.3500", ""}));
+              (std::vector<std::string>{"K12+345.678", "3000.0000", "4000.2500", "101.5000", "90°30′00.0″",
+                                        "   7.500", "3001.0000", "4001.0000", "101.3500", "  -7.500",
+                                        "2999.0000", "3999.0000", "101.3500", ""}));
 
     // Kind 4: the offset point; the remark (the centre's text) on the first row only.
     const COORDINATE offset[] = {Record("5.5", "K", 10, 20, 30), Record("2.25", "", 11, 21, 31)};
     const std::vector<std::string> first = Utf8(StationRecordCells(4, offset, true));
     EXPECT_EQ(first, (std::vector<std::string>{"K0+005.5", " 10.0000", " 20.0000", " 30.0000", "", "   2.250",
-                                                " 11.0000", " 21.0000", " 31.0000", "K"}));
+                                               " 11.0000", " 21.0000", " 31.0000", "K"}));
     EXPECT_EQ(Utf8(StationRecordCells(4, offset, false)).back(), "");
 
     // Another kind, or too few records, gives no row.
@@ -123,16 +138,17 @@ TEST(RecordRows, RowsOfTheInversePages) {
 
     const COORDINATE slope = Record("挖方1", "-2", 0.5, 7.25, 48.75);
     EXPECT_EQ(Utf8(SlopeRecordCells(point, result, slope)),
-              (std::vector<std::string>{" A7 ", "1000.5000", "2000.2500", "  50.125", "K1+250.000", "  -3.250",
-                                        "  51.500", "   7.250", "  50.000", "   0.125", "挖方1", "第 2级自由",
-                                        "   0.500", "  48.750"}));
+              (std::vector<std::string>{" A7 ", "1000.5000", "2000.2500", "  50.125", "K1+250.000",
+                                        "  -3.250", "  51.500", "   7.250", "  50.000", "   0.125", "挖方1",
+                                        "第 2级自由", "   0.500", "  48.750"}));
 
     const COORDINATE templates = Record("S5a", "S5b", 1001.0, 2001.0);
     COORDINATE values = Record("0.15", "1.2", 0.05, -0.02, 1e9);
-    EXPECT_EQ(Utf8(TunnelRecordCells(point, result, templates, values)),
-              (std::vector<std::string>{" A7 ", "1000.5000", "2000.2500", " 50.1250", "K1+250.000", "  -3.250",
-                                        "1001.0000", "2001.0000", " 51.5000", "", "   0.050", "  -0.020", "拱顶",
-                                        "S5a", "S5b", "  50.000", "   0.150", "   1.200"}));
+    EXPECT_EQ(
+        Utf8(TunnelRecordCells(point, result, templates, values)),
+        (std::vector<std::string>{" A7 ", "1000.5000", "2000.2500", " 50.1250", "K1+250.000", "  -3.250",
+                                  "1001.0000", "2001.0000", " 51.5000", "", "   0.050", "  -0.020", "拱顶",
+                                  "S5a", "S5b", "  50.000", "   0.150", "   1.200"}));
     // Every deviation still at the sentinel, of either sign, or no number at all: empty.
     values.X = -1e9;
     values.Y = std::numeric_limits<double>::quiet_NaN();
@@ -158,7 +174,8 @@ TEST(RecordRows, FieldsStopAtTheirEnd) {
 void SubgradeFile(CPointFile& file, int plates, int mode, const std::vector<COORDINATE>& records) {
     file.SetKind(DFK_SUBGRADE_DESIGN);
     file.AddRecord(Record("", "1", 2.5, plates, mode), -1);
-    for (const COORDINATE& record : records) file.AddRecord(record, -1);
+    for (const COORDINATE& record : records)
+        file.AddRecord(record, -1);
 }
 
 // Three plates: a left shoulder, then two right plates from the centre out; one station.
@@ -178,16 +195,24 @@ TEST(RecordRows, SubgradeHeaderAndStationsByMode) {
         std::vector<std::string> row1; // the station's cells from column 2
     } rows[] = {
         // Running widths from the centre, restarted on the first right plate; heights as stored.
-        {"mode 0", 0,
-         {"   0.750", "  -4.000", "  -0.030", "   3.750", "  -2.000", "  -0.075", "   4.500", "  -4.000", "  -0.105"}},
+        {"mode 0",
+         0,
+         {"   0.750", "  -4.000", "  -0.030", "   3.750", "  -2.000", "  -0.075", "   4.500", "  -4.000",
+          "  -0.105"}},
         // ... heights as elevations: 105.25 + Z.
-        {"mode 1", 1,
-         {"   0.750", "  -4.000", " 105.220", "   3.750", "  -2.000", " 105.175", "   4.500", "  -4.000", " 105.145"}},
+        {"mode 1",
+         1,
+         {"   0.750", "  -4.000", " 105.220", "   3.750", "  -2.000", " 105.175", "   4.500", "  -4.000",
+          " 105.145"}},
         // Own widths.
-        {"mode 2", 2,
-         {"   0.750", "  -4.000", "  -0.030", "   3.750", "  -2.000", "  -0.075", "   0.750", "  -4.000", "  -0.105"}},
-        {"mode 3", 3,
-         {"   0.750", "  -4.000", " 105.220", "   3.750", "  -2.000", " 105.175", "   0.750", "  -4.000", " 105.145"}},
+        {"mode 2",
+         2,
+         {"   0.750", "  -4.000", "  -0.030", "   3.750", "  -2.000", "  -0.075", "   0.750", "  -4.000",
+          "  -0.105"}},
+        {"mode 3",
+         3,
+         {"   0.750", "  -4.000", " 105.220", "   3.750", "  -2.000", " 105.175", "   0.750", "  -4.000",
+          " 105.145"}},
     };
     for (const auto& row : rows) {
         CPointFile file;
@@ -200,8 +225,8 @@ TEST(RecordRows, SubgradeHeaderAndStationsByMode) {
         EXPECT_EQ(Utf8(SubgradeNameCells(page)),
                   (std::vector<std::string>{"", "", "土路肩", "", "", "右行车道", "", "", "右路肩", "", ""}));
         EXPECT_EQ(Utf8(SubgradeStandardCells(page)),
-                  (std::vector<std::string>{"", "", "   0.750", "  -4.000", "层厚 0.200", "   3.750", "  -2.000",
-                                            "层厚 0.500", "   0.750", "  -4.000", "层厚 0.250"}));
+                  (std::vector<std::string>{"", "", "   0.750", "  -4.000", "层厚 0.200", "   3.750",
+                                            "  -2.000", "层厚 0.500", "   0.750", "  -4.000", "层厚 0.250"}));
         std::vector<COORDINATE> records = ThreePlates();
         std::vector<std::string> expected{"K12+345.678", "   105.250"};
         expected.insert(expected.end(), row.row1.begin(), row.row1.end());
@@ -241,9 +266,14 @@ TEST(RecordRows, SubgradeStations) {
         double chainage;
         const char* expected;
     } rows[] = {
-        {"K", 12345.678, "K12+345.678"}, {"K", 5.5, "K0+005.500"},     {"DK", -5.0, "-DK0+005.000"},
-        {"K", 999.9996, "K1+000.000"},   {"", 0.0, "0+000.000"},       {"K", -0.0001, "K0+000.000"},
-        {"K", 1e300, ""},                {"K", nan, ""},
+        {"K", 12345.678, "K12+345.678"},
+        {"K", 5.5, "K0+005.500"},
+        {"DK", -5.0, "-DK0+005.000"},
+        {"K", 999.9996, "K1+000.000"},
+        {"", 0.0, "0+000.000"},
+        {"K", -0.0001, "K0+000.000"},
+        {"K", 1e300, ""},
+        {"K", nan, ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(SubgradeStationText(row.prefix, row.chainage), row.expected) << row.chainage;

@@ -31,7 +31,8 @@ protected:
     void Open(const char* fileName, int kind, const std::vector<COORDINATE>& records) {
         CPointFile file;
         file.SetKind(kind);
-        for (const COORDINATE& record : records) file.AddRecord(record, -1);
+        for (const COORDINATE& record : records)
+            file.AddRecord(record, -1);
         const std::string path = (folder.Path() / fileName).string();
         ASSERT_GT(file.Save(path.c_str(), -1), 0);
         ASSERT_EQ(file.CloseFile(), 1);
@@ -40,7 +41,8 @@ protected:
     QString Text(int row, int col) { return Grid().GetItemText(row, col).trimmed(); }
     std::vector<QString> Column(int col) {
         std::vector<QString> texts;
-        for (int row = Grid().GetFixedRowCount(); row < Grid().GetRowCount(); ++row) texts.push_back(Text(row, col));
+        for (int row = Grid().GetFixedRowCount(); row < Grid().GetRowCount(); ++row)
+            texts.push_back(Text(row, col));
         return texts;
     }
     int DataRows() { return Grid().GetRowCount() - Grid().GetFixedRowCount(); }
@@ -93,15 +95,18 @@ TEST_F(RecordPages, PointPageHeadersFollowTheKind) {
     } rows[] = {
         {DFK_POINTS_XYZ, {"点名", "坐标X(m)", "坐标Y(m)", "坐标Z(m)", "属性"}},
         {DFK_POINTS_CHAINAGE_OFFSET, {"点名", "实测桩号", "中偏(左-右+)", "点高程(m)", "属性"}},
-        {DFK_POINTS_HEIGHT_DIFFERENCE, {"点名", "实测桩号", "中偏(左-右+)", "与中桩高差(m)", "与中桩高差(m)"}},
+        {DFK_POINTS_HEIGHT_DIFFERENCE,
+         {"点名", "实测桩号", "中偏(左-右+)", "与中桩高差(m)", "与中桩高差(m)"}},
     };
     for (const auto& row : rows) {
         Open("p.pt", row.kind, {Record("P1", "路中", 10.5, -2.25, 3)});
         Show(DK_REC_POINTS);
         std::vector<QString> expected;
-        for (const char* text : row.columns) expected.push_back(QString::fromUtf8(text));
+        for (const char* text : row.columns)
+            expected.push_back(QString::fromUtf8(text));
         EXPECT_EQ(Row(0, 0), expected) << row.kind;
-        EXPECT_EQ(Row(1, 0), (std::vector<QString>{"P1", " 10.5000", " -2.2500", "  3.0000", "路中"})) << row.kind;
+        EXPECT_EQ(Row(1, 0), (std::vector<QString>{"P1", " 10.5000", " -2.2500", "  3.0000", "路中"}))
+            << row.kind;
     }
     EXPECT_EQ(ColumnWidths(Grid(), 0), (std::vector<int>{120, 120, 120, 80, 110}));
 }
@@ -132,18 +137,21 @@ TEST_F(RecordPages, StationsAndSlopePositionsAsTheCalculatorWroteThem) {
 TEST_F(RecordPages, TunnelDeviationsStillAtTheSentinelAreEmpty) {
     Open("t.ptt", DFK_TUNNEL_INVERSE,
          {Record("A1", "开挖", 1, 2, 3), Record("K1+000.000", "", -1.5, 100, 0.3), Record("M1", "M2", 10, 20),
-          Record("0.2", "1.5", 1e9, 1e9, 1e9), Record("A2", "开挖", 1, 2, 3), Record("K1+005.000", "", 1.5, 100, 0.3),
-          Record("M1", "M2", 10, 20), Record("0", "1.5", 0.012, -0.034, 0.056)});
+          Record("0.2", "1.5", 1e9, 1e9, 1e9), Record("A2", "开挖", 1, 2, 3),
+          Record("K1+005.000", "", 1.5, 100, 0.3), Record("M1", "M2", 10, 20),
+          Record("0", "1.5", 0.012, -0.034, 0.056)});
     Show(DK_REC_TUNNEL);
     ASSERT_EQ(DataRows(), 2);
-    EXPECT_EQ(Row(1, 9), (std::vector<QString>{"", "", "", "开挖", "M1", "M2", "   0.300", "   0.200", "   1.500"}));
-    EXPECT_EQ(Row(2, 9), (std::vector<QString>{"   0.056", "   0.012", "  -0.034", "开挖", "M1", "M2", "   0.300",
-                                               "   0.000", "   1.500"}));
+    EXPECT_EQ(Row(1, 9),
+              (std::vector<QString>{"", "", "", "开挖", "M1", "M2", "   0.300", "   0.200", "   1.500"}));
+    EXPECT_EQ(Row(2, 9), (std::vector<QString>{"   0.056", "   0.012", "  -0.034", "开挖", "M1", "M2",
+                                               "   0.300", "   0.000", "   1.500"}));
 }
 
 TEST_F(RecordPages, RowsStopAfterRowThousand) {
     std::vector<COORDINATE> points;
-    for (int i = 0; i < 1200; ++i) points.push_back(Record(("P" + std::to_string(i)).c_str(), "", i, 0, 0));
+    for (int i = 0; i < 1200; ++i)
+        points.push_back(Record(("P" + std::to_string(i)).c_str(), "", i, 0, 0));
     Open("many.pt", DFK_POINTS_XYZ, points);
     Show(DK_REC_POINTS);
     ASSERT_EQ(Grid().GetRowCount(), 1001);
@@ -155,8 +163,8 @@ TEST_F(RecordPages, SubgradeDesignPage) {
     // Marker type 5, offset 2.5, three plates, mode 1; the third plate's group (2 + 4) is outside
     // the three; two whole stations and a short third.
     Open("d.ld", DFK_SUBGRADE_DESIGN,
-         {Record("", "5", 2.5, 3, 1), Record("土路肩", "K", 0.75, -4, 0.2), Record("右行车道", "K", 3.75, -2, 0.5),
-          Record("右路肩", "K 4", 0.75, -4, 0.25),
+         {Record("", "5", 2.5, 3, 1), Record("土路肩", "K", 0.75, -4, 0.2),
+          Record("右行车道", "K", 3.75, -2, 0.5), Record("右路肩", "K 4", 0.75, -4, 0.25),
           Record("12345.678", "105.25", 0.75, -4, -0.03), Record(""), Record(""),
           Record("12365.678", "105.5", 0.5, -4, -0.03), Record("", "", 3.5, -2, 0), Record(""),
           Record("12385.678", "105.75")});
@@ -167,15 +175,16 @@ TEST_F(RecordPages, SubgradeDesignPage) {
     ASSERT_EQ(Grid().GetFixedRowCount(), 3);
     ASSERT_EQ(Grid().GetColumnCount(), 11);
     ASSERT_EQ(DataRows(), 2);
-    EXPECT_EQ(Row(0, 0), (std::vector<QString>{"桩号(m)", "设计高程", "土路肩", "", "", "右行车道", "", "", "", "", ""}));
-    EXPECT_EQ(Row(1, 2), (std::vector<QString>{"距中线(m)", "板块坡度(%)", "设计高程", "距中线(m)", "板块坡度(%)",
-                                               "设计高程", "", "", ""}));
-    EXPECT_EQ(Row(2, 0), (std::vector<QString>{"标准横断面", "", "   0.750", "  -4.000", "层厚 0.200", "   3.750",
-                                               "  -2.000", "层厚 0.500", "", "", ""}));
-    EXPECT_EQ(Row(3, 0), (std::vector<QString>{"K12+345.678", "   105.250", "   0.750", "  -4.000", " 105.220",
-                                               "   0.000", "   0.000", " 105.250", "", "", ""}));
-    EXPECT_EQ(Row(4, 0), (std::vector<QString>{"K12+365.678", "   105.500", "   0.500", "  -4.000", " 105.470",
-                                               "   3.500", "  -2.000", " 105.500", "", "", ""}));
+    EXPECT_EQ(Row(0, 0), (std::vector<QString>{"桩号(m)", "设计高程", "土路肩", "", "", "右行车道", "", "",
+                                               "", "", ""}));
+    EXPECT_EQ(Row(1, 2), (std::vector<QString>{"距中线(m)", "板块坡度(%)", "设计高程", "距中线(m)",
+                                               "板块坡度(%)", "设计高程", "", "", ""}));
+    EXPECT_EQ(Row(2, 0), (std::vector<QString>{"标准横断面", "", "   0.750", "  -4.000", "层厚 0.200",
+                                               "   3.750", "  -2.000", "层厚 0.500", "", "", ""}));
+    EXPECT_EQ(Row(3, 0), (std::vector<QString>{"K12+345.678", "   105.250", "   0.750", "  -4.000",
+                                               " 105.220", "   0.000", "   0.000", " 105.250", "", "", ""}));
+    EXPECT_EQ(Row(4, 0), (std::vector<QString>{"K12+365.678", "   105.500", "   0.500", "  -4.000",
+                                               " 105.470", "   3.500", "  -2.000", " 105.500", "", "", ""}));
     // Each row knows its first record: a deleted row takes its three records.
     EXPECT_EQ(Grid().GetItemData(3, 0), 4);
     EXPECT_EQ(Grid().GetItemData(4, 0), 7);

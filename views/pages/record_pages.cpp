@@ -35,7 +35,8 @@ void PutHeader(CGridCtrl& grid, int row, std::initializer_list<Column> columns) 
 
 void PutCells(CGridCtrl& grid, int row, const RecordCells& cells) {
     for (std::size_t col = 0; col < cells.size(); ++col)
-        if (!cells[col].empty()) ondrava::SetCellText(grid, row, static_cast<int>(col), AnsiToQString(cells[col]));
+        if (!cells[col].empty())
+            ondrava::SetCellText(grid, row, static_cast<int>(col), AnsiToQString(cells[col]));
 }
 
 // The file's path ends with the pattern of `kind`.
@@ -77,7 +78,7 @@ void COndravaPcView::FillRecordPointPage() {
               {{"点名", 120},
                {xyz ? "坐标X(m)" : "实测桩号", 120},
                {xyz ? "坐标Y(m)" : "中偏(左-右+)", 120},
-               {kind == DFK_POINTS_HEIGHT_DIFFERENCE   ? "与中桩高差(m)"
+               {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)"
                 : kind == DFK_POINTS_CHAINAGE_OFFSET ? "点高程(m)"
                                                      : "坐标Z(m)",
                 0},
@@ -122,8 +123,9 @@ void COndravaPcView::FillRecordInversePage() {
                {"设计高程(m)", 120},
                {"点高(m)", 120},
                {"填挖值(填+挖-)", 120}});
-    AppendRecordRows(*this, file, 0, 2,
-                     [](std::span<const COORDINATE> r, bool) { return ondrava::InverseRecordCells(r[0], r[1]); });
+    AppendRecordRows(*this, file, 0, 2, [](std::span<const COORDINATE> r, bool) {
+        return ondrava::InverseRecordCells(r[0], r[1]);
+    });
 }
 
 void COndravaPcView::FillRecordSlopePage() {
@@ -202,10 +204,13 @@ void COndravaPcView::FillSubgradePage() {
         if (group < 0) continue;
         const int col = 2 + 3 * group;
         grid.SetFixedCellCombine(0, col, 1, 3);
-        ondrava::SetCellText(grid, 1, col, ownWidths ? QStringLiteral("板块宽度(m)") : QStringLiteral("距中线(m)"));
+        ondrava::SetCellText(grid, 1, col,
+                             ownWidths ? QStringLiteral("板块宽度(m)") : QStringLiteral("距中线(m)"));
         ondrava::SetCellText(grid, 1, col + 1, QStringLiteral("板块坡度(%)"));
-        ondrava::SetCellText(grid, 1, col + 2, elevations ? QStringLiteral("设计高程") : QStringLiteral("与设计高高差(m)"));
+        ondrava::SetCellText(grid, 1, col + 2,
+                             elevations ? QStringLiteral("设计高程") : QStringLiteral("与设计高高差(m)"));
     }
-    AppendRecordRows(*this, file, 1 + page.layout.plates, page.layout.plates,
-                     [&page](std::span<const COORDINATE> r, bool) { return ondrava::SubgradeStationCells(page, r); });
+    AppendRecordRows(
+        *this, file, 1 + page.layout.plates, page.layout.plates,
+        [&page](std::span<const COORDINATE> r, bool) { return ondrava::SubgradeStationCells(page, r); });
 }
