@@ -19,6 +19,9 @@ namespace {
 
 using ondrava::RecordCells;
 
+// A first column whose width the page does not give would keep the 30 of a row-number column.
+constexpr int kNameWidth = 120;
+
 struct Column {
     const char* text;
     int width; // 0: the width SetGridSize gave it
@@ -132,7 +135,7 @@ void COndravaPcView::FillRecordSlopePage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_SLOPE_INVERSE) || !SetGridSize(1, 14)) return;
     PutHeader(*m_pGridCtrl, 0,
-              {{"点名", 0},
+              {{"点名", kNameWidth},
                {"坐标X(m)", 0},
                {"坐标Y(m)", 0},
                {"坐标Z(m)", 0},
@@ -155,7 +158,7 @@ void COndravaPcView::FillRecordTunnelPage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_TUNNEL_INVERSE) || !SetGridSize(1, 18)) return;
     PutHeader(*m_pGridCtrl, 0,
-              {{"点名", 0},
+              {{"点名", kNameWidth},
                {"坐标X(m)", 0},
                {"坐标Y(m)", 0},
                {"坐标Z(m)", 0},
@@ -195,6 +198,7 @@ void COndravaPcView::FillSubgradePage() {
     ondrava::SetCellText(grid, 2, 0, QStringLiteral("标准横断面"));
     grid.SetFixedCellCombine(0, 0, 2, 1);
     grid.SetFixedCellCombine(0, 1, 3, 1);
+    grid.SetColumnWidth(0, kNameWidth);
 
     PutCells(grid, 0, ondrava::SubgradeNameCells(page));
     PutCells(grid, 2, ondrava::SubgradeStandardCells(page));
