@@ -360,6 +360,24 @@ void COndravaPcView::OnUpdate(CView*, long) {
     case DK_TUNNEL_TABLE:
         FillTunnelTable();
         break;
+    case DK_REC_POINTS:
+        FillRecordPointPage();
+        break;
+    case DK_REC_STATIONS:
+        FillRecordStationPage();
+        break;
+    case DK_REC_INVERSE:
+        FillRecordInversePage();
+        break;
+    case DK_REC_SLOPES:
+        FillRecordSlopePage();
+        break;
+    case DK_REC_TUNNEL:
+        FillRecordTunnelPage();
+        break;
+    case DK_SUBGRADE:
+        FillSubgradePage();
+        break;
     default:
         break;
     }

@@ -431,6 +431,17 @@ private:
     void ApplyMeasuredSectionRowCells(int dataKind, int row);
 
 public:
+    // ---- Record files of the field records (pages/record_pages.cpp) ----
+    // Each shows the document's record file when it fits the page, else leaves the grid empty.
+    void FillRecordPointPage();   // DK_REC_POINTS
+    void FillRecordStationPage(); // DK_REC_STATIONS
+    void FillRecordInversePage(); // DK_REC_INVERSE
+    void FillRecordSlopePage();   // DK_REC_SLOPES
+    void FillRecordTunnelPage();  // DK_REC_TUNNEL
+    // DK_SUBGRADE: three header rows; the header's marker type and offset go to the document.
+    void FillSubgradePage();
+
+public:
     // ---- Computation pages: forward, inverse, section query (pages/computation_pages.cpp) ----
     void FillForwardPage();
     void WriteForwardRow(CRoute* route, int row, int index);
