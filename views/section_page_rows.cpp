@@ -37,15 +37,6 @@ std::string Deviation(double value) {
 
 } // namespace
 
-bool PathHasExtension(std::string_view path, std::string_view extension) {
-    if (extension.empty() || path.size() < extension.size()) return false;
-    const std::string_view end = path.substr(path.size() - extension.size());
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        if (lower(end[i]) != lower(extension[i])) return false;
-    return true;
-}
-
 std::vector<VolumeStep> AverageEndAreaVolumes(std::span<const SectionAreas> sections) {
     std::vector<VolumeStep> steps;
     for (std::size_t i = 1; i < sections.size(); ++i) {

@@ -19,10 +19,6 @@ namespace ondrava {
 
 using SectionCells = std::vector<std::string>;
 
-// The section file's path ends with the extension (".sd", ".td"), ASCII case ignored: the calculator's
-// files come from a case-blind file system. An empty extension fits nothing.
-bool PathHasExtension(std::string_view path, std::string_view extension);
-
 // ---- Earthwork volumes by the average-end-area method ----
 
 struct SectionAreas {

@@ -10,6 +10,7 @@
 #include "views/ondrava_pc_view.h"
 
 #include "document/ondrava_pc_doc.h"
+#include "files/record_rows.h"
 #include "files/section_file.h"
 #include "model/cross_section.h"
 #include "model/route.h"
@@ -90,7 +91,7 @@ void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
 
 void COndravaPcView::FillTunnelSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
-    if (!PathHasExtension(doc->m_tunnelSectionFile.Path(), ".td") || !SetGridSize(1, 10)) return;
+    if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || !SetGridSize(1, 10)) return;
     CGridCtrl& grid = *m_pGridCtrl;
     PutHeader(grid,
               {"断面名称", "设计断面面积", "实测断面面积", "超挖面积", "最大超挖", "平均超挖", "欠挖面积", "最大欠挖",
@@ -107,7 +108,7 @@ void COndravaPcView::FillTunnelSectionsPage() {
 
 void COndravaPcView::FillCrossSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
-    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || CurrentRoute() == nullptr || !SetGridSize(1, 6))
+    if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || CurrentRoute() == nullptr || !SetGridSize(1, 6))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
     // The chainage column is made wide enough for a station with its prefix.
@@ -135,7 +136,7 @@ void COndravaPcView::FillCrossSectionsPage() {
 void COndravaPcView::FillTunnelMeasuredPage() {
     COndravaPcDoc* doc = GetDocument();
     const TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
-    if (!PathHasExtension(doc->m_tunnelSectionFile.Path(), ".td") || section == nullptr || !SetGridSize(1, 11))
+    if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || section == nullptr || !SetGridSize(1, 11))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
     // Wide enough for the information row's station and the deviations' headers.
@@ -159,7 +160,7 @@ void COndravaPcView::FillSectionPointPage() {
     COndravaPcDoc* doc = GetDocument();
     const CRoute* route = CurrentRoute();
     MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
-    if (!PathHasExtension(doc->m_sectionFile.Path(), ".sd") || route == nullptr || section == nullptr ||
+    if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || route == nullptr || section == nullptr ||
         !SetGridSize(1, 9))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
