@@ -1,6 +1,7 @@
 #include "document/ondrava_pc_doc.h"
 
 #include "document/document_commands.h"
+#include "document/field_record_files.h"
 #include "document/password_dialog.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
@@ -153,6 +154,17 @@ void COndravaPcDoc::DeleteContents() {
     m_inversePoints.clear();
     FreeHeapItems(m_earthworkSections);
     CDocument::DeleteContents();
+}
+
+bool COndravaPcDoc::SaveModified() {
+    if (!CDocument::SaveModified()) return false;
+    return ondrava::SaveModifiedFieldFiles(*this, {ondrava::FieldFile::kRecords}, false);
+}
+
+bool COndravaPcDoc::CanCloseFrame() {
+    if (!CDocument::SaveModified()) return false;
+    const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
+    return ondrava::SaveModifiedFieldFiles(*this, all, false);
 }
 
 bool COndravaPcDoc::OnNewDocument() {
