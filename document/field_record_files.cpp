@@ -107,9 +107,8 @@ RecordOpenResult OpenSections(COndravaPcDoc& doc, File& file, Other& other, cons
     std::string newRoute;
     const bool hasSections = FirstSectionRoute(incoming, 0, &newRoute);
 
-    const bool held = !file.Path().empty() || file.GetSectionCount() > 0;
-    bool join = held && JoinsHeldFile(file);
-    if (file.GetSectionCount() == 0) join = false;
+    // Only sections can be joined: a held file without any is replaced without a question.
+    const bool join = file.GetSectionCount() > 0 && JoinsHeldFile(file);
 
     if (!tunnel && hasSections && newRoute != Field(route.name, CRoute::kNameBytes)) {
         if (Ask("记录文件与当前选择的路线不相同。\n是否继续?") != IDYES) return RecordOpenResult::kDeclined;
@@ -251,12 +250,15 @@ RecordOpenResult OpenFieldRecordFile(COndravaPcDoc& doc, int page, const std::st
     return RecordOpenResult::kNotLoaded;
 }
 
+void FreeHeapItems(CRecordArray& items) {
+    for (int i = items.count - 1; i >= 0; --i)
+        std::free(items.GetAt(i));
+    items.SetSize(0);
+}
+
 void FreeFieldRecordItems(COndravaPcDoc& doc) {
-    for (CRecordArray* items : {&doc.m_recordItems, &doc.m_earthworkSections}) {
-        for (int i = items->count - 1; i >= 0; --i)
-            std::free(items->GetAt(i));
-        items->SetSize(0);
-    }
+    FreeHeapItems(doc.m_recordItems);
+    FreeHeapItems(doc.m_earthworkSections);
 }
 
 } // namespace ondrava

@@ -12,6 +12,7 @@
 
 class COndravaPcDoc;
 class CPointFile;
+class CRecordArray;
 
 namespace ondrava {
 
@@ -59,6 +60,8 @@ enum class RecordOpenResult {
 // and under-break (tunnel sections, with m_bTunnelClosure) computed.
 RecordOpenResult OpenFieldRecordFile(COndravaPcDoc& doc, int page, const std::string& path);
 
+// Frees the items (made with std::malloc, last to first) and empties the list.
+void FreeHeapItems(CRecordArray& items);
 // Frees the document's m_recordItems and m_earthworkSections (they belong to the open file).
 void FreeFieldRecordItems(COndravaPcDoc& doc);
 

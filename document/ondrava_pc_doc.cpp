@@ -27,18 +27,14 @@
 
 namespace {
 
+using ondrava::FreeHeapItems;
+
 // Writes one value of the settings store; the store reports a failed write only when it is flushed.
 void WriteSetting(const char* key, const QString& value) {
     std::unique_ptr<QSettings> settings = ondrava::OpenSettings();
     settings->setValue(QString::fromLatin1(key), value);
     settings->sync();
     if (settings->status() != QSettings::NoError) ondrava::ShowUtf8Message("错误：无法查询有关的注册表信息", MB_OK);
-}
-
-void FreeHeapItems(CRecordArray& items) {
-    for (int i = items.count - 1; i >= 0; --i)
-        std::free(items.GetAt(i));
-    items.SetSize(0);
 }
 
 std::string LocalPath(const QString& path) {
