@@ -15,8 +15,6 @@
 namespace ondrava {
 namespace {
 
-constexpr int kSaveVersion = 116;
-
 int Ask(const char* utf8, unsigned extra = 0) {
     return ShowUtf8Message(utf8, MB_YESNO | MB_ICONEXCLAMATION | extra);
 }
@@ -192,7 +190,7 @@ bool SaveFieldFile(COndravaPcDoc& doc, FieldFile file) {
     switch (file) {
     case FieldFile::kRecords:
         // Save builds the file; only the commit puts it on the disk (a failure keeps the old file).
-        written = doc.m_recordFile.Save(nullptr, kSaveVersion) >= 0 && doc.m_recordFile.CloseFile() == 1;
+        written = doc.m_recordFile.Save(nullptr, kCurrentFormatVersion) >= 0 && doc.m_recordFile.CloseFile() == 1;
         break;
     case FieldFile::kSections: written = doc.m_sectionFile.Write(nullptr) == 1; break;
     case FieldFile::kTunnelSections: written = doc.m_tunnelSectionFile.Write() == 1; break;

@@ -417,7 +417,7 @@ void COndravaRecordView::OnNewSectionFile() {
 
     CPointFile empty;
     empty.SetKind(page == DK_CROSS_SECTIONS ? DFK_MEASURED_SECTIONS : DFK_TUNNEL_SECTIONS);
-    if (empty.Save(LocalPath(path).c_str(), 116) < 0 || empty.CloseFile() != 1) {
+    if (empty.Save(LocalPath(path).c_str(), ondrava::kCurrentFormatVersion) < 0 || empty.CloseFile() != 1) {
         ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
         return;
     }

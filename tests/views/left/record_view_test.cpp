@@ -135,7 +135,14 @@ protected:
         ADD_FAILURE() << "no page " << page;
         return nullptr;
     }
-    void SelectPage(int page) { view.InputTree()->setCurrentItem(PageItem(page)); }
+    // Chosen as a click chooses it (also when it is the current item already, as after creation).
+    void SelectPage(int page) {
+        QTreeWidgetItem* item = PageItem(page);
+        if (view.InputTree()->currentItem() == item)
+            view.OnSelChangedInputTree();
+        else
+            view.InputTree()->setCurrentItem(item);
+    }
     void Open(int page, const std::string& path) {
         SelectPage(page);
         view.OpenRecordFile(QString::fromStdString(path));
@@ -688,6 +695,30 @@ TEST_F(RecordViewTest, CloseAsksForTheFilesOwnKind) {
     EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 0);
     EXPECT_EQ(doc.m_nLocateMode, 1);
     EXPECT_EQ(ChainagesOnDisk(a), (std::vector<double>{100, 120}));
+}
+
+// A new project drops the record file, and the view lets go of it; a section file stays open.
+TEST_F(RecordViewTest, ANewProjectLetsGoOfTheRecordFileOnly) {
+    const struct Case {
+        const char* name;
+        int page;
+        std::string path;
+        bool kept;
+    } cases[] = {
+        {"record file", DK_REC_POINTS, WritePt(File("p.pt"), 2), false},
+        {"section file", DK_CROSS_SECTIONS, WriteSd(File("a.sd"), "Road01", {100}, "a"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Open(c.page, c.path);
+        ASSERT_EQ(view.FilePath(), c.path);
+        ASSERT_TRUE(doc.OnNewDocument());
+        view.OnInitialUpdate();
+        EXPECT_EQ(view.FilePath(), c.kept ? c.path : std::string());
+        EXPECT_EQ(view.FilePage(), c.kept ? c.page : 0);
+        EXPECT_EQ(view.SectionFolder()->childCount(), c.kept ? 1 : 0);
+    }
 }
 
 } // namespace
