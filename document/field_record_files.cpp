@@ -150,9 +150,12 @@ RecordOpenResult OpenSections(COndravaPcDoc& doc, File& file, Other& other, cons
 
 CPointFile& FieldFileOf(COndravaPcDoc& doc, FieldFile file) {
     switch (file) {
-    case FieldFile::kSections: return doc.m_sectionFile;
-    case FieldFile::kTunnelSections: return doc.m_tunnelSectionFile;
-    case FieldFile::kRecords: break;
+    case FieldFile::kSections:
+        return doc.m_sectionFile;
+    case FieldFile::kTunnelSections:
+        return doc.m_tunnelSectionFile;
+    case FieldFile::kRecords:
+        break;
     }
     return doc.m_recordFile;
 }
@@ -163,9 +166,12 @@ bool IsFieldFileModified(COndravaPcDoc& doc, FieldFile file) {
 
 const char* SaveQuestionOf(FieldFile file) {
     switch (file) {
-    case FieldFile::kSections: return "土方断面记录文件已修改，是否保存?";
-    case FieldFile::kTunnelSections: return "隧道断面记录文件已修改，是否保存?";
-    case FieldFile::kRecords: break;
+    case FieldFile::kSections:
+        return "土方断面记录文件已修改，是否保存?";
+    case FieldFile::kTunnelSections:
+        return "隧道断面记录文件已修改，是否保存?";
+    case FieldFile::kRecords:
+        break;
     }
     return "记录文件已修改，是否保存?";
 }
@@ -190,10 +196,15 @@ bool SaveFieldFile(COndravaPcDoc& doc, FieldFile file) {
     switch (file) {
     case FieldFile::kRecords:
         // Save builds the file; only the commit puts it on the disk (a failure keeps the old file).
-        written = doc.m_recordFile.Save(nullptr, kCurrentFormatVersion) >= 0 && doc.m_recordFile.CloseFile() == 1;
+        written =
+            doc.m_recordFile.Save(nullptr, kCurrentFormatVersion) >= 0 && doc.m_recordFile.CloseFile() == 1;
         break;
-    case FieldFile::kSections: written = doc.m_sectionFile.Write(nullptr) == 1; break;
-    case FieldFile::kTunnelSections: written = doc.m_tunnelSectionFile.Write() == 1; break;
+    case FieldFile::kSections:
+        written = doc.m_sectionFile.Write(nullptr) == 1;
+        break;
+    case FieldFile::kTunnelSections:
+        written = doc.m_tunnelSectionFile.Write() == 1;
+        break;
     }
     if (written) {
         target.SetModifiedFlags(0);

@@ -19,7 +19,8 @@ namespace ondrava {
 enum class FieldFile { kRecords, kSections, kTunnelSections };
 
 // The three, in the order their questions are asked.
-inline constexpr FieldFile kAllFieldFiles[] = {FieldFile::kRecords, FieldFile::kSections, FieldFile::kTunnelSections};
+inline constexpr FieldFile kAllFieldFiles[] = {FieldFile::kRecords, FieldFile::kSections,
+                                               FieldFile::kTunnelSections};
 
 CPointFile& FieldFileOf(COndravaPcDoc& doc, FieldFile file);
 bool IsFieldFileModified(COndravaPcDoc& doc, FieldFile file);
@@ -40,11 +41,11 @@ bool SaveFieldFile(COndravaPcDoc& doc, FieldFile file);
 bool SaveModifiedFieldFiles(COndravaPcDoc& doc, const std::vector<FieldFile>& files, bool clearOnNo);
 
 enum class RecordOpenResult {
-    kReplaced,   // the file's data replaces what the page's file held
-    kJoined,     // a section file joined to the one held (marked modified)
-    kNotRead,    // "不能打开文件": nothing changed
-    kDeclined,   // a route question answered with No: nothing changed
-    kNotLoaded,  // no current route, or a page that loads no file: nothing changed
+    kReplaced,  // the file's data replaces what the page's file held
+    kJoined,    // a section file joined to the one held (marked modified)
+    kNotRead,   // "不能打开文件": nothing changed
+    kDeclined,  // a route question answered with No: nothing changed
+    kNotLoaded, // no current route, or a page that loads no file: nothing changed
 };
 
 // Loads the file at `path` (UTF-8) for `page`:

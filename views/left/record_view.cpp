@@ -96,7 +96,8 @@ COndravaRecordView::COndravaRecordView(QWidget* parent) : CLeftView(kTab, parent
     connect(InputTree(), &QTreeWidget::currentItemChanged, this, [this] { OnSelChangedInputTree(); });
     // The toolbar follows the commands' states whenever the event loop falls idle, as the frame's do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &COndravaRecordView::UpdateToolBarStates);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &COndravaRecordView::UpdateToolBarStates);
 }
 
 COndravaRecordView::~COndravaRecordView() = default;
@@ -114,8 +115,9 @@ void COndravaRecordView::BuildTree() {
         int data;
     };
     static const Page kPages[] = {
-        {"坐标记录表", DK_REC_POINTS},      {"逐桩坐标表", DK_REC_STATIONS},   {"坐标反算表", DK_REC_INVERSE},
-        {"边坡反算表", DK_REC_SLOPES},      {"隧道超欠反算表", DK_REC_TUNNEL}, {"路基设计图", DK_SUBGRADE},
+        {"坐标记录表", DK_REC_POINTS},       {"逐桩坐标表", DK_REC_STATIONS},
+        {"坐标反算表", DK_REC_INVERSE},      {"边坡反算表", DK_REC_SLOPES},
+        {"隧道超欠反算表", DK_REC_TUNNEL},   {"路基设计图", DK_SUBGRADE},
         {"实测横断面图", DK_CROSS_SECTIONS}, {"隧道断面图", DK_TUNNEL_SECTIONS},
     };
     QTreeWidgetItem* first = nullptr;
@@ -195,7 +197,8 @@ void COndravaRecordView::RegisterCommands() {
     OnCommand(ondrava::kIdDeleteItem, [this] { OnDeleteSection(); });
     OnCommand(ondrava::kIdTunnelClosure, [this] { OnTunnelClosure(); });
 
-    OnUpdateCommand(ondrava::kIdOpenFieldRecords, [this](CCmdUI& ui) { ui.Enable(GetDocument() != nullptr); });
+    OnUpdateCommand(ondrava::kIdOpenFieldRecords,
+                    [this](CCmdUI& ui) { ui.Enable(GetDocument() != nullptr); });
     OnUpdateCommand(ondrava::kIdNewSectionFile,
                     [this](CCmdUI& ui) { ui.Enable(IsSectionPage(Page()) && m_szFilePath.empty()); });
     OnUpdateCommand(ondrava::kIdSaveFieldRecords, [this](CCmdUI& ui) {
@@ -241,9 +244,8 @@ void COndravaRecordView::resizeEvent(QResizeEvent* event) {
 void COndravaRecordView::OnInitialUpdate() {
     CLeftView::OnInitialUpdate();
     FieldFile file;
-    if (COndravaPcDoc* doc = GetDocument();
-        doc != nullptr && ondrava::FieldFileOfPage(m_nFilePage, &file) && file == FieldFile::kRecords &&
-        doc->m_recordFile.Path().empty()) {
+    if (COndravaPcDoc* doc = GetDocument(); doc != nullptr && ondrava::FieldFileOfPage(m_nFilePage, &file) &&
+                                            file == FieldFile::kRecords && doc->m_recordFile.Path().empty()) {
         m_szFilePath.clear();
         m_nFilePage = 0;
     }
@@ -310,7 +312,8 @@ void COndravaRecordView::OnSelChangedInputTree() {
     const int data = ItemData(item);
     if (item->parent() != nullptr && item->parent() == m_sectionFolder) {
         const CRoute* route = doc->m_project.GetCurrentRoute();
-        if (MEASURED_SECTION* section = doc->m_sectionFile.GetSection(data); section != nullptr && route != nullptr)
+        if (MEASURED_SECTION* section = doc->m_sectionFile.GetSection(data);
+            section != nullptr && route != nullptr)
             ondrava::ComputeSectionEarthwork(section, route);
         doc->m_nDataKind = DK_SECTION_MEASURED;
         LocateSection(data);
@@ -378,7 +381,8 @@ void COndravaRecordView::OpenRecordFile(const QString& path) {
     const int page = doc->m_nDataKind;
     const std::string local = LocalPath(path);
     const ondrava::RecordOpenResult result = ondrava::OpenFieldRecordFile(*doc, page, local);
-    if (result != ondrava::RecordOpenResult::kReplaced && result != ondrava::RecordOpenResult::kJoined) return;
+    if (result != ondrava::RecordOpenResult::kReplaced && result != ondrava::RecordOpenResult::kJoined)
+        return;
     m_szFilePath = local;
     RefreshSectionItems();
     RefreshTunnelSectionItems();
@@ -440,7 +444,9 @@ void COndravaRecordView::OnCloseFile() {
         // A save that fails keeps the file open with its data.
         if (!ondrava::SaveModifiedFieldFiles(*doc, {file}, false)) return;
         switch (file) {
-        case FieldFile::kRecords: doc->m_recordFile.Close(); break;
+        case FieldFile::kRecords:
+            doc->m_recordFile.Close();
+            break;
         case FieldFile::kSections:
             doc->m_sectionFile.ClearSections();
             doc->m_sectionFile.Close();

@@ -32,8 +32,8 @@ std::string StationText(double chainage) {
 
 // A ".sd" of `route` with one section per chainage, each with the points "<tag>1" at offset -5 and
 // "<tag>2" at offset 5 (ground 10).
-std::string WriteSd(const std::filesystem::path& path, const char* route, const std::vector<double>& chainages,
-                    const char* tag, int kind = DFK_MEASURED_SECTIONS) {
+std::string WriteSd(const std::filesystem::path& path, const char* route,
+                    const std::vector<double>& chainages, const char* tag, int kind = DFK_MEASURED_SECTIONS) {
     CSectionFile file;
     file.SetKind(kind);
     for (double chainage : chainages) {
@@ -55,8 +55,8 @@ std::string WriteSd(const std::filesystem::path& path, const char* route, const 
 }
 
 // A ".td" (kind 12) of `route`: layer 1, one straight design item and two points a section.
-std::string WriteTd(const std::filesystem::path& path, const char* route, const std::vector<double>& chainages,
-                    const char* tag) {
+std::string WriteTd(const std::filesystem::path& path, const char* route,
+                    const std::vector<double>& chainages, const char* tag) {
     CTunnelSectionFile file;
     EXPECT_GE(file.Save(path.c_str(), 116), 0); // binds the path
     EXPECT_EQ(file.CloseFile(), 1);
@@ -153,7 +153,8 @@ protected:
     std::vector<std::pair<std::string, int>> SectionItems(QTreeWidgetItem* folder) const {
         std::vector<std::pair<std::string, int>> items;
         for (int i = 0; i < folder->childCount(); ++i)
-            items.emplace_back(folder->child(i)->text(0).toStdString(), CLeftView::ItemData(folder->child(i)));
+            items.emplace_back(folder->child(i)->text(0).toStdString(),
+                               CLeftView::ItemData(folder->child(i)));
         return items;
     }
     bool Enabled(int id) { return view.ToolBarAction(id)->isEnabled(); }
@@ -196,10 +197,10 @@ protected:
 
 TEST_F(RecordViewTest, TreeToolbarAndFileTypes) {
     const std::vector<TreeRow> tree = {
-        {0, "数据记录", DK_RECORDS},        {1, "坐标记录表", DK_REC_POINTS},
-        {1, "逐桩坐标表", DK_REC_STATIONS}, {1, "坐标反算表", DK_REC_INVERSE},
-        {1, "边坡反算表", DK_REC_SLOPES},   {1, "隧道超欠反算表", DK_REC_TUNNEL},
-        {1, "路基设计图", DK_SUBGRADE},     {1, "实测横断面图", DK_CROSS_SECTIONS},
+        {0, "数据记录", DK_RECORDS},           {1, "坐标记录表", DK_REC_POINTS},
+        {1, "逐桩坐标表", DK_REC_STATIONS},    {1, "坐标反算表", DK_REC_INVERSE},
+        {1, "边坡反算表", DK_REC_SLOPES},      {1, "隧道超欠反算表", DK_REC_TUNNEL},
+        {1, "路基设计图", DK_SUBGRADE},        {1, "实测横断面图", DK_CROSS_SECTIONS},
         {1, "隧道断面图", DK_TUNNEL_SECTIONS},
     };
     std::vector<TreeRow> rows;
@@ -219,11 +220,16 @@ TEST_F(RecordViewTest, TreeToolbarAndFileTypes) {
         int page;
         const char* filter;
     } filters[] = {
-        {DK_REC_POINTS, "逐桩坐标文件(*.pt)|*.pt||"},   {DK_REC_STATIONS, "逐桩坐标文件(*.crd)|*.crd||"},
-        {DK_REC_INVERSE, "坐标反算文件(*.ptd)|*.ptd||"}, {DK_REC_SLOPES, "边坡反算文件(*.pts)|*.pts||"},
-        {DK_REC_TUNNEL, "隧道超欠反算文件(*.ptt)|*.ptt||"}, {DK_SUBGRADE, "路基文件(*.ld)|*.ld||"},
-        {DK_CROSS_SECTIONS, "土方横断文件(*.sd)|*.sd||"}, {DK_TUNNEL_SECTIONS, "隧道超欠文件(*.td)|*.td||"},
-        {DK_SECTION_MEASURED, ""},                        {DK_RECORDS, ""},
+        {DK_REC_POINTS, "逐桩坐标文件(*.pt)|*.pt||"},
+        {DK_REC_STATIONS, "逐桩坐标文件(*.crd)|*.crd||"},
+        {DK_REC_INVERSE, "坐标反算文件(*.ptd)|*.ptd||"},
+        {DK_REC_SLOPES, "边坡反算文件(*.pts)|*.pts||"},
+        {DK_REC_TUNNEL, "隧道超欠反算文件(*.ptt)|*.ptt||"},
+        {DK_SUBGRADE, "路基文件(*.ld)|*.ld||"},
+        {DK_CROSS_SECTIONS, "土方横断文件(*.sd)|*.sd||"},
+        {DK_TUNNEL_SECTIONS, "隧道超欠文件(*.td)|*.td||"},
+        {DK_SECTION_MEASURED, ""},
+        {DK_RECORDS, ""},
     };
     for (const auto& f : filters)
         EXPECT_EQ(COndravaRecordView::GetFileFilter(f.page).toStdString(), f.filter) << f.page;
@@ -320,8 +326,17 @@ TEST_F(RecordViewTest, RouteQuestionsBeforeAFileIsTaken) {
     } cases[] = {
         {"another route, No", false, "B", {IDNO}, {kRouteQuestion}, {}},
         {"another route, Yes", false, "B", {IDYES}, {kRouteQuestion}, {300, 320}},
-        {"joining another route, No", true, "B", {IDYES, IDNO}, {kRouteQuestion, kJoinQuestion}, {100, 120, 140}},
-        {"joining another route, Yes", true, "B", {IDYES, IDYES}, {kRouteQuestion, kJoinQuestion},
+        {"joining another route, No",
+         true,
+         "B",
+         {IDYES, IDNO},
+         {kRouteQuestion, kJoinQuestion},
+         {100, 120, 140}},
+        {"joining another route, Yes",
+         true,
+         "B",
+         {IDYES, IDYES},
+         {kRouteQuestion, kJoinQuestion},
          {100, 120, 140, 300, 320}},
         {"joining the same route", true, "Road01", {}, {}, {100, 120, 140, 300, 320}},
     };
@@ -427,7 +442,12 @@ TEST_F(RecordViewTest, AFailedSaveKeepsTheDataAndStopsWhatAsked) {
         std::function<bool()> act; // false: what asked went on
         std::vector<std::string> messages;
     } cases[] = {
-        {"save", [&] { view.OnSave(); return true; }, {kCannotSave}},
+        {"save",
+         [&] {
+             view.OnSave();
+             return true;
+         },
+         {kCannotSave}},
         {"import",
          [&] {
              messages.Answer(IDYES);
