@@ -249,8 +249,12 @@ void COndravaRecordView::OnInitialUpdate() {
         m_szFilePath.clear();
         m_nFilePage = 0;
     }
+    // The project's page stays as the road-design tab chose it: a lost section selection is not
+    // announced.
+    m_quietRefresh = true;
     RefreshSectionItems();
     RefreshTunnelSectionItems();
+    m_quietRefresh = false;
     UpdateToolBarStates();
 }
 
@@ -277,7 +281,7 @@ void COndravaRecordView::RefreshItems(QTreeWidgetItem* folder, const QStringList
         if (lostSelection) tree->setCurrentItem(folder);
         m_rebuilding = false;
     }
-    if (lostSelection) OnSelChangedInputTree();
+    if (lostSelection && !m_quietRefresh) OnSelChangedInputTree();
 }
 
 void COndravaRecordView::RefreshSectionItems() {

@@ -88,4 +88,5 @@ private:
     QTreeWidgetItem* m_sectionFolder = nullptr;
     QTreeWidgetItem* m_tunnelFolder = nullptr;
     bool m_rebuilding = false;
+    bool m_quietRefresh = false;
 };

@@ -717,7 +717,8 @@ TEST_F(RecordViewTest, CloseAsksForTheFilesOwnKind) {
     EXPECT_EQ(ChainagesOnDisk(a), (std::vector<double>{100, 120}));
 }
 
-// A new project drops the record file, and the view lets go of it; a section file stays open.
+// A new project drops the record file, and the view lets go of it; a section file stays open, its
+// items rebuilt.
 TEST_F(RecordViewTest, ANewProjectLetsGoOfTheRecordFileOnly) {
     const struct Case {
         const char* name;
@@ -733,8 +734,11 @@ TEST_F(RecordViewTest, ANewProjectLetsGoOfTheRecordFileOnly) {
         Reset();
         Open(c.page, c.path);
         ASSERT_EQ(view.FilePath(), c.path);
+        if (c.kept) SelectSection(0);
         ASSERT_TRUE(doc.OnNewDocument());
         view.OnInitialUpdate();
+        // The new project's page is not the record view's to choose.
+        EXPECT_EQ(doc.m_nDataKind, DK_INPUT_ROOT);
         EXPECT_EQ(view.FilePath(), c.kept ? c.path : std::string());
         EXPECT_EQ(view.FilePage(), c.kept ? c.page : 0);
         EXPECT_EQ(view.SectionFolder()->childCount(), c.kept ? 1 : 0);
