@@ -287,7 +287,7 @@ void CMainFrame::CloseWithoutSaveQuestion() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (closeConfirmed_ || manager_->SaveModified())
+    if (closeConfirmed_ || manager_->CanCloseFrame())
         event->accept();
     else
         event->ignore();

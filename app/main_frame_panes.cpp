@@ -2,6 +2,7 @@
 
 #include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
+#include "views/left/record_view.h"
 #include "views/left/work_view.h"
 #include "views/ondrava_pc_view.h"
 
@@ -11,7 +12,10 @@ CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* paren
     case 0: // road design
         view = new CWorkView(parent);
         break;
-    default: // levelling record, control adjustment, data records
+    case COndravaRecordView::kTab: // data records
+        view = new COndravaRecordView(parent);
+        break;
+    default: // levelling record, control adjustment
         view = new CLeftView(row, parent);
         break;
     }

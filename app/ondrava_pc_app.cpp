@@ -205,7 +205,7 @@ COndravaPcDoc* COndravaPcApp::CheckForUpdate(bool verbose) {
     if (MessageBoxCString(QStringLiteral("Ondrava有更新，是否升级？\r\n") + info, MB_YESNO) != IDYES) return document;
     // The updater replaces the program's files: the project is saved or let go first, and an answer
     // of Cancel (or a save that fails) keeps the program as it is.
-    if (!manager_->SaveModified()) return document;
+    if (!manager_->CanCloseFrame()) return document;
     if (!ondrava::ShellStart({ondrava::ShellRequest::StartProgram, UpdaterPath(), {}})) {
         MessageBoxCString(QStringLiteral("不能启动升级程序。"), MB_OK);
         return document;

@@ -62,4 +62,12 @@ inline constexpr int kIdRecordFileImport = 32910;
 inline constexpr int kIdRecordFileClose = 32911;
 inline constexpr int kIdDataExchange = 32957;
 
+// ---- The field-record view's toolbar (its delete is kIdDeleteItem) ----
+inline constexpr int kIdOpenFieldRecords = 32869;  // "导入计算器中的数据记录文件"
+inline constexpr int kIdNewSectionFile = 32991;
+inline constexpr int kIdSaveFieldRecords = 32928;  // "保存修改过的记录数据"
+inline constexpr int kIdCloseFieldRecords = 32875; // "关闭数据记录文件"
+inline constexpr int kIdAddSection = 32986;
+inline constexpr int kIdTunnelClosure = 32930;     // "隧道实测起点与终点闭合计算"
+
 } // namespace ondrava

@@ -1,6 +1,7 @@
 #include "document/ondrava_pc_doc.h"
 
 #include "document/document_commands.h"
+#include "document/field_record_files.h"
 #include "document/password_dialog.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
@@ -26,18 +27,14 @@
 
 namespace {
 
+using ondrava::FreeHeapItems;
+
 // Writes one value of the settings store; the store reports a failed write only when it is flushed.
 void WriteSetting(const char* key, const QString& value) {
     std::unique_ptr<QSettings> settings = ondrava::OpenSettings();
     settings->setValue(QString::fromLatin1(key), value);
     settings->sync();
     if (settings->status() != QSettings::NoError) ondrava::ShowUtf8Message("错误：无法查询有关的注册表信息", MB_OK);
-}
-
-void FreeHeapItems(CRecordArray& items) {
-    for (int i = items.count - 1; i >= 0; --i)
-        std::free(items.GetAt(i));
-    items.SetSize(0);
 }
 
 std::string LocalPath(const QString& path) {
@@ -153,6 +150,17 @@ void COndravaPcDoc::DeleteContents() {
     m_inversePoints.clear();
     FreeHeapItems(m_earthworkSections);
     CDocument::DeleteContents();
+}
+
+bool COndravaPcDoc::SaveModified() {
+    if (!CDocument::SaveModified()) return false;
+    return ondrava::SaveModifiedFieldFiles(*this, {ondrava::FieldFile::kRecords}, false);
+}
+
+bool COndravaPcDoc::CanCloseFrame() {
+    if (!CDocument::SaveModified()) return false;
+    const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
+    return ondrava::SaveModifiedFieldFiles(*this, all, false);
 }
 
 bool COndravaPcDoc::OnNewDocument() {

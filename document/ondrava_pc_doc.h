@@ -57,6 +57,11 @@ public:
     ondrava::CGraphGenerator* GraphGenerator() const { return generator_; }
 
     void DeleteContents() override;
+    // The project's question, then the record file's, whose data a new or opened project drops.
+    bool SaveModified() override;
+    // Before the window closes: the project's question, then those of the three field-record files.
+    // A save that fails keeps the window.
+    bool CanCloseFrame() override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;

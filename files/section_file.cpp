@@ -201,6 +201,19 @@ int WriteRecords(CPointFile& file, const char* path, const std::vector<COORDINAT
     return file.CloseFile() == 1 ? 1 : 0;
 }
 
+// The record list becomes `records`, as a file written from them would load. Returns their count,
+// or -5 without memory (the list is then empty: the sections are still the data).
+int ReplaceRecords(CPointFile& file, const std::vector<COORDINATE>& records) {
+    file.ClearRecords();
+    for (const COORDINATE& record : records) {
+        if (file.AddRecord(record, -1) < 0) {
+            file.ClearRecords();
+            return -5;
+        }
+    }
+    return file.GetRecordCount();
+}
+
 double TunnelPointAzimuth(const TUNNEL_MEASURED_POINT& point) {
     return ondrava::ComputeDistanceAzimuth(point.sectionHeight, point.sectionOffset).azimuth;
 }
@@ -291,11 +304,12 @@ int CSectionFile::ParseRecords() {
     return GetSectionCount();
 }
 
-int CSectionFile::Write(const char* path) {
+int CSectionFile::BuildRecords(std::vector<COORDINATE>* out) const {
     // A relative file keeps its kind: its elevations go back relative to the centre value written in
     // their section's header, so that loading adds the same value once.
     const bool relative = Kind() == DFK_RELATIVE_SECTIONS;
-    std::vector<COORDINATE> records;
+    std::vector<COORDINATE>& records = *out;
+    records.clear();
     try {
         for (const MEASURED_SECTION& section : sections_) {
             const double centre = section.centerGroundElevation;
@@ -310,7 +324,19 @@ int CSectionFile::Write(const char* path) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    return 1;
+}
+
+int CSectionFile::Write(const char* path) {
+    std::vector<COORDINATE> records;
+    if (BuildRecords(&records) != 1) return 0;
     return WriteRecords(*this, path, records);
+}
+
+int CSectionFile::LayOutRecords() {
+    std::vector<COORDINATE> records;
+    if (BuildRecords(&records) != 1) return -5;
+    return ReplaceRecords(*this, records);
 }
 
 // ---- Tunnel sections ----
@@ -416,8 +442,9 @@ int CTunnelSectionFile::ParseRecords() {
     return GetSectionCount();
 }
 
-int CTunnelSectionFile::Write() {
-    std::vector<COORDINATE> records;
+int CTunnelSectionFile::BuildRecords(std::vector<COORDINATE>* out) const {
+    std::vector<COORDINATE>& records = *out;
+    records.clear();
     try {
         for (const TUNNEL_MEASURED_SECTION& section : sections_) {
             COORDINATE header =
@@ -441,8 +468,20 @@ int CTunnelSectionFile::Write() {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    return 1;
+}
+
+int CTunnelSectionFile::Write() {
+    std::vector<COORDINATE> records;
+    if (BuildRecords(&records) != 1) return 0;
     SetKind(DFK_TUNNEL_SECTION_HEADER);
     return WriteRecords(*this, nullptr, records);
+}
+
+int CTunnelSectionFile::LayOutRecords() {
+    std::vector<COORDINATE> records;
+    if (BuildRecords(&records) != 1) return -5;
+    return ReplaceRecords(*this, records);
 }
 
 void CTunnelSectionFile::ComputeOverUnderBreak(TUNNEL_MEASURED_SECTION* section, bool closeBreak) {

@@ -56,6 +56,10 @@ public:
     // kind stays as it is; with kind 15 the point elevations are written relative to the centre
     // ground elevation of their section's header.
     int Write(const char* path);
+    // Replaces the records held by the sections' records as Write lays them out for the file's kind,
+    // so that a file loaded after them joins the sections held (the sections stay). Returns the
+    // number of records, or -5 when memory runs out (no record held then).
+    int LayOutRecords();
     void ClearSections();
 
     int GetSectionCount() const { return static_cast<int>(sections_.size()); }
@@ -65,6 +69,9 @@ public:
     const std::vector<MEASURED_SECTION>& Sections() const { return sections_; }
 
 private:
+    // The records of the sections as the file lays them out; 1, or 0 when memory runs out.
+    int BuildRecords(std::vector<COORDINATE>* records) const;
+
     std::vector<MEASURED_SECTION> sections_;
 };
 
@@ -80,6 +87,8 @@ public:
     int AddSection(TUNNEL_MEASURED_SECTION section);
     // Writes the sections to the file's own path with kind 12.
     int Write();
+    // As CSectionFile::LayOutRecords.
+    int LayOutRecords();
     void ClearSections();
 
     // The over- and under-break of one section (model/tunnel_break.h); closeBreak also counts the
@@ -93,5 +102,7 @@ public:
     const std::vector<TUNNEL_MEASURED_SECTION>& Sections() const { return sections_; }
 
 private:
+    int BuildRecords(std::vector<COORDINATE>* records) const;
+
     std::vector<TUNNEL_MEASURED_SECTION> sections_;
 };

@@ -59,6 +59,9 @@ public:
     // Before the contents go (new, open, close): a modified document asks "是否将更改保存到 %1?"
     // (Yes, No, Cancel). Yes saves (false when that fails), No discards, Cancel returns false.
     virtual bool SaveModified();
+    // Before the window closes and the program ends: SaveModified, and whatever else the document
+    // holds that would be lost. False keeps the window.
+    virtual bool CanCloseFrame() { return SaveModified(); }
     // Saves under the path, or asks for a name when there is none or the file is read-only.
     bool DoFileSave();
     // Saves under `path`; an empty path asks for a name. On success the path becomes the document's.

@@ -63,6 +63,10 @@ bool CSingleDocManager::SaveModified() {
     return document_->SaveModified();
 }
 
+bool CSingleDocManager::CanCloseFrame() {
+    return document_->CanCloseFrame();
+}
+
 bool CSingleDocManager::OpenFile(const QString& path, bool* cancelled) {
     if (!document_->SaveModified()) {
         *cancelled = true;

@@ -35,8 +35,11 @@ public:
     bool OpenDocumentFile(const QString& path);
     // Opens recent entry `index`; an entry that fails to open leaves the list.
     bool OpenRecentFile(int index);
-    // The save question before the program closes: false keeps it open.
+    // The document's save question: false when cancelled or the save failed.
     bool SaveModified();
+    // The questions before the window closes or the program ends (the document's CanCloseFrame):
+    // false keeps it open.
+    bool CanCloseFrame();
 
 private:
     bool OpenFile(const QString& path, bool* cancelled);

@@ -5,8 +5,12 @@
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
 #include "app/main_frame.h"
+#include "views/left/record_view.h"
+#include "views/left/section_dialog.h"
 #include "views/left/work_view.h"
 #include "drawing/ui/modify_view.h"
+#include "files/section_file.h"
+#include "platform/atomic_file.h"
 #include "platform/docview/command_router.h"
 #include "platform/docview/single_doc_manager.h"
 #include "tests/app/shell_fixture.h"
@@ -19,6 +23,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -198,6 +204,57 @@ TEST_F(MainFrameTest, AFailedOpenShowsTheNewProjectsFirstInputPage) {
         EXPECT_TRUE(GridShows());
         EXPECT_TRUE(DrawingShows());
     }
+}
+
+// The data-record tab holds the field-record view, which the commands reach while it is shown. Its
+// edits are asked for before the window goes: Yes writes them, a failed save keeps the window.
+TEST_F(MainFrameTest, ClosingTheWindowAsksForAModifiedSectionFile) {
+    auto* records = dynamic_cast<COndravaRecordView*>(frame->FindLeftView(3));
+    ASSERT_NE(records, nullptr);
+    frame->FindLeftView(0)->SelectTab(3);
+    ASSERT_EQ(frame->VisibleLeftView(), records);
+
+    CSectionFile file;
+    file.SetKind(DFK_MEASURED_SECTIONS);
+    for (double chainage : {100.0, 200.0}) {
+        MEASURED_SECTION section;
+        section.chainage = chainage;
+        std::strcpy(section.name, "Road01");
+        file.AddSection(section);
+    }
+    const std::string path = (folder.Path() / "a.sd").string();
+    ASSERT_EQ(file.Write(path.c_str()), 1);
+    records->InputTree()->setCurrentItem(records->SectionFolder());
+    records->OpenRecordFile(QString::fromStdString(path));
+    ASSERT_EQ(records->SectionFolder()->childCount(), 2);
+    runDialog = [](QDialog& dialog) {
+        dynamic_cast<CSectionDlg&>(dialog).m_dChainage = 150.0;
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(State(ondrava::kIdAddSection).Enabled());
+    EXPECT_TRUE(app.Router()->Execute(ondrava::kIdAddSection));
+    ASSERT_EQ(records->SectionFolder()->childCount(), 3);
+
+    ondrava::test::MessageRecorder recorder;
+    {
+        ondrava::AtomicFileCalls failing;
+        failing.rename = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
+        const ondrava::AtomicFileCalls previous = ondrava::InstallAtomicFileCalls(failing);
+        recorder.Answer(IDYES);
+        EXPECT_FALSE(frame->close());
+        ondrava::InstallAtomicFileCalls(previous);
+    }
+    EXPECT_TRUE(frame->isVisible());
+    recorder.Answer(IDYES);
+    EXPECT_TRUE(frame->close());
+    const std::string question = "土方断面记录文件已修改，是否保存?";
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{question, "不能保存文件.", question}));
+    CSectionFile saved;
+    ASSERT_GE(saved.Load(path.c_str(), true), 0);
+    EXPECT_EQ(saved.ParseRecords(), 3);
 }
 
 // Files dragged onto the window and let go, as the desktop delivers them.

@@ -251,6 +251,29 @@ TEST_F(SectionFiles, WrittenAndLoadedAgainGivesTheSameSections) {
     ExpectSameSections(again.Sections(), file.Sections());
 }
 
+// The sections laid out as records, as a join needs them: parsed again they give the same sections,
+// with the point elevation stored as the file's kind says (kind 15: relative to the centre, 100).
+TEST_F(SectionFiles, LaidOutRecordsParseBackToTheSections) {
+    const struct {
+        int kind;
+        double storedZ;
+    } cases[] = {{DFK_MEASURED_SECTIONS, 98.5}, {DFK_RELATIVE_SECTIONS, -1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CSectionFile file;
+        file.SetKind(c.kind);
+        file.AddSection(GoldenSection());
+        const std::vector<MEASURED_SECTION> held = file.Sections();
+        ASSERT_EQ(file.LayOutRecords(), 3);
+        COORDINATE first;
+        ASSERT_EQ(file.GetRecord(&first, 1), 1);
+        EXPECT_EQ(+first.Z, c.storedZ);
+        file.ClearSections();
+        EXPECT_EQ(file.ParseRecords(), 1);
+        ExpectSameSections(file.Sections(), held);
+    }
+}
+
 TEST_F(SectionFiles, NamesAreCutTo12BytesOnAWholeCharacter) {
     CSectionFile file;
     MEASURED_SECTION section = GoldenSection();
