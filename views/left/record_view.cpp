@@ -500,7 +500,7 @@ void COndravaRecordView::OnAddSection() {
     } else {
         dialog.m_bDisableLayer = true;
     }
-    if (ondrava::RunModalDialog(dialog) != QDialog::Accepted) return;
+    if (dialog.DoModal() != IDOK) return;
 
     const double chainage = dialog.m_dChainage;
     const std::string text = route->FormatChainage(chainage, 20, true);
