@@ -5,6 +5,7 @@
 #include "model/control_point_set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -76,20 +77,29 @@ bool CopyRecordFile(const CPointFile& file, RecordFileCopy* out) {
         out->kind = file.Kind();
         out->version = file.Version();
         const int count = file.GetRecordCount();
-        out->records.clear();
-        out->records.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        COORDINATE record;
+        out->stored.resize(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i) {
-            if (file.GetRecord(&record, i) == 1)
-                out->records.emplace_back(record);
+            RecordFileCopy::Stored& slot = out->stored[static_cast<std::size_t>(i)];
+            if (const void* record = file.Records().GetAt(i))
+                std::memcpy(slot.data(), record, slot.size());
             else
-                out->records.emplace_back(std::nullopt);
+                slot.fill(0xFF);
         }
     } catch (const std::bad_alloc&) {
-        out->records.clear();
+        out->stored.clear();
         return false;
     }
     return true;
+}
+
+int RecordFileCopy::GetRecord(COORDINATE* out, int index) const {
+    *out = COORDINATE{};
+    if (index < 0 || index >= GetRecordCount()) return 0;
+    const Stored& slot = stored[static_cast<std::size_t>(index)];
+    if (slot[12] == 0xFF) return 0;
+    std::memcpy(out, slot.data(), slot.size());
+    ScrambleCoordinate(out, version);
+    return 1;
 }
 
 std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, int mode,

@@ -12,8 +12,8 @@
 #include "model/route.h"
 
 #include <cstdint>
+#include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CControlPointSet;
@@ -37,12 +37,19 @@ template <typename Section> struct SectionsCopy {
     }
 };
 
-// A record file as a build reads it: its header values and its records unscrambled, a slot that
-// cannot be read (missing or empty) as none.
+// A record file as a build reads it: its header values and its records as the file holds them,
+// scrambled with its version (the build unscrambles what it reads, off the user-interface thread).
 struct RecordFileCopy {
+    using Stored = std::array<unsigned char, sizeof(COORDINATE)>;
+
     int kind = 0;
     int version = 0;
-    std::vector<std::optional<COORDINATE>> records;
+    std::vector<Stored> stored; // a missing slot as an empty one (byte 12 is 0xFF)
+
+    int GetRecordCount() const { return static_cast<int>(stored.size()); }
+    // As CPointFile::GetRecord: 1 with the record unscrambled; 0, `out` zero-filled, for an index
+    // outside the list or an empty slot.
+    int GetRecord(COORDINATE* out, int index) const;
 };
 
 // Copies the records, kind and version of `file`. False when memory runs out.

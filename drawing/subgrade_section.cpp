@@ -64,14 +64,14 @@ struct Plate {
 class SubgradeDrawing {
 public:
     SubgradeDrawing(GraphBuild& build, const SubgradeLayout& layout)
-        : build_(build), out_(build.out), records_(build.snapshot.records.records), layout_(layout),
+        : build_(build), out_(build.out), file_(build.snapshot.records), layout_(layout),
           n_(layout.plates) {}
 
     int Run() {
         ReadDefinitions();
         plates_.resize(static_cast<std::size_t>(n_));
         if (build_.Cancelled()) return 1;
-        const long long count = static_cast<long long>(records_.size());
+        const long long count = file_.GetRecordCount();
         for (int g = 0; g < kMostStations; ++g) {
             const long long first = 1 + static_cast<long long>(n_) * (g + 1);
             if (first + n_ > count) break;
@@ -82,8 +82,11 @@ public:
     }
 
 private:
+    // A slot that cannot be read counts as zeros.
     COORDINATE Record(std::size_t index) const {
-        return records_[index].value_or(COORDINATE{});
+        COORDINATE record;
+        file_.GetRecord(&record, static_cast<int>(index));
+        return record;
     }
 
     void ReadDefinitions() {
@@ -218,7 +221,7 @@ private:
 
     GraphBuild& build_;
     CGraphData& out_;
-    const std::vector<std::optional<COORDINATE>>& records_;
+    const RecordFileCopy& file_;
     const SubgradeLayout& layout_;
     const int n_;
     std::vector<PlateDefinition> definitions_;
@@ -232,9 +235,10 @@ private:
 int DrawSubgradeSections(GraphBuild& build) {
     build.out.Clear();
     const RecordFileCopy& file = build.snapshot.records;
-    if (file.kind != DFK_SUBGRADE_DESIGN || file.records.empty() || !file.records.front()) return 0;
+    COORDINATE header;
+    if (file.kind != DFK_SUBGRADE_DESIGN || file.GetRecord(&header, 0) != 1) return 0;
     SubgradeLayout layout;
-    if (!ReadSubgradeLayout(*file.records.front(), static_cast<int>(file.records.size()), &layout)) return 0;
+    if (!ReadSubgradeLayout(header, file.GetRecordCount(), &layout)) return 0;
     try {
         return SubgradeDrawing(build, layout).Run();
     } catch (const std::bad_alloc&) {

@@ -264,7 +264,8 @@ TEST(SubgradeSections, NothingForAnotherKindOrABadHeader) {
         std::memset(&header, 0xFF, sizeof header);
         f.file.SetRecord(header, 0);
         Drawn d(f.file);
-        EXPECT_FALSE(d.snapshot.records.records[0].has_value());
+        COORDINATE read;
+        EXPECT_EQ(d.snapshot.records.GetRecord(&read, 0), 0);
         EXPECT_EQ(d.out.EntityCount(), 0) << "empty header";
     }
 }
