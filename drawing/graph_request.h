@@ -3,9 +3,10 @@
 //
 // The request block belongs to the user-interface thread: the document fills it and the generator
 // reads it there. At the hand-over the generator freezes a snapshot of it: the values, the mode, and
-// deep copies of what the mode's builder reads (here the route). A builder reads only its snapshot, so
-// the user may edit or free the live route while a build runs; snapshots are freed on the
-// user-interface thread, where a route's destructor may show a message.
+// deep copies of what the mode's builder reads (the route, and for some pages the control points or
+// the page's record file). A builder reads only its snapshot, so the user may edit or free the live
+// route and files while a build runs; snapshots are freed on the user-interface thread, where a
+// route's destructor may show a message.
 
 #include "drawing/draw_mode.h"
 #include "model/measured_section.h"
