@@ -12,8 +12,8 @@
 #include "model/measured_section.h"
 #include "model/route.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
