@@ -81,16 +81,16 @@ int DrawModeOfPage(int dataKind) {
 }
 
 // The record file a page's drawing reads: the page's own kind of file.
-const void* RecordFileOfPage(COndravaPcDoc& doc, int dataKind) {
+const CPointFile* RecordFileOfPage(COndravaPcDoc& doc, int dataKind) {
     switch (dataKind) {
     case DK_CROSS_SECTIONS:
     case DK_SECTION_MEASURED:
-        return static_cast<const void*>(&doc.m_sectionFile);
+        return &doc.m_sectionFile;
     case DK_TUNNEL_SECTIONS:
     case DK_TUNNEL_MEASURED:
-        return static_cast<const void*>(&doc.m_tunnelSectionFile);
+        return &doc.m_tunnelSectionFile;
     default:
-        return static_cast<const void*>(&doc.m_recordFile);
+        return &doc.m_recordFile;
     }
 }
 

@@ -3,9 +3,11 @@
 #include "drawing/bridge_item_drawing.h"
 #include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
+#include "drawing/measured_section.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/plan_overlays.h"
 #include "drawing/profile_drawing.h"
+#include "drawing/subgrade_section.h"
 #include "drawing/tunnel_drawing.h"
 #include "model/chainage.h"
 
@@ -22,6 +24,7 @@ template <typename Hook, typename... Args> int Run(const Hook& hook, GraphBuild&
 // DM_TUNNEL_SECTIONS and DM_CROSS_SECTIONS: every section of the file, the n-th at 40·n, until one does not
 // finish.
 template <typename Draw> int EverySection(GraphBuild& build, const GraphBuilders::Whole& count, Draw draw) {
+    build.out.Clear();
     const int sections = Run(count, build);
     for (int n = 0; n < sections; ++n) {
         if (build.Cancelled()) return 1;
@@ -126,11 +129,13 @@ int Dispatch(GraphBuild& build, const GraphBuilders& b) {
     case DM_NET_LEVEL_CLOSURES:
         return Run(b.controlNetwork, build, mode, index);
     case DM_TUNNEL_MEASURED: {
+        build.out.Clear();
         const int sections = Run(b.tunnelSectionCount, build);
         const int section = index >= 0 && index < sections ? index : -1;
         return Run(b.tunnelMeasuredSection, build, section, values.sectionOption, 0.0);
     }
     case DM_SECTION_MEASURED: {
+        build.out.Clear();
         const int sections = Run(b.crossSectionCount, build);
         const int section = index >= 0 && index < sections ? index : -1;
         return Run(b.measuredCrossSection, build, section, 0.0, 0.0);
@@ -158,6 +163,15 @@ GraphBuilders GraphBuilders::Standard() {
         return DrawTunnelSection(build, layers, designOffset, chainage, value);
     };
     builders.tunnelTemplate = [](GraphBuild& build, int index) { return DrawTunnelTemplate(build, index); };
+    builders.tunnelSectionCount = [](GraphBuild& build) { return build.snapshot.tunnelSections.count; };
+    builders.tunnelMeasuredSection = [](GraphBuild& build, int section, int option, double base) {
+        return DrawSnapshotTunnelSection(build, section, option, base);
+    };
+    builders.crossSectionCount = [](GraphBuild& build) { return build.snapshot.crossSections.count; };
+    builders.measuredCrossSection = [](GraphBuild& build, int section, double x, double y) {
+        return DrawSnapshotCrossSection(build, section, x, y);
+    };
+    builders.subgradeSections = [](GraphBuild& build) { return DrawSubgradeSections(build); };
     builders.crossSection = [](GraphBuild& build, double station) {
         return DrawCrossSection(build, station);
     };

@@ -3,9 +3,9 @@
 // request has overtaken it. BuildDrawing picks the builder of the snapshot's mode.
 //
 // Builders return 0 when done and 1 when they gave up because the build was cancelled; they check
-// the cancel token at each record they draw. The builders of drawings still to come are hooks that
-// draw nothing and return 0 until they are filled in; the dispatch around them (which builder a mode
-// runs, with which arguments, the section loops) is BuildDrawing's.
+// the cancel token at each record they draw. A hook left empty draws nothing and returns 0; the
+// dispatch around them (which builder a mode runs, with which arguments, the section loops) is
+// BuildDrawing's.
 
 #include "drawing/graph_data.h"
 #include "drawing/graph_request.h"
@@ -100,8 +100,8 @@ struct GraphBuilders {
     // DM_NET_STATIONS to DM_NET_LEVEL_CLOSURES, given the mode.
     std::function<int(GraphBuild&, int mode, int recordIndex)> controlNetwork;
 
-    // The program's builders: the plan and the page drawings; the field-record sections and the
-    // control network draw nothing until their drawings exist.
+    // The program's builders: the plan and the page drawings; the control network draws nothing until
+    // its drawing exists.
     static GraphBuilders Standard();
 };
 

@@ -3,19 +3,60 @@
 //
 // The request block belongs to the user-interface thread: the document fills it and the generator
 // reads it there. At the hand-over the generator freezes a snapshot of it: the values, the mode, and
-// deep copies of what the mode's builder reads (here the route). A builder reads only its snapshot, so
-// the user may edit or free the live route while a build runs; snapshots are freed on the
-// user-interface thread, where a route's destructor may show a message.
+// deep copies of what the mode's builder reads (the route, and for some pages the control points or
+// the page's record file). A builder reads only its snapshot, so the user may edit or free the live
+// route and files while a build runs; snapshots are freed on the user-interface thread, where a
+// route's destructor may show a message.
 
 #include "drawing/draw_mode.h"
+#include "model/measured_section.h"
 #include "model/route.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CControlPointSet;
 class CPlaneNetwork;
+class CPointFile;
+
+namespace ondrava {
+
+// The sections of a measured-section file as a build reads them: every section, or for a page of
+// one section only that one, at its index in the file.
+template <typename Section> struct SectionsCopy {
+    int count = 0; // sections in the file
+    int first = 0; // the file's index of sections[0]
+    std::vector<Section> sections;
+
+    // Null for an index that was not copied.
+    const Section* At(int index) const {
+        const long long i = static_cast<long long>(index) - first;
+        return i >= 0 && i < static_cast<long long>(sections.size()) ? &sections[static_cast<std::size_t>(i)]
+                                                                     : nullptr;
+    }
+};
+
+// A record file as a build reads it: its header values and its records as the file holds them,
+// scrambled with its version (the build unscrambles what it reads, off the user-interface thread).
+struct RecordFileCopy {
+    using Stored = std::array<unsigned char, sizeof(COORDINATE)>;
+
+    int kind = 0;
+    int version = 0;
+    std::vector<Stored> stored; // a missing slot as an empty one (byte 12 is 0xFF)
+
+    int GetRecordCount() const { return static_cast<int>(stored.size()); }
+    // As CPointFile::GetRecord: 1 with the record unscrambled; 0, `out` zero-filled, for an index
+    // outside the list or an empty slot.
+    int GetRecord(COORDINATE* out, int index) const;
+};
+
+// Copies the records, kind and version of `file`. False when memory runs out.
+bool CopyRecordFile(const CPointFile& file, RecordFileCopy* out);
+
+} // namespace ondrava
 
 struct GraphRequest {
     double station = 0.0;         // the page's chainage; 1e9 none
@@ -27,10 +68,10 @@ struct GraphRequest {
     int profileExaggeration = 0;  // profile heights are drawn this many times their value
     int recordIndex = 0;          // the page's selected record
     int sectionOption = 0;        // tunnel section drawings
-    // The page's record file: the data record file (CPointFile), or the CSectionFile of the measured
-    // cross-section pages, or the CTunnelSectionFile of the tunnel section pages. Their builders copy
-    // what they read of it into the snapshot.
-    const void* recordFile = nullptr;
+    // The page's record file: the data record file, or the CSectionFile of the measured cross-section
+    // pages, or the CTunnelSectionFile of the tunnel section pages. The snapshot takes what the mode's
+    // builder reads of it, checking the file's type: a file of another type gives nothing to draw.
+    const CPointFile* recordFile = nullptr;
     CPlaneNetwork* planeNetwork = nullptr;
     CRoute* currentRoute = nullptr; // null: nothing can be drawn
     CControlPointSet* controlPoints = nullptr;
@@ -48,12 +89,20 @@ struct GraphSnapshot {
     std::unique_ptr<CRoute> routeCopy;
     // DM_CONTROL_POINTS: the project's control points as plain records; none for a set in block mode.
     std::vector<COORDINATE> controlPoints;
+    // DM_TUNNEL_SECTIONS (all) and DM_TUNNEL_MEASURED (the record index's): the tunnel section file's
+    // sections with their points and results.
+    ondrava::SectionsCopy<TUNNEL_MEASURED_SECTION> tunnelSections;
+    // DM_CROSS_SECTIONS and DM_SECTION_MEASURED: the same of the cross-section file.
+    ondrava::SectionsCopy<MEASURED_SECTION> crossSections;
+    // DM_SUBGRADE: the data record file.
+    ondrava::RecordFileCopy records;
 };
 
 namespace ondrava {
 
-// A snapshot of `request` for `mode` with a deep copy of its route (and for DM_CONTROL_POINTS of the
-// control points); null without a route or when memory runs out. User-interface thread.
+// A snapshot of `request` for `mode` with a deep copy of its route and of what the mode reads of the
+// control points or the record file; null without a route or when memory runs out. User-interface
+// thread.
 std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, int mode,
                                                   std::uint64_t generation);
 

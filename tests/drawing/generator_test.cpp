@@ -3,6 +3,7 @@
 #include "document/data_kind.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
+#include "files/section_file.h"
 #include "tests/drawing/drawing_fixture.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,72 @@ TEST(Generator, ModesDispatchToTheirBuilders) {
     EXPECT_EQ(ondrava::DrawListSetForMode(kModeWithoutDrawing, 2), 1);
     EXPECT_EQ(ondrava::DrawListSetForMode(DM_CLEAR_DETAIL, 2), 2);
     EXPECT_EQ(ondrava::DrawListSetForMode(DM_BRIDGE_PLAN, 2), 3);
+}
+
+// The measured-section and subgrade pages build from copies of their files: each live file is edited
+// and freed right after its request, while the worker may still be building from the request.
+TEST(Generator, FieldRecordPagesBuildFromTheirCopies) {
+    auto sectionFile = [] {
+        auto file = std::make_unique<CSectionFile>();
+        for (int s = 0; s < 30; ++s) {
+            MEASURED_SECTION section;
+            section.chainage = 10.0 * s;
+            for (int p = 0; p < 5; ++p) {
+                MEASURED_POINT point;
+                point.offset = -10.0 + 5 * p;
+                point.Z = 0.1 * p - 0.5;
+                section.points.push_back(point);
+            }
+            file->AddSection(section);
+        }
+        return file;
+    };
+    auto subgradeFile = [] {
+        auto file = std::make_unique<CPointFile>();
+        file->SetKind(DFK_SUBGRADE_DESIGN);
+        COORDINATE record{};
+        record.Y = 2; // two plates
+        file->AddRecord(record, -1);
+        record.Y = 0;
+        for (int i = 0; i < 2 + 2 * 30; ++i) {
+            record.X = 3.75;
+            record.Y = -2;
+            file->AddRecord(record, -1);
+        }
+        return file;
+    };
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 1000);
+    AddTwoPlatesEachSide(route);
+    Bench bench(GraphBuilders::Standard(), 0ms);
+    bench.generator.SetCurrentRoute(&route);
+    const int modes[] = {DM_CROSS_SECTIONS, DM_SUBGRADE, DM_SECTION_MEASURED};
+    for (int step = 0; step < 30; ++step) {
+        const int mode = modes[step % 3];
+        std::unique_ptr<CPointFile> file;
+        if (mode == DM_SUBGRADE)
+            file = subgradeFile();
+        else
+            file = sectionFile();
+        bench.generator.Request().recordFile = file.get();
+        bench.Request(mode);
+        if (auto* sections = dynamic_cast<CSectionFile*>(file.get())) sections->GetSection(0)->points.clear();
+        file->ClearRecords();
+        file.reset();
+        bench.queue.RunQueued();
+    }
+    ASSERT_TRUE(bench.Settle());
+
+    // The last page as a fresh build of the same file shows it.
+    std::unique_ptr<CPointFile> file = sectionFile();
+    GraphRequest request = bench.generator.Request();
+    request.recordFile = file.get();
+    std::unique_ptr<GraphSnapshot> last = ondrava::FreezeGraphRequest(request, DM_SECTION_MEASURED, 1);
+    CGraphData detail;
+    GraphBuild build{*last, detail, ondrava::CancelToken()};
+    ASSERT_EQ(ondrava::BuildDrawing(build, GraphBuilders::Standard()), 0);
+    ASSERT_GT(detail.EntityCount(), 0);
+    ExpectSameLists(bench.generator.DetailList(), detail);
 }
 
 // Random requests, renders reading the lists, plan rebuilds, in-place edits and route swaps that free

@@ -1,0 +1,249 @@
+#include "drawing/subgrade_section.h"
+
+#include "drawing/drawing_look.h"
+#include "files/record_file.h"
+#include "files/subgrade_layout.h"
+#include "platform/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ondrava {
+
+namespace {
+
+using namespace drawing_look;
+
+constexpr int kTag = 1;
+constexpr int kMostStations = 1001;
+constexpr double kStationSpacing = 20.0;
+// Restarts closer than this to the previous plate's end join it without a step.
+constexpr double kStepTolerance = 1e-9;
+
+// Layers of the drawing layer table.
+constexpr int kLayerSubgrade = 7;
+constexpr int kLayerPavement = 8;
+constexpr int kLayerLevel = 9;
+constexpr int kLayerDesignLine = 15;
+constexpr int kLayerSectionMarks = 22;
+
+constexpr std::string_view kRightWord = "\xD3\xD2"; // 右
+
+std::string_view FieldText(const char* field, std::size_t size) {
+    return std::string_view(field, strnlen(field, size));
+}
+
+// Whether the GBK text holds `word` (one double-byte character), compared character by character.
+bool HoldsGbkCharacter(std::string_view text, std::string_view word) {
+    for (std::size_t i = 0; i < text.size();) {
+        const bool wide = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
+        if (wide && text.substr(i, 2) == word) return true;
+        i += wide ? 2 : 1;
+    }
+    return false;
+}
+
+struct PlateDefinition {
+    int shift = 0;
+    double thickness = 0.0;
+};
+
+// A station's plate as drawn: kept values, others 0.
+struct Plate {
+    bool present = false;
+    double width = 0.0;
+    double slope = 0.0; // percent, as stored
+    double start = 0.0; // start height
+};
+
+class SubgradeDrawing {
+public:
+    SubgradeDrawing(GraphBuild& build, const SubgradeLayout& layout)
+        : build_(build), out_(build.out), file_(build.snapshot.records), layout_(layout),
+          n_(layout.plates) {}
+
+    int Run() {
+        ReadDefinitions();
+        plates_.resize(static_cast<std::size_t>(n_));
+        if (build_.Cancelled()) return 1;
+        const long long count = file_.GetRecordCount();
+        for (int g = 0; g < kMostStations; ++g) {
+            const long long first = 1 + static_cast<long long>(n_) * (g + 1);
+            if (first + n_ > count) break;
+            DrawStation(static_cast<std::size_t>(first), kStationSpacing * g);
+            if (build_.Cancelled()) return 1;
+        }
+        return 0;
+    }
+
+private:
+    // A slot that cannot be read counts as zeros.
+    COORDINATE Record(std::size_t index) const {
+        COORDINATE record;
+        file_.GetRecord(&record, static_cast<int>(index));
+        return record;
+    }
+
+    void ReadDefinitions() {
+        definitions_.resize(static_cast<std::size_t>(n_));
+        firstRight_ = n_;
+        for (int k = 0; k < n_; ++k) {
+            const COORDINATE record = Record(static_cast<std::size_t>(1 + k));
+            const std::string_view text = FieldText(record.Text, sizeof record.Text);
+            definitions_[k].shift = ParseIntC(text.size() > 2 ? text.substr(2) : std::string_view());
+            definitions_[k].thickness = record.Z;
+            if (firstRight_ == n_ && HoldsGbkCharacter(FieldText(record.Name, sizeof record.Name), kRightWord))
+                firstRight_ = k;
+            if (k == n_ - 1) {
+                // The last definition's two characters; one alone comes after a blank.
+                prefix_ = text.size() >= 2 ? std::string(text.substr(0, 2)) : " " + std::string(text);
+            }
+        }
+    }
+
+    // The station's plates in their slots; a plate whose slot lies outside the table is left out.
+    void ReadPlates(std::size_t first) {
+        for (Plate& plate : plates_)
+            plate = Plate{};
+        for (int i = 0; i < n_; ++i) {
+            const long long slot = static_cast<long long>(i) + definitions_[i].shift;
+            if (slot < 0 || slot >= n_) continue;
+            const COORDINATE record = Record(first + static_cast<std::size_t>(i));
+            Plate& plate = plates_[static_cast<std::size_t>(slot)];
+            plate.present = true;
+            plate.width = std::fabs(record.X) >= 0.001 ? record.X : 0.0;
+            plate.slope = std::fabs(record.Y) >= 0.01 ? record.Y : 0.0;
+            plate.start = std::fabs(record.Z) >= 0.001 ? record.Z : 0.0;
+        }
+    }
+
+    void DrawStation(std::size_t first, double base) {
+        ReadPlates(first);
+        double leftWidth = 0.0;
+        for (int k = 0; k < firstRight_; ++k)
+            if (plates_[k].present) leftWidth += plates_[k].width;
+        const Plate* firstRightPlate = nullptr;
+
+        double x = -leftWidth, y = base;
+        bool any = false;
+        for (int k = 0; k < n_; ++k) {
+            const Plate& plate = plates_[k];
+            if (!plate.present) continue;
+            const bool left = k < firstRight_;
+            const double w = plate.width;
+            const double s = left ? -plate.slope : plate.slope;
+            double start = base + plate.start;
+            if (any && !left) {
+                // The first right plate goes on from the centre; a later one ends at its height.
+                start = firstRightPlate == nullptr ? y : base + plate.start - w * s / 100.0;
+            }
+            if (!left && firstRightPlate == nullptr) firstRightPlate = &plate;
+            const double end = start + w * s / 100.0;
+            out_.AddLine(kRed, 2, kSolid, kLayerPavement, kTag, x, start, x + w, end);
+            const double t = definitions_[k].thickness;
+            if (t > 0.001) {
+                out_.AddLine(kGreen, 1, kSolid, kLayerSubgrade, kTag, x + w, end, x + w, end - t);
+                out_.AddLine(kGreen, 1, kSolid, kLayerSubgrade, kTag, x + w, end - t, x, start - t);
+                out_.AddLine(kGreen, 1, kSolid, kLayerSubgrade, kTag, x, start - t, x, start);
+            }
+            if (any && std::fabs(start - y) > kStepTolerance)
+                out_.AddLine(kRed, 2, kSolid, kLayerPavement, kTag, x, y, x, start);
+            if (w > 0.001 && s != 0.0) DrawSlopeArrow(x, start, w, s, plate.slope);
+            x += w;
+            y = end;
+            any = true;
+        }
+
+        out_.AddLine(kBlack, 1, kDashDot, kLayerDesignLine, kTag, 0.0, base + 1.0, 0.0, base - 1.0);
+        const COORDINATE head = Record(first);
+        const double chainage = ParseDoubleC(FieldText(head.Name, sizeof head.Name));
+        const double km = std::trunc(chainage / 1000.0);
+        const std::string chainageText = prefix_ + FormatShownC("%.0f+%7.3f", km, chainage - km * 1000.0);
+        const std::string elevation =
+            FormatShownC("H=%6.3f", ParseDoubleC(FieldText(head.Text, sizeof head.Text)));
+        for (const auto& [text, dy] : {std::pair{&chainageText, 2.0}, std::pair{&elevation, 3.0}})
+            out_.AddText(kBlack, kLayerSectionMarks, kTag, 0.8f, 0.4f, *text, 0,
+                         -0.2 * static_cast<double>(text->size()), base - dy, 0.0);
+        DrawLevelMarkers(base, leftWidth, firstRightPlate);
+    }
+
+    // The arrow points down the slope s (as drawn) at the plate's middle, with the stored slope's label.
+    void DrawSlopeArrow(double x, double start, double w, double s, double stored) {
+        const double l = std::min(w, 2.5);
+        const double mx = x + w / 2.0, my = start + w * s / 200.0 + 0.2;
+        const double rise = s * l / 200.0;
+        out_.AddLine(kBlack, 1, kSolid, kLayerLabels, kTag, mx - l / 2.0, my - rise, mx + l / 2.0, my + rise);
+        if (std::fabs(s) > 0.01) {
+            if (s > 0.0)
+                out_.AddLine(kBlack, 1, kSolid, kLayerLabels, kTag, mx - l / 2.0, my - rise, mx - l / 2.0 + 0.1,
+                             my - rise + 0.05);
+            else
+                out_.AddLine(kBlack, 1, kSolid, kLayerLabels, kTag, mx + l / 2.0, my + rise, mx + l / 2.0 - 0.1,
+                             my + rise + 0.05);
+        }
+        std::string label = FormatShownC(" %4.2f%%", std::fabs(stored));
+        label[0] = stored > 0.0 ? '+' : stored < 0.0 ? '-' : ' ';
+        out_.AddText(kBlack, kLayerLabels, kTag, 0.6f, 0.3f, label, 0, mx - l / 2.5, my + 0.1, 0.0);
+    }
+
+    void DrawLevelMarker(double m, double base) {
+        const double vertices[] = {m, base, 0, m + 0.4, base + 0.4, 0, m - 0.4, base + 0.4, 0, m, base, 0};
+        if (CGraphData::CGraphPline* marker = out_.AddPline(kBlack, 1, kSolid, kLayerLevel, kTag, 4, vertices, 0))
+            marker->closed = 1;
+    }
+
+    void DrawLevelMarkers(double base, double leftWidth, const Plate* firstRight) {
+        const double d = layout_.designLineOffset;
+        switch (layout_.markerType) {
+        case 0:
+            DrawLevelMarker(d, base);
+            if (d > 0.0) DrawLevelMarker(-d, base);
+            break;
+        case 1:
+            DrawLevelMarker(-leftWidth - d, base);
+            if (firstRight != nullptr) DrawLevelMarker(d + firstRight->width, base);
+            break;
+        case 4:
+            DrawLevelMarker(-d, base);
+            break;
+        case 5:
+            DrawLevelMarker(d, base);
+            break;
+        default:
+            break;
+        }
+    }
+
+    GraphBuild& build_;
+    CGraphData& out_;
+    const RecordFileCopy& file_;
+    const SubgradeLayout& layout_;
+    const int n_;
+    std::vector<PlateDefinition> definitions_;
+    int firstRight_ = 0;
+    std::string prefix_;
+    std::vector<Plate> plates_;
+};
+
+} // namespace
+
+int DrawSubgradeSections(GraphBuild& build) {
+    build.out.Clear();
+    const RecordFileCopy& file = build.snapshot.records;
+    COORDINATE header;
+    if (file.kind != DFK_SUBGRADE_DESIGN || file.GetRecord(&header, 0) != 1) return 0;
+    SubgradeLayout layout;
+    if (!ReadSubgradeLayout(header, file.GetRecordCount(), &layout)) return 0;
+    try {
+        return SubgradeDrawing(build, layout).Run();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+} // namespace ondrava
