@@ -1,8 +1,10 @@
 // Any bytes loaded as a record file, with any number of slots and with fixed slots, then read as each
 // record page reads it under each kind the pages take: every row function gives its page's column
 // count, texts stay within their bounds, the subgrade layout keeps every plate inside its n column
-// groups, and no record past the last is read.
+// groups, no record past the last is read, and the subgrade drawing of the file finishes.
 
+#include "drawing/graph_build.h"
+#include "drawing/subgrade_section.h"
 #include "files/record_file.h"
 #include "files/record_rows.h"
 #include "files/subgrade_layout.h"
@@ -76,7 +78,13 @@ void ReadSubgrade(const CPointFile& file) {
             Fail("a short station shown");
     });
 
-    // ---- The subgrade design drawing of the same file goes here (DrawSubgradeSections). ----
+    // The subgrade design drawing of the same file, from its copy as the generator takes it.
+    GraphSnapshot snapshot;
+    snapshot.mode = ondrava::DM_SUBGRADE;
+    if (!ondrava::CopyRecordFile(file, &snapshot.records)) return;
+    CGraphData list;
+    ondrava::GraphBuild build(snapshot, list);
+    if (ondrava::DrawSubgradeSections(build) == 1) Fail("a build that nobody cancelled reported cancelled");
 }
 
 void ReadPages(CPointFile& file) {
