@@ -312,11 +312,12 @@ RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORD
     const bool elevations = SubgradeHeightsAreRelative(page.layout.mode);
     double sum = 0.0;
     for (int i = 0; i < plates; ++i) {
-        const int group = page.groups[i];
-        if (group < 0) continue;
         const COORDINATE& plate = records[i];
+        // A plate not shown still lies on the road: the distances beyond it count it.
         if (i == page.restartPlate) sum = 0.0;
         sum += plate.X;
+        const int group = page.groups[i];
+        if (group < 0) continue;
         const int col = 2 + 3 * group;
         cells[col] = Length(ownWidths ? plate.X : sum);
         cells[col + 1] = Length(plate.Y);
