@@ -1,6 +1,7 @@
 #include "files/record_rows.h"
 
 #include "files/record_file.h"
+#include "model/chainage.h"
 #include "model/geometry.h"
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
@@ -285,18 +286,9 @@ RecordCells SubgradeStandardCells(const SubgradePage& page) {
 }
 
 std::string SubgradeStationText(std::string_view prefix, double chainage) {
-    // Millimetres whole, so that 999.9996 reads 1+000.000, not 0+1000.000.
-    const double millimetres = std::round(std::fabs(chainage) * 1000.0);
-    if (!(millimetres < 1e15)) return {};
-    const auto total = static_cast<long long>(millimetres);
-    std::string metres = FormatC("%7.3f", static_cast<double>(total % 1000000) / 1000.0);
-    for (char& c : metres)
-        if (c == ' ') c = '0';
-    std::string text = total != 0 && chainage < 0 ? "-" : "";
-    text += prefix;
-    text += FormatC("%lld+", total / 1000000);
-    text += metres;
-    return text;
+    // The route's station text without its flag columns: "-" before the prefix of a negative one.
+    const std::string prefixText(prefix);
+    return std::string(TrimBlanksC(FormatChainageText(false, false, chainage, prefixText.c_str())));
 }
 
 RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORDINATE> records) {
