@@ -1,6 +1,7 @@
 #include "files/record_rows.h"
 
 #include "files/record_file.h"
+#include "model/chainage.h"
 #include "model/geometry.h"
 #include "platform/number_text.h"
 #include "platform/text_codec.h"
@@ -285,18 +286,9 @@ RecordCells SubgradeStandardCells(const SubgradePage& page) {
 }
 
 std::string SubgradeStationText(std::string_view prefix, double chainage) {
-    // Millimetres whole, so that 999.9996 reads 1+000.000, not 0+1000.000.
-    const double millimetres = std::round(std::fabs(chainage) * 1000.0);
-    if (!(millimetres < 1e15)) return {};
-    const auto total = static_cast<long long>(millimetres);
-    std::string metres = FormatC("%7.3f", static_cast<double>(total % 1000000) / 1000.0);
-    for (char& c : metres)
-        if (c == ' ') c = '0';
-    std::string text = total != 0 && chainage < 0 ? "-" : "";
-    text += prefix;
-    text += FormatC("%lld+", total / 1000000);
-    text += metres;
-    return text;
+    // The route's station text without its flag columns: "-" before the prefix of a negative one.
+    const std::string prefixText(prefix);
+    return std::string(TrimBlanksC(FormatChainageText(false, false, chainage, prefixText.c_str())));
 }
 
 RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORDINATE> records) {
@@ -312,11 +304,12 @@ RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORD
     const bool elevations = SubgradeHeightsAreRelative(page.layout.mode);
     double sum = 0.0;
     for (int i = 0; i < plates; ++i) {
-        const int group = page.groups[i];
-        if (group < 0) continue;
         const COORDINATE& plate = records[i];
+        // A plate not shown still lies on the road: the distances beyond it count it.
         if (i == page.restartPlate) sum = 0.0;
         sum += plate.X;
+        const int group = page.groups[i];
+        if (group < 0) continue;
         const int col = 2 + 3 * group;
         cells[col] = Length(ownWidths ? plate.X : sum);
         cells[col + 1] = Length(plate.Y);

@@ -95,7 +95,7 @@ RecordCells SubgradeStandardCells(const SubgradePage& page);
 // elevation, then each shown plate's width, slope and height.
 RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORDINATE> records);
 // The station "%s%d+%7.3f" with the metres' blanks shown as "0", a negative one signed before the
-// prefix; a chainage too large for it gives the empty text.
+// prefix (FormatChainageText); a chainage it shows no station for gives the empty text.
 std::string SubgradeStationText(std::string_view prefix, double chainage);
 
 } // namespace ondrava

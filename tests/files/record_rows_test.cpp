@@ -249,6 +249,18 @@ TEST(RecordRows, SubgradePlatesShownInTheirGroupsOnly) {
     EXPECT_EQ(std::vector<std::string>(cells.begin() + 2, cells.end()),
               (std::vector<std::string>{"", "", "", "   3.750", "  -2.000", "  -0.075", "", "", ""}));
 
+    // A plate not shown still lies on the road: the distances beyond it count its width, and a
+    // right plate not shown still starts the right side (mode 0: 3.75 + 0.75 from the centre).
+    std::vector<COORDINATE> hiddenRight = ThreePlates();
+    CopyName(hiddenRight[1].Text, sizeof hiddenRight[1].Text, "K 5");
+    CPointFile running;
+    SubgradeFile(running, 3, 0, hiddenRight);
+    ASSERT_TRUE(ReadSubgradePage(running, &page));
+    EXPECT_EQ(page.groups, (std::vector<int>{0, -1, 2}));
+    const std::vector<std::string> widths = Utf8(SubgradeStationCells(page, std::span(hiddenRight).subspan(3)));
+    EXPECT_EQ((std::vector<std::string>{widths[2], widths[5], widths[8]}),
+              (std::vector<std::string>{"   0.750", "", "   4.500"}));
+
     // Header counts the file cannot hold: no page.
     for (int plates : {0, 4, 1001}) {
         CPointFile small;
@@ -270,6 +282,8 @@ TEST(RecordRows, SubgradeStations) {
         {"K", 5.5, "K0+005.500"},
         {"DK", -5.0, "-DK0+005.000"},
         {"K", 999.9996, "K1+000.000"},
+        // Rounded as printf rounds it: the double is 1002.20849999...
+        {"K", 1002.2085, "K1+002.208"},
         {"", 0.0, "0+000.000"},
         {"K", -0.0001, "K0+000.000"},
         {"K", 1e300, ""},

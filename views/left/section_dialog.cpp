@@ -158,7 +158,14 @@ void CSectionDlg::OnOK() {
     if (text.trimmed().isEmpty()) return;
     chainage_->selectAll();
     chainage_->setFocus();
-    const double chainage = route->ParseChainage(QStringToAnsi(text));
+    // Only a station or a plain number: read as atof reads it, "1,5" or "DK1+200" on a "K" route
+    // would put the section at 1 or at 0.
+    const std::optional<double> typed = route->ReadStation(QStringToAnsi(text));
+    if (!typed) {
+        Refuse("请输入桩号或数字(如K1+234.5)");
+        return;
+    }
+    const double chainage = *typed;
 
     if (chainage < route->GetStartChainage() || chainage > route->GetEndChainage()) {
         Refuse("断面桩号超出路线的范围.");

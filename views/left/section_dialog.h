@@ -10,10 +10,10 @@
 // hold what the dialog shows: the chainage, the thickness (read without regard to the locale) and the
 // layer (-1 when none is checked).
 //
-// OK refuses, with a message and the typed text selected for retyping, a chainage before the route's
-// start or past its end, one outside every tunnel on the tunnel pages, and one within 0.001 of a
-// section already held; on the tunnel pages also a section without a layer, which could show no
-// design contour and no break. An empty chainage, a thickness that is no number, or no document or
+// OK refuses, with a message and the typed text selected for retyping, a text that is no station or
+// number (CRoute::ReadStation), a chainage before the route's start or past its end, one outside
+// every tunnel on the tunnel pages, and one within 0.001 of a section already held; on the tunnel
+// pages also a section without a layer, which could show no design contour and no break. An empty chainage, a thickness that is no number, or no document or
 // current route leave the dialog open without a word. Enter in the chainage, the thickness and the
 // layer buttons moves on to the next control.
 

@@ -86,6 +86,13 @@ TEST_F(SectionDialogTest, OkAcceptsOnlyANewChainageOnTheRouteAndOnTunnelPagesInA
         {"the tunnel file's section", DK_TUNNEL_MEASURED, "600.0009", 2, "断面桩号已存在.", false, 0},
         {"the cross-section file's section on a tunnel page", DK_TUNNEL_SECTIONS, "500", 0, kSilent, true, 500.0},
         {"a tunnel section without a layer", DK_TUNNEL_SECTIONS, "150", -1, "请选择结构层.", false, 0},
+        // A text that is no station would read as its leading number, or as 0: a section put where
+        // nobody measured it.
+        {"a decimal comma", DK_CROSS_SECTIONS, "1,5", -1, "请输入桩号或数字(如K1+234.5)", false, 0},
+        {"letters", DK_CROSS_SECTIONS, "abc", -1, "请输入桩号或数字(如K1+234.5)", false, 0},
+        {"another route's prefix", DK_CROSS_SECTIONS, "DK1+234.5", -1, "请输入桩号或数字(如K1+234.5)", false, 0},
+        {"a letter for a digit", DK_TUNNEL_SECTIONS, "15O", 1, "请输入桩号或数字(如K1+234.5)", false, 0},
+        {"blanks around a station", DK_CROSS_SECTIONS, " K0+800 ", -1, kSilent, true, 800.0},
     };
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.name);
