@@ -174,7 +174,8 @@ SectionCells CrossPointCells(const MEASURED_POINT& point, double centre) {
             Number("%8.3f", point.X),
             Number("%8.3f", point.Y),
             Number("%8.3f", point.chainageDifference),
-            Number("%8.3f", point.Z - centre),
+            // Without a centre ground elevation there is no height difference to show.
+            std::fabs(centre) >= kNoValue ? std::string() : Number("%8.3f", point.Z - centre),
             Number("%8.3f", point.designElevation),
             Number("%8.3f", point.designElevation - point.Z)};
 }

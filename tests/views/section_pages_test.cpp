@@ -222,6 +222,7 @@ TEST_F(SectionPages, OneCrossSectionShowsItsPointsInOrderOfOffset) {
     section.points = {point("R", 3.5, 99.25, 101.0), point("L", -2.0, 101.75, 101.0), point("C", 0.0, 100.5, 101.5)};
     MEASURED_SECTION unknownCentre = Cross(130.0, "K0+130.000", 0.0, 0.0);
     unknownCentre.centerGroundElevation = 1e9;
+    unknownCentre.points = {point("P", 1.0, 99.25, 101.0)};
     doc.m_sectionFile.AddSection(section);
     doc.m_sectionFile.AddSection(unknownCentre);
     Bind(doc.m_sectionFile, folder.Path() / "s.sd");
@@ -250,6 +251,9 @@ TEST_F(SectionPages, OneCrossSectionShowsItsPointsInOrderOfOffset) {
     doc.m_nCurrentRecord = 1;
     Show(DK_SECTION_MEASURED);
     EXPECT_EQ(Row(1, 5)[0], "  0.000");
+    // Without a centre ground elevation the height difference to it is left empty, not Z - 1e9.
+    ASSERT_EQ(Grid().GetRowCount(), 3);
+    EXPECT_EQ(Row(2, 5), (std::vector<QString>{"  -0.500", "", " 101.000", "   1.750"}));
     doc.m_nCurrentRecord = 2;
     Show(DK_SECTION_MEASURED);
     EXPECT_LE(Grid().GetRowCount(), 1);
