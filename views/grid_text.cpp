@@ -61,8 +61,8 @@ void SetCellText(CGridCtrl& grid, int row, int col, const QString& text, unsigne
     grid.SetItem(item);
 }
 
-void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns) {
-    int col = 1;
+void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns, int firstColumn) {
+    int col = firstColumn;
     for (const HeaderColumn& column : columns) {
         SetCellText(grid, 0, col, column.header);
         if (column.width > 0) grid.SetColumnWidth(col, column.width);

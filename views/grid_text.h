@@ -60,8 +60,9 @@ struct HeaderColumn {
     QString header;
     int width; // 0: the width SetGridSize gave it
 };
-// Header texts and widths of row 0, from column 1 on.
-void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns);
+// Header texts and widths of row 0, from `firstColumn` on (the input pages' first column is their
+// row number).
+void LayHeader(CGridCtrl& grid, std::initializer_list<HeaderColumn> columns, int firstColumn = 1);
 
 // The entry of an option list at a stored index; empty outside the list.
 QString OptionAt(const QStringList& list, long long index);

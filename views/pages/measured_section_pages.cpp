@@ -49,18 +49,9 @@ void PutCells(CGridCtrl& grid, int row, int firstCol, const SectionCells& cells)
 }
 
 // Header texts from column 0; widths from column 0 too, 0 keeping the width the grid gave it.
-void PutHeader(CGridCtrl& grid, std::initializer_list<const char*> texts, std::initializer_list<int> widths = {}) {
-    int col = 0;
-    for (const char* text : texts) SetCellText(grid, 0, col++, QString::fromUtf8(text));
-    col = 0;
-    for (int width : widths) {
-        if (width > 0) grid.SetColumnWidth(col, width);
-        ++col;
-    }
-}
-
 void Grey(CGridCtrl& grid, int row, int first, int last) {
-    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col) grid.SetItemBkColour(row, col, kGrey);
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col)
+        grid.SetItemBkColour(row, col, kGrey);
 }
 
 // Interface text as GBK, cut to maxBytes on a whole character.
@@ -93,10 +84,18 @@ void COndravaPcView::FillTunnelSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
     if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || !SetGridSize(1, 10)) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    PutHeader(grid,
-              {"断面名称", "设计断面面积", "实测断面面积", "超挖面积", "最大超挖", "平均超挖", "欠挖面积", "最大欠挖",
-               "平均欠挖", "结构层厚"},
-              {100, 120, 120, 100, 90, 90, 90, 90, 90, 90});
+    LayHeader(grid,
+              {{"断面名称", 100},
+               {"设计断面面积", 120},
+               {"实测断面面积", 120},
+               {"超挖面积", 100},
+               {"最大超挖", 90},
+               {"平均超挖", 90},
+               {"欠挖面积", 90},
+               {"最大欠挖", 90},
+               {"平均欠挖", 90},
+               {"结构层厚", 90}},
+              0);
     const auto& sections = doc->m_tunnelSectionFile.Sections();
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const int row = InsertGridRow(-1);
@@ -108,12 +107,19 @@ void COndravaPcView::FillTunnelSectionsPage() {
 
 void COndravaPcView::FillCrossSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
-    if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || CurrentRoute() == nullptr || !SetGridSize(1, 6))
+    if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || CurrentRoute() == nullptr ||
+        !SetGridSize(1, 6))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
     // The chainage column is made wide enough for a station with its prefix.
-    PutHeader(grid, {"断面桩号", "挖方断面面积", "填方断面面积", "断面间距", "挖方量", "填方量"},
-              {120, 100, 100, 80, 80, 80});
+    LayHeader(grid,
+              {{"断面桩号", 120},
+               {"挖方断面面积", 100},
+               {"填方断面面积", 100},
+               {"断面间距", 80},
+               {"挖方量", 80},
+               {"填方量", 80}},
+              0);
     const auto& sections = doc->m_sectionFile.Sections();
     std::vector<SectionAreas> areas;
     areas.reserve(sections.size());
@@ -136,14 +142,24 @@ void COndravaPcView::FillCrossSectionsPage() {
 void COndravaPcView::FillTunnelMeasuredPage() {
     COndravaPcDoc* doc = GetDocument();
     const TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
-    if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || section == nullptr || !SetGridSize(1, 11))
+    if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || section == nullptr ||
+        !SetGridSize(1, 11))
         return;
     CGridCtrl& grid = *m_pGridCtrl;
     // Wide enough for the information row's station and the deviations' headers.
-    PutHeader(grid,
-              {"点名", "隧道x", "隧道y", "坐标X", "坐标Y", "坐标Z", "偏距", "桩号差", "径向(超+欠-)", "水平(左-右+)",
-               "垂直(下-上+)"},
-              {0, 0, 100, 0, 0, 0, 0, 0, 100, 100, 100});
+    LayHeader(grid,
+              {{"点名", 0},
+               {"隧道x", 0},
+               {"隧道y", 100},
+               {"坐标X", 0},
+               {"坐标Y", 0},
+               {"坐标Z", 0},
+               {"偏距", 0},
+               {"桩号差", 0},
+               {"径向(超+欠-)", 100},
+               {"水平(左-右+)", 100},
+               {"垂直(下-上+)", 100}},
+              0);
     const int info = InsertGridRow(-1);
     if (info < 0) return;
     PutCells(grid, info, 0, TunnelSectionInfoCells(*section));
@@ -165,15 +181,26 @@ void COndravaPcView::FillSectionPointPage() {
         return;
     CGridCtrl& grid = *m_pGridCtrl;
     // Wide enough for the information row's station and the longer headers.
-    PutHeader(grid, {"点名", "偏距", "坐标Z", "坐标X", "坐标Y", "桩号差", "与中桩地面高差", "测点设计高程", "填+挖-"},
-              {0, 0, 0, 100, 0, 0, 110, 100, 0});
+    LayHeader(grid,
+              {{"点名", 0},
+               {"偏距", 0},
+               {"坐标Z", 0},
+               {"坐标X", 100},
+               {"坐标Y", 0},
+               {"桩号差", 0},
+               {"与中桩地面高差", 110},
+               {"测点设计高程", 100},
+               {"填+挖-", 0}},
+              0);
     // The page lists the points across the section from left to right, and so does the file after it.
-    std::stable_sort(section->points.begin(), section->points.end(),
-                     [](const MEASURED_POINT& a, const MEASURED_POINT& b) { return IsLessNanLast(a.offset, b.offset); });
+    std::stable_sort(
+        section->points.begin(), section->points.end(),
+        [](const MEASURED_POINT& a, const MEASURED_POINT& b) { return IsLessNanLast(a.offset, b.offset); });
     const int info = InsertGridRow(-1);
     if (info < 0) return;
     PutCells(grid, info, 0,
-             CrossSectionInfoCells(std::string_view(route->name, strnlen(route->name, sizeof route->name)), *section));
+             CrossSectionInfoCells(std::string_view(route->name, strnlen(route->name, sizeof route->name)),
+                                   *section));
     Grey(grid, info, 0, 8);
     for (std::size_t i = 0; i < section->points.size(); ++i) {
         const int row = InsertGridRow(-1);

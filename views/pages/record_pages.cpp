@@ -22,20 +22,6 @@ using ondrava::RecordCells;
 // A first column whose width the page does not give would keep the 30 of a row-number column.
 constexpr int kNameWidth = 120;
 
-struct Column {
-    const char* text;
-    int width; // 0: the width SetGridSize gave it
-};
-
-void PutHeader(CGridCtrl& grid, int row, std::initializer_list<Column> columns) {
-    int col = 0;
-    for (const Column& column : columns) {
-        ondrava::SetCellText(grid, row, col, QString::fromUtf8(column.text));
-        if (column.width > 0) grid.SetColumnWidth(col, column.width);
-        ++col;
-    }
-}
-
 void PutCells(CGridCtrl& grid, int row, const RecordCells& cells) {
     for (std::size_t col = 0; col < cells.size(); ++col)
         if (!cells[col].empty())
@@ -77,15 +63,16 @@ void COndravaPcView::FillRecordPointPage() {
     if (!FitsPattern(file, DFK_POINT_RECORDS) || !SetGridSize(1, 5)) return;
     const int kind = file.Kind();
     const bool xyz = kind == DFK_POINTS_XYZ;
-    PutHeader(*m_pGridCtrl, 0,
-              {{"点名", 120},
-               {xyz ? "坐标X(m)" : "实测桩号", 120},
-               {xyz ? "坐标Y(m)" : "中偏(左-右+)", 120},
-               {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)"
-                : kind == DFK_POINTS_CHAINAGE_OFFSET ? "点高程(m)"
-                                                     : "坐标Z(m)",
-                0},
-               {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)" : "属性", 110}});
+    ondrava::LayHeader(*m_pGridCtrl,
+                       {{"点名", 120},
+                        {xyz ? "坐标X(m)" : "实测桩号", 120},
+                        {xyz ? "坐标Y(m)" : "中偏(左-右+)", 120},
+                        {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)"
+                         : kind == DFK_POINTS_CHAINAGE_OFFSET ? "点高程(m)"
+                                                              : "坐标Z(m)",
+                         0},
+                        {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)" : "属性", 110}},
+                       0);
     AppendRecordRows(*this, file, 0, 1,
                      [](std::span<const COORDINATE> r, bool) { return ondrava::PointRecordCells(r[0]); });
 }
@@ -98,8 +85,8 @@ void COndravaPcView::FillRecordStationPage() {
     const int columns = ondrava::StationColumnCount(kind);
     if (!SetGridSize(1, columns)) return;
     CGridCtrl& grid = *m_pGridCtrl;
-    PutHeader(grid, 0,
-              {{"桩号(m)", 120}, {"坐标X(m)", 120}, {"坐标Y(m)", 120}, {"设计高程", 0}, {"方位角", 110}});
+    ondrava::LayHeader(
+        grid, {{"桩号(m)", 120}, {"坐标X(m)", 120}, {"坐标Y(m)", 120}, {"设计高程", 0}, {"方位角", 110}}, 0);
     std::vector<const char*> more;
     if (kind == DFK_STATIONS_WITH_EDGES)
         more = {"左宽(m)", "坐标X(m)", "坐标Y(m)", "设计高程", "右宽(m)", "坐标X(m)", "坐标Y(m)", "设计高程"};
@@ -116,16 +103,17 @@ void COndravaPcView::FillRecordStationPage() {
 void COndravaPcView::FillRecordInversePage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (file.Kind() != DFK_COORDINATE_INVERSE || !SetGridSize(1, 9)) return;
-    PutHeader(*m_pGridCtrl, 0,
-              {{"点名", 120},
-               {"坐标X(m)", 120},
-               {"坐标Y(m)", 120},
-               {"坐标Z(m)", 120},
-               {"桩号", 120},
-               {"偏距(左-右+)", 110},
-               {"设计高程(m)", 120},
-               {"点高(m)", 120},
-               {"填挖值(填+挖-)", 120}});
+    ondrava::LayHeader(*m_pGridCtrl,
+                       {{"点名", 120},
+                        {"坐标X(m)", 120},
+                        {"坐标Y(m)", 120},
+                        {"坐标Z(m)", 120},
+                        {"桩号", 120},
+                        {"偏距(左-右+)", 110},
+                        {"设计高程(m)", 120},
+                        {"点高(m)", 120},
+                        {"填挖值(填+挖-)", 120}},
+                       0);
     AppendRecordRows(*this, file, 0, 2, [](std::span<const COORDINATE> r, bool) {
         return ondrava::InverseRecordCells(r[0], r[1]);
     });
@@ -134,21 +122,22 @@ void COndravaPcView::FillRecordInversePage() {
 void COndravaPcView::FillRecordSlopePage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_SLOPE_INVERSE) || !SetGridSize(1, 14)) return;
-    PutHeader(*m_pGridCtrl, 0,
-              {{"点名", kNameWidth},
-               {"坐标X(m)", 0},
-               {"坐标Y(m)", 0},
-               {"坐标Z(m)", 0},
-               {"桩号", 0},
-               {"偏距(左-右+)", 0},
-               {"设计高程(m)", 0},
-               {"边桩宽(m)", 0},
-               {"边桩高(m)", 0},
-               {"填挖值(填-挖+)", 0},
-               {"模板名", 0},
-               {"位置", 0},
-               {"移动(外+中-)", 0},
-               {"坡面高程(m)", 0}});
+    ondrava::LayHeader(*m_pGridCtrl,
+                       {{"点名", kNameWidth},
+                        {"坐标X(m)", 0},
+                        {"坐标Y(m)", 0},
+                        {"坐标Z(m)", 0},
+                        {"桩号", 0},
+                        {"偏距(左-右+)", 0},
+                        {"设计高程(m)", 0},
+                        {"边桩宽(m)", 0},
+                        {"边桩高(m)", 0},
+                        {"填挖值(填-挖+)", 0},
+                        {"模板名", 0},
+                        {"位置", 0},
+                        {"移动(外+中-)", 0},
+                        {"坡面高程(m)", 0}},
+                       0);
     AppendRecordRows(*this, file, 0, 3, [](std::span<const COORDINATE> r, bool) {
         return ondrava::SlopeRecordCells(r[0], r[1], r[2]);
     });
@@ -157,25 +146,26 @@ void COndravaPcView::FillRecordSlopePage() {
 void COndravaPcView::FillRecordTunnelPage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_TUNNEL_INVERSE) || !SetGridSize(1, 18)) return;
-    PutHeader(*m_pGridCtrl, 0,
-              {{"点名", kNameWidth},
-               {"坐标X(m)", 0},
-               {"坐标Y(m)", 0},
-               {"坐标Z(m)", 0},
-               {"桩号", 0},
-               {"偏距(左-右+)", 0},
-               {"中心坐标X", 0},
-               {"中心坐标Y", 0},
-               {"设计高程(m)", 0},
-               {"径向(超-欠+)", 0},
-               {"纵向(下-上+)", 0},
-               {"横向(左-右+)", 0},
-               {"断面类型", 0},
-               {"起模名", 0},
-               {"终模名", 0},
-               {"层厚(m)", 0},
-               {"中心线偏移(m)", 0},
-               {"拱高(m)", 0}});
+    ondrava::LayHeader(*m_pGridCtrl,
+                       {{"点名", kNameWidth},
+                        {"坐标X(m)", 0},
+                        {"坐标Y(m)", 0},
+                        {"坐标Z(m)", 0},
+                        {"桩号", 0},
+                        {"偏距(左-右+)", 0},
+                        {"中心坐标X", 0},
+                        {"中心坐标Y", 0},
+                        {"设计高程(m)", 0},
+                        {"径向(超-欠+)", 0},
+                        {"纵向(下-上+)", 0},
+                        {"横向(左-右+)", 0},
+                        {"断面类型", 0},
+                        {"起模名", 0},
+                        {"终模名", 0},
+                        {"层厚(m)", 0},
+                        {"中心线偏移(m)", 0},
+                        {"拱高(m)", 0}},
+                       0);
     AppendRecordRows(*this, file, 0, 4, [](std::span<const COORDINATE> r, bool) {
         return ondrava::TunnelRecordCells(r[0], r[1], r[2], r[3]);
     });
