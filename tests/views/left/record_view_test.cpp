@@ -651,6 +651,7 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         {"record page", DK_REC_POINTS, false, false, false, false, false, false},
         {"cross sections, open", DK_CROSS_SECTIONS, true, false, true, false, true, false},
         {"one section, open", DK_SECTION_MEASURED, true, false, true, true, true, false},
+        {"tunnel sections, only a .sd open", DK_TUNNEL_SECTIONS, true, false, false, false, true, true},
     };
     const std::string a = WriteSd(File("a.sd"), "Road01", {100, 120}, "a");
     for (const Case& c : cases) {
@@ -700,6 +701,27 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_TRUE(Enabled(ondrava::kIdAddSection));
         view.OnCloseFile();
     }
+}
+
+// With another kind of file open, a section page whose own file is not open takes no section: it
+// could not be shown with its points nor saved.
+TEST_F(RecordViewTest, NoSectionWithoutThePagesOwnFile) {
+    Open(DK_REC_POINTS, WritePt(File("p.pt"), 3));
+    ASSERT_FALSE(view.FilePath().empty());
+    for (int page : {DK_CROSS_SECTIONS, DK_TUNNEL_SECTIONS}) {
+        SCOPED_TRACE(page);
+        SelectPage(page);
+        view.UpdateToolBarStates();
+        EXPECT_FALSE(Enabled(ondrava::kIdAddSection));
+        AnswerSectionDialog(130, 1);
+        view.OnAddSection();
+        EXPECT_EQ(presetLayer, -2); // no dialog
+    }
+    EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 0);
+    EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 0);
+    EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kSections));
+    EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kTunnelSections));
+    EXPECT_EQ(view.SectionFolder()->childCount(), 0);
 }
 
 // The close asks the question of the file's own kind.
