@@ -531,6 +531,8 @@ void COndravaRecordView::OnAddSection() {
         PutText(section.endTemplate, contour.name2[0] != 0 ? AnsiFieldToQString(contour.name2) : undefined);
         section.crownHeight = contour.archHeight;
         section.archHeight = contour.archHeight;
+        // Its design area shows at once, before any point is measured.
+        CTunnelSectionFile::ComputeOverUnderBreak(&section, doc->m_bTunnelClosure != 0);
         index = doc->m_tunnelSectionFile.AddSection(std::move(section));
         if (index < 0) return;
         doc->m_tunnelSectionFile.SetModifiedFlags(doc->m_tunnelSectionFile.ModifiedFlags() | 1);

@@ -13,6 +13,7 @@
 #include <QAction>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -701,6 +702,38 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_TRUE(Enabled(ondrava::kIdAddSection));
         view.OnCloseFile();
     }
+}
+
+// A section added in a tunnel shows its design area at once, before any point is measured.
+TEST_F(RecordViewTest, AddedTunnelSectionHasItsDesignArea) {
+    // A tunnel from 100 to 200 whose excavation template is the semicircle of radius 5 (crown at 5).
+    CRoute& route = *doc.m_project.GetCurrentRoute();
+    TUNNEL_MODEL model{};
+    SetName(model.Name, "T");
+    model.Type = TL_EXCAVATION;
+    model.Height = 5;
+    const int modelIndex = route.AddRecord(RK_TUNNEL_MODELS, model);
+    for (double side : {-5.0, 5.0})
+        route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{-5, side, side, 0}, modelIndex);
+    TUNNEL tunnel{};
+    SetName(tunnel.Name, "T1");
+    tunnel.Mile = 100;
+    tunnel.Length = 100;
+    const int tunnelIndex = route.AddRecord(RK_TUNNELS, tunnel);
+    TUNNEL_MILE change{};
+    change.Mile = 100;
+    change.nWaTemplate = change.nOneTemplate = change.nTwoTemplate = modelIndex;
+    route.AddRecord(RK_TUNNEL_MILES, change, tunnelIndex);
+    Open(DK_TUNNEL_SECTIONS, WriteTd(File("a.td"), "Road01", {120, 180}, "a"));
+    AnswerSectionDialog(150, TL_EXCAVATION);
+    view.OnAddSection();
+    ASSERT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 3);
+    const TUNNEL_MEASURED_SECTION& added = doc.m_tunnelSectionFile.Sections()[1];
+    ASSERT_EQ(added.items.size(), 2u);
+    EXPECT_NEAR(added.designArea, kPi * 25 / 2, 1e-9); // the semicircle of radius 5
+    EXPECT_EQ(added.measuredArea, 0.0);
+    EXPECT_EQ(added.overBreakArea, 0.0);
+    EXPECT_EQ(added.underBreakArea, 0.0);
 }
 
 // With another kind of file open, a section page whose own file is not open takes no section: it
