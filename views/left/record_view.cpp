@@ -209,8 +209,7 @@ void COndravaRecordView::RegisterCommands() {
         ui.Enable(modified);
     });
     OnUpdateCommand(ondrava::kIdCloseFieldRecords, [this](CCmdUI& ui) { ui.Enable(!m_szFilePath.empty()); });
-    OnUpdateCommand(ondrava::kIdAddSection,
-                    [this](CCmdUI& ui) { ui.Enable(IsSectionPage(Page()) && !m_szFilePath.empty()); });
+    OnUpdateCommand(ondrava::kIdAddSection, [this](CCmdUI& ui) { ui.Enable(PageSectionFileIsOpen()); });
     OnUpdateCommand(ondrava::kIdDeleteItem, [this](CCmdUI& ui) {
         ui.Enable(Page() == DK_SECTION_MEASURED || Page() == DK_TUNNEL_MEASURED);
     });
@@ -478,12 +477,21 @@ void COndravaRecordView::OnCloseFile() {
 
 // ---- Sections ----
 
+// A section added while the page's own file is not open (another kind of file is) could be neither
+// shown with its points nor saved.
+bool COndravaRecordView::PageSectionFileIsOpen() const {
+    const COndravaPcDoc* doc = GetDocument();
+    const int page = Page();
+    if (doc == nullptr || !IsSectionPage(page)) return false;
+    return IsTunnelPage(page) ? !doc->m_tunnelSectionFile.Path().empty() : !doc->m_sectionFile.Path().empty();
+}
+
 void COndravaRecordView::OnAddSection() {
     COndravaPcDoc* doc = GetDocument();
     QTreeWidgetItem* item = InputTree()->currentItem();
     if (doc == nullptr || item == nullptr) return;
     const int page = doc->m_nDataKind;
-    if (!IsSectionPage(page)) return;
+    if (!PageSectionFileIsOpen()) return;
     const bool tunnel = IsTunnelPage(page);
     QTreeWidgetItem* folder = page == DK_CROSS_SECTIONS || page == DK_TUNNEL_SECTIONS ? item : item->parent();
     if (folder == nullptr || folder != (tunnel ? m_tunnelFolder : m_sectionFolder)) return;
@@ -523,6 +531,8 @@ void COndravaRecordView::OnAddSection() {
         PutText(section.endTemplate, contour.name2[0] != 0 ? AnsiFieldToQString(contour.name2) : undefined);
         section.crownHeight = contour.archHeight;
         section.archHeight = contour.archHeight;
+        // Its design area shows at once, before any point is measured.
+        CTunnelSectionFile::ComputeOverUnderBreak(&section, doc->m_bTunnelClosure != 0);
         index = doc->m_tunnelSectionFile.AddSection(std::move(section));
         if (index < 0) return;
         doc->m_tunnelSectionFile.SetModifiedFlags(doc->m_tunnelSectionFile.ModifiedFlags() | 1);

@@ -75,6 +75,8 @@ private:
     void CreateToolBar();
     void RegisterCommands();
     int Page() const;
+    // True on a section page whose own file (".sd" or ".td") is open: sections can be added.
+    bool PageSectionFileIsOpen() const;
     // Replaces the children of `folder` by one item per text, the index as data. A selected section
     // that goes leaves the folder selected.
     void RefreshItems(QTreeWidgetItem* folder, const QStringList& texts);

@@ -13,6 +13,7 @@
 #include <QAction>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -651,6 +652,7 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         {"record page", DK_REC_POINTS, false, false, false, false, false, false},
         {"cross sections, open", DK_CROSS_SECTIONS, true, false, true, false, true, false},
         {"one section, open", DK_SECTION_MEASURED, true, false, true, true, true, false},
+        {"tunnel sections, only a .sd open", DK_TUNNEL_SECTIONS, true, false, false, false, true, true},
     };
     const std::string a = WriteSd(File("a.sd"), "Road01", {100, 120}, "a");
     for (const Case& c : cases) {
@@ -700,6 +702,59 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_TRUE(Enabled(ondrava::kIdAddSection));
         view.OnCloseFile();
     }
+}
+
+// A section added in a tunnel shows its design area at once, before any point is measured.
+TEST_F(RecordViewTest, AddedTunnelSectionHasItsDesignArea) {
+    // A tunnel from 100 to 200 whose excavation template is the semicircle of radius 5 (crown at 5).
+    CRoute& route = *doc.m_project.GetCurrentRoute();
+    TUNNEL_MODEL model{};
+    SetName(model.Name, "T");
+    model.Type = TL_EXCAVATION;
+    model.Height = 5;
+    const int modelIndex = route.AddRecord(RK_TUNNEL_MODELS, model);
+    for (double side : {-5.0, 5.0})
+        route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{-5, side, side, 0}, modelIndex);
+    TUNNEL tunnel{};
+    SetName(tunnel.Name, "T1");
+    tunnel.Mile = 100;
+    tunnel.Length = 100;
+    const int tunnelIndex = route.AddRecord(RK_TUNNELS, tunnel);
+    TUNNEL_MILE change{};
+    change.Mile = 100;
+    change.nWaTemplate = change.nOneTemplate = change.nTwoTemplate = modelIndex;
+    route.AddRecord(RK_TUNNEL_MILES, change, tunnelIndex);
+    Open(DK_TUNNEL_SECTIONS, WriteTd(File("a.td"), "Road01", {120, 180}, "a"));
+    AnswerSectionDialog(150, TL_EXCAVATION);
+    view.OnAddSection();
+    ASSERT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 3);
+    const TUNNEL_MEASURED_SECTION& added = doc.m_tunnelSectionFile.Sections()[1];
+    ASSERT_EQ(added.items.size(), 2u);
+    EXPECT_NEAR(added.designArea, kPi * 25 / 2, 1e-9); // the semicircle of radius 5
+    EXPECT_EQ(added.measuredArea, 0.0);
+    EXPECT_EQ(added.overBreakArea, 0.0);
+    EXPECT_EQ(added.underBreakArea, 0.0);
+}
+
+// With another kind of file open, a section page whose own file is not open takes no section: it
+// could not be shown with its points nor saved.
+TEST_F(RecordViewTest, NoSectionWithoutThePagesOwnFile) {
+    Open(DK_REC_POINTS, WritePt(File("p.pt"), 3));
+    ASSERT_FALSE(view.FilePath().empty());
+    for (int page : {DK_CROSS_SECTIONS, DK_TUNNEL_SECTIONS}) {
+        SCOPED_TRACE(page);
+        SelectPage(page);
+        view.UpdateToolBarStates();
+        EXPECT_FALSE(Enabled(ondrava::kIdAddSection));
+        AnswerSectionDialog(130, 1);
+        view.OnAddSection();
+        EXPECT_EQ(presetLayer, -2); // no dialog
+    }
+    EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 0);
+    EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 0);
+    EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kSections));
+    EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kTunnelSections));
+    EXPECT_EQ(view.SectionFolder()->childCount(), 0);
 }
 
 // The close asks the question of the file's own kind.
