@@ -328,6 +328,13 @@ TEST(MeasuredCrossSection, SlopesStakesGroundAndSummary) {
     EXPECT_EQ(ground[0]->colour, 0x00FF00);
     ASSERT_EQ(c.Lines(2).size(), 2u);
     ExpectLine(*c.Lines(2)[0], {-30, -3.2}, {-30, -3.05}, "G1 tick");
+    // Point names and their ticks magenta, every other text black, the slopes blue.
+    for (const auto& t : c.out.texts)
+        EXPECT_EQ(t->colour, t->layer == 2 ? 0xFF00FF : 0) << t->text;
+    for (const auto* tick : c.Lines(2))
+        EXPECT_EQ(tick->colour, 0xFF00FF);
+    for (const auto* slope : slopes)
+        EXPECT_EQ(slope->colour, 0xFF0000);
     // The centre line of the section marks.
     bool centre = false;
     for (const auto* line : c.Lines(22))

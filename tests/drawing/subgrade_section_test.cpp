@@ -133,6 +133,11 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
                  {3.25, 0.5425, 3.15, 0.5925}, {6, 2.16, 7, 2.2}, {6, 2.16, 6.1, 2.21}},
                 "arrows");
     ExpectLines(d.Lines(15), {{0, 1, 0, -1}}, "centre line");
+    for (const auto* line : d.Lines(7))
+        EXPECT_TRUE(line->colour == 0x00FF00 && line->penWidth == 1 && line->penStyle == 0);
+    for (const auto* line : d.Lines(3))
+        EXPECT_TRUE(line->colour == 0 && line->penWidth == 1 && line->penStyle == 0);
+    EXPECT_TRUE(d.Lines(15)[0]->colour == 0 && d.Lines(15)[0]->penStyle == 3);
 
     const struct {
         const char* text;
@@ -151,6 +156,9 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
         EXPECT_EQ(t.text, texts[i].text);
         EXPECT_TRUE(Near(t.x, texts[i].x) && Near(t.y, texts[i].y)) << t.text << " at " << t.x << ", " << t.y;
         EXPECT_EQ(t.layer, texts[i].layer) << t.text;
+        EXPECT_EQ(t.colour, 0) << t.text;
+        EXPECT_EQ(t.height, t.layer == 3 ? 0.6f : 0.8f) << t.text;
+        EXPECT_EQ(t.charWidth, t.layer == 3 ? 0.3f : 0.4f) << t.text;
     }
 }
 
