@@ -242,6 +242,14 @@ TEST(SubgradeSections, APlateShiftedOutOfItsTableIsLeftOut) {
     g.AddStation("0", "0", {{3, 2, 0.5}, {4, 3, 1}});
     Drawn e(g.file);
     ExpectLines(e.Lines(8), {{-4, 1, 0, 0.88}}, "moved into the left slot");
+
+    // Two plates swapped by their shifts: each takes its definition's thickness along, so the bottom
+    // of 0.3 lies under the plate read first, now in the right slot.
+    SubgradeFile h(0, 0, {{"L", "AB1", 0.3}, {kRight, "AB-1", 0}});
+    h.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
+    Drawn swapped(h.file);
+    ExpectLines(swapped.Lines(8), {{-4, 1, 0, 1.12}, {0, 1.12, 3, 1.18}}, "swapped");
+    ExpectLines(swapped.Lines(7), {{3, 1.18, 3, 0.88}, {3, 0.88, 0, 0.82}, {0, 0.82, 0, 1.12}}, "swapped bottom");
 }
 
 TEST(SubgradeSections, NothingForAnotherKindOrABadHeader) {
