@@ -164,8 +164,11 @@ private:
         out_.AddLine(kBlack, 1, kDashDot, kLayerDesignLine, kTag, 0.0, base + 1.0, 0.0, base - 1.0);
         const COORDINATE head = Record(first);
         const double chainage = ParseDoubleC(FieldText(head.Name, sizeof head.Name));
-        const double km = std::trunc(chainage / 1000.0);
-        const std::string chainageText = prefix_ + FormatShownC("%.0f+%7.3f", km, chainage - km * 1000.0);
+        // Split on whole millimetres, so that 999.9996 reads 1+  0.000, not 0+1000.000.
+        const double millimetres = std::round(chainage * 1000.0);
+        const double km = std::trunc(millimetres / 1e6);
+        const std::string chainageText =
+            prefix_ + FormatShownC("%.0f+%7.3f", km, (millimetres - km * 1e6) / 1000.0);
         const std::string elevation =
             FormatShownC("H=%6.3f", ParseDoubleC(FieldText(head.Text, sizeof head.Text)));
         for (const auto& [text, dy] : {std::pair{&chainageText, 2.0}, std::pair{&elevation, 3.0}})

@@ -218,6 +218,8 @@ TEST(SubgradeSections, ChainagePrefixOfTheLastDefinition) {
         {"DK", "12345.678", "DK12+345.678"},
         {"", "5.5", " 0+  5.500"},
         {"AK", "-0.0001", "AK0+  0.000"}, // a negated zero prints unsigned
+        {"K", "999.9996", " K1+  0.000"},   // metres that round up to the next kilometre carry
+        {"K", "12999.9999", " K13+  0.000"},
     };
     for (const auto& c : cases) {
         SubgradeFile f(0, 0, {{"R", c.text, 0}});
