@@ -162,6 +162,16 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
     }
 }
 
+TEST(SubgradeSections, EveryLeftPlateRestartsAtItsOwnHeight) {
+    // Two left plates: the second restarts at 0.5 with a step from the first one's end at 0.28; the
+    // right plate goes on from the second one's end.
+    SubgradeFile f(0, 0, {{"L2", "AB", 0}, {"L1", "AB", 0}, {kRight, "K", 0}});
+    f.AddStation("0", "0", {{2, 1, 0.3}, {3, 2, 0.5}, {4, -3, 0}});
+    Drawn d(f.file);
+    ExpectLines(d.Lines(8), {{-5, 0.3, -3, 0.28}, {-3, 0.5, 0, 0.44}, {-3, 0.28, -3, 0.5}, {0, 0.44, 4, 0.32}},
+                "pavement");
+}
+
 TEST(SubgradeSections, LevelMarkersByType) {
     const struct {
         int type;
