@@ -59,6 +59,7 @@ struct Plate {
     double width = 0.0;
     double slope = 0.0; // percent, as stored
     double start = 0.0; // start height
+    double thickness = 0.0; // of the plate's definition: it moves with the plate
 };
 
 class SubgradeDrawing {
@@ -119,6 +120,7 @@ private:
             plate.width = std::fabs(record.X) >= 0.001 ? record.X : 0.0;
             plate.slope = std::fabs(record.Y) >= 0.01 ? record.Y : 0.0;
             plate.start = std::fabs(record.Z) >= 0.001 ? record.Z : 0.0;
+            plate.thickness = definitions_[i].thickness;
         }
     }
 
@@ -145,7 +147,7 @@ private:
             if (!left && firstRightPlate == nullptr) firstRightPlate = &plate;
             const double end = start + w * s / 100.0;
             out_.AddLine(kRed, 2, kSolid, kLayerPavement, kTag, x, start, x + w, end);
-            const double t = definitions_[k].thickness;
+            const double t = plate.thickness;
             if (t > 0.001) {
                 out_.AddLine(kGreen, 1, kSolid, kLayerSubgrade, kTag, x + w, end, x + w, end - t);
                 out_.AddLine(kGreen, 1, kSolid, kLayerSubgrade, kTag, x + w, end - t, x, start - t);
@@ -162,8 +164,11 @@ private:
         out_.AddLine(kBlack, 1, kDashDot, kLayerDesignLine, kTag, 0.0, base + 1.0, 0.0, base - 1.0);
         const COORDINATE head = Record(first);
         const double chainage = ParseDoubleC(FieldText(head.Name, sizeof head.Name));
-        const double km = std::trunc(chainage / 1000.0);
-        const std::string chainageText = prefix_ + FormatShownC("%.0f+%7.3f", km, chainage - km * 1000.0);
+        // Split on whole millimetres, so that 999.9996 reads 1+  0.000, not 0+1000.000.
+        const double millimetres = std::round(chainage * 1000.0);
+        const double km = std::trunc(millimetres / 1e6);
+        const std::string chainageText =
+            prefix_ + FormatShownC("%.0f+%7.3f", km, (millimetres - km * 1e6) / 1000.0);
         const std::string elevation =
             FormatShownC("H=%6.3f", ParseDoubleC(FieldText(head.Text, sizeof head.Text)));
         for (const auto& [text, dy] : {std::pair{&chainageText, 2.0}, std::pair{&elevation, 3.0}})

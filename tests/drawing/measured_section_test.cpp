@@ -328,11 +328,46 @@ TEST(MeasuredCrossSection, SlopesStakesGroundAndSummary) {
     EXPECT_EQ(ground[0]->colour, 0x00FF00);
     ASSERT_EQ(c.Lines(2).size(), 2u);
     ExpectLine(*c.Lines(2)[0], {-30, -3.2}, {-30, -3.05}, "G1 tick");
+    // Point names and their ticks magenta, every other text black, the slopes blue.
+    for (const auto& t : c.out.texts)
+        EXPECT_EQ(t->colour, t->layer == 2 ? 0xFF00FF : 0) << t->text;
+    for (const auto* tick : c.Lines(2))
+        EXPECT_EQ(tick->colour, 0xFF00FF);
+    for (const auto* slope : slopes)
+        EXPECT_EQ(slope->colour, 0xFF0000);
     // The centre line of the section marks.
     bool centre = false;
     for (const auto* line : c.Lines(22))
         centre = centre || (Near(line->x1, 0) && Near(line->y1, 2) && Near(line->y2, -2) && line->penStyle == 3);
     EXPECT_TRUE(centre);
+}
+
+TEST(MeasuredCrossSection, GroundAboveTheCentre) {
+    // Ground level 0.5 above the design elevation: both edges cut, 1:8 up to the stakes at ±9.
+    Road road;
+    Canvas c(&road.route);
+    MEASURED_SECTION s = CrossSection(false);
+    s.points = {GroundPoint("", -30, 100.5), GroundPoint("", 30, 100.5)};
+    ASSERT_EQ(DrawMeasuredCrossSection(c.build, &s, 0, 0), 0);
+    const double a = std::atan(1 / 8.0) / kDeg;
+    ExpectLabels(c, {
+                        // The left label raised 0.4 for u > 0, the right one not.
+                        {"12.50%", {-7.3, 0.55}, 22, 450 - (a + 90), 0.3f},
+                        {"12.50%", {6.7, 0.15}, 22, 450 - (90 - a), 0.3f},
+                        // The ground label 0.45 above the ground; the summary from yb = y0.
+                        {"100.500", {-7 * 0.13, 0.95}, 3, 0, 0.5f},
+                        {"K0+500.000", {-2, -4}, 22, 0, 0.8f},
+                        {kLeftWidth + "  9.000", {-5, -5}, 22, 0, 0.6f},
+                        {kRightWidth + "  9.000", {1, -5}, 22, 0, 0.6f},
+                    });
+    // The marker stands on the ground at the centre.
+    int standing = 0;
+    for (const auto* marker : c.Plines(9))
+        if (Near(marker->vertices[0], 0) && Near(marker->vertices[1], 0.5)) {
+            ExpectVertices(*marker, {{0, 0.5}, {0.4, 0.9}, {-0.4, 0.9}, {0, 0.5}}, "ground marker");
+            ++standing;
+        }
+    EXPECT_EQ(standing, 1);
 }
 
 TEST(MeasuredCrossSection, WithoutGroundOrRoute) {

@@ -133,6 +133,11 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
                  {3.25, 0.5425, 3.15, 0.5925}, {6, 2.16, 7, 2.2}, {6, 2.16, 6.1, 2.21}},
                 "arrows");
     ExpectLines(d.Lines(15), {{0, 1, 0, -1}}, "centre line");
+    for (const auto* line : d.Lines(7))
+        EXPECT_TRUE(line->colour == 0x00FF00 && line->penWidth == 1 && line->penStyle == 0);
+    for (const auto* line : d.Lines(3))
+        EXPECT_TRUE(line->colour == 0 && line->penWidth == 1 && line->penStyle == 0);
+    EXPECT_TRUE(d.Lines(15)[0]->colour == 0 && d.Lines(15)[0]->penStyle == 3);
 
     const struct {
         const char* text;
@@ -151,7 +156,20 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
         EXPECT_EQ(t.text, texts[i].text);
         EXPECT_TRUE(Near(t.x, texts[i].x) && Near(t.y, texts[i].y)) << t.text << " at " << t.x << ", " << t.y;
         EXPECT_EQ(t.layer, texts[i].layer) << t.text;
+        EXPECT_EQ(t.colour, 0) << t.text;
+        EXPECT_EQ(t.height, t.layer == 3 ? 0.6f : 0.8f) << t.text;
+        EXPECT_EQ(t.charWidth, t.layer == 3 ? 0.3f : 0.4f) << t.text;
     }
+}
+
+TEST(SubgradeSections, EveryLeftPlateRestartsAtItsOwnHeight) {
+    // Two left plates: the second restarts at 0.5 with a step from the first one's end at 0.28; the
+    // right plate goes on from the second one's end.
+    SubgradeFile f(0, 0, {{"L2", "AB", 0}, {"L1", "AB", 0}, {kRight, "K", 0}});
+    f.AddStation("0", "0", {{2, 1, 0.3}, {3, 2, 0.5}, {4, -3, 0}});
+    Drawn d(f.file);
+    ExpectLines(d.Lines(8), {{-5, 0.3, -3, 0.28}, {-3, 0.5, 0, 0.44}, {-3, 0.28, -3, 0.5}, {0, 0.44, 4, 0.32}},
+                "pavement");
 }
 
 TEST(SubgradeSections, LevelMarkersByType) {
@@ -210,6 +228,8 @@ TEST(SubgradeSections, ChainagePrefixOfTheLastDefinition) {
         {"DK", "12345.678", "DK12+345.678"},
         {"", "5.5", " 0+  5.500"},
         {"AK", "-0.0001", "AK0+  0.000"}, // a negated zero prints unsigned
+        {"K", "999.9996", " K1+  0.000"},   // metres that round up to the next kilometre carry
+        {"K", "12999.9999", " K13+  0.000"},
     };
     for (const auto& c : cases) {
         SubgradeFile f(0, 0, {{"R", c.text, 0}});
@@ -234,6 +254,14 @@ TEST(SubgradeSections, APlateShiftedOutOfItsTableIsLeftOut) {
     g.AddStation("0", "0", {{3, 2, 0.5}, {4, 3, 1}});
     Drawn e(g.file);
     ExpectLines(e.Lines(8), {{-4, 1, 0, 0.88}}, "moved into the left slot");
+
+    // Two plates swapped by their shifts: each takes its definition's thickness along, so the bottom
+    // of 0.3 lies under the plate read first, now in the right slot.
+    SubgradeFile h(0, 0, {{"L", "AB1", 0.3}, {kRight, "AB-1", 0}});
+    h.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
+    Drawn swapped(h.file);
+    ExpectLines(swapped.Lines(8), {{-4, 1, 0, 1.12}, {0, 1.12, 3, 1.18}}, "swapped");
+    ExpectLines(swapped.Lines(7), {{3, 1.18, 3, 0.88}, {3, 0.88, 0, 0.82}, {0, 0.82, 0, 1.12}}, "swapped bottom");
 }
 
 TEST(SubgradeSections, NothingForAnotherKindOrABadHeader) {
