@@ -3,6 +3,7 @@
 #include "drawing/drawing_look.h"
 #include "model/geometry.h"
 #include "model/records.h"
+#include "platform/text_codec.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,17 +28,12 @@ constexpr int kLayerPiles = 5;
 constexpr int kLayerPileCap = 26;
 constexpr int kLayerFoundation = 27;
 
-
 constexpr int kPileType = 0;
 constexpr int kPileCapType = 1;
 constexpr int kFoundationType = 3;
 
 Point Plan(const COORDINATE& p) {
     return {p.Y, p.X};
-}
-
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 struct TypeStyle {
@@ -124,7 +120,8 @@ private:
             Line(kPileColour, kSolid, kLayerPiles, {at.x - half, at.y}, {at.x + half, at.y});
             Line(kPileColour, kSolid, kLayerPiles, {at.x, at.y - half}, {at.x, at.y + half});
         }
-        Text(style.layer, 0.6f, 0.3f, FieldText(axis.Name, sizeof axis.Name), {at.x + 0.3, at.y - 0.3}, 0.0);
+        Text(style.layer, 0.6f, 0.3f, std::string(FieldText(axis.Name, sizeof axis.Name)),
+             {at.x + 0.3, at.y - 0.3}, 0.0);
     }
 
     // An outline of at least two points is drawn closed; a single point stays a marker.
@@ -182,8 +179,8 @@ int DrawPlan(GraphBuild& build, const CRoute& route, int index) {
     drawer.Line(kBlue, kSolid, kLayerAxes, ahead, Along(ahead, a + 165.0, 1.0));
     drawer.LineThrough(kBlack, kDashDot, p, a + s - 90.0, 10.0);
     const Point end = drawer.LineThrough(kBlack, kDashDot, p, a + s, 15.0);
-    const std::string label =
-        FieldText(item.Name, sizeof item.Name) + "(" + route.FormatChainage(item.Mile, 24, true) + ")";
+    const std::string label = std::string(FieldText(item.Name, sizeof item.Name)) + "(" +
+                              route.FormatChainage(item.Mile, 24, true) + ")";
     drawer.Text(kLayerLabels, 1.0f, 0.5f, label, Along(end, a + s + 90.0, 0.5), 450.0 - a - s);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "drawing/drawing_look.h"
 #include "model/chainage.h"
 #include "platform/number_text.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ constexpr double kNotSet = kNoValue;
 constexpr double kTolerance = 0.001;
 constexpr double kRight = 90.0;
 constexpr double kLeft = 270.0;
-
 
 // Layers of the drawing layer table.
 constexpr int kLayerTangents = 0;
@@ -48,10 +48,6 @@ template <typename Draw> int Guarded(Draw draw) {
     } catch (const std::bad_alloc&) {
         return -1;
     }
-}
-
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 void AddPolyline(CGraphData& out, int colour, int penWidth, int layer, const std::vector<double>& vertices) {
@@ -182,7 +178,7 @@ void DrawSlopeArrow(CGraphData& out, bool left, const COORDINATE& previous, cons
     const char* sign = s > 0 ? "+" : s < 0 ? "-" : "";
     out.AddText(kBlack, kLayerLabels, 1, 0.4f, 0.2f, FormatC("%s%4.2f%%", sign, std::fabs(s)), 0, m - 0.5,
                 v + 0.1, 0);
-    const std::string name = FieldText(point.Name, sizeof point.Name);
+    const std::string name(FieldText(point.Name, sizeof point.Name));
     if (!name.empty()) out.AddText(kBlack, kLayerLabels, 1, 0.4f, 0.2f, name, 0, m - 0.5, v - 0.65, 0);
 }
 
@@ -395,7 +391,7 @@ private:
         out_.AddLine(kRed, 1, 0, kLayerDiagram, 1, xs_, y, xe_, y);
         out_.AddLine(kBlack, 1, 0, kLayerDiagram, 1, xs_, y + 10, xe_, y + 10);
         const std::string name = std::string(plate.Direction == SS_LEFT ? kLeftWord : kRightWord) + "-" +
-                                 FieldText(plate.Name, sizeof plate.Name);
+                                 std::string(FieldText(plate.Name, sizeof plate.Name));
         out_.AddText(kBlack, kLayerLabels, 1, 2.4f, 1.2f, name, 0, xs_ - 5, y - 6, 90);
         out_.AddText(kBlack, kLayerLabels, 1, 1.2f, 0.6f, "-10", 0, xs_ - 2, y - 9.5, 0);
         out_.AddText(kBlack, kLayerLabels, 1, 1.2f, 0.6f, "  0", 0, xs_ - 2, y, 0);

@@ -8,6 +8,7 @@
 #include "model/section_earthwork.h"
 #include "model/tunnel_contour.h"
 #include "platform/number_text.h"
+#include "platform/text_codec.h"
 
 #include <cmath>
 #include <cstring>
@@ -54,10 +55,6 @@ template <typename Draw> int Guarded(Draw draw) {
     }
 }
 
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 double Length(const std::string& text) {
     return static_cast<double>(text.size());
 }
@@ -76,7 +73,7 @@ void AddLevelMarker(CGraphData& out, double x, double y, bool down, bool closed)
 void DrawBreak(CGraphData& out, TUNNEL_MEASURED_POINT& point, double baseY) {
     const double px = point.sectionOffset, py = baseY + point.sectionHeight;
     const double v = point.radialBreak;
-    const std::string name = FieldText(point.name, sizeof point.name);
+    const std::string name(FieldText(point.name, sizeof point.name));
     const bool measured = std::fabs(v) < kNoValue;
     PlanePoint tick;
     std::string label;
@@ -137,8 +134,8 @@ int TunnelSection(GraphBuild& build, TUNNEL_MEASURED_SECTION& s, int closeOutlin
     }
     if (const int r = DrawTunnelContour(build, baseY, &contour, CDM_MEASURED, kNoValue); r != 0) return r;
 
-    out.AddText(kBlack, kLayerLabels, kTag, 0.4f, 0.2f, FieldText(s.chainageText, sizeof s.chainageText), 0, -1.2,
-                baseY - 5.0, 0.0);
+    out.AddText(kBlack, kLayerLabels, kTag, 0.4f, 0.2f,
+                std::string(FieldText(s.chainageText, sizeof s.chainageText)), 0, -1.2, baseY - 5.0, 0.0);
 
     const std::size_t count = s.points.size();
     for (std::size_t j = 0; j < count; ++j) {
@@ -223,7 +220,7 @@ void DrawGroundLine(CGraphData& out, const std::vector<COORDINATE>& ground, doub
     out.AddPline(kGreen, 1, kSolid, kLayerMeasuredGround, kTag, static_cast<int>(vertices.size() / 3), vertices.data(),
                  0);
     for (const COORDINATE& p : ground) {
-        const std::string name = FieldText(p.Name, sizeof p.Name);
+        const std::string name(FieldText(p.Name, sizeof p.Name));
         if (name.empty() || std::fabs(p.Y) == kGroundLineEnd) continue;
         const double x = x0 + p.Y, y = y0 + p.X;
         out.AddText(kMagenta, kLayerPoints, kTag, 0.3f, 0.15f, name, 0, x + 0.15, y + 0.15, 90.0);
@@ -265,7 +262,7 @@ int CrossSection(GraphBuild& build, MEASURED_SECTION& s, double x0, double y0) {
         }
         if (left) {
             DrawCentre(build, s, x0, y0, z, hasGround, g);
-            const std::string chainage = FieldText(s.chainageText, sizeof s.chainageText);
+            const std::string chainage(FieldText(s.chainageText, sizeof s.chainageText));
             out.AddText(kBlack, kLayerSectionMarks, kTag, 0.8f, 0.4f, chainage, 0, x0 - Length(chainage) * 0.2,
                         yb - 4.0, 0.0);
             out.AddText(kBlack, kLayerSectionMarks, kTag, 0.6f, 0.3f, FormatShownC(kLeftWidth, std::fabs(width)), 0,

@@ -4,6 +4,7 @@
 #include "model/chainage.h"
 #include "model/geometry.h"
 #include "model/records.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +96,6 @@ Point ElementPoint(const PlanElement& element, double distance, double offset, d
     return point;
 }
 
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 // Arc angles (radians) of the part of a circular element from distance d0 to d1, about its centre,
 // drawn counter-clockwise: a right-hand arc from its end to its start, a left-hand one from its start.
 void ArcAngles(const ROAD_ELEMENT& e, double d0, double d1, double* from, double* to) {
@@ -159,8 +156,8 @@ private:
             const Point start{e.E, e.N};
             const double a = e.Azimuth;
             if (route_.alignmentMethod != 0)
-                out_.AddText(kBlack, kLayerLabels, 1, 16, 10, FieldText(e.Name, sizeof e.Name), 1,
-                             start.x + 2, start.y - 8, 0);
+                out_.AddText(kBlack, kLayerLabels, 1, 16, 10, std::string(FieldText(e.Name, sizeof e.Name)),
+                             1, start.x + 2, start.y - 8, 0);
             out_.AddCircle(kBlack, 1, 0, kLayerMarkers, 1, 0, start.x, start.y, 1.0);
             if (values_.planSwitch2 != 0 && i > 0) {
                 const Point tick = Along(start, a + 90.0, 2.0);
@@ -216,8 +213,8 @@ private:
             if (!route_.GetJd(&jd, i, true) || !Usable(jd.N, kNotSet) || !Usable(jd.E, kNotSet)) continue;
             const Point at{jd.E, jd.N};
             out_.AddCircle(kJdColour, 1, 0, kLayerMarkers, 1, 0, at.x, at.y, 1.0);
-            out_.AddText(kBlack, kLayerAlignment, 3, 16, 8, FieldText(jd.Name, sizeof jd.Name), 1, at.x + 2,
-                         at.y - 8, 0);
+            out_.AddText(kBlack, kLayerAlignment, 3, 16, 8, std::string(FieldText(jd.Name, sizeof jd.Name)),
+                         1, at.x + 2, at.y - 8, 0);
             if (havePrevious)
                 out_.AddLine(kBlack, 1, 0, kLayerTangents, 1, previous.x, previous.y, at.x, at.y);
             previous = at;

@@ -20,21 +20,15 @@ using namespace drawing_look;
 
 constexpr double kTolerance = 0.001;
 
-
 // Layers of the drawing layer table.
 constexpr int kLayerStructures = 17;
 constexpr int kLayerControlPoints = 18;
-
 
 // A cone slope with more toe points than fit in this many vertices is a damaged record.
 constexpr double kMostVertices = 100000.0;
 
 Point Plan(const COORDINATE& p) {
     return {p.Y, p.X};
-}
-
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 // A polyline through the points, as the factory takes them.
@@ -113,7 +107,8 @@ private:
                                              Utf8ToGbk("正向右侧"), Utf8ToGbk("逆向右侧")};
         const double divisions = construct.Slope; // GetConstruct makes it positive
         Point last = r_;
-        if (std::isfinite(divisions) && divisions + 3.0 <= kMostVertices && build_.TakeSampledVertices(divisions + 3.0)) {
+        if (std::isfinite(divisions) && divisions + 3.0 <= kMostVertices &&
+            build_.TakeSampledVertices(divisions + 3.0)) {
             const int n = static_cast<int>(divisions);
             std::vector<Point> points{r_};
             points.reserve(static_cast<std::size_t>(n) + 3);
@@ -171,8 +166,8 @@ int DrawPointTable(GraphBuild& build) {
             out.AddLine(kBlack, 1, kSolid, kLayerControlPoints, 1, x - 1, y + 1, x + 1, y + 1);
             out.AddLine(kBlack, 1, kSolid, kLayerControlPoints, 1, x + 1, y + 1, x + 1, y - 1);
             out.AddLine(kBlack, 1, kSolid, kLayerControlPoints, 1, x + 1, y - 1, x - 1, y - 1);
-            out.AddText(kBlue, kLayerControlPoints, 1, 8, 4, FieldText(point.Name, sizeof point.Name), 0,
-                        x + 1, y - 4, 0.0);
+            out.AddText(kBlue, kLayerControlPoints, 1, 8, 4,
+                        std::string(FieldText(point.Name, sizeof point.Name)), 0, x + 1, y - 4, 0.0);
         }
         return 0;
     } catch (const std::bad_alloc&) {

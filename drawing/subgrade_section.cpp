@@ -4,6 +4,7 @@
 #include "files/record_file.h"
 #include "files/subgrade_layout.h"
 #include "platform/number_text.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +34,6 @@ constexpr int kLayerDesignLine = 15;
 constexpr int kLayerSectionMarks = 22;
 
 constexpr std::string_view kRightWord = "\xD3\xD2"; // 右
-
-std::string_view FieldText(const char* field, std::size_t size) {
-    return std::string_view(field, strnlen(field, size));
-}
 
 // Whether the GBK text holds `word` (one double-byte character), compared character by character.
 bool HoldsGbkCharacter(std::string_view text, std::string_view word) {

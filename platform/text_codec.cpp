@@ -258,4 +258,8 @@ void CopyName(char* field, std::size_t size, std::string_view gbk) {
     if (length > 0) std::memcpy(field, gbk.data(), length);
 }
 
+std::string_view FieldText(const char* field, std::size_t size) {
+    return std::string_view(field, strnlen(field, size));
+}
+
 } // namespace ondrava

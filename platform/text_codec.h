@@ -36,5 +36,8 @@ std::string CutGbk(std::string_view gbk, std::size_t maxBytes);
 // prefix of at most size - 1 bytes (GbkFitLength), every byte after it NUL, so the field always ends
 // in a terminator.
 void CopyName(char* field, std::size_t size, std::string_view gbk);
+// The text a fixed record field of `size` bytes holds: its bytes up to the first NUL, all of them
+// when a damaged field has none.
+std::string_view FieldText(const char* field, std::size_t size);
 
 } // namespace ondrava
