@@ -679,9 +679,10 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         const char* typed;
         const char* written;
         unsigned char kind;
+        const char* suffix;
     } files[] = {
-        {DK_CROSS_SECTIONS, "new", "new.sd", 8},
-        {DK_TUNNEL_SECTIONS, "NEW.TD", "NEW.TD", 9},
+        {DK_CROSS_SECTIONS, "new", "new.sd", 8, "sd"},
+        {DK_TUNNEL_SECTIONS, "NEW.TD", "NEW.TD", 9, "td"},
     };
     for (const NewFile& f : files) {
         SCOPED_TRACE(f.typed);
@@ -690,6 +691,9 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         view.OnNewSectionFile();
         ASSERT_FALSE(fileRequests.empty());
         EXPECT_TRUE(fileRequests.back().save);
+        // The dialog names the file with its extension, and so asks before it empties an existing one.
+        EXPECT_EQ(fileRequests.back().defaultSuffix.toStdString(), f.suffix);
+        EXPECT_TRUE(fileRequests.back().confirmOverwrite);
         const std::filesystem::path written = folder.Path() / f.written;
         EXPECT_EQ(view.FilePath(), written.string());
         const std::string bytes = ReadFileBytes(written);
