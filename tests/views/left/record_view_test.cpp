@@ -12,6 +12,7 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,15 @@ template <class File> std::vector<double> ChainagesOf(const File& file) {
     for (const auto& section : file.Sections())
         chainages.push_back(section.chainage);
     return chainages;
+}
+
+// The names of a section's points, sorted.
+template <class Section> std::vector<std::string> PointNames(const Section& section) {
+    std::vector<std::string> names;
+    for (const auto& point : section.points)
+        names.push_back(NameOf(point.name, sizeof point.name));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<double> ChainagesOnDisk(const std::string& path) {
@@ -247,6 +257,9 @@ TEST_F(RecordViewTest, TreeToolbarAndFileTypes) {
 // takes the points of both files. An edit of a (point a1 of 100 at Z 99) stays in the join, also
 // after a was saved (which leaves no records).
 TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
+    // The points of the section at 140: both files' after a join, b's alone after a replace.
+    const std::vector<std::string> kBoth = {"a1", "a2", "b1", "b2"};
+    const std::vector<std::string> kNew = {"b1", "b2"};
     const struct Case {
         const char* name;
         bool tunnel;
@@ -255,15 +268,34 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         std::vector<int> answers;
         std::vector<std::string> questions;
         std::vector<double> chainages;
-        int pointsAt140;
+        std::vector<std::string> pointsAt140;
         bool joined;
+        const char* newRoute = "Road01"; // b's
     } cases[] = {
-        {"sd joins", false, 8, false, {}, {}, {100, 120, 140, 160}, 4, true},
-        {"sd joins after a save", false, 8, true, {}, {}, {100, 120, 140, 160}, 4, true},
-        {"sd of kind 15 is replaced", false, 15, false, {}, {}, {140, 160}, 2, false},
-        {"td joins on No", true, 12, false, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, 4, true},
-        {"td joins after a save", true, 12, true, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, 4, true},
-        {"td is replaced on Yes", true, 12, false, {IDYES}, {kClearQuestion}, {140, 160}, 2, false},
+        {"sd joins", false, 8, false, {}, {}, {100, 120, 140, 160}, kBoth, true},
+        {"sd joins after a save", false, 8, true, {}, {}, {100, 120, 140, 160}, kBoth, true},
+        {"sd of kind 15 is replaced", false, 15, false, {}, {}, {140, 160}, kNew, false},
+        {"td joins on No", true, 12, false, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, kBoth, true},
+        {"td joins after a save",
+         true,
+         12,
+         true,
+         {IDNO},
+         {kClearQuestion},
+         {100, 120, 140, 160},
+         kBoth,
+         true},
+        {"td is replaced on Yes", true, 12, false, {IDYES}, {kClearQuestion}, {140, 160}, kNew, false},
+        {"td of another route joins on Yes",
+         true,
+         12,
+         false,
+         {IDNO, IDYES},
+         {kClearQuestion, kJoinQuestion},
+         {100, 120, 140, 160},
+         kBoth,
+         true,
+         "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +303,8 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         const int page = c.tunnel ? DK_TUNNEL_SECTIONS : DK_CROSS_SECTIONS;
         const std::string a = c.tunnel ? WriteTd(File("a.td"), "Road01", {100, 120, 140}, "a")
                                        : WriteSd(File("a.sd"), "Road01", {100, 120, 140}, "a", c.heldKind);
-        const std::string b = c.tunnel ? WriteTd(File("b.td"), "Road01", {140, 160}, "b")
-                                       : WriteSd(File("b.sd"), "Road01", {140, 160}, "b");
+        const std::string b = c.tunnel ? WriteTd(File("b.td"), c.newRoute, {140, 160}, "b")
+                                       : WriteSd(File("b.sd"), c.newRoute, {140, 160}, "b");
         Open(page, a);
         ASSERT_EQ(view.FilePath(), a);
         if (c.tunnel) {
@@ -282,8 +314,9 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
             doc.m_sectionFile.Sections()[0].points[0].Z = 99.0;
             doc.m_sectionFile.SetModifiedFlags(2);
         }
-        if (c.saveFirst)
+        if (c.saveFirst) {
             ASSERT_TRUE(SaveFieldFile(doc, c.tunnel ? FieldFile::kTunnelSections : FieldFile::kSections));
+        }
         const size_t before = messages.Texts().size();
         for (int answer : c.answers)
             messages.Answer(answer);
@@ -300,14 +333,18 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         if (c.tunnel) {
             EXPECT_EQ(ChainagesOf(doc.m_tunnelSectionFile), c.chainages);
             const auto& sections = doc.m_tunnelSectionFile.Sections();
-            EXPECT_EQ(sections[c.joined ? 2 : 0].points.size(), size_t(c.pointsAt140));
-            if (c.joined) EXPECT_EQ(sections[0].points[0].X, 99.0);
+            EXPECT_EQ(PointNames(sections[c.joined ? 2 : 0]), c.pointsAt140);
+            if (c.joined) {
+                EXPECT_EQ(sections[0].points[0].X, 99.0);
+            }
             EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 0);
         } else {
             EXPECT_EQ(ChainagesOf(doc.m_sectionFile), c.chainages);
             const auto& sections = doc.m_sectionFile.Sections();
-            EXPECT_EQ(sections[c.joined ? 2 : 0].points.size(), size_t(c.pointsAt140));
-            if (c.joined) EXPECT_EQ(sections[0].points[0].Z, 99.0);
+            EXPECT_EQ(PointNames(sections[c.joined ? 2 : 0]), c.pointsAt140);
+            if (c.joined) {
+                EXPECT_EQ(sections[0].points[0].Z, 99.0);
+            }
             EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 0);
         }
     }
