@@ -673,6 +673,18 @@ TEST_F(RecordViewTest, AddingATunnelSectionStartsFromTheFirstOne) {
     view.OnTunnelClosure();
     EXPECT_EQ(doc.m_bTunnelClosure, 0);
     EXPECT_FALSE(view.ToolBarAction(ondrava::kIdTunnelClosure)->isChecked());
+    // The first section's break is recomputed with the switch: an open outline now, closed again after
+    // a second toggle (the two differ for this section).
+    TUNNEL_MEASURED_SECTION open = doc.m_tunnelSectionFile.Sections()[0];
+    TUNNEL_MEASURED_SECTION closed = open;
+    CTunnelSectionFile::ComputeOverUnderBreak(&open, false);
+    CTunnelSectionFile::ComputeOverUnderBreak(&closed, true);
+    ASSERT_NE(open.overBreakArea, closed.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].overBreakArea, open.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].underBreakArea, open.underBreakArea);
+    view.OnTunnelClosure();
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].overBreakArea, closed.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].underBreakArea, closed.underBreakArea);
 }
 
 // Which commands a page and an open file allow; a new section file is written empty and opened.
