@@ -719,6 +719,14 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_FALSE(Enabled(ondrava::kIdSaveFieldRecords));
     }
 
+    // Save follows the modified flag of any of the three files.
+    for (FieldFile file : kAllFieldFiles) {
+        FieldFileOf(doc, file).SetModifiedFlags(2);
+        view.UpdateToolBarStates();
+        EXPECT_TRUE(Enabled(ondrava::kIdSaveFieldRecords));
+        FieldFileOf(doc, file).SetModifiedFlags(0);
+    }
+
     // Closing lets the file go; a new one gets the page's extension unless it has it in any case.
     view.OnCloseFile();
     EXPECT_TRUE(view.FilePath().empty());
@@ -752,6 +760,31 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_FALSE(Enabled(ondrava::kIdNewSectionFile));
         EXPECT_TRUE(Enabled(ondrava::kIdAddSection));
         view.OnCloseFile();
+    }
+}
+
+// Point records of X, Y, Z carry no centre value: a section of such a file opens without one (a
+// section with points takes it from them).
+TEST_F(RecordViewTest, PointRecordSectionsOpenWithoutCentreValue) {
+    const struct Case {
+        int kind;
+        double centre;
+    } cases[] = {{DFK_MEASURED_SECTIONS, 12.5}, {DFK_POINTS_XYZ, kNoValue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Reset();
+        CSectionFile file;
+        file.SetKind(c.kind);
+        MEASURED_SECTION section;
+        section.chainage = 100.0;
+        SetName(section.name, "Road01");
+        section.centerGroundElevation = 12.5;
+        file.AddSection(section);
+        const std::string path = File("c.sd").string();
+        ASSERT_EQ(file.Write(path.c_str()), 1);
+        Open(DK_CROSS_SECTIONS, path);
+        ASSERT_EQ(doc.m_sectionFile.GetSectionCount(), 1);
+        EXPECT_EQ(doc.m_sectionFile.Sections()[0].centerGroundElevation, c.centre);
     }
 }
 
