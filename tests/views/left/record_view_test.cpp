@@ -763,6 +763,33 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
     }
 }
 
+// One file is open at a time: opening a tunnel file empties the cross sections, a cross-section file
+// the tunnel sections, a record file both; their items go with them.
+TEST_F(RecordViewTest, OpeningAFileEmptiesTheOtherSections) {
+    const std::string sd = WriteSd(File("a.sd"), "Road01", {100, 120}, "a");
+    const std::string td = WriteTd(File("t.td"), "Road01", {500}, "t");
+    const std::string pt = WritePt(File("p.pt"), 2);
+    const struct Case {
+        int page;
+        std::string path;
+        int sections, tunnelSections;
+    } cases[] = {
+        {DK_CROSS_SECTIONS, sd, 2, 0},
+        {DK_TUNNEL_SECTIONS, td, 0, 1},
+        {DK_CROSS_SECTIONS, sd, 2, 0},
+        {DK_REC_POINTS, pt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Open(c.page, c.path);
+        EXPECT_EQ(view.FilePath(), c.path);
+        EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), c.sections);
+        EXPECT_EQ(view.SectionFolder()->childCount(), c.sections);
+        EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), c.tunnelSections);
+        EXPECT_EQ(view.TunnelFolder()->childCount(), c.tunnelSections);
+    }
+}
+
 // Point records of X, Y, Z carry no centre value: a section of such a file opens without one (a
 // section with points takes it from them).
 TEST_F(RecordViewTest, PointRecordSectionsOpenWithoutCentreValue) {
