@@ -412,14 +412,17 @@ void COndravaRecordView::OnNewSectionFile() {
     const int page = doc->m_nDataKind;
     if (page != DK_CROSS_SECTIONS && page != DK_TUNNEL_SECTIONS) return;
     const QString filter = GetFileFilter(page);
-    ondrava::FileDialogRequest request;
-    request.save = true;
-    request.filter = GetDialogFilter(page);
-    QString path = ondrava::AskFileName(request);
-    if (path.isEmpty()) return;
     // The extension of the filter: after its first "*" up to its ")".
     const qsizetype star = filter.indexOf(QLatin1Char('*'));
     const QString extension = filter.mid(star + 1, filter.indexOf(QLatin1Char(')'), star) - star - 1);
+    ondrava::FileDialogRequest request;
+    request.save = true;
+    request.filter = GetDialogFilter(page);
+    // The dialog adds the extension itself, so that it asks before an existing file of that name is
+    // emptied.
+    request.defaultSuffix = extension.mid(1);
+    QString path = ondrava::AskFileName(request);
+    if (path.isEmpty()) return;
     if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
 
     CPointFile empty;

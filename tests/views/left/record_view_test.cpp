@@ -12,6 +12,7 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -98,6 +99,15 @@ template <class File> std::vector<double> ChainagesOf(const File& file) {
     for (const auto& section : file.Sections())
         chainages.push_back(section.chainage);
     return chainages;
+}
+
+// The names of a section's points, sorted.
+template <class Section> std::vector<std::string> PointNames(const Section& section) {
+    std::vector<std::string> names;
+    for (const auto& point : section.points)
+        names.push_back(NameOf(point.name, sizeof point.name));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<double> ChainagesOnDisk(const std::string& path) {
@@ -248,6 +258,9 @@ TEST_F(RecordViewTest, TreeToolbarAndFileTypes) {
 // takes the points of both files. An edit of a (point a1 of 100 at Z 99) stays in the join, also
 // after a was saved (which leaves no records).
 TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
+    // The points of the section at 140: both files' after a join, b's alone after a replace.
+    const std::vector<std::string> kBoth = {"a1", "a2", "b1", "b2"};
+    const std::vector<std::string> kNew = {"b1", "b2"};
     const struct Case {
         const char* name;
         bool tunnel;
@@ -256,15 +269,34 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         std::vector<int> answers;
         std::vector<std::string> questions;
         std::vector<double> chainages;
-        int pointsAt140;
+        std::vector<std::string> pointsAt140;
         bool joined;
+        const char* newRoute = "Road01"; // b's
     } cases[] = {
-        {"sd joins", false, 8, false, {}, {}, {100, 120, 140, 160}, 4, true},
-        {"sd joins after a save", false, 8, true, {}, {}, {100, 120, 140, 160}, 4, true},
-        {"sd of kind 15 is replaced", false, 15, false, {}, {}, {140, 160}, 2, false},
-        {"td joins on No", true, 12, false, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, 4, true},
-        {"td joins after a save", true, 12, true, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, 4, true},
-        {"td is replaced on Yes", true, 12, false, {IDYES}, {kClearQuestion}, {140, 160}, 2, false},
+        {"sd joins", false, 8, false, {}, {}, {100, 120, 140, 160}, kBoth, true},
+        {"sd joins after a save", false, 8, true, {}, {}, {100, 120, 140, 160}, kBoth, true},
+        {"sd of kind 15 is replaced", false, 15, false, {}, {}, {140, 160}, kNew, false},
+        {"td joins on No", true, 12, false, {IDNO}, {kClearQuestion}, {100, 120, 140, 160}, kBoth, true},
+        {"td joins after a save",
+         true,
+         12,
+         true,
+         {IDNO},
+         {kClearQuestion},
+         {100, 120, 140, 160},
+         kBoth,
+         true},
+        {"td is replaced on Yes", true, 12, false, {IDYES}, {kClearQuestion}, {140, 160}, kNew, false},
+        {"td of another route joins on Yes",
+         true,
+         12,
+         false,
+         {IDNO, IDYES},
+         {kClearQuestion, kJoinQuestion},
+         {100, 120, 140, 160},
+         kBoth,
+         true,
+         "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,8 +304,8 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         const int page = c.tunnel ? DK_TUNNEL_SECTIONS : DK_CROSS_SECTIONS;
         const std::string a = c.tunnel ? WriteTd(File("a.td"), "Road01", {100, 120, 140}, "a")
                                        : WriteSd(File("a.sd"), "Road01", {100, 120, 140}, "a", c.heldKind);
-        const std::string b = c.tunnel ? WriteTd(File("b.td"), "Road01", {140, 160}, "b")
-                                       : WriteSd(File("b.sd"), "Road01", {140, 160}, "b");
+        const std::string b = c.tunnel ? WriteTd(File("b.td"), c.newRoute, {140, 160}, "b")
+                                       : WriteSd(File("b.sd"), c.newRoute, {140, 160}, "b");
         Open(page, a);
         ASSERT_EQ(view.FilePath(), a);
         if (c.tunnel) {
@@ -283,8 +315,9 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
             doc.m_sectionFile.Sections()[0].points[0].Z = 99.0;
             doc.m_sectionFile.SetModifiedFlags(2);
         }
-        if (c.saveFirst)
+        if (c.saveFirst) {
             ASSERT_TRUE(SaveFieldFile(doc, c.tunnel ? FieldFile::kTunnelSections : FieldFile::kSections));
+        }
         const size_t before = messages.Texts().size();
         for (int answer : c.answers)
             messages.Answer(answer);
@@ -301,14 +334,18 @@ TEST_F(RecordViewTest, SectionFilesJoinOrReplace) {
         if (c.tunnel) {
             EXPECT_EQ(ChainagesOf(doc.m_tunnelSectionFile), c.chainages);
             const auto& sections = doc.m_tunnelSectionFile.Sections();
-            EXPECT_EQ(sections[c.joined ? 2 : 0].points.size(), size_t(c.pointsAt140));
-            if (c.joined) EXPECT_EQ(sections[0].points[0].X, 99.0);
+            EXPECT_EQ(PointNames(sections[c.joined ? 2 : 0]), c.pointsAt140);
+            if (c.joined) {
+                EXPECT_EQ(sections[0].points[0].X, 99.0);
+            }
             EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 0);
         } else {
             EXPECT_EQ(ChainagesOf(doc.m_sectionFile), c.chainages);
             const auto& sections = doc.m_sectionFile.Sections();
-            EXPECT_EQ(sections[c.joined ? 2 : 0].points.size(), size_t(c.pointsAt140));
-            if (c.joined) EXPECT_EQ(sections[0].points[0].Z, 99.0);
+            EXPECT_EQ(PointNames(sections[c.joined ? 2 : 0]), c.pointsAt140);
+            if (c.joined) {
+                EXPECT_EQ(sections[0].points[0].Z, 99.0);
+            }
             EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), 0);
         }
     }
@@ -637,6 +674,18 @@ TEST_F(RecordViewTest, AddingATunnelSectionStartsFromTheFirstOne) {
     view.OnTunnelClosure();
     EXPECT_EQ(doc.m_bTunnelClosure, 0);
     EXPECT_FALSE(view.ToolBarAction(ondrava::kIdTunnelClosure)->isChecked());
+    // The first section's break is recomputed with the switch: an open outline now, closed again after
+    // a second toggle (the two differ for this section).
+    TUNNEL_MEASURED_SECTION open = doc.m_tunnelSectionFile.Sections()[0];
+    TUNNEL_MEASURED_SECTION closed = open;
+    CTunnelSectionFile::ComputeOverUnderBreak(&open, false);
+    CTunnelSectionFile::ComputeOverUnderBreak(&closed, true);
+    ASSERT_NE(open.overBreakArea, closed.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].overBreakArea, open.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].underBreakArea, open.underBreakArea);
+    view.OnTunnelClosure();
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].overBreakArea, closed.overBreakArea);
+    EXPECT_EQ(doc.m_tunnelSectionFile.Sections()[0].underBreakArea, closed.underBreakArea);
 }
 
 // Which commands a page and an open file allow; a new section file is written empty and opened.
@@ -672,6 +721,14 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         EXPECT_FALSE(Enabled(ondrava::kIdSaveFieldRecords));
     }
 
+    // Save follows the modified flag of any of the three files.
+    for (FieldFile file : kAllFieldFiles) {
+        FieldFileOf(doc, file).SetModifiedFlags(2);
+        view.UpdateToolBarStates();
+        EXPECT_TRUE(Enabled(ondrava::kIdSaveFieldRecords));
+        FieldFileOf(doc, file).SetModifiedFlags(0);
+    }
+
     // Closing lets the file go; a new one gets the page's extension unless it has it in any case.
     view.OnCloseFile();
     EXPECT_TRUE(view.FilePath().empty());
@@ -681,9 +738,10 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         const char* typed;
         const char* written;
         unsigned char kind;
+        const char* suffix;
     } files[] = {
-        {DK_CROSS_SECTIONS, "new", "new.sd", 8},
-        {DK_TUNNEL_SECTIONS, "NEW.TD", "NEW.TD", 9},
+        {DK_CROSS_SECTIONS, "new", "new.sd", 8, "sd"},
+        {DK_TUNNEL_SECTIONS, "NEW.TD", "NEW.TD", 9, "td"},
     };
     for (const NewFile& f : files) {
         SCOPED_TRACE(f.typed);
@@ -692,6 +750,9 @@ TEST_F(RecordViewTest, CommandStatesAndTheNewSectionFile) {
         view.OnNewSectionFile();
         ASSERT_FALSE(fileRequests.empty());
         EXPECT_TRUE(fileRequests.back().save);
+        // The dialog names the file with its extension, and so asks before it empties an existing one.
+        EXPECT_EQ(fileRequests.back().defaultSuffix.toStdString(), f.suffix);
+        EXPECT_TRUE(fileRequests.back().confirmOverwrite);
         const std::filesystem::path written = folder.Path() / f.written;
         EXPECT_EQ(view.FilePath(), written.string());
         const std::string bytes = ReadFileBytes(written);
@@ -755,6 +816,58 @@ TEST_F(RecordViewTest, NoSectionWithoutThePagesOwnFile) {
     EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kSections));
     EXPECT_FALSE(IsFieldFileModified(doc, FieldFile::kTunnelSections));
     EXPECT_EQ(view.SectionFolder()->childCount(), 0);
+}
+
+// One file is open at a time: opening a tunnel file empties the cross sections, a cross-section file
+// the tunnel sections, a record file both; their items go with them.
+TEST_F(RecordViewTest, OpeningAFileEmptiesTheOtherSections) {
+    const std::string sd = WriteSd(File("a.sd"), "Road01", {100, 120}, "a");
+    const std::string td = WriteTd(File("t.td"), "Road01", {500}, "t");
+    const std::string pt = WritePt(File("p.pt"), 2);
+    const struct Case {
+        int page;
+        std::string path;
+        int sections, tunnelSections;
+    } cases[] = {
+        {DK_CROSS_SECTIONS, sd, 2, 0},
+        {DK_TUNNEL_SECTIONS, td, 0, 1},
+        {DK_CROSS_SECTIONS, sd, 2, 0},
+        {DK_REC_POINTS, pt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Open(c.page, c.path);
+        EXPECT_EQ(view.FilePath(), c.path);
+        EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), c.sections);
+        EXPECT_EQ(view.SectionFolder()->childCount(), c.sections);
+        EXPECT_EQ(doc.m_tunnelSectionFile.GetSectionCount(), c.tunnelSections);
+        EXPECT_EQ(view.TunnelFolder()->childCount(), c.tunnelSections);
+    }
+}
+
+// Point records of X, Y, Z carry no centre value: a section of such a file opens without one (a
+// section with points takes it from them).
+TEST_F(RecordViewTest, PointRecordSectionsOpenWithoutCentreValue) {
+    const struct Case {
+        int kind;
+        double centre;
+    } cases[] = {{DFK_MEASURED_SECTIONS, 12.5}, {DFK_POINTS_XYZ, kNoValue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Reset();
+        CSectionFile file;
+        file.SetKind(c.kind);
+        MEASURED_SECTION section;
+        section.chainage = 100.0;
+        SetName(section.name, "Road01");
+        section.centerGroundElevation = 12.5;
+        file.AddSection(section);
+        const std::string path = File("c.sd").string();
+        ASSERT_EQ(file.Write(path.c_str()), 1);
+        Open(DK_CROSS_SECTIONS, path);
+        ASSERT_EQ(doc.m_sectionFile.GetSectionCount(), 1);
+        EXPECT_EQ(doc.m_sectionFile.Sections()[0].centerGroundElevation, c.centre);
+    }
 }
 
 // The close asks the question of the file's own kind.
