@@ -215,14 +215,10 @@ bool SaveFieldFile(COndravaPcDoc& doc, FieldFile file) {
     return false;
 }
 
-bool SaveModifiedFieldFiles(COndravaPcDoc& doc, const std::vector<FieldFile>& files, bool clearOnNo) {
+bool SaveModifiedFieldFiles(COndravaPcDoc& doc, const std::vector<FieldFile>& files) {
     for (FieldFile file : files) {
         if (!IsFieldFileModified(doc, file)) continue;
-        if (Ask(SaveQuestionOf(file)) == IDYES) {
-            if (!SaveFieldFile(doc, file)) return false;
-        } else if (clearOnNo) {
-            FieldFileOf(doc, file).SetModifiedFlags(0);
-        }
+        if (Ask(SaveQuestionOf(file)) == IDYES && !SaveFieldFile(doc, file)) return false;
     }
     return true;
 }

@@ -35,10 +35,12 @@ bool FieldFileOfPage(int page, FieldFile* file);
 // True when written (flag cleared); false after "不能保存文件." (flag kept, sections kept).
 bool SaveFieldFile(COndravaPcDoc& doc, FieldFile file);
 
-// For each of `files` that is modified, in order: its question (Yes, No), Yes saves. No clears the
-// flag when `clearOnNo` (the data is about to be replaced). False when a save failed: the caller
-// stops, and the files after it are not asked about.
-bool SaveModifiedFieldFiles(COndravaPcDoc& doc, const std::vector<FieldFile>& files, bool clearOnNo);
+// For each of `files` that is modified, in order: its question (Yes, No), Yes saves. No leaves the
+// flag: whatever then replaces or drops the data clears it, and data that stays (an import
+// cancelled, a file that cannot be read, a file of another kind opened) is asked about again when
+// the window closes. False when a save failed: the caller stops, and the files after it are not
+// asked about.
+bool SaveModifiedFieldFiles(COndravaPcDoc& doc, const std::vector<FieldFile>& files);
 
 enum class RecordOpenResult {
     kReplaced,  // the file's data replaces what the page's file held

@@ -154,13 +154,13 @@ void COndravaPcDoc::DeleteContents() {
 
 bool COndravaPcDoc::SaveModified() {
     if (!CDocument::SaveModified()) return false;
-    return ondrava::SaveModifiedFieldFiles(*this, {ondrava::FieldFile::kRecords}, false);
+    return ondrava::SaveModifiedFieldFiles(*this, {ondrava::FieldFile::kRecords});
 }
 
 bool COndravaPcDoc::CanCloseFrame() {
     if (!CDocument::SaveModified()) return false;
     const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
-    return ondrava::SaveModifiedFieldFiles(*this, all, false);
+    return ondrava::SaveModifiedFieldFiles(*this, all);
 }
 
 bool COndravaPcDoc::OnNewDocument() {

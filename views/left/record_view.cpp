@@ -399,7 +399,7 @@ void COndravaRecordView::OnOpenFile() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     const std::vector<FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
-    if (!ondrava::SaveModifiedFieldFiles(*doc, all, true)) return;
+    if (!ondrava::SaveModifiedFieldFiles(*doc, all)) return;
     ondrava::FileDialogRequest request;
     request.filter = GetDialogFilter(doc->m_nDataKind);
     const QString path = ondrava::AskFileName(request);
@@ -448,7 +448,7 @@ void COndravaRecordView::OnCloseFile() {
     FieldFile file;
     if (ondrava::FieldFileOfPage(m_nFilePage, &file)) {
         // A save that fails keeps the file open with its data.
-        if (!ondrava::SaveModifiedFieldFiles(*doc, {file}, false)) return;
+        if (!ondrava::SaveModifiedFieldFiles(*doc, {file})) return;
         switch (file) {
         case FieldFile::kRecords:
             doc->m_recordFile.Close();

@@ -401,6 +401,23 @@ TEST_F(RecordViewTest, RouteQuestionsBeforeAFileIsTaken) {
     }
 }
 
+// The import's question answered with No, then no file chosen: the edits are still held, and so still
+// asked about when the window closes.
+TEST_F(RecordViewTest, EditsKeptAfterAnImportThatOpensNothingAreAskedForAgain) {
+    const std::string a = WriteSd(File("a.sd"), "Road01", {100, 120, 140}, "a");
+    Open(DK_CROSS_SECTIONS, a);
+    AnswerSectionDialog(130);
+    view.OnAddSection();
+    messages.Answer(IDNO);
+    view.OnOpenFile(); // the file dialog is cancelled
+    EXPECT_EQ(messages.Texts().back(), "土方断面记录文件已修改，是否保存?");
+    EXPECT_EQ(doc.m_sectionFile.GetSectionCount(), 4);
+    EXPECT_NE(doc.m_sectionFile.ModifiedFlags(), 0);
+    messages.Answer(IDYES);
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_EQ(ChainagesOnDisk(a), (std::vector<double>{100, 120, 130, 140}));
+}
+
 // A declined route question leaves the held file bound to its own path: an edit saved afterwards goes
 // to that file, and the declined file is not touched.
 TEST_F(RecordViewTest, ADeclinedFileIsNeverWritten) {
