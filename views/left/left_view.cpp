@@ -5,9 +5,11 @@
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
 #include "model/route.h"
+#include "platform/ui/desktop_theme.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/text_utilities_qt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -369,6 +371,42 @@ void CLeftView::resizeEvent(QResizeEvent* event) {
 }
 
 // ---- Text fields ----
+
+void CLeftView::AddToolBarButtons(std::span<const ToolBarButton> buttons) {
+    for (const ToolBarButton& button : buttons) {
+        if (button.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromUtf8(button.text);
+        QAction* action = m_toolBar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), text);
+        action->setData(button.id);
+        action->setToolTip(text);
+        action->setStatusTip(text);
+        action->setCheckable(button.checkable);
+        const int id = button.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            OnCmdMsg(id);
+            UpdateToolBarStates();
+        });
+    }
+}
+
+void CLeftView::UpdateToolBarStates() {
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator()) continue;
+        CCmdUI ui(action->data().toInt());
+        if (!OnUpdateCmdUI(ui)) ui.Enable(HasCommandHandler(ui.Id()));
+        action->setEnabled(ui.Enabled());
+        if (action->isCheckable()) action->setChecked(ui.Checked());
+    }
+}
+
+QAction* CLeftView::ToolBarAction(int id) const {
+    for (QAction* action : m_toolBar->actions())
+        if (!action->isSeparator() && action->data().toInt() == id) return action;
+    return nullptr;
+}
 
 QString LimitTextLength(const QString& text, int n) {
     const QList<uint> characters = text.toUcs4();

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <span>
+
 class CLeftView;
 class COndravaPcDoc;
 class CPropertyGridCtrl;
@@ -124,6 +126,13 @@ public:
     // The image number last given to the item (-1: none).
     static int ItemImage(const QTreeWidgetItem* item);
 
+    // ---- Toolbar ----
+
+    // Brings the toolbar's buttons up to date with the commands' states (enabled, checked).
+    void UpdateToolBarStates();
+    // The button of a command; null when the toolbar has none.
+    QAction* ToolBarAction(int id) const;
+
     QTreeWidget* InputTree() const { return m_inputTree; }
     QTreeWidget* ResultTree() const { return m_resultTree; }
     CLeftViewToolBar* ToolBar() const { return m_toolBar; }
@@ -138,6 +147,17 @@ protected:
     // commands kIdShowDataInput and kIdShowResults with their checked states. A derived view adds its
     // own children in its own constructor.
     void OnCreate();
+    // One button of a derived view's toolbar; id 0 stands for a separator.
+    struct ToolBarButton {
+        int id;
+        const char* text;  // UTF-8, also the tip
+        const char* icon;  // the theme icon that names the action
+        const char* glyph; // drawn where the theme has none
+        bool checkable = false;
+    };
+    // Fills the toolbar: a click runs the button's command through this view's handlers and brings
+    // the buttons up to date.
+    void AddToolBarButtons(std::span<const ToolBarButton> buttons);
     // The per-tab actions when this view becomes the shown one (step of SelectTab). By default: tab 0
     // shows its result tree when it was shown last, else the input tree; tabs 1 and 2 show the input
     // tree; tab 3 shows the input tree and then requests the drawing of the current page. The derived

@@ -139,13 +139,7 @@ void COndravaRecordView::BuildTree() {
 }
 
 void COndravaRecordView::CreateToolBar() {
-    struct Button {
-        int id;
-        const char* text;
-        const char* icon;  // the theme icon that names the action
-        const char* glyph; // drawn where the theme has none
-    };
-    static const Button kButtons[] = {
+    static const ToolBarButton kButtons[] = {
         {ondrava::kIdOpenFieldRecords, "导入计算器中的数据记录文件", "document-open", "导"},
         {0, nullptr, nullptr, nullptr},
         {ondrava::kIdNewSectionFile, "新建断面文件", "document-new", "新"},
@@ -156,31 +150,9 @@ void COndravaRecordView::CreateToolBar() {
         {ondrava::kIdAddSection, "增加断面", "list-add", "加"},
         {ondrava::kIdDeleteItem, "删除项目", "list-remove", "删"},
         {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdTunnelClosure, "隧道实测起点与终点闭合计算", "view-refresh", "闭"},
+        {ondrava::kIdTunnelClosure, "隧道实测起点与终点闭合计算", "view-refresh", "闭", true},
     };
-    CLeftViewToolBar* bar = ToolBar();
-    for (const Button& button : kButtons) {
-        if (button.id == 0) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), U(button.text));
-        action->setData(button.id);
-        action->setToolTip(U(button.text));
-        action->setStatusTip(U(button.text));
-        action->setCheckable(button.id == ondrava::kIdTunnelClosure);
-        const int id = button.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            OnCmdMsg(id);
-            UpdateToolBarStates();
-        });
-    }
-}
-
-QAction* COndravaRecordView::ToolBarAction(int id) const {
-    for (QAction* action : ToolBar()->actions())
-        if (!action->isSeparator() && action->data().toInt() == id) return action;
-    return nullptr;
+    AddToolBarButtons(kButtons);
 }
 
 int COndravaRecordView::Page() const {
@@ -217,16 +189,6 @@ void COndravaRecordView::RegisterCommands() {
         ui.Enable(Page() == DK_TUNNEL_SECTIONS || Page() == DK_TUNNEL_MEASURED);
         ui.SetCheck(GetDocument() != nullptr && GetDocument()->m_bTunnelClosure != 0);
     });
-}
-
-void COndravaRecordView::UpdateToolBarStates() {
-    for (QAction* action : ToolBar()->actions()) {
-        if (action->isSeparator()) continue;
-        CCmdUI ui(action->data().toInt());
-        if (!OnUpdateCmdUI(ui)) ui.Enable(HasCommandHandler(ui.Id()));
-        action->setEnabled(ui.Enabled());
-        if (action->isCheckable()) action->setChecked(ui.Checked());
-    }
 }
 
 void COndravaRecordView::resizeEvent(QResizeEvent* event) {

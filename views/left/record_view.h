@@ -59,10 +59,6 @@ public:
     QTreeWidgetItem* SectionFolder() const { return m_sectionFolder; }
     QTreeWidgetItem* TunnelFolder() const { return m_tunnelFolder; }
 
-    // Brings the toolbar's buttons up to date with the commands' states.
-    void UpdateToolBarStates();
-    QAction* ToolBarAction(int id) const;
-
     // A new or opened project has dropped the record file: the view lets go of it too.
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, long hint) override;

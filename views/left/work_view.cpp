@@ -108,44 +108,17 @@ void CWorkView::CreateChildren() {
 }
 
 void CWorkView::CreateToolBar() {
-    struct Button {
-        int id;
-        const char* text;
-        const char* icon;  // the theme icon that names the action
-        const char* glyph; // drawn where the theme has none
-    };
-    static const Button kButtons[] = {
+    static const ToolBarButton kButtons[] = {
         {ondrava::kIdAddRoute, "增加一条路线", "folder-new", "增"},
         {ondrava::kIdDeleteRoute, "删除当前路线", "edit-delete", "删"},
         {0, nullptr, nullptr, nullptr},
         {ondrava::kIdAddItem, "增加一个项目", "list-add", "加"},
         {ondrava::kIdDeleteItem, "删除当前的项目", "list-remove", "减"},
-        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", "输"},
-        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", "果"},
+        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", "输", true},
+        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", "果", true},
         {ondrava::kIdDataExchange, "数据转换(&N)", "view-refresh", "换"},
     };
-    CLeftViewToolBar* bar = ToolBar();
-    for (const Button& button : kButtons) {
-        if (button.id == 0) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), U(button.text));
-        action->setData(button.id);
-        action->setToolTip(U(button.text));
-        action->setStatusTip(U(button.text));
-        const int id = button.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            OnCmdMsg(id);
-            UpdateToolBarStates();
-        });
-    }
-}
-
-QAction* CWorkView::ToolBarAction(int id) const {
-    for (QAction* action : ToolBar()->actions())
-        if (!action->isSeparator() && action->data().toInt() == id) return action;
-    return nullptr;
+    AddToolBarButtons(kButtons);
 }
 
 void CWorkView::RegisterCommands() {
@@ -173,19 +146,6 @@ void CWorkView::RegisterCommands() {
     });
     // A read-only document may still export; the dialog refuses its imports.
     OnUpdateCommand(ondrava::kIdDataExchange, [this](CCmdUI& ui) { ui.Enable(Doc() != nullptr); });
-}
-
-void CWorkView::UpdateToolBarStates() {
-    for (QAction* action : ToolBar()->actions()) {
-        if (action->isSeparator()) continue;
-        CCmdUI ui(action->data().toInt());
-        if (!OnUpdateCmdUI(ui)) ui.Enable(HasCommandHandler(ui.Id()));
-        action->setEnabled(ui.Enabled());
-        if (ui.Id() == ondrava::kIdShowDataInput || ui.Id() == ondrava::kIdShowResults) {
-            action->setCheckable(true);
-            action->setChecked(ui.Checked());
-        }
-    }
 }
 
 void CWorkView::resizeEvent(QResizeEvent* event) {

@@ -57,9 +57,6 @@ public:
     // menu's actions run the view's commands.
     std::unique_ptr<QMenu> InputTreeMenu(QTreeWidgetItem* item);
     std::unique_ptr<QMenu> ResultTreeMenu(QTreeWidgetItem* item);
-    // Brings the toolbar's buttons up to date with the commands' states.
-    void UpdateToolBarStates();
-    QAction* ToolBarAction(int id) const;
 
     // ---- Trees (work_view_trees.cpp) ----
 
