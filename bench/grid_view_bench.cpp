@@ -7,8 +7,16 @@
 
 #include "bench/grid_cells.h"
 #include "bench/grid_view_setup.h"
+#include "bench/levelling_grid.h"
+#include "document/data_kind.h"
+#include "views/grid_text.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -25,6 +33,7 @@ COndravaPcView& View() {
 }
 
 void FillPage(COndravaPcView& view, int rows) {
+    view.GetDocument()->m_nDataKind = DK_ELEMENT_LINE;
     CGridCtrl& grid = *view.Grid();
     grid.SetRedraw(false);
     grid.DeleteAllItems();
@@ -58,5 +67,77 @@ void BM_FillPageOfHundredThousandRows(benchmark::State& state) {
     state.counters["rows"] = view.Grid()->GetRowCount();
 }
 BENCHMARK(BM_FillPageOfHundredThousandRows)->Unit(benchmark::kMillisecond);
+
+// ---- Levelling: the height differences of the 32 x 32 levelling grid ----
+// The levelling network's page of adjusted height differences (DK_LEVEL_HEIGHT_RESULTS) for the
+// adjustment benchmark's grid (1024 points, 1984 height differences, adjusted), chosen as a tree
+// chooses it (DataKind, then the view's update), against the same 1984 x 7 cells written with fixed
+// texts through the same row factory and the same grid steps. Goal: at most 200 ms, and within 3x of
+// the fixed texts.
+
+constexpr int kLevellingSide = 32;
+
+// The view of the element page (one view and application a program), its document given a route
+// (the view updates only for a project with one) and the adjusted grid, once.
+ondrava::bench::GridViewSetup& LevellingGridView() {
+    ondrava::bench::GridViewSetup& s = ondrava::bench::SetUpOnce<ElementPageSetup>();
+    [[maybe_unused]] static const bool prepared = [&s] {
+        const std::filesystem::path data = std::filesystem::temp_directory_path() / "ondrava_grid_view_bench";
+        setenv("ONDRAVA_DATA_DIR", data.c_str(), 1);
+        s.doc->OnNewDocument();
+        s.doc->m_levelNet.Engine() = ondrava::bench::LevellingGrid(kLevellingSide);
+        return s.doc->m_levelNet.Engine().Adjust() == 1;
+    }();
+    return s;
+}
+
+void BM_LevellingHeightResults(benchmark::State& state) {
+    ondrava::bench::GridViewSetup& s = LevellingGridView();
+    if (s.doc->m_levelNet.Engine().IsAdjusted() != 1) state.SkipWithError("not adjusted");
+    for (auto _ : state) {
+        s.doc->m_nDataKind = DK_LEVEL_HEIGHT_RESULTS;
+        s.view->OnUpdate(nullptr, 0);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = s.view->Grid()->GetRowCount() - 1;
+}
+BENCHMARK(BM_LevellingHeightResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
+
+void BM_LevellingFixedTexts(benchmark::State& state) {
+    ondrava::bench::GridViewSetup& s = LevellingGridView();
+    COndravaPcView& view = *s.view;
+    CGridCtrl& grid = *view.Grid();
+    const int rows = s.doc->m_levelNet.Engine().ObservationCount();
+    const QStringList texts = {QStringLiteral("R10C11"),   QStringLiteral("R10C12"),
+                               QStringLiteral("    0.50"), QStringLiteral(" -0.3857"),
+                               QStringLiteral(" -1.23"),   QStringLiteral(" -0.3869"),
+                               QStringLiteral("  0.78")};
+    for (auto _ : state) {
+        s.doc->m_nDataKind = DK_LEVEL_HEIGHT_RESULTS;
+        grid.SetRedraw(false);
+        grid.DeleteAllItems();
+        grid.SetEditable(true);
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(0);
+        if (view.SetGridSize(1, 7) == 0) break;
+        for (int c = 0; c < 7; ++c) {
+            ondrava::SetCellText(grid, 0, c, texts[c]);
+            grid.SetColumnWidth(c, 100);
+        }
+        for (int i = 0; i < rows; ++i) {
+            const int row = view.InsertGridRow(-1);
+            if (row < 0) break;
+            grid.SetItemData(row, 0, i);
+            for (int c = 0; c < 7; ++c)
+                ondrava::SetCellText(grid, row, c, texts[c]);
+        }
+        grid.SetRowHeight(0, COndravaPcView::kRowHeight);
+        grid.SetRedraw(true);
+        view.update();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = grid.GetRowCount() - 1;
+}
+BENCHMARK(BM_LevellingFixedTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
 
 } // namespace

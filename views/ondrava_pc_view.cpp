@@ -378,6 +378,24 @@ void COndravaPcView::OnUpdate(CView*, long) {
     case DK_SUBGRADE:
         FillSubgradePage();
         break;
+    // Levelling pages.
+    case DK_LEVEL_BOOK:
+        FillLevelBookPage();
+        break;
+    case DK_NET_HEIGHT_RESULTS:
+    case DK_LEVEL_HEIGHT_RESULTS:
+        FillHeightResultPage();
+        break;
+    case DK_LEVEL_LOOP_CLOSURE:
+    case DK_LEVEL_CLOSURE:
+        FillLoopClosurePage();
+        break;
+    case DK_LEVEL_PAIRS:
+        FillLevelPairPage();
+        break;
+    case DK_LEVEL_HEIGHTS:
+        FillLevelHeightPage();
+        break;
     default:
         break;
     }
