@@ -6,8 +6,12 @@
 // slope-template page at 1,000 stations of that route with four plates and two side-slope templates
 // a side, each section into a fresh list (goal: at most 100 ms in all, within 4x of the same
 // stations' section points of both sides and design elevations). As figures only: that route's
-// superelevation diagram, and a bridge of 500 piers in plan.
+// superelevation diagram, and a bridge of 500 piers in plan. The stations page of the control
+// network of the adjustment benchmarks' 1000-unknown traverse: the snapshot and the figure (goal: at
+// most 20 ms).
 
+#include "adjust/plane_network.h"
+#include "bench/plane_traverse.h"
 #include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
@@ -350,6 +354,49 @@ void BM_BridgePlan500Piers(benchmark::State& state) {
     state.counters["entities"] = entities;
 }
 BENCHMARK(BM_BridgePlan500Piers)->Unit(benchmark::kMillisecond);
+
+// The adjustment benchmarks' traverse of 1000 unknowns, adjusted, in a control network store whose
+// current station is its middle point.
+CPlaneNetwork& TraverseNetwork() {
+    static CPlaneNetwork* net = [] {
+        auto* n = new CPlaneNetwork;
+        n->PlaneEngine() = ondrava::bench::Traverse();
+        if (n->PlaneEngine().Adjust() != 1) std::fprintf(stderr, "the traverse was not adjusted\n");
+        NET_STATION station{};
+        const std::string middle = ondrava::bench::Name("P%d", ondrava::bench::kTraverseStations / 2);
+        std::memcpy(station.Name, middle.data(), middle.size());
+        n->SetCurrentStation(n->AddStation(station));
+        return n;
+    }();
+    return *net;
+}
+
+// The stations page of that network: the snapshot the hand-over takes (with a one-element route) and
+// the figure built from it (goal: at most 20 ms together).
+void BM_NetworkStationsSnapshotAndBuild(benchmark::State& state) {
+    static CRoute* route = [] {
+        auto* r = new CRoute(nullptr);
+        r->alignmentMethod = 1;
+        r->AddRecord(RK_SECTIONS, Element(1000, 0, 0));
+        r->RecomputeElementStarts(0.001, 0);
+        return r;
+    }();
+    GraphRequest request;
+    request.currentRoute = route;
+    request.planeNetwork = &TraverseNetwork();
+    int entities = 0;
+    for (auto _ : state) {
+        std::unique_ptr<GraphSnapshot> snapshot =
+            ondrava::FreezeGraphRequest(request, ondrava::DM_NET_STATIONS, 1);
+        CGraphData detail;
+        ondrava::GraphBuild build{*snapshot, detail, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard()));
+        entities = detail.EntityCount();
+    }
+    state.counters["entities"] = entities;
+    state.counters["unknowns"] = TraverseNetwork().PlaneEngine().UnknownCount();
+}
+BENCHMARK(BM_NetworkStationsSnapshotAndBuild)->Unit(benchmark::kMillisecond);
 
 // The view over the plan, offscreen; made once, on the benchmark's (main) thread.
 struct ViewSetup {

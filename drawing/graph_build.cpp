@@ -1,6 +1,7 @@
 #include "drawing/graph_build.h"
 
 #include "drawing/bridge_item_drawing.h"
+#include "drawing/control_network.h"
 #include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
 #include "drawing/measured_section.h"
@@ -183,6 +184,9 @@ GraphBuilders GraphBuilders::Standard() {
     };
     builders.superelevationDiagram = [](GraphBuild& build, int switchValue) {
         return DrawSuperelevationDiagram(build, switchValue);
+    };
+    builders.controlNetwork = [](GraphBuild& build, int mode, int index) {
+        return DrawControlNetwork(build, mode, index);
     };
     return builders;
 }

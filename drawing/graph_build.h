@@ -100,8 +100,7 @@ struct GraphBuilders {
     // DM_NET_STATIONS to DM_NET_LEVEL_CLOSURES, given the mode.
     std::function<int(GraphBuild&, int mode, int recordIndex)> controlNetwork;
 
-    // The program's builders: the plan and the page drawings; the control network draws nothing until
-    // its drawing exists.
+    // The program's builders: the plan and the page drawings.
     static GraphBuilders Standard();
 };
 

@@ -1,5 +1,6 @@
 #include "drawing/graph_request.h"
 
+#include "adjust/plane_network.h"
 #include "files/record_file.h"
 #include "files/section_file.h"
 #include "model/control_point_set.h"
@@ -68,6 +69,69 @@ void CopyRecordFileOfMode(const GraphRequest& request, int mode, GraphSnapshot& 
     }
 }
 
+// The closure list a network mode selects from, as point lists.
+void CopyNetworkRoutes(const CPlaneNetwork& net, int mode, ondrava::ControlNetworkCopy& out) {
+    using namespace ondrava;
+    const CPlaneAdjust& plane = net.PlaneEngine();
+    switch (mode) {
+    case DM_NET_TRAVERSES:
+        for (const NET_TRAVERSE& traverse : plane.Traverses())
+            out.routes.push_back(traverse.points);
+        break;
+    case DM_NET_TRIANGLES:
+        for (const NET_TRIANGLE& triangle : plane.Triangles())
+            out.routes.push_back({triangle.a, triangle.d, triangle.b});
+        break;
+    case DM_NET_AZIMUTH_CLOSURES:
+        for (const NET_AZIMUTH_ROUTE& route : plane.AzimuthRoutes())
+            out.routes.push_back(route.points);
+        break;
+    case DM_NET_LEVEL_CLOSURES: {
+        const CLevelAdjust& height = net.HeightEngine();
+        for (const LEVEL_CLOSURE_ROW& row : height.ClosureRows())
+            out.routes.emplace_back(row.size() > 3 ? row.begin() + 3 : row.end(), row.end());
+        out.heightNames = height.PointNames();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// What the network figure reads; throws std::bad_alloc.
+void CopyControlNetwork(const CPlaneNetwork* net, int mode, ondrava::ControlNetworkCopy& out) {
+    if (net == nullptr) return;
+    out.present = true;
+    out.observationType = net->Settings().observationType;
+    const int station = net->CurrentStation();
+    const auto& stations = net->Stations();
+    if (station >= 0 && static_cast<std::size_t>(station) < stations.size()) {
+        out.hasStation = true;
+        out.stationName = ondrava::FieldName(stations[static_cast<std::size_t>(station)].station.Name);
+    }
+    const CPlaneAdjust& plane = net->PlaneEngine();
+    out.names = plane.PointNames();
+    out.xy = plane.Coordinates();
+    out.knownCount = plane.KnownCount();
+    out.prepared = plane.IsSized();
+    if (out.prepared) {
+        out.setStations = plane.SetStations();
+        out.setStarts.reserve(static_cast<std::size_t>(plane.SetCount()) + 1);
+        for (int h = 0; h <= plane.SetCount(); ++h)
+            out.setStarts.push_back(plane.SetStart(h));
+        out.directionTargets = plane.DirectionTargets();
+        out.distanceFrom = plane.DistanceFrom();
+        out.distanceTo = plane.DistanceTo();
+        out.azimuthFrom = plane.AzimuthFrom();
+        out.azimuthTo = plane.AzimuthTo();
+    }
+    CopyNetworkRoutes(*net, mode, out);
+}
+
+bool IsNetworkMode(int mode) {
+    return mode >= ondrava::DM_NET_STATIONS && mode <= ondrava::DM_NET_LEVEL_CLOSURES;
+}
+
 } // namespace
 
 namespace ondrava {
@@ -117,6 +181,7 @@ std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, i
         return nullptr;
     try {
         CopyRecordFileOfMode(request, mode, *snapshot);
+        if (IsNetworkMode(mode)) CopyControlNetwork(request.planeNetwork, mode, snapshot->network);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

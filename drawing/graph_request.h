@@ -3,9 +3,9 @@
 //
 // The request block belongs to the user-interface thread: the document fills it and the generator
 // reads it there. At the hand-over the generator freezes a snapshot of it: the values, the mode, and
-// deep copies of what the mode's builder reads (the route, and for some pages the control points or
-// the page's record file). A builder reads only its snapshot, so the user may edit or free the live
-// route and files while a build runs; snapshots are freed on the user-interface thread, where a
+// deep copies of what the mode's builder reads (the route, and for some pages the control points,
+// the page's record file or the control network). A builder reads only its snapshot, so the user may
+// edit or free the live route and files, or adjust the network, while a build runs; snapshots are freed on the user-interface thread, where a
 // route's destructor may show a message.
 
 #include "drawing/draw_mode.h"
@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CControlPointSet;
@@ -56,6 +57,33 @@ struct RecordFileCopy {
 // Copies the records, kind and version of `file`. False when memory runs out.
 bool CopyRecordFile(const CPointFile& file, RecordFileCopy* out);
 
+// The control network as its figure reads it: the store's observation type and current station, the
+// plane engine's points and observations, and the closure list the mode selects from. Point numbers
+// are the plane engine's, except in the level closures (those of the height engine, named in
+// heightNames). Copied as the engines hold them: a number may lie outside the tables and a coordinate
+// may be missing (1e29 or more) or not finite; the figure checks.
+struct ControlNetworkCopy {
+    bool present = false; // a network was given
+    int observationType = 0;
+    bool hasStation = false; // the current station is one of the store's
+    std::string stationName; // its point name
+    std::vector<std::string> names;
+    std::vector<double> xy; // (X, Y) of each point
+    int knownCount = 0;     // the first points are the known ones
+    // The plane engine has been sized for its observations; none is copied otherwise.
+    bool prepared = false;
+    std::vector<int> setStations;      // the station of each direction set
+    std::vector<int> setStarts;        // the first direction of each set, then the direction count
+    std::vector<int> directionTargets; // the target of each direction
+    std::vector<int> distanceFrom, distanceTo;
+    std::vector<int> azimuthFrom, azimuthTo;
+    // The points of each traverse (DM_NET_TRAVERSES), triangle (DM_NET_TRIANGLES, its three corners),
+    // azimuth route (DM_NET_AZIMUTH_CLOSURES) or level closure (DM_NET_LEVEL_CLOSURES, the row's
+    // entries after its length, closure and limit); empty for the other modes.
+    std::vector<std::vector<int>> routes;
+    std::vector<std::string> heightNames; // DM_NET_LEVEL_CLOSURES: the height engine's points
+};
+
 } // namespace ondrava
 
 struct GraphRequest {
@@ -72,6 +100,7 @@ struct GraphRequest {
     // pages, or the CTunnelSectionFile of the tunnel section pages. The snapshot takes what the mode's
     // builder reads of it, checking the file's type: a file of another type gives nothing to draw.
     const CPointFile* recordFile = nullptr;
+    // The control network the network modes draw: the snapshot copies what the figure reads of it.
     CPlaneNetwork* planeNetwork = nullptr;
     CRoute* currentRoute = nullptr; // null: nothing can be drawn
     CControlPointSet* controlPoints = nullptr;
@@ -96,12 +125,14 @@ struct GraphSnapshot {
     ondrava::SectionsCopy<MEASURED_SECTION> crossSections;
     // DM_SUBGRADE: the data record file.
     ondrava::RecordFileCopy records;
+    // DM_NET_STATIONS to DM_NET_LEVEL_CLOSURES: the control network.
+    ondrava::ControlNetworkCopy network;
 };
 
 namespace ondrava {
 
 // A snapshot of `request` for `mode` with a deep copy of its route and of what the mode reads of the
-// control points or the record file; null without a route or when memory runs out. User-interface
+// control points, the record file or the control network; null without a route or when memory runs out. User-interface
 // thread.
 std::unique_ptr<GraphSnapshot> FreezeGraphRequest(const GraphRequest& request, int mode,
                                                   std::uint64_t generation);

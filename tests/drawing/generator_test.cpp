@@ -1,10 +1,13 @@
 #include "drawing/graph_generator.h"
 
+#include "adjust/plane_network.h"
 #include "document/data_kind.h"
 #include "drawing/draw_mode.h"
 #include "drawing/plan_drawing.h"
 #include "files/section_file.h"
+#include "tests/adjust/network_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +433,71 @@ TEST(Generator, FieldRecordPagesBuildFromTheirCopies) {
     ASSERT_EQ(ondrava::BuildDrawing(build, GraphBuilders::Standard()), 0);
     ASSERT_GT(detail.EntityCount(), 0);
     ExpectSameLists(bench.generator.DetailList(), detail);
+}
+
+// A control network of `stations` points along a line 200 m apart between K1 and K2 (1000 m apart
+// north), every one seen from the one before it with a direction, a distance and a height difference.
+void LineNetwork(CPlaneNetwork& net, int stations) {
+    net.Stations().clear();
+    net.ClearRecords();
+    net.Settings().observationType = 3;
+    net.AddRecord(ondrava::test::Known("K1", 0, 0, 10), -1);
+    net.AddRecord(ondrava::test::Known("K2", 200.0 * (stations + 1), 0, 12), -1);
+    auto name = [&](int i) { return i == 0 ? std::string("K1") : i > stations ? std::string("K2") : "P" + std::to_string(i); };
+    for (int i = 0; i <= stations; ++i) {
+        NET_STATION station{};
+        ondrava::test::SetName(station.Name, name(i));
+        const int index = net.AddStation(station);
+        NET_OBSERVATION sight{};
+        ondrava::test::SetName(sight.Target, i == 0 ? std::string("K2") : name(i - 1));
+        sight.Direction = 0;
+        sight.Distance = i == 0 ? 200.0 * (stations + 1) : 200;
+        sight.VerticalOrHeight = i == 0 ? 2 : -2.0 / (stations + 1);
+        net.AddObservation(sight, index);
+        ondrava::test::SetName(sight.Target, name(i + 1));
+        sight.Direction = i == 0 ? 0 : 180;
+        sight.Distance = 200;
+        sight.VerticalOrHeight = 2.0 / (stations + 1) + 0.001;
+        if (i == 0) sight.Direction = 0.0005; // towards P1, nearly along K1-K2
+        net.AddObservation(sight, index);
+    }
+    net.PrepareAdjustment();
+    net.PlaneEngine().Adjust();
+    net.HeightEngine().Adjust();
+}
+
+// The control-survey pages build from copies of the network: right after each request the view
+// changes the network and adjusts it again, while the worker may still be building from the
+// request. ThreadSanitizer watches; at the end the list equals a fresh build of the last request.
+TEST(Generator, ControlNetworkPagesBuildWhileTheNetworkIsAdjusted) {
+    ondrava::test::MessageRecorder messages;
+    CRoute route(nullptr);
+    BuildStraightRoute(route, 100);
+    CPlaneNetwork net;
+    LineNetwork(net, 3);
+    Bench bench(GraphBuilders::Standard(), 0ms);
+    bench.generator.SetCurrentRoute(&route);
+    bench.generator.Request().planeNetwork = &net;
+    for (int step = 0; step < 36; ++step) {
+        net.SetCurrentStation(step % 4);
+        bench.generator.Request().recordIndex = step % 2;
+        bench.Request(DM_NET_STATIONS + step % 6);
+        LineNetwork(net, 2 + step % 5);
+        bench.queue.RunQueued();
+    }
+    net.SetCurrentStation(1);
+    bench.Request(DM_NET_STATIONS);
+    ASSERT_TRUE(bench.Settle());
+
+    std::unique_ptr<GraphSnapshot> last =
+        ondrava::FreezeGraphRequest(bench.generator.Request(), bench.generator.Request().mode, 1);
+    ASSERT_TRUE(last);
+    CGraphData detail;
+    GraphBuild build{*last, detail, ondrava::CancelToken()};
+    ASSERT_EQ(ondrava::BuildDrawing(build, GraphBuilders::Standard()), 0);
+    ASSERT_GT(detail.EntityCount(), 0);
+    ExpectSameLists(bench.generator.DetailList(), detail);
+    bench.generator.Request().planeNetwork = nullptr;
 }
 
 // Random requests, renders reading the lists, plan rebuilds, in-place edits and route swaps that free
