@@ -415,6 +415,65 @@ TEST_F(PlaneViewTest, ResultPagesRequestTheirOwnDrawingAndTheReportOpensBesideTh
     EXPECT_EQ(shellRequests.size(), 1u);
 }
 
+// The frame as far as the tab switch uses it: the plane view in row 2 and the road-design stand-in.
+class TabHost : public CLeftViewHost {
+public:
+    CLeftView* FindLeftView(int tab) const override { return tab == CPlaneView::kTab ? plane : tab == 0 ? road : nullptr; }
+    void ShowAllLeftRows() override {}
+    void HideLeftRow(int) override {}
+    void RecalcLeftLayout() override {}
+    void RestoreRightRows() override { ++restored; }
+    void ShowGraphicsWindow(int, bool) override {}
+    CLeftView* plane = nullptr;
+    CLeftView* road = nullptr;
+    int restored = 0;
+};
+
+TEST_F(PlaneViewTest, TheTabShowsTheInputTreeWithTheChosenStationAndItsProperties) {
+    ASSERT_TRUE(Open(WriteCon(Path("net.con"), {{"S1", {"K1"}}, {"S2", {"K2"}}})));
+    SelectStation("S2");
+    view.OnShowResults();
+    EXPECT_FALSE(view.FindProperty(CPlaneView::kStationGroup, "测站名")->IsEnabled());
+    view.ResultTree()->setCurrentItem(ResultItem("点位误差"));
+    ASSERT_EQ(doc.m_nDataKind, DK_NET_POINT_ERRORS);
+
+    TabHost host;
+    CLeftView road(0);
+    road.SetDocument(&doc);
+    host.plane = &view;
+    host.road = &road;
+    road.SetHost(&host);
+    view.SetHost(&host);
+    road.SelectTab(CPlaneView::kTab);
+    view.SetHost(nullptr);
+
+    EXPECT_FALSE(view.IsResultTreeShown());
+    EXPECT_EQ(doc.m_nDataKind, DK_NET_STATIONS);
+    EXPECT_EQ(doc.m_planeNet.CurrentStation(), 1);
+    EXPECT_EQ(Value(CPlaneView::kStationGroup, "测站名"), "S2");
+    EXPECT_TRUE(view.FindProperty(CPlaneView::kStationGroup, "测站名")->IsEnabled());
+    EXPECT_GE(host.restored, 1);
+    EXPECT_EQ(generator.Request().mode, DM_NET_STATIONS);
+}
+
+TEST_F(PlaneViewTest, ANewFileThatCannotBeWrittenLeavesNoFile) {
+    ASSERT_TRUE(Open(WriteCon(Path("old.con"), {{"S1", {"K1"}}})));
+    view.OnCloseFile();
+    runDialog = NewFileAnswer(Path("new.con"), 3);
+    ScopedAtomicFileCalls failing({.rename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    }});
+    const std::size_t shown = messages.Texts().size();
+    view.OnNewFile();
+    EXPECT_EQ(Shown(shown), std::vector<std::string>{kCannotSave});
+    EXPECT_TRUE(view.FilePath().empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("new.con")));
+    EXPECT_EQ(doc.m_planeNet.Settings().observationType, 0);
+    EXPECT_EQ(doc.m_planeNet.ModifiedFlags(), 0);
+    EXPECT_TRUE(doc.m_planeNet.Path().empty());
+}
+
 TEST(PlaneViewReportPath, OnlyATrailingConIsReplaced) {
     const std::pair<const char*, const char*> rows[] = {
         {"jobs/my.control/net.con", "jobs/my.control/net.txt"},
