@@ -289,9 +289,9 @@ TEST_F(PlaneViewTest, NewStationsTakeTheFirstFreeNameFromTheCount) {
     view.OnAddStation();
     EXPECT_EQ(StationNames(), std::vector<std::string>{"A0"});
     EXPECT_EQ(view.InputTree()->currentItem()->text(0).toStdString(), "A0");
+    messages.Answer(IDNO);
     view.OnCloseFile();
 
-    messages.Answer(IDNO);
     ASSERT_TRUE(Open(WriteCon(Path("two.con"), {{"A0", {}}, {"A2", {}}})));
     view.OnAddStation();
     EXPECT_EQ(StationNames(), (std::vector<std::string>{"A0", "A2", "A3"}));
@@ -349,7 +349,7 @@ TEST_F(PlaneViewTest, RenameChecksEveryNameBeforeItChangesAnything) {
     for (const RenameCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = WriteCon(Path("rename.con"), c.stations, c.known);
-        messages.Answer(IDNO);
+        if (doc.m_planeNet.ModifiedFlags() != 0) messages.Answer(IDNO);
         view.OnCloseFile();
         ASSERT_TRUE(Open(path));
         SelectStation(c.station);
