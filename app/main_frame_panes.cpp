@@ -1,5 +1,7 @@
 #include "app/main_frame_panes.h"
 
+#include "adjust/ui/plane_view.h"
+
 #include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
 #include "views/left/record_view.h"
@@ -15,7 +17,10 @@ CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* paren
     case COndravaRecordView::kTab: // data records
         view = new COndravaRecordView(parent);
         break;
-    default: // levelling record, control adjustment
+    case CPlaneView::kTab: // control adjustment
+        view = new CPlaneView(parent);
+        break;
+    default: // levelling record
         view = new CLeftView(row, parent);
         break;
     }

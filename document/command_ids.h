@@ -70,4 +70,9 @@ inline constexpr int kIdCloseFieldRecords = 32875; // "关闭数据记录文件"
 inline constexpr int kIdAddSection = 32986;
 inline constexpr int kIdTunnelClosure = 32930;     // "隧道实测起点与终点闭合计算"
 
+// ---- The control-survey views' toolbar (open, new and close are the field-record view's ids) ----
+inline constexpr int kIdAdjustNetwork = 32937; // "进行控制测量平差"
+inline constexpr int kIdAddStation = 32989;    // "增加测站"
+inline constexpr int kIdDeleteStation = 32990; // "删除测站"
+
 } // namespace ondrava

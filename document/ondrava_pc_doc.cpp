@@ -12,6 +12,7 @@
 #include "platform/program_folders.h"
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/main_window.h"
+#include "platform/docview/view.h"
 #include "platform/ui/settings.h"
 
 #include <QFile>
@@ -160,7 +161,11 @@ bool COndravaPcDoc::SaveModified() {
 bool COndravaPcDoc::CanCloseFrame() {
     if (!CDocument::SaveModified()) return false;
     const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
-    return ondrava::SaveModifiedFieldFiles(*this, all);
+    if (!ondrava::SaveModifiedFieldFiles(*this, all)) return false;
+    // The network stores discard their jobs when destroyed: their views close them first.
+    for (CView* view : Views())
+        if (!view->CanCloseFrame()) return false;
+    return true;
 }
 
 bool COndravaPcDoc::OnNewDocument() {

@@ -19,6 +19,9 @@ public:
     virtual void OnInitialUpdate();
     // Another view (sender; null for the document itself) changed the document; `hint` says what.
     virtual void OnUpdate(CView* sender, long hint);
+    // Before the window closes, after the document's own questions: lets go of the files the view
+    // holds open (with their questions). False keeps the window.
+    virtual bool CanCloseFrame() { return true; }
 
 private:
     friend class CDocument;
