@@ -1,5 +1,6 @@
 #include "app/main_frame_panes.h"
 
+#include "adjust/ui/level_view.h"
 #include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
 #include "views/left/record_view.h"
@@ -12,10 +13,13 @@ CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* paren
     case 0: // road design
         view = new CWorkView(parent);
         break;
+    case CLevelView::kTab: // levelling record
+        view = new CLevelView(parent);
+        break;
     case COndravaRecordView::kTab: // data records
         view = new COndravaRecordView(parent);
         break;
-    default: // levelling record, control adjustment
+    default: // control adjustment
         view = new CLeftView(row, parent);
         break;
     }

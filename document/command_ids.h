@@ -70,4 +70,9 @@ inline constexpr int kIdCloseFieldRecords = 32875; // "关闭数据记录文件"
 inline constexpr int kIdAddSection = 32986;
 inline constexpr int kIdTunnelClosure = 32930;     // "隧道实测起点与终点闭合计算"
 
+// ---- The network views' toolbar (open, new, close as the field-record view's) ----
+inline constexpr int kIdAdjustNetwork = 32937; // "进行控制测量平差"
+inline constexpr int kIdAddStation = 32989;
+inline constexpr int kIdDeleteStation = 32990;
+
 } // namespace ondrava

@@ -160,7 +160,7 @@ bool COndravaPcDoc::SaveModified() {
 bool COndravaPcDoc::CanCloseFrame() {
     if (!CDocument::SaveModified()) return false;
     const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
-    return ondrava::SaveModifiedFieldFiles(*this, all);
+    return ondrava::SaveModifiedFieldFiles(*this, all) && ViewsCanCloseFrame();
 }
 
 bool COndravaPcDoc::OnNewDocument() {

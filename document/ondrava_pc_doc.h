@@ -59,8 +59,8 @@ public:
     void DeleteContents() override;
     // The project's question, then the record file's, whose data a new or opened project drops.
     bool SaveModified() override;
-    // Before the window closes: the project's question, then those of the three field-record files.
-    // A save that fails keeps the window.
+    // Before the window closes: the project's question, then those of the three field-record files,
+    // then the views close the files they hold. A save that fails keeps the window.
     bool CanCloseFrame() override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;

@@ -19,6 +19,9 @@ public:
     virtual void OnInitialUpdate();
     // Another view (sender; null for the document itself) changed the document; `hint` says what.
     virtual void OnUpdate(CView* sender, long hint);
+    // Before the window closes, after the document's questions: a view that holds a file of its own
+    // closes it. False: the file is kept, and so is the window.
+    virtual bool CanCloseFrame() { return true; }
 
 private:
     friend class CDocument;
