@@ -92,6 +92,12 @@ double DefaultCoefficient(int grade, int weighting) {
     return grade == 1 ? 12.0 : 20.0;
 }
 
+// After a fill the group's values count as unchanged: only what changes afterwards is marked.
+void TakeAsOriginal(CPropertyGridProperty* group) {
+    for (int i = 0; i < group->GetSubItemsCount(); ++i)
+        group->GetSubItem(i)->SetOriginalValue(group->GetSubItem(i)->GetValue());
+}
+
 } // namespace
 
 CLevelView::CLevelView(QWidget* parent) : CLeftView(kTab, parent) {
@@ -232,8 +238,6 @@ void CLevelView::FillInputTree() {
     const auto& sections = net->Sections();
     for (int i = 0; i < static_cast<int>(sections.size()); ++i) {
         const LEVEL_SECTION& section = sections[i].section;
-        // A section the store does not count (its staff value out of range) has no item.
-        if (section.FirstBackStaff >= CLevelNetwork::kValidStaffLimit) continue;
         auto* item = new QTreeWidgetItem(
             data, {AnsiFieldToQString(section.StartName) + U(" -- ") + AnsiFieldToQString(section.EndName)});
         SetItemData(item, i);
@@ -289,8 +293,7 @@ void CLevelView::ShowSectionProperties(int section) {
     auto set = [this](int index, const QString& text) {
         PropertyGrid()->GetProperty(1)->GetSubItem(index)->SetValue(text);
     };
-    const bool valid = net != nullptr && section >= 0 && section < static_cast<int>(net->Sections().size()) &&
-                       net->Sections()[section].section.FirstBackStaff < CLevelNetwork::kValidStaffLimit;
+    const bool valid = net != nullptr && section >= 0 && section < static_cast<int>(net->Sections().size());
     if (valid) {
         const LEVEL_SECTION& s = net->Sections()[section].section;
         set(0, AnsiFieldToQString(s.StartName));
@@ -312,6 +315,7 @@ void CLevelView::ShowSectionProperties(int section) {
         for (int i = 4; i < 9; ++i)
             set(i, QString());
     }
+    TakeAsOriginal(PropertyGrid()->GetProperty(1));
 }
 
 void CLevelView::FillNetworkProperties() {
@@ -325,6 +329,7 @@ void CLevelView::FillNetworkProperties() {
     group->GetSubItem(3)->Enable(true);
     group->GetSubItem(4)->SetValue(F("%5.1f", settings.closureCoefficient));
     group->GetSubItem(4)->Enable(net->Version() > kLastVersionWithoutCoefficient);
+    TakeAsOriginal(group);
 }
 
 void CLevelView::OnPropertyChanged(CPropertyGridProperty* property) {
@@ -376,6 +381,7 @@ void CLevelView::ShowNoFile() {
         CPropertyGridProperty* group = PropertyGrid()->GetProperty(g);
         for (int i = 0; i < group->GetSubItemsCount(); ++i)
             group->GetSubItem(i)->SetValue(QString());
+        TakeAsOriginal(group);
     }
     FindProperty(U("定权方式"))->Enable(false);
     FindProperty(U("闭合差系数"))->Enable(false);
