@@ -2,8 +2,8 @@
 
 #include "files/byte_stream.h"
 #include "model/records.h"
-#include "platform/message_sink.h"
 #include "platform/atomic_file.h"
+#include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
 #include "platform/text_utilities.h"

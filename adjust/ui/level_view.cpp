@@ -109,7 +109,8 @@ CLevelView::CLevelView(QWidget* parent) : CLeftView(kTab, parent) {
     OnCommand(ondrava::kIdOpenFieldRecords, [this] { OnOpenFile(); });
     OnCommand(ondrava::kIdCloseFieldRecords, [this] { OnCloseFile(); });
     OnUpdateCommand(ondrava::kIdCloseFieldRecords, [this](CCmdUI& ui) { ui.Enable(!m_szPath.empty()); });
-    OnUpdateCommand(ondrava::kIdOpenFieldRecords, [this](CCmdUI& ui) { ui.Enable(GetDocument() != nullptr); });
+    OnUpdateCommand(ondrava::kIdOpenFieldRecords,
+                    [this](CCmdUI& ui) { ui.Enable(GetDocument() != nullptr); });
 
     connect(InputTree(), &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_rebuilding) ShowSelectedItem();

@@ -403,10 +403,10 @@ TEST(LevelNetwork, CloseSavesAndKeepsTheJobWhenTheSaveFails) {
 TEST(LevelNetworkFile, SettingsRewriteNeedsTheFileTheStoreRead) {
     struct Row {
         const char* name;
-        bool networkPart;                 // the file read had settings and a section
-        bool replacedByVersion81;         // another program wrote the file since
+        bool networkPart;         // the file read had settings and a section
+        bool replacedByVersion81; // another program wrote the file since
         bool withPath;
-        int result;                       // > 0: bytes of the block; -1 / -4: refused
+        int result; // > 0: bytes of the block; -1 / -4: refused
     };
     const Row rows[] = {
         {"settings block", true, false, true, 20},
@@ -436,7 +436,8 @@ TEST(LevelNetworkFile, SettingsRewriteNeedsTheFileTheStoreRead) {
             old.bytes.insert(old.bytes.end(), 12, 0xFF);
             WriteBytes(path, old.bytes);
         }
-        const std::vector<unsigned char> before = row.withPath ? ReadBytes(path) : std::vector<unsigned char>{};
+        const std::vector<unsigned char> before =
+            row.withPath ? ReadBytes(path) : std::vector<unsigned char>{};
         net.Settings().weighting = 1;
         net.Settings().closureCoefficient = 4.0;
         EXPECT_EQ(net.WriteSettingsToFile(), row.result);

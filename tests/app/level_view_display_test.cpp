@@ -31,8 +31,8 @@ std::string WriteLevelJob(const std::string& path) {
         std::strcpy(entry.section.EndName, ends[i][1]);
         entry.section.Date = 20240310 + i;
         const std::int32_t back = 150000, fore = back - blacks[i];
-        LEVEL_STATION station{{back + 10000, back, back - 10000, back + 468700, fore + 10000, fore, fore - 10000,
-                               fore + 478700}};
+        LEVEL_STATION station{{back + 10000, back, back - 10000, back + 468700, fore + 10000, fore,
+                               fore - 10000, fore + 478700}};
         ScrambleLevelNetRecord(&station, 0, net.Version());
         entry.stations.push_back(station);
         net.Sections().push_back(std::move(entry));
@@ -67,7 +67,8 @@ TEST_F(LevelViewDisplayTest, OpenAJobAndChooseASection) {
     QTreeWidget* tree = level->InputTree();
     QTreeWidgetItem* second = tree->topLevelItem(1)->child(1);
     ASSERT_NE(second, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(second).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(second).center());
     QApplication::processEvents();
     EXPECT_EQ(doc->m_nDataKind, DK_LEVEL_BOOK);
     EXPECT_EQ(doc->m_levelNet.CurrentSection(), 1);

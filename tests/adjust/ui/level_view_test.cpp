@@ -27,8 +27,8 @@ constexpr std::size_t kSettingsAt = 524;
 LEVEL_STATION Station(std::int32_t black, bool backIs4787) {
     const std::int32_t back = 150000, fore = back - black;
     const std::int32_t backRed = backIs4787 ? 478700 : 468700, foreRed = backIs4787 ? 468700 : 478700;
-    return LEVEL_STATION{{back + 10000, back, back - 10000, back + backRed, fore + 10000, fore, fore - 10000,
-                          fore + foreRed}};
+    return LEVEL_STATION{
+        {back + 10000, back, back - 10000, back + backRed, fore + 10000, fore, fore - 10000, fore + foreRed}};
 }
 
 struct SectionSpec {
@@ -160,7 +160,9 @@ protected:
 
     std::filesystem::path File(const char* name) const { return folder.Path() / name; }
     CLevelNetwork& Net() { return doc.m_levelNet; }
-    std::string Value(const char* name) { return view.FindProperty(QString::fromUtf8(name))->GetValue().toStdString(); }
+    std::string Value(const char* name) {
+        return view.FindProperty(QString::fromUtf8(name))->GetValue().toStdString();
+    }
     bool Type(const char* name, const char* text) {
         CPropertyGridProperty* property = view.FindProperty(QString::fromUtf8(name));
         return property->GetGrid()->CommitValue(property, QString::fromUtf8(text));
@@ -180,7 +182,8 @@ protected:
         std::vector<std::string> values;
         for (int g = 0; g < view.PropertyGrid()->GetPropertyCount(); ++g)
             for (int i = 0; i < view.PropertyGrid()->GetProperty(g)->GetSubItemsCount(); ++i)
-                values.push_back(view.PropertyGrid()->GetProperty(g)->GetSubItem(i)->GetValue().toStdString());
+                values.push_back(
+                    view.PropertyGrid()->GetProperty(g)->GetSubItem(i)->GetValue().toStdString());
         return values;
     }
     // The "no file" state: close disabled, the one root, no values, no page.
@@ -209,12 +212,11 @@ TEST_F(LevelViewTest, ToolBarOffersOpenCloseAndTheTreesOnly) {
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_EQ(view.ToolBarAction(32869)->toolTip(), QStringLiteral("导入计算器中的数据记录文件"));
     EXPECT_EQ(view.ToolBarAction(32875)->toolTip(), QStringLiteral("关闭数据记录文件"));
-    EXPECT_EQ(Dump(view.ResultTree()),
-              (std::vector<TreeRow>{{0, "计算成果", 0},
-                                    {1, "往返测高差成果", -10051},
-                                    {1, "高程路线闭合差", -10050},
-                                    {1, "控制点成果表", -10053},
-                                    {1, "高差平差成果表", -10052}}));
+    EXPECT_EQ(Dump(view.ResultTree()), (std::vector<TreeRow>{{0, "计算成果", 0},
+                                                             {1, "往返测高差成果", -10051},
+                                                             {1, "高程路线闭合差", -10050},
+                                                             {1, "控制点成果表", -10053},
+                                                             {1, "高差平差成果表", -10052}}));
 }
 
 TEST_F(LevelViewTest, OpeningShowsTheJobAndAdjustsIt) {
@@ -225,8 +227,9 @@ TEST_F(LevelViewTest, OpeningShowsTheJobAndAdjustsIt) {
     EXPECT_EQ(fileRequests[0].filter, QStringLiteral("水准数据文件(*.lev)"));
     EXPECT_TRUE(Enabled(kIdCloseFieldRecords));
 
-    EXPECT_EQ(Dump(view.InputTree()),
-              (std::vector<TreeRow>{{0, "已知点", -1021}, {0, "观测数据", 0}, {1, "A -- B", 0}, {1, "B -- C", 1}}));
+    EXPECT_EQ(
+        Dump(view.InputTree()),
+        (std::vector<TreeRow>{{0, "已知点", -1021}, {0, "观测数据", 0}, {1, "A -- B", 0}, {1, "B -- C", 1}}));
     EXPECT_EQ(view.InputTree()->currentItem(), SectionItem(0));
     EXPECT_EQ(Value("数据文件"), path);
     EXPECT_EQ(Value("观测等级"), "三等水准");
@@ -237,7 +240,8 @@ TEST_F(LevelViewTest, OpeningShowsTheJobAndAdjustsIt) {
     // The first section: one station of 20 m sights, +1.0 m.
     EXPECT_EQ(doc.m_nDataKind, DK_LEVEL_BOOK);
     EXPECT_EQ(Net().CurrentSection(), 0);
-    const std::vector<std::string> first = {"A", "B", "2024-03-10", "4687", "  1.0000", "  40.000", "   20.00", "   20.00", "1"};
+    const std::vector<std::string> first = {"A",        "B",        "2024-03-10", "4687", "  1.0000",
+                                            "  40.000", "   20.00", "   20.00",   "1"};
     EXPECT_EQ(SectionValues(), first);
 
     // A -> B -> C from A = 100: B 101.0, C 101.5, adjusted as the file opened.
@@ -271,12 +275,11 @@ TEST_F(LevelViewTest, SettingsChangesRewriteOnlyTheSettingsBlock) {
         double coefficient;
         int weighting;
     };
-    const double plus = static_cast<double>(0.001f);
     const Row rows[] = {
         {"stations at grade 1", 116, 1, "定权方式", "测站数", "  4.0", 4.0, 1},
         {"stations at grade 0", 116, 0, "定权方式", "测站数", "  6.0", 6.0, 1},
         {"length at grade 1", 116, 1, "定权方式", "测段长度", " 12.0", 12.0, 0},
-        {"typed negative", 116, 1, "闭合差系数", "-15", " 15.0", 15.0 + plus, 1},
+        {"typed negative", 116, 1, "闭合差系数", "-15", " 15.0", 15.001000000047497, 1},
         {"version 81 weighting", 81, 1, "定权方式", "测站数", " 20.0", 20.0, 1},
     };
     for (const Row& row : rows) {
@@ -284,7 +287,8 @@ TEST_F(LevelViewTest, SettingsChangesRewriteOnlyTheSettingsBlock) {
         const std::filesystem::path file = File("w.lev");
         // Start from the other weighting, so that every choice is a change.
         const int start = row.property == std::string("定权方式") ? 1 - row.weighting : 1;
-        const std::string path = row.version == 81 ? WriteVersion81(file) : WriteLev(file, row.grade, start, 7.0);
+        const std::string path =
+            row.version == 81 ? WriteVersion81(file) : WriteLev(file, row.grade, start, 7.0);
         const std::string before = ReadFileBytes(file);
         ASSERT_TRUE(view.OpenFile(path));
         EXPECT_EQ(view.FindProperty(QStringLiteral("闭合差系数"))->IsEnabled(), row.version > 81);
@@ -347,17 +351,24 @@ TEST_F(LevelViewTest, ClosingAnUnchangedFileKeepsItsBytes) {
     EXPECT_EQ(doc.m_nDataKind, -1);
 }
 
-// A modified job whose save fails: the question; Yes tries once more and keeps the file when that
-// fails too, No lets the changes go.
+// A modified job whose save fails, closed or replaced by another file: the question; Yes tries once
+// more and keeps the file when that fails too, No lets the changes go.
 TEST_F(LevelViewTest, AFailedSaveAtCloseAsks) {
     struct Row {
         const char* name;
+        bool openAnother;
         int answer;
         bool kept;
     };
-    for (const Row& row : {Row{"yes keeps", IDYES, true}, Row{"no discards", IDNO, false}}) {
+    const Row rows[] = {
+        {"close, yes keeps", false, IDYES, true},
+        {"close, no discards", false, IDNO, false},
+        {"another file, yes keeps", true, IDYES, true},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = WriteLev(File("net.lev"), 1, 0, 12.0);
+        const std::string other = WriteLev(File("other.lev"), 0, 0, 20.0, {kSections[0]});
         const std::string before = ReadFileBytes(path);
         ASSERT_TRUE(view.OpenFile(path));
         Net().DeleteSection(1);
@@ -366,8 +377,9 @@ TEST_F(LevelViewTest, AFailedSaveAtCloseAsks) {
         const std::size_t shown = messages.Texts().size();
         {
             ScopedAtomicFileCalls failing(FailingRename());
-            EXPECT_EQ(view.OnCloseFile(), !row.kept);
+            EXPECT_EQ(row.openAnother ? view.OpenFile(other) : view.OnCloseFile(), !row.kept);
         }
+        if (row.kept) EXPECT_EQ(view.FilePath(), path);
         std::vector<std::string> expected = {"不能保存文件.", "数据已修改，是否保存?"};
         if (row.kept) expected.push_back("不能保存文件.");
         const std::vector<std::string> texts = messages.Texts();
