@@ -2,10 +2,12 @@
 
 #include "files/byte_stream.h"
 #include "model/records.h"
+#include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
 #include "platform/text_utilities.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -282,6 +284,35 @@ int CLevelNetwork::WriteSettings(ondrava::ByteWriter* out, int version) const {
         written += 8;
     }
     return ok ? written : kNoMemory;
+}
+
+int CLevelNetwork::WriteSettingsToFile() {
+    const auto fail = [this](int code) {
+        ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
+        SetModifiedFlags(ModifiedFlags() | 4);
+        return code;
+    };
+    if (Path().empty()) return fail(ondrava::kCannotOpen);
+    std::vector<unsigned char> bytes;
+    if (ondrava::ReadWholeFile(Path(), &bytes, INT_MAX) != ondrava::WholeFileResult::kRead)
+        return fail(ondrava::kCannotOpen);
+    // A file that another program replaced since it was read has another layout: writing into it
+    // would damage it.
+    if (bytes.size() < kHeaderBytes || ((bytes[2] << 8) | bytes[3]) != Version()) return fail(kDamaged);
+    constexpr std::size_t kSettingsAt = kHeaderBytes + kKnownSlots * kRecordBytes;
+    if (bytes.size() < kSettingsAt + 4 || AllBytesAre(bytes.data() + kSettingsAt, 4, 0xFF)) {
+        // No settings block to replace: the job is written whole.
+        const int saved = Save();
+        if (saved < 0) SetModifiedFlags(ModifiedFlags() | 4);
+        return saved;
+    }
+    const std::size_t size = bytes.size();
+    ondrava::ByteWriter out(std::move(bytes), kSettingsAt);
+    const int written = WriteSettings(&out, -1);
+    if (written < 0) return fail(written);
+    if (out.Size() != size) return fail(kDamaged); // the block ran past the end of the file
+    if (!ondrava::WriteFileAtomically(Path(), out.Bytes()).Succeeded()) return fail(ondrava::kCommitFailed);
+    return written;
 }
 
 int CLevelNetwork::RefusedContent() const {

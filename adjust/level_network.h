@@ -135,6 +135,12 @@ public:
     int SaveToMemory(std::vector<unsigned char>* image);
     // The settings block in the layout of `version` (negative: the store's): bytes written, -5.
     int WriteSettings(ondrava::ByteWriter* out, int version) const;
+    // Rewrites only the settings block of the file at the store's path (byte 524, in the file's own
+    // layout: 12 bytes up to version 81, else 20) and commits the file atomically; the rest of its
+    // bytes stay as they are. A file without a network part gets the whole job (Save). The block's
+    // size, or a negative code: "不能保存文件." is shown and the store is marked modified, so that
+    // closing it saves it whole.
+    int WriteSettingsToFile();
     // Reads a job, replacing the one held (which is not saved). The bytes read; 0 for a file without
     // network part; negative on failure, the store then empty and closed.
     int Load(const char* path);

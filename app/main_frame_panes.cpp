@@ -1,7 +1,7 @@
 #include "app/main_frame_panes.h"
 
+#include "adjust/ui/level_view.h"
 #include "adjust/ui/plane_view.h"
-
 #include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
 #include "views/left/record_view.h"
@@ -14,13 +14,16 @@ CLeftView* CreateLeftColumnPane(int row, COndravaPcDoc* document, QWidget* paren
     case 0: // road design
         view = new CWorkView(parent);
         break;
+    case CLevelView::kTab: // levelling record
+        view = new CLevelView(parent);
+        break;
     case COndravaRecordView::kTab: // data records
         view = new COndravaRecordView(parent);
         break;
     case CPlaneView::kTab: // control adjustment
         view = new CPlaneView(parent);
         break;
-    default: // levelling record
+    default: // a row without a view of its own
         view = new CLeftView(row, parent);
         break;
     }

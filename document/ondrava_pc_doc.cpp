@@ -161,11 +161,7 @@ bool COndravaPcDoc::SaveModified() {
 bool COndravaPcDoc::CanCloseFrame() {
     if (!CDocument::SaveModified()) return false;
     const std::vector<ondrava::FieldFile> all(std::begin(ondrava::kAllFieldFiles), std::end(ondrava::kAllFieldFiles));
-    if (!ondrava::SaveModifiedFieldFiles(*this, all)) return false;
-    // The network stores discard their jobs when destroyed: their views close them first.
-    for (CView* view : Views())
-        if (!view->CanCloseFrame()) return false;
-    return true;
+    return ondrava::SaveModifiedFieldFiles(*this, all) && ViewsCanCloseFrame();
 }
 
 bool COndravaPcDoc::OnNewDocument() {

@@ -90,6 +90,13 @@ void CDocument::SendInitialUpdate() {
         if (view->document_ == this) view->OnInitialUpdate();
 }
 
+bool CDocument::ViewsCanCloseFrame() {
+    const std::vector<CView*> views = views_;
+    for (CView* view : views)
+        if (view->document_ == this && !view->CanCloseFrame()) return false;
+    return true;
+}
+
 bool CDocument::SaveModified() {
     if (!IsModified()) return true;
     const QString name = pathName_.isEmpty() ? title_ : pathName_;

@@ -61,7 +61,9 @@ public:
     virtual bool SaveModified();
     // Before the window closes and the program ends: SaveModified, and whatever else the document
     // holds that would be lost. False keeps the window.
-    virtual bool CanCloseFrame() { return SaveModified(); }
+    virtual bool CanCloseFrame() { return SaveModified() && ViewsCanCloseFrame(); }
+    // Each view's CanCloseFrame in turn, up to the first that keeps its file (false then).
+    bool ViewsCanCloseFrame();
     // Saves under the path, or asks for a name when there is none or the file is read-only.
     bool DoFileSave();
     // Saves under `path`; an empty path asks for a name. On success the path becomes the document's.

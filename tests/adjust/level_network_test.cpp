@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -395,6 +396,69 @@ TEST(LevelNetwork, CloseSavesAndKeepsTheJobWhenTheSaveFails) {
     EXPECT_EQ(reread.DeleteSection(3), -1);
     EXPECT_EQ(reread.DeleteSection(0), 1);
     EXPECT_EQ(reread.ModifiedFlags(), 4);
+}
+
+// The settings rewrite touches only the settings block of a file it can read in the store's layout;
+// otherwise it saves the whole job (no block to replace) or refuses and leaves the job modified.
+TEST(LevelNetworkFile, SettingsRewriteNeedsTheFileTheStoreRead) {
+    struct Row {
+        const char* name;
+        bool networkPart;         // the file read had settings and a section
+        bool replacedByVersion81; // another program wrote the file since
+        bool withPath;
+        int result; // > 0: bytes of the block; -1 / -4: refused
+    };
+    const Row rows[] = {
+        {"settings block", true, false, true, 20},
+        {"no network part: saved whole", false, false, true, 556},
+        {"file replaced", true, true, true, -4},
+        {"no file", true, false, false, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        MessageRecorder messages;
+        const std::string path = (folder.Path() / "job.lev").string();
+        CLevelNetwork net;
+        if (row.withPath) {
+            CLevelNetwork writer;
+            if (row.networkPart) AddSection(writer, "A", "B", 0, {Balanced(1, false)});
+            writer.CPointFile::Save(path.c_str(), 116);
+            writer.CloseFile();
+            if (row.networkPart) ASSERT_GT(writer.Save(), 0);
+            ASSERT_GE(net.Load(path.c_str()), 0);
+        }
+        if (row.replacedByVersion81) {
+            LevImage old(81);
+            old.Int(0);
+            old.Int(0);
+            old.Int(0);
+            old.bytes.insert(old.bytes.end(), 12, 0xFF);
+            WriteBytes(path, old.bytes);
+        }
+        const std::vector<unsigned char> before =
+            row.withPath ? ReadBytes(path) : std::vector<unsigned char>{};
+        net.Settings().weighting = 1;
+        net.Settings().closureCoefficient = 4.0;
+        EXPECT_EQ(net.WriteSettingsToFile(), row.result);
+        if (row.result > 0) {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_EQ(net.ModifiedFlags(), 0);
+            CLevelNetwork reread;
+            ASSERT_GT(reread.Load(path.c_str()), 0);
+            EXPECT_EQ(reread.Settings().weighting, 1);
+            EXPECT_EQ(reread.Settings().closureCoefficient, 4.0);
+            const std::vector<unsigned char> after = ReadBytes(path);
+            if (row.networkPart) {
+                ASSERT_EQ(after.size(), before.size());
+                EXPECT_TRUE(std::equal(after.begin() + 544, after.end(), before.begin() + 544));
+            }
+        } else {
+            EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"不能保存文件."}));
+            EXPECT_NE(net.ModifiedFlags(), 0);
+            if (row.withPath) EXPECT_EQ(ReadBytes(path), before);
+        }
+    }
 }
 
 } // namespace
