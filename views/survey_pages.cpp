@@ -91,6 +91,11 @@ QString AngleText(double degrees) {
     return AnsiToQString(FormatDms(degrees));
 }
 
+// Vertical angles keep their sign: a depression is not an angle near a full turn.
+QString VerticalAngleText(double degrees) {
+    return degrees < 0.0 ? QStringLiteral("-") + AngleText(-degrees) : AngleText(degrees);
+}
+
 QString EngineName(const CNetAdjust& engine, int point) {
     return AnsiToQString(engine.PointName(point));
 }
@@ -685,8 +690,194 @@ void COndravaPcView::FillPointErrorPage() {
     }
 }
 
+namespace {
+
+// An observed line: the sight from its start station and, when the other end observed it back, that
+// sight (plain copies; the store holds them scrambled).
+struct LinePair {
+    const NetStationEntry* start = nullptr;
+    NET_OBSERVATION forwardSight{};
+    const NetStationEntry* end = nullptr;
+    NET_OBSERVATION backSight{};
+    bool observedBack = false;
+    // Set once the list is complete: &forwardSight, and &backSight or null.
+    const NET_OBSERVATION* forward = nullptr;
+    const NET_OBSERVATION* back = nullptr;
+};
+
+// The lines in the order of their first sight; `observes` says which observations count.
+template <typename Observes> std::vector<LinePair> LinePairs(const CPlaneNetwork& network, Observes observes) {
+    auto named = [](const char* field) { return std::string(FieldName(field, kNameBytes)); };
+    const auto& stations = network.Stations();
+    std::vector<std::vector<NET_OBSERVATION>> plain(stations.size());
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+        for (int i = 0; i < static_cast<int>(stations[s].observations.size()); ++i) {
+            NET_OBSERVATION obs{};
+            if (network.GetObservation(&obs, static_cast<int>(s), i) == 1 && observes(obs)) plain[s].push_back(obs);
+        }
+    }
+    std::vector<LinePair> pairs;
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+        const std::string from = named(stations[s].station.Name);
+        for (const NET_OBSERVATION& obs : plain[s]) {
+            const std::string to = named(obs.Target);
+            if (std::find(listed.begin(), listed.end(), std::make_pair(to, from)) != listed.end() ||
+                std::find(listed.begin(), listed.end(), std::make_pair(from, to)) != listed.end())
+                continue;
+            listed.emplace_back(from, to);
+            LinePair pair;
+            pair.start = &stations[s];
+            pair.forwardSight = obs;
+            for (std::size_t e = 0; e < stations.size() && pair.end == nullptr; ++e) {
+                if (named(stations[e].station.Name) != to) continue;
+                pair.end = &stations[e];
+                for (const NET_OBSERVATION& back : plain[e]) {
+                    if (named(back.Target) != from) continue;
+                    pair.backSight = back;
+                    pair.observedBack = true;
+                    break;
+                }
+            }
+            pairs.push_back(pair);
+        }
+    }
+    for (LinePair& pair : pairs) {
+        pair.forward = &pair.forwardSight;
+        pair.back = pair.observedBack ? &pair.backSight : nullptr;
+    }
+    return pairs;
+}
+
+bool SlopeType(int type) {
+    return type == 1 || type == 4;
+}
+
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+} // namespace
+
 void COndravaPcView::FillDistancePairPage() {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr) return;
+    const CPlaneNetwork& network = doc->m_planeNet;
+    const bool slope = SlopeType(network.Settings().observationType);
+    std::vector<Column> columns = {{"序号", 60}, {"起点名", 80}, {"终点名", 80}};
+    if (slope)
+        columns.insert(columns.end(), {{"观测斜距(m)", 0}, {"垂直角", 120}, {"平距(m)", 0}});
+    else
+        columns.push_back({"观测平距(m)", 0});
+    columns.insert(columns.end(), {{"较差(mm)", 0}, {"平均值(m)", 0}, {"备注", 110}});
+    const int columnCount = static_cast<int>(columns.size());
+    if (!SetGridSize(1, columnCount)) return;
+    CGridCtrl& grid = *Grid();
+    LayColumns(grid, columns, 0);
+    const int differenceCol = columnCount - 3;
+
+    const auto horizontal = [slope](const NET_OBSERVATION& obs) {
+        return slope ? obs.Distance * std::fabs(std::cos(obs.VerticalOrHeight * kDegreesToRadians)) : obs.Distance;
+    };
+    const std::vector<LinePair> pairs = LinePairs(network, [](const NET_OBSERVATION& obs) { return obs.Distance > 0.0; });
+    int number = 0;
+    for (const LinePair& pair : pairs) {
+        const int first = InsertGridRow(-1);
+        if (first < 0) return;
+        const int second = InsertGridRow(-1);
+        if (second < 0) return;
+        ++number;
+        auto sight = [&](int row, const NetStationEntry* station, const char* target, const NET_OBSERVATION* obs) {
+            SetCellText(grid, row, 1, station != nullptr ? AnsiFieldToQString(station->station.Name) : QString());
+            SetCellText(grid, row, 2, AnsiFieldToQString(target, 13));
+            if (obs == nullptr) return;
+            SetCellText(grid, row, 3, FormatQ("%9.4f", obs->Distance));
+            if (!slope) return;
+            SetCellText(grid, row, 4, VerticalAngleText(obs->VerticalOrHeight));
+            SetCellText(grid, row, 5, FormatQ("%9.4f", horizontal(*obs)));
+        };
+        SetCellText(grid, first, 0, FormatQ("%d", number));
+        sight(first, pair.start, pair.forward->Target, pair.forward);
+        // The back row names the line from its other end, observed or not.
+        SetCellText(grid, second, 1, AnsiFieldToQString(pair.forward->Target));
+        SetCellText(grid, second, 2, AnsiFieldToQString(pair.start->station.Name));
+        if (pair.back != nullptr) sight(second, pair.end, pair.back->Target, pair.back);
+        const double mean = pair.back != nullptr ? (horizontal(*pair.forward) + horizontal(*pair.back)) / 2.0
+                                                 : horizontal(*pair.forward);
+        if (pair.back != nullptr)
+            SetCellText(grid, first, differenceCol,
+                        FormatQ("%6.2f", std::fabs(horizontal(*pair.forward) - horizontal(*pair.back)) * 1000.0));
+        SetCellText(grid, first, differenceCol + 1, FormatQ("%9.4f", mean));
+        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2}) grid.SetCellCombine(first, col, 2, 1);
+    }
 }
 
 void COndravaPcView::FillTrigHeightPage() {
+    COndravaPcDoc* doc = GetDocument();
+    if (doc == nullptr) return;
+    const CPlaneNetwork& network = doc->m_planeNet;
+    const int type = network.Settings().observationType;
+    const bool slope = SlopeType(type);
+    std::vector<Column> columns = {{"序号", 0}, {"起点名", 0}, {"终点名", 0}};
+    if (slope) columns.insert(columns.end(), {{"观测斜距(m)", 0}, {"垂直角", 0}});
+    columns.insert(columns.end(),
+                   {{"高差(m)", 0}, {"仪器高(m)", 0}, {"棱镜高(m)", 0}, {"较差(mm)", 0}, {"平均值(m)", 0}, {"备注", 0}});
+    const int columnCount = static_cast<int>(columns.size());
+    if (!SetGridSize(1, columnCount)) return;
+    CGridCtrl& grid = *Grid();
+    LayColumns(grid, columns, 0);
+    const int heightCol = slope ? 5 : 3;
+    const int differenceCol = heightCol + 3;
+
+    // The observations that carry a height difference in this observation type.
+    const auto observes = [type](const NET_OBSERVATION& obs) {
+        switch (type) {
+        case 1:
+            return obs.Distance > 0.0;
+        case 4:
+            return obs.Distance > 0.0 && obs.TargetHeight >= 0.0;
+        case 2:
+            return true;
+        case 3:
+        case 5:
+            return obs.TargetHeight >= 0.0;
+        default:
+            return false;
+        }
+    };
+    const auto heightDifference = [slope](const NET_OBSERVATION& obs) {
+        return slope ? obs.Distance * std::sin(obs.VerticalOrHeight * kDegreesToRadians) : obs.VerticalOrHeight;
+    };
+    int number = 0;
+    for (const LinePair& pair : LinePairs(network, observes)) {
+        const int first = InsertGridRow(-1);
+        if (first < 0) return;
+        const int second = InsertGridRow(-1);
+        if (second < 0) return;
+        ++number;
+        auto sight = [&](int row, const NetStationEntry* station, const NET_OBSERVATION* obs) {
+            if (obs == nullptr || station == nullptr) return;
+            if (slope) {
+                SetCellText(grid, row, 3, FormatQ("%9.4f", obs->Distance));
+                SetCellText(grid, row, 4, VerticalAngleText(obs->VerticalOrHeight));
+            }
+            SetCellText(grid, row, heightCol, FormatQ("%9.4f", heightDifference(*obs)));
+            SetCellText(grid, row, heightCol + 1, FormatQ("%6.4f", station->station.InstrumentHeight));
+            SetCellText(grid, row, heightCol + 2, FormatQ("%6.4f", obs->TargetHeight));
+        };
+        SetCellText(grid, first, 0, FormatQ("%d", number));
+        SetCellText(grid, first, 1, AnsiFieldToQString(pair.start->station.Name));
+        SetCellText(grid, first, 2, AnsiFieldToQString(pair.forward->Target));
+        SetCellText(grid, second, 1, AnsiFieldToQString(pair.forward->Target));
+        SetCellText(grid, second, 2, AnsiFieldToQString(pair.start->station.Name));
+        sight(first, pair.start, pair.forward);
+        sight(second, pair.end, pair.back);
+        const double forward = heightDifference(*pair.forward);
+        if (pair.back != nullptr) {
+            const double back = heightDifference(*pair.back);
+            SetCellText(grid, first, differenceCol, FormatQ("%6.2f", std::fabs(forward + back) * 1000.0));
+            SetCellText(grid, first, differenceCol + 1, FormatQ("%9.5f", (forward - back) / 2.0));
+        } else {
+            SetCellText(grid, first, differenceCol + 1, FormatQ("%9.4f", forward));
+        }
+        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2}) grid.SetCellCombine(first, col, 2, 1);
+    }
 }

@@ -356,6 +356,42 @@ TEST_F(SurveyPageTest, ResultTablesOfAnExactNetwork) {
     EXPECT_EQ(Trimmed(2, 1)[0], U("0.00"));
 }
 
+TEST_F(SurveyPageTest, ForwardAndBackSightsOfTheLines) {
+    // A - B observed both ways (200 m at +60 degrees, 200.01 m at -60), A - C one way, level.
+    Net().Settings().observationType = 4;
+    const int a = Station("A", {Obs("B", 0.0, 200.0, 60.0, 1.2), Obs("C", 90.0, 50.0, 0.0, 1.2)});
+    const int b = Station("B", {Obs("A", 0.0, 200.01, -60.0, 1.3)});
+    Net().Stations()[static_cast<std::size_t>(a)].station.InstrumentHeight = 1.5;
+    Net().Stations()[static_cast<std::size_t>(b)].station.InstrumentHeight = 1.6;
+
+    Show(DK_NET_DISTANCE_PAIRS);
+    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "平距(m)", "较差(mm)",
+                                    "平均值(m)", "备注"}));
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    // Horizontal: 200 cos 60 = 100, 200.01 cos 60 = 100.005.
+    EXPECT_EQ(Trimmed(1, 0),
+              Texts({"1", "A", "B", "200.0000", "60°00′00.0″", "100.0000", "5.00", "100.0025", ""}));
+    EXPECT_EQ(Trimmed(2, 1), Texts({"B", "A", "200.0100", "-60°00′00.0″", "100.0050", "", "", ""}));
+    EXPECT_EQ(Trimmed(3, 0), Texts({"2", "A", "C", "50.0000", "0°00′00.0″", "50.0000", "", "50.0000", ""}));
+    EXPECT_EQ(Trimmed(4, 1), Texts({"C", "A", "", "", "", "", "", ""}));
+
+    Show(DK_NET_TRIG_HEIGHTS);
+    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "高差(m)", "仪器高(m)",
+                                    "棱镜高(m)", "较差(mm)", "平均值(m)", "备注"}));
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    // 200 sin 60 = 173.20508, 200.01 sin -60 = -173.21374: 8.66 mm apart, mean 173.20941.
+    EXPECT_EQ(Trimmed(1, 0), Texts({"1", "A", "B", "200.0000", "60°00′00.0″", "173.2051", "1.5000", "1.2000",
+                                    "8.66", "173.20941", ""}));
+    EXPECT_EQ(Trimmed(2, 1),
+              Texts({"B", "A", "200.0100", "-60°00′00.0″", "-173.2137", "1.6000", "1.3000", "", "", ""}));
+    EXPECT_EQ(Trimmed(3, 9), Texts({"0.0000", ""}));
+
+    // Horizontal distances only: no slope columns.
+    Net().Settings().observationType = 0;
+    Show(DK_NET_DISTANCE_PAIRS);
+    EXPECT_EQ(Trimmed(1, 0), Texts({"1", "A", "B", "200.0000", "10.00", "200.0050", ""}));
+}
+
 TEST_F(SurveyPageTest, PagesTakeANetworkInAnyState) {
     MessageRecorder messages;
     const int pages[] = {DK_NET_STATIONS,         DK_NET_AZIMUTHS,         DK_NET_POINT_RESULTS,
