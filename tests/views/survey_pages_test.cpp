@@ -81,6 +81,22 @@ protected:
         for (const QString& text : cells) Grid().SetItemText(row, col++, text);
         view.WriteRowBack(row);
     }
+    // K1 back-sight, K2 start, P1, P2, K3 end station with K4 its closing sight; 3 x 400 m due north,
+    // K3 placed (dx, dy) off where the observations carry the traverse, the closing angle `seconds`
+    // off.
+    void NorthTraverse(double dx, double dy, double seconds) {
+        Net().SetModifiedFlags(0);
+        Net().Close();
+        Net().AddRecord(Known("K1", -500.0, 0.0), -1);
+        Net().AddRecord(Known("K2", 0.0, 0.0), -1);
+        Net().AddRecord(Known("K3", 1200.0 + dx, dy), -1);
+        Net().AddRecord(Known("K4", 1700.0, 0.0), -1);
+        Net().Settings().observationType = 3;
+        Station("K2", {Obs("K1", 0.0, -1.0), Obs("P1", 180.0, 400.0)});
+        Station("P1", {Obs("K2", 0.0, -1.0), Obs("P2", 180.0, 400.0)});
+        Station("P2", {Obs("P1", 0.0, -1.0), Obs("K3", 180.0, 400.0)});
+        Station("K3", {Obs("P2", 0.0, -1.0), Obs("K4", 180.0 + seconds / 3600.0, -1.0)});
+    }
     bool Adjusted() {
         return Net().PrepareAdjustment() == 1 && Net().PlaneEngine().Adjust() == 1;
     }
@@ -253,19 +269,7 @@ TEST_F(SurveyPageTest, TraverseClosureAndItsRelativePrecision) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // K1 back-sight, K2 start, P1, P2, K3 end station with K4 its closing sight; 3 x 400 m due
-        // north, K3 placed (dx, dy) off where the observations carry the traverse.
-        Net().SetModifiedFlags(0);
-        Net().Close();
-        Net().AddRecord(Known("K1", -500.0, 0.0), -1);
-        Net().AddRecord(Known("K2", 0.0, 0.0), -1);
-        Net().AddRecord(Known("K3", 1200.0 + c.dx, c.dy), -1);
-        Net().AddRecord(Known("K4", 1700.0, 0.0), -1);
-        Net().Settings().observationType = 3;
-        Station("K2", {Obs("K1", 0.0, -1.0), Obs("P1", 180.0, 400.0)});
-        Station("P1", {Obs("K2", 0.0, -1.0), Obs("P2", 180.0, 400.0)});
-        Station("P2", {Obs("P1", 0.0, -1.0), Obs("K3", 180.0, 400.0)});
-        Station("K3", {Obs("P2", 0.0, -1.0), Obs("K4", 180.0, -1.0)});
+        NorthTraverse(c.dx, c.dy, 0.0);
         Net().Settings().traverseLimit = c.limit;
         ASSERT_TRUE(Adjusted());
         Show(DK_TRAVERSE_CLOSURE);
@@ -273,6 +277,22 @@ TEST_F(SurveyPageTest, TraverseClosureAndItsRelativePrecision) {
         ASSERT_EQ(Grid().GetRowCount(), 2);
         EXPECT_EQ(Trimmed(1, 0), c.shown);
         EXPECT_EQ(Grid().GetItemBkColour(1, 6) == QColor(250, 0, 0), !c.shown[8].isEmpty());
+    }
+}
+
+TEST_F(SurveyPageTest, AzimuthClosureAgainstItsLimit) {
+    // Four angles: the limit is a sqrt(4); the route closes 5" off at K3.
+    NorthTraverse(0.0, 0.0, 5.0);
+    ASSERT_TRUE(Adjusted());
+    for (const double coefficient : {10.0, 2.0}) {
+        Net().Settings().azimuthCoefficient = coefficient;
+        Show(DK_AZIMUTH_CLOSURE);
+        EXPECT_EQ(Header(), Texts({"方位角点号序列", "内角数", "闭合差(秒)", "限差(秒)", "备注"}));
+        ASSERT_EQ(Grid().GetRowCount(), 2);
+        const bool exceeded = coefficient == 2.0;
+        EXPECT_EQ(Trimmed(1, 1), Texts({"K1 - K2 - P1 - P2 - K3 - K4", "4", "5.00", exceeded ? "4.0" : "20.0",
+                                        exceeded ? "闭合差超限" : ""}));
+        EXPECT_EQ(Grid().GetItemBkColour(1, 3) == QColor(250, 0, 0), exceeded);
     }
 }
 
@@ -318,6 +338,12 @@ TEST_F(SurveyPageTest, ResultTablesOfAnExactNetwork) {
     Net().AddRecord(Known("A", 1000.0, 1000.0, 5.0), -1);
     Net().AddRecord(Known("B", 1100.0, 1000.0, 6.0), -1);
     Station("A", {Obs("B", 0.0, -1.0), Obs("P", 90.0, 100.0)});
+    NET_AZIMUTH azimuth{};
+    SetName(azimuth.From, "A");
+    SetName(azimuth.To, "P");
+    azimuth.Azimuth = 90.0;
+    ScramblePlaneNetRecord(&azimuth, 2, Net().Version());
+    Net().AzimuthList().push_back(azimuth);
     ASSERT_EQ(Net().PrepareAdjustment(), 1);
 
     // Before the adjustment: the observed values only, no coordinates for P.
@@ -346,6 +372,11 @@ TEST_F(SurveyPageTest, ResultTablesOfAnExactNetwork) {
     Show(DK_NET_DISTANCE_RESULTS);
     ASSERT_EQ(Grid().GetRowCount(), 2);
     EXPECT_EQ(Trimmed(1, 0), Texts({"A", "P", "100.0000", "0.00", "100.0000", "0.00", "0", "90°00′00.0″"}));
+
+    Show(DK_NET_AZIMUTH_RESULTS);
+    EXPECT_EQ(Grid().GetItemText(0, 5), U("方位角中误差(\")"));
+    ASSERT_EQ(Grid().GetRowCount(), 2);
+    EXPECT_EQ(Trimmed(1, 0), Texts({"A", "P", "90°00′00.0″", "0.00", "90°00′00.0″", "0.00"}));
 
     Show(DK_NET_POINT_ERRORS);
     EXPECT_EQ(Grid().GetFixedRowCount(), 2);
