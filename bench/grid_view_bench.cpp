@@ -22,13 +22,25 @@ namespace {
 constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
 
-// The view on the element page, whose rows carry every kind of cell.
-struct ElementPageSetup : ondrava::bench::GridViewSetup {
-    ElementPageSetup() : GridViewSetup([](COndravaPcDoc& doc) { doc.m_nDataKind = DK_ELEMENT_LINE; }) {}
+// The view (one for the program, as its application is) on a document whose control network holds
+// the adjusted traverse. Each benchmark chooses its page.
+struct PageSetup : ondrava::bench::GridViewSetup {
+    PageSetup()
+        : GridViewSetup([](COndravaPcDoc& doc) {
+              doc.m_planeNet.PlaneEngine() = ondrava::bench::Traverse();
+              doc.m_planeNet.PlaneEngine().Adjust();
+          }) {}
 };
 
+COndravaPcView& OnPage(int page) {
+    COndravaPcView& view = *ondrava::bench::SetUpOnce<PageSetup>().view;
+    view.GetDocument()->m_nDataKind = page;
+    return view;
+}
+
+// The element page, whose rows carry every kind of cell.
 COndravaPcView& View() {
-    return *ondrava::bench::SetUpOnce<ElementPageSetup>().view;
+    return OnPage(DK_ELEMENT_LINE);
 }
 
 void FillPage(COndravaPcView& view, int rows) {
@@ -66,18 +78,8 @@ void BM_FillPageOfHundredThousandRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPageOfHundredThousandRows)->Unit(benchmark::kMillisecond);
 
-// The view on the direction results of the adjusted traverse.
-struct DirectionResultSetup : ondrava::bench::GridViewSetup {
-    DirectionResultSetup()
-        : GridViewSetup([](COndravaPcDoc& doc) {
-              doc.m_planeNet.PlaneEngine() = ondrava::bench::Traverse();
-              doc.m_planeNet.PlaneEngine().Adjust();
-              doc.m_nDataKind = DK_NET_DIRECTION_RESULTS;
-          }) {}
-};
-
 COndravaPcView& DirectionView() {
-    return *ondrava::bench::SetUpOnce<DirectionResultSetup>().view;
+    return OnPage(DK_NET_DIRECTION_RESULTS);
 }
 
 void BM_DirectionResultsOfTraverse(benchmark::State& state) {
