@@ -105,13 +105,15 @@ void BM_DirectionResultsFixedText(benchmark::State& state) {
         grid.SetFixedRowCount(1);
         grid.SetFixedColumnCount(0);
         if (view.SetGridSize(1, 7) == 0) return;
-        for (int c = 0; c < 7; ++c) ondrava::SetCellText(grid, 0, c, text);
+        for (int c = 0; c < 7; ++c)
+            ondrava::SetCellText(grid, 0, c, text);
         for (int h = 0; h < engine.SetCount(); ++h) {
             const int first = grid.GetRowCount();
             for (int i = engine.SetStart(h); i < engine.SetStart(h + 1); ++i) {
                 const int row = view.InsertGridRow(-1);
                 if (row < 0) return;
-                for (int c = 0; c < 7; ++c) ondrava::SetCellText(grid, row, c, text);
+                for (int c = 0; c < 7; ++c)
+                    ondrava::SetCellText(grid, row, c, text);
             }
             if (grid.GetRowCount() - first > 1) grid.SetCellCombine(first, 0, grid.GetRowCount() - first, 1);
         }

@@ -71,13 +71,15 @@ inline CPlaneAdjust Traverse() {
         const int ahead = k + 1 < sets ? line[k + 1] : 3;
         engine.AddSet(station);
         engine.AddDirection(back, 0.0);
-        double reading = Azimuth(xy, station, ahead) - Azimuth(xy, station, back) + 1.5 * std::sin(k * 1.3) / kTraverseRho;
+        double reading =
+            Azimuth(xy, station, ahead) - Azimuth(xy, station, back) + 1.5 * std::sin(k * 1.3) / kTraverseRho;
         if (reading < 0.0) reading += 2.0 * 3.141592653589793;
         engine.AddDirection(ahead, reading);
     }
     for (int k = 0; k + 1 < sets; ++k) {
         const int a = line[k], b = line[k + 1];
-        engine.AddDistance(a, b, std::hypot(xy[2 * b] - xy[2 * a], xy[2 * b + 1] - xy[2 * a + 1]) + 0.003 * std::cos(k));
+        engine.AddDistance(
+            a, b, std::hypot(xy[2 * b] - xy[2 * a], xy[2 * b + 1] - xy[2 * a + 1]) + 0.003 * std::cos(k));
     }
     return engine;
 }

@@ -283,7 +283,8 @@ void COndravaPcView::FillTriangleClosurePage() {
     if (!SetGridSize(1, 6)) return;
     CGridCtrl& grid = *Grid();
     grid.SetFixedColumnCount(1);
-    LayColumns(grid, {{"三角形点号", 300}, {"内角和", 150}, {"闭合差(秒)", 100}, {"限差(秒)", 80}, {"备注", 120}},
+    LayColumns(grid,
+               {{"三角形点号", 300}, {"内角和", 150}, {"闭合差(秒)", 100}, {"限差(秒)", 80}, {"备注", 120}},
                1);
     const CPlaneAdjust& engine = doc->m_planeNet.PlaneEngine();
     const double limit = doc->m_planeNet.Settings().triangleLimit;
@@ -312,7 +313,8 @@ void COndravaPcView::FillAzimuthClosurePage() {
     if (!SetGridSize(1, 6)) return;
     CGridCtrl& grid = *Grid();
     grid.SetFixedColumnCount(1);
-    LayColumns(grid, {{"方位角点号序列", 0}, {"内角数", 0}, {"闭合差(秒)", 0}, {"限差(秒)", 0}, {"备注", 0}}, 1);
+    LayColumns(grid, {{"方位角点号序列", 0}, {"内角数", 0}, {"闭合差(秒)", 0}, {"限差(秒)", 0}, {"备注", 0}},
+               1);
     const CPlaneAdjust& engine = doc->m_planeNet.PlaneEngine();
     const double coefficient = doc->m_planeNet.Settings().azimuthCoefficient;
     const auto& routes = engine.AzimuthRoutes();
@@ -478,7 +480,8 @@ void COndravaPcView::FillNetPointPage() {
     if (doc == nullptr) return;
     if (!SetGridSize(1, 5)) return;
     CGridCtrl& grid = *Grid();
-    LayColumns(grid, {{"点名", 100}, {"坐标X(m)", 120}, {"坐标Y(m)", 120}, {"高程(m)", 80}, {"备注", 120}}, 0);
+    LayColumns(grid, {{"点名", 100}, {"坐标X(m)", 120}, {"坐标Y(m)", 120}, {"高程(m)", 80}, {"备注", 120}},
+               0);
     const CPlaneNetwork& network = doc->m_planeNet;
     for (int i = 0; i < network.GetRecordCount(); ++i) {
         COORDINATE point{};
@@ -517,7 +520,8 @@ void COndravaPcView::FillNetPointPage() {
             SetCellText(grid, row, 0, name, kLeftAligned);
         }
         // Heights before an adjustment are only approximations, except the known ones.
-        if (static_cast<std::size_t>(i) < heights.size() && (height.IsAdjusted() == 1 || i < height.KnownCount()))
+        if (static_cast<std::size_t>(i) < heights.size() &&
+            (height.IsAdjusted() == 1 || i < height.KnownCount()))
             SetCellText(grid, row, 3, FormatQ("%8.4f", heights[static_cast<std::size_t>(i)]), kRightAligned);
     }
 }
@@ -655,7 +659,8 @@ void COndravaPcView::FillPointErrorPage() {
     grid.SetFixedCellCombine(0, 4, 1, 3);
     SetCellText(grid, 0, 7, QStringLiteral("高程中误差"));
     const char* lower[] = {"Mx(mm)", "My(mm)", "M(mm)", "长半轴(mm)", "短半轴(mm)", "长轴方位", "(mm)"};
-    for (int col = 1; col < 8; ++col) SetCellText(grid, 1, col, QString::fromUtf8(lower[col - 1]));
+    for (int col = 1; col < 8; ++col)
+        SetCellText(grid, 1, col, QString::fromUtf8(lower[col - 1]));
 
     const CPlaneAdjust& plane = doc->m_planeNet.PlaneEngine();
     if (Computed(plane)) {
@@ -664,8 +669,9 @@ void COndravaPcView::FillPointErrorPage() {
         for (int i = std::max(0, plane.KnownCount()); i < plane.PointCount(); ++i) {
             const int row = InsertGridRow(-1);
             if (row < 0) return;
-            const PointError error = ComputePointError(Cofactor(q, 2 * i, 2 * i), Cofactor(q, 2 * i + 1, 2 * i + 1),
-                                                       Cofactor(q, 2 * i, 2 * i + 1), sigma0);
+            const PointError error =
+                ComputePointError(Cofactor(q, 2 * i, 2 * i), Cofactor(q, 2 * i + 1, 2 * i + 1),
+                                  Cofactor(q, 2 * i, 2 * i + 1), sigma0);
             SetCellText(grid, row, 0, EngineName(plane, i));
             SetCellText(grid, row, 1, FormatQ("%6.2f", error.mx * 1000.0));
             SetCellText(grid, row, 2, FormatQ("%6.2f", error.my * 1000.0));
@@ -706,14 +712,16 @@ struct LinePair {
 };
 
 // The lines in the order of their first sight; `observes` says which observations count.
-template <typename Observes> std::vector<LinePair> LinePairs(const CPlaneNetwork& network, Observes observes) {
+template <typename Observes>
+std::vector<LinePair> LinePairs(const CPlaneNetwork& network, Observes observes) {
     auto named = [](const char* field) { return std::string(FieldName(field, kNameBytes)); };
     const auto& stations = network.Stations();
     std::vector<std::vector<NET_OBSERVATION>> plain(stations.size());
     for (std::size_t s = 0; s < stations.size(); ++s) {
         for (int i = 0; i < static_cast<int>(stations[s].observations.size()); ++i) {
             NET_OBSERVATION obs{};
-            if (network.GetObservation(&obs, static_cast<int>(s), i) == 1 && observes(obs)) plain[s].push_back(obs);
+            if (network.GetObservation(&obs, static_cast<int>(s), i) == 1 && observes(obs))
+                plain[s].push_back(obs);
         }
     }
     std::vector<LinePair> pairs;
@@ -775,9 +783,11 @@ void COndravaPcView::FillDistancePairPage() {
     const int differenceCol = columnCount - 3;
 
     const auto horizontal = [slope](const NET_OBSERVATION& obs) {
-        return slope ? obs.Distance * std::fabs(std::cos(obs.VerticalOrHeight * kDegreesToRadians)) : obs.Distance;
+        return slope ? obs.Distance * std::fabs(std::cos(obs.VerticalOrHeight * kDegreesToRadians))
+                     : obs.Distance;
     };
-    const std::vector<LinePair> pairs = LinePairs(network, [](const NET_OBSERVATION& obs) { return obs.Distance > 0.0; });
+    const std::vector<LinePair> pairs =
+        LinePairs(network, [](const NET_OBSERVATION& obs) { return obs.Distance > 0.0; });
     int number = 0;
     for (const LinePair& pair : pairs) {
         const int first = InsertGridRow(-1);
@@ -785,8 +795,10 @@ void COndravaPcView::FillDistancePairPage() {
         const int second = InsertGridRow(-1);
         if (second < 0) return;
         ++number;
-        auto sight = [&](int row, const NetStationEntry* station, const char* target, const NET_OBSERVATION* obs) {
-            SetCellText(grid, row, 1, station != nullptr ? AnsiFieldToQString(station->station.Name) : QString());
+        auto sight = [&](int row, const NetStationEntry* station, const char* target,
+                         const NET_OBSERVATION* obs) {
+            SetCellText(grid, row, 1,
+                        station != nullptr ? AnsiFieldToQString(station->station.Name) : QString());
             SetCellText(grid, row, 2, AnsiFieldToQString(target, 13));
             if (obs == nullptr) return;
             SetCellText(grid, row, 3, FormatQ("%9.4f", obs->Distance));
@@ -803,10 +815,12 @@ void COndravaPcView::FillDistancePairPage() {
         const double mean = pair.back != nullptr ? (horizontal(*pair.forward) + horizontal(*pair.back)) / 2.0
                                                  : horizontal(*pair.forward);
         if (pair.back != nullptr)
-            SetCellText(grid, first, differenceCol,
-                        FormatQ("%6.2f", std::fabs(horizontal(*pair.forward) - horizontal(*pair.back)) * 1000.0));
+            SetCellText(
+                grid, first, differenceCol,
+                FormatQ("%6.2f", std::fabs(horizontal(*pair.forward) - horizontal(*pair.back)) * 1000.0));
         SetCellText(grid, first, differenceCol + 1, FormatQ("%9.4f", mean));
-        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2}) grid.SetCellCombine(first, col, 2, 1);
+        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2})
+            grid.SetCellCombine(first, col, 2, 1);
     }
 }
 
@@ -818,8 +832,9 @@ void COndravaPcView::FillTrigHeightPage() {
     const bool slope = SlopeType(type);
     std::vector<Column> columns = {{"序号", 0}, {"起点名", 0}, {"终点名", 0}};
     if (slope) columns.insert(columns.end(), {{"观测斜距(m)", 0}, {"垂直角", 0}});
-    columns.insert(columns.end(),
-                   {{"高差(m)", 0}, {"仪器高(m)", 0}, {"棱镜高(m)", 0}, {"较差(mm)", 0}, {"平均值(m)", 0}, {"备注", 0}});
+    columns.insert(
+        columns.end(),
+        {{"高差(m)", 0}, {"仪器高(m)", 0}, {"棱镜高(m)", 0}, {"较差(mm)", 0}, {"平均值(m)", 0}, {"备注", 0}});
     const int columnCount = static_cast<int>(columns.size());
     if (!SetGridSize(1, columnCount)) return;
     CGridCtrl& grid = *Grid();
@@ -844,7 +859,8 @@ void COndravaPcView::FillTrigHeightPage() {
         }
     };
     const auto heightDifference = [slope](const NET_OBSERVATION& obs) {
-        return slope ? obs.Distance * std::sin(obs.VerticalOrHeight * kDegreesToRadians) : obs.VerticalOrHeight;
+        return slope ? obs.Distance * std::sin(obs.VerticalOrHeight * kDegreesToRadians)
+                     : obs.VerticalOrHeight;
     };
     int number = 0;
     for (const LinePair& pair : LinePairs(network, observes)) {
@@ -878,6 +894,7 @@ void COndravaPcView::FillTrigHeightPage() {
         } else {
             SetCellText(grid, first, differenceCol + 1, FormatQ("%9.4f", forward));
         }
-        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2}) grid.SetCellCombine(first, col, 2, 1);
+        for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2})
+            grid.SetCellCombine(first, col, 2, 1);
     }
 }

@@ -5,9 +5,9 @@
 #include "adjust/plane_network.h"
 #include "document/data_kind.h"
 #include "model/geometry.h"
+#include "platform/ui/text_utilities_qt.h"
 #include "views/grid_text.h"
 #include "views/survey_pages.h"
-#include "platform/ui/text_utilities_qt.h"
 
 #include "tests/support/message_recorder.h"
 #include "tests/views/page_fixture.h"
@@ -30,7 +30,8 @@ QString U(const char* utf8) {
 
 std::vector<QString> Texts(std::initializer_list<const char*> cells) {
     std::vector<QString> texts;
-    for (const char* cell : cells) texts.push_back(U(cell));
+    for (const char* cell : cells)
+        texts.push_back(U(cell));
     return texts;
 }
 
@@ -67,18 +68,21 @@ protected:
         NET_STATION station{};
         SetName(station.Name, name);
         const int index = Net().AddStation(station);
-        for (const NET_OBSERVATION& obs : observations) Net().AddObservation(obs, index);
+        for (const NET_OBSERVATION& obs : observations)
+            Net().AddObservation(obs, index);
         return index;
     }
     // Row texts from column `from`, without the blanks of the number formats.
     std::vector<QString> Trimmed(int row, int from) {
         std::vector<QString> texts = RowTexts(Grid(), row, from);
-        for (QString& text : texts) text = text.trimmed();
+        for (QString& text : texts)
+            text = text.trimmed();
         return texts;
     }
     void Type(int row, const std::vector<QString>& cells) {
         int col = 1;
-        for (const QString& text : cells) Grid().SetItemText(row, col++, text);
+        for (const QString& text : cells)
+            Grid().SetItemText(row, col++, text);
         view.WriteRowBack(row);
     }
     // K1 back-sight, K2 start, P1, P2, K3 end station with K4 its closing sight; 3 x 400 m due north,
@@ -97,9 +101,7 @@ protected:
         Station("P2", {Obs("P1", 0.0, -1.0), Obs("K3", 180.0, 400.0)});
         Station("K3", {Obs("P2", 0.0, -1.0), Obs("K4", 180.0 + seconds / 3600.0, -1.0)});
     }
-    bool Adjusted() {
-        return Net().PrepareAdjustment() == 1 && Net().PlaneEngine().Adjust() == 1;
-    }
+    bool Adjusted() { return Net().PrepareAdjustment() == 1 && Net().PlaneEngine().Adjust() == 1; }
 };
 
 // ---- Observations of a station ----
@@ -114,7 +116,8 @@ TEST_F(SurveyPageTest, StationRowsAreStoredAndShownAgainInEveryType) {
     };
     const double dms1_2345 = 1.0 + 23.0 / 60.0 + 45.0 / 3600.0;
     const Case cases[] = {
-        {"0 typed", 0, Texts({"B", "90.3000", "100.5"}), 90.5, 100.5, 0, 0, Texts({"B", "90.300000", "100.5000"})},
+        {"0 typed", 0, Texts({"B", "90.3000", "100.5"}), 90.5, 100.5, 0, 0,
+         Texts({"B", "90.300000", "100.5000"})},
         {"0 empty", 0, Texts({"B", "", ""}), -1, -1, 0, 0, Texts({"B", "", ""})},
         {"1 vertical angle", 1, Texts({"B", "45", "200", "2.3"}), 45, 200, 2.5, 0,
          Texts({"B", "45.000000", "200.0000", "2.300000"})},
@@ -135,7 +138,8 @@ TEST_F(SurveyPageTest, StationRowsAreStoredAndShownAgainInEveryType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (!Net().Stations().empty()) Net().DeleteStation(0);
+        while (!Net().Stations().empty())
+            Net().DeleteStation(0);
         Station("S", {Obs("A", 0.0, 10.0, 0.7, 0.0), Obs("X", 1.0, 1.0, 1.0, 1.0)});
         Net().SetCurrentStation(0);
         Net().Settings().observationType = c.type;
@@ -154,7 +158,8 @@ TEST_F(SurveyPageTest, StationRowsAreStoredAndShownAgainInEveryType) {
         // The first sight of a traverse station is its orientation: shown, read-only, no height.
         if (c.type == 5) {
             EXPECT_EQ(Trimmed(1, 1), Texts({"A", "0.000000", "10.0000", ""}));
-            for (int col = 1; col <= 4; ++col) EXPECT_FALSE(Grid().IsCellEditable(1, col)) << col;
+            for (int col = 1; col <= 4; ++col)
+                EXPECT_FALSE(Grid().IsCellEditable(1, col)) << col;
         }
     }
 }
@@ -168,8 +173,11 @@ TEST_F(SurveyPageTest, StationPageHeadersAndAStoreWithoutStation) {
         {0, Texts({"照准点名", "水平角(度.分秒)", "水平距离(m)"}), {100, 120, 120}},
         {1, Texts({"照准点名", "水平角(度.分秒)", "倾斜距离(m)", "垂直角(度.分秒)"}), {100, 140, 100, 120}},
         {2, Texts({"照准点名", "高差(m)", "高差测段长(m)", "棱镜高(m)"}), {100, 100, 120, 120}},
-        {3, Texts({"照准点名", "水平角(度.分秒)", "水平距离(m)", "高差(m)", "棱镜高(m)"}), {80, 120, 100, 100, 80}},
-        {4, Texts({"照准点名", "水平角(度.分秒)", "倾斜距离(m)", "垂直角(度.分秒)", "棱镜高(m)"}),
+        {3,
+         Texts({"照准点名", "水平角(度.分秒)", "水平距离(m)", "高差(m)", "棱镜高(m)"}),
+         {80, 120, 100, 100, 80}},
+        {4,
+         Texts({"照准点名", "水平角(度.分秒)", "倾斜距离(m)", "垂直角(度.分秒)", "棱镜高(m)"}),
          {100, 120, 120, 120, 80}},
         {5, Texts({"照准点名", "水平角(度.分秒)", "水平距离(m)", "高差(m)"}), {100, 120, 120, 100}},
     };
@@ -228,10 +236,14 @@ TEST_F(SurveyPageTest, TriangleClosureAgainstItsLimit) {
     Net().AddRecord(Known("A", ax, ay), -1);
     Net().AddRecord(Known("B", bx, by), -1);
     auto angle = [](double from, double to) { return std::fmod(to - from + 360.0, 360.0); };
-    Station("A", {Obs("B", 0.0, -1.0), Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
-    Station("B", {Obs("C", 0.0, -1.0), Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
-    Station("C", {Obs("A", 0.0, -1.0),
-                  Obs("B", angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - 2.5 / 3600.0, -1.0)});
+    Station("A", {Obs("B", 0.0, -1.0),
+                  Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
+    Station("B", {Obs("C", 0.0, -1.0),
+                  Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
+    Station("C",
+            {Obs("A", 0.0, -1.0),
+             Obs("B", angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - 2.5 / 3600.0,
+                 -1.0)});
     ASSERT_TRUE(Adjusted());
     ASSERT_EQ(Net().PlaneEngine().Triangles().size(), 1u);
     for (const double limit : {2.0, 3.0}) {
@@ -256,7 +268,8 @@ TEST_F(SurveyPageTest, TraverseClosureAndItsRelativePrecision) {
         std::vector<QString> shown;
     } cases[] = {
         {"24 mm off, 1/15000", -0.0144, -0.0192, 15000,
-         Texts({"K1 - K2 - P1 - P2 - K3", "3", "1200.00", "-14.40", "-19.20", "24.00", "1/50000", "1/15000", ""})},
+         Texts({"K1 - K2 - P1 - P2 - K3", "3", "1200.00", "-14.40", "-19.20", "24.00", "1/50000", "1/15000",
+                ""})},
         {"24 mm off, 1/55000", -0.0144, -0.0192, 55000,
          Texts({"K1 - K2 - P1 - P2 - K3", "3", "1200.00", "-14.40", "-19.20", "24.00", "1/50000", "1/55000",
                 "闭合差超限"})},
@@ -381,7 +394,8 @@ TEST_F(SurveyPageTest, ResultTablesOfAnExactNetwork) {
     Show(DK_NET_POINT_ERRORS);
     EXPECT_EQ(Grid().GetFixedRowCount(), 2);
     EXPECT_EQ(Trimmed(0, 0)[4], U("误差椭圆"));
-    EXPECT_EQ(Trimmed(1, 1), Texts({"Mx(mm)", "My(mm)", "M(mm)", "长半轴(mm)", "短半轴(mm)", "长轴方位", "(mm)"}));
+    EXPECT_EQ(Trimmed(1, 1),
+              Texts({"Mx(mm)", "My(mm)", "M(mm)", "长半轴(mm)", "短半轴(mm)", "长轴方位", "(mm)"}));
     ASSERT_EQ(Grid().GetRowCount(), 3);
     EXPECT_EQ(Trimmed(2, 0)[0], U("P"));
     EXPECT_EQ(Trimmed(2, 1)[0], U("0.00"));
@@ -396,8 +410,8 @@ TEST_F(SurveyPageTest, ForwardAndBackSightsOfTheLines) {
     Net().Stations()[static_cast<std::size_t>(b)].station.InstrumentHeight = 1.6;
 
     Show(DK_NET_DISTANCE_PAIRS);
-    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "平距(m)", "较差(mm)",
-                                    "平均值(m)", "备注"}));
+    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "平距(m)",
+                                    "较差(mm)", "平均值(m)", "备注"}));
     ASSERT_EQ(Grid().GetRowCount(), 5);
     // Horizontal: 200 cos 60 = 100, 200.01 cos 60 = 100.005.
     EXPECT_EQ(Trimmed(1, 0),
@@ -407,8 +421,8 @@ TEST_F(SurveyPageTest, ForwardAndBackSightsOfTheLines) {
     EXPECT_EQ(Trimmed(4, 1), Texts({"C", "A", "", "", "", "", "", ""}));
 
     Show(DK_NET_TRIG_HEIGHTS);
-    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "高差(m)", "仪器高(m)",
-                                    "棱镜高(m)", "较差(mm)", "平均值(m)", "备注"}));
+    EXPECT_EQ(Trimmed(0, 0), Texts({"序号", "起点名", "终点名", "观测斜距(m)", "垂直角", "高差(m)",
+                                    "仪器高(m)", "棱镜高(m)", "较差(mm)", "平均值(m)", "备注"}));
     ASSERT_EQ(Grid().GetRowCount(), 5);
     // 200 sin 60 = 173.20508, 200.01 sin -60 = -173.21374: 8.66 mm apart, mean 173.20941.
     EXPECT_EQ(Trimmed(1, 0), Texts({"1", "A", "B", "200.0000", "60°00′00.0″", "173.2051", "1.5000", "1.2000",
@@ -425,10 +439,10 @@ TEST_F(SurveyPageTest, ForwardAndBackSightsOfTheLines) {
 
 TEST_F(SurveyPageTest, PagesTakeANetworkInAnyState) {
     MessageRecorder messages;
-    const int pages[] = {DK_NET_STATIONS,         DK_NET_AZIMUTHS,         DK_NET_POINT_RESULTS,
+    const int pages[] = {DK_NET_STATIONS,          DK_NET_AZIMUTHS,        DK_NET_POINT_RESULTS,
                          DK_NET_DIRECTION_RESULTS, DK_NET_AZIMUTH_RESULTS, DK_NET_DISTANCE_RESULTS,
-                         DK_NET_POINT_ERRORS,     DK_NET_DISTANCE_PAIRS,   DK_NET_TRIG_HEIGHTS,
-                         DK_TRAVERSE_CLOSURE,     DK_TRIANGLE_CLOSURE,     DK_AZIMUTH_CLOSURE};
+                         DK_NET_POINT_ERRORS,      DK_NET_DISTANCE_PAIRS,  DK_NET_TRIG_HEIGHTS,
+                         DK_TRAVERSE_CLOSURE,      DK_TRIANGLE_CLOSURE,    DK_AZIMUTH_CLOSURE};
     // Empty: the headers alone.
     for (const int page : pages) {
         Show(page);
