@@ -4,10 +4,17 @@
 // text), each given its record index and eleven numbers formatted "%10.4f" with the page's text
 // format; focus on the first data row; redraw on and one paint, with the view shown offscreen at
 // 1280 x 800. Goal: at most 1 s.
+//
+// The direction results of the adjusted 1000-unknown traverse (bench/plane_traverse.h) as the page
+// dispatch fills them, against the same cells (and combined station cells) filled with fixed text:
+// the results' own work is the engine's lookups, its cofactors and the angle texts. Goal: at most
+// 200 ms, within 3 times the fixed text. The same for the adjusted height differences of the 32 x 32
+// levelling grid (bench/levelling_grid.h).
 
 #include "bench/grid_cells.h"
 #include "bench/grid_view_setup.h"
 #include "bench/levelling_grid.h"
+#include "bench/plane_traverse.h"
 #include "document/data_kind.h"
 #include "views/grid_text.h"
 
@@ -23,13 +30,25 @@ namespace {
 constexpr int kRows = 100'000;
 constexpr int kColumns = 12;
 
-// The view on the element page, whose rows carry every kind of cell.
-struct ElementPageSetup : ondrava::bench::GridViewSetup {
-    ElementPageSetup() : GridViewSetup([](COndravaPcDoc& doc) { doc.m_nDataKind = DK_ELEMENT_LINE; }) {}
+// The view (one for the program, as its application is) on a document whose control network holds
+// the adjusted traverse. Each benchmark chooses its page.
+struct PageSetup : ondrava::bench::GridViewSetup {
+    PageSetup()
+        : GridViewSetup([](COndravaPcDoc& doc) {
+              doc.m_planeNet.PlaneEngine() = ondrava::bench::Traverse();
+              doc.m_planeNet.PlaneEngine().Adjust();
+          }) {}
 };
 
+COndravaPcView& OnPage(int page) {
+    COndravaPcView& view = *ondrava::bench::SetUpOnce<PageSetup>().view;
+    view.GetDocument()->m_nDataKind = page;
+    return view;
+}
+
+// The element page, whose rows carry every kind of cell.
 COndravaPcView& View() {
-    return *ondrava::bench::SetUpOnce<ElementPageSetup>().view;
+    return OnPage(DK_ELEMENT_LINE);
 }
 
 void FillPage(COndravaPcView& view, int rows) {
@@ -77,10 +96,10 @@ BENCHMARK(BM_FillPageOfHundredThousandRows)->Unit(benchmark::kMillisecond);
 
 constexpr int kLevellingSide = 32;
 
-// The view of the element page (one view and application a program), its document given a route
-// (the view updates only for a project with one) and the adjusted grid, once.
+// The program's one view, its document given a route (the view updates only for a project with
+// one) and the adjusted levelling grid, once.
 ondrava::bench::GridViewSetup& LevellingGridView() {
-    ondrava::bench::GridViewSetup& s = ondrava::bench::SetUpOnce<ElementPageSetup>();
+    ondrava::bench::GridViewSetup& s = ondrava::bench::SetUpOnce<PageSetup>();
     [[maybe_unused]] static const bool prepared = [&s] {
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "ondrava_grid_view_bench";
         setenv("ONDRAVA_DATA_DIR", data.c_str(), 1);
@@ -139,5 +158,50 @@ void BM_LevellingFixedTexts(benchmark::State& state) {
     state.counters["rows"] = grid.GetRowCount() - 1;
 }
 BENCHMARK(BM_LevellingFixedTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
+COndravaPcView& DirectionView() {
+    return OnPage(DK_NET_DIRECTION_RESULTS);
+}
+
+void BM_DirectionResultsOfTraverse(benchmark::State& state) {
+    COndravaPcView& view = DirectionView();
+    for (auto _ : state) {
+        view.OnUpdate(nullptr, 0);
+        view.repaint();
+    }
+    if (view.GetDocument()->m_planeNet.PlaneEngine().IsAdjusted() != 1) state.SkipWithError("not adjusted");
+    state.counters["rows"] = view.Grid()->GetRowCount();
+}
+BENCHMARK(BM_DirectionResultsOfTraverse)->Unit(benchmark::kMillisecond);
+
+// The same cells as the direction results, fixed text, through the same grid calls.
+void BM_DirectionResultsFixedText(benchmark::State& state) {
+    COndravaPcView& view = DirectionView();
+    const CPlaneAdjust& engine = view.GetDocument()->m_planeNet.PlaneEngine();
+    const QString text = QStringLiteral("123°45′06.7″");
+    for (auto _ : state) {
+        CGridCtrl& grid = *view.Grid();
+        grid.SetRedraw(false);
+        grid.DeleteAllItems();
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(0);
+        if (view.SetGridSize(1, 7) == 0) return;
+        for (int c = 0; c < 7; ++c)
+            ondrava::SetCellText(grid, 0, c, text);
+        for (int h = 0; h < engine.SetCount(); ++h) {
+            const int first = grid.GetRowCount();
+            for (int i = engine.SetStart(h); i < engine.SetStart(h + 1); ++i) {
+                const int row = view.InsertGridRow(-1);
+                if (row < 0) return;
+                for (int c = 0; c < 7; ++c)
+                    ondrava::SetCellText(grid, row, c, text);
+            }
+            if (grid.GetRowCount() - first > 1) grid.SetCellCombine(first, 0, grid.GetRowCount() - first, 1);
+        }
+        grid.SetRedraw(true);
+        view.repaint();
+    }
+    state.counters["rows"] = view.Grid()->GetRowCount();
+}
+BENCHMARK(BM_DirectionResultsFixedText)->Unit(benchmark::kMillisecond);
 
 } // namespace

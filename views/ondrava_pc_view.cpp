@@ -238,7 +238,7 @@ bool COndravaPcView::IsDocumentListPage(int kind) {
 void COndravaPcView::OnUpdate(CView*, long) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr) return;
+    if (doc == nullptr || (route == nullptr && !IsControlNetworkPage(doc->m_nDataKind))) return;
     WaitCursor wait;
 
     // The plan page follows the route's method whichever of the two was asked for.
@@ -395,6 +395,42 @@ void COndravaPcView::OnUpdate(CView*, long) {
         break;
     case DK_LEVEL_HEIGHTS:
         FillLevelHeightPage();
+        break;
+    case DK_NET_STATIONS:
+        FillStationPage();
+        break;
+    case DK_NET_AZIMUTHS:
+        FillAzimuthPage();
+        break;
+    case DK_NET_POINT_RESULTS:
+        FillNetPointPage();
+        break;
+    case DK_NET_DIRECTION_RESULTS:
+        FillDirectionResultPage();
+        break;
+    case DK_NET_AZIMUTH_RESULTS:
+        FillAzimuthResultPage();
+        break;
+    case DK_NET_DISTANCE_RESULTS:
+        FillDistanceResultPage();
+        break;
+    case DK_NET_POINT_ERRORS:
+        FillPointErrorPage();
+        break;
+    case DK_NET_DISTANCE_PAIRS:
+        FillDistancePairPage();
+        break;
+    case DK_NET_TRIG_HEIGHTS:
+        FillTrigHeightPage();
+        break;
+    case DK_TRAVERSE_CLOSURE:
+        FillTraverseClosurePage();
+        break;
+    case DK_TRIANGLE_CLOSURE:
+        FillTriangleClosurePage();
+        break;
+    case DK_AZIMUTH_CLOSURE:
+        FillAzimuthClosurePage();
         break;
     default:
         break;
@@ -669,7 +705,8 @@ void COndravaPcView::OnEndEdit(int row, int col) {
 int COndravaPcView::WriteRowBack(int row) {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
-    if (route == nullptr || doc == nullptr || m_pGridCtrl == nullptr) return 0;
+    if (doc == nullptr || m_pGridCtrl == nullptr) return 0;
+    if (route == nullptr && !IsControlNetworkPage(doc->m_nDataKind)) return 0;
     // Header rows show no record.
     if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
     const int page = doc->m_nDataKind;
@@ -755,6 +792,12 @@ int COndravaPcView::WriteRowBack(int row) {
         break;
     case DK_SECTION_MEASURED:
         WriteSectionPointRow(route, row, index);
+        break;
+    case DK_NET_STATIONS:
+        WriteStationRow(row, index);
+        break;
+    case DK_NET_AZIMUTHS:
+        WriteAzimuthRow(row, index);
         break;
     default:
         break;

@@ -485,6 +485,24 @@ public:
     void FillLevelPairPage();
     void FillLevelHeightPage();
 
+    // ---- Control network pages: observations, azimuths, closures, results (survey_pages.cpp) ----
+    // Pages that show the control network alone and need no route.
+    static bool IsControlNetworkPage(int dataKind);
+    void FillStationPage();
+    void WriteStationRow(int row, int index);
+    void FillAzimuthPage();
+    void WriteAzimuthRow(int row, int index);
+    void FillNetPointPage();
+    void FillDirectionResultPage();
+    void FillAzimuthResultPage();
+    void FillDistanceResultPage();
+    void FillPointErrorPage();
+    void FillDistancePairPage();
+    void FillTrigHeightPage();
+    void FillTraverseClosurePage();
+    void FillTriangleClosurePage();
+    void FillAzimuthClosurePage();
+
     // ---- Qt events, option lists and the hint (ondrava_pc_view.cpp) ----
 
 protected:
