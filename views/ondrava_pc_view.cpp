@@ -238,7 +238,7 @@ bool COndravaPcView::IsDocumentListPage(int kind) {
 void COndravaPcView::OnUpdate(CView*, long) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || (route == nullptr && !IsControlNetworkPage(doc->m_nDataKind))) return;
+    if (doc == nullptr || (route == nullptr && !IsSurveyNetworkPage(doc->m_nDataKind))) return;
     WaitCursor wait;
 
     // The plan page follows the route's method whichever of the two was asked for.
@@ -706,7 +706,7 @@ int COndravaPcView::WriteRowBack(int row) {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || m_pGridCtrl == nullptr) return 0;
-    if (route == nullptr && !IsControlNetworkPage(doc->m_nDataKind)) return 0;
+    if (route == nullptr && !IsSurveyNetworkPage(doc->m_nDataKind)) return 0;
     // Header rows show no record.
     if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
     const int page = doc->m_nDataKind;

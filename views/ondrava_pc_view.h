@@ -486,8 +486,8 @@ public:
     void FillLevelHeightPage();
 
     // ---- Control network pages: observations, azimuths, closures, results (survey_pages.cpp) ----
-    // Pages that show the control network alone and need no route.
-    static bool IsControlNetworkPage(int dataKind);
+    // Pages that show the levelling or the control network alone and need no route.
+    static bool IsSurveyNetworkPage(int dataKind);
     void FillStationPage();
     void WriteStationRow(int row, int index);
     void FillAzimuthPage();

@@ -384,8 +384,16 @@ void COndravaPcView::FillTraverseClosurePage() {
     }
 }
 
-bool COndravaPcView::IsControlNetworkPage(int kind) {
+bool COndravaPcView::IsSurveyNetworkPage(int kind) {
     switch (kind) {
+    case DK_LEVEL_KNOWN_POINTS:
+    case DK_LEVEL_BOOK:
+    case DK_LEVEL_HEIGHT_RESULTS:
+    case DK_LEVEL_CLOSURE:
+    case DK_LEVEL_PAIRS:
+    case DK_LEVEL_HEIGHTS:
+    case DK_NET_HEIGHT_RESULTS:
+    case DK_LEVEL_LOOP_CLOSURE:
     case DK_NET_KNOWN_POINTS:
     case DK_NET_STATIONS:
     case DK_NET_AZIMUTHS:

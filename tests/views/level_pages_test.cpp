@@ -112,6 +112,13 @@ TEST_F(LevelPages, HandNetworkAsComputedByHand) {
               (std::vector<QString>{"B", "C", "    1.00", "  1.0000", " -2.00", "  0.9980", "  2.83"}));
     EXPECT_EQ(Row(3, 0),
               (std::vector<QString>{"C", "A", "    1.00", " -1.9940", " -2.00", " -1.9960", "  2.83"}));
+
+    // A levelling job needs no road: without a current route the pages show the same.
+    doc.m_project.currentRoute = -1;
+    for (int page : {DK_LEVEL_HEIGHTS, DK_LEVEL_CLOSURE, DK_LEVEL_HEIGHT_RESULTS}) {
+        Show(page);
+        EXPECT_EQ(DataRows(), page == DK_LEVEL_CLOSURE ? 1 : 3) << page;
+    }
 }
 
 TEST_F(LevelPages, EachLoopPageJudgesByItsOwnEnginesCoefficient) {
