@@ -296,9 +296,12 @@ void COndravaPcView::FillTriangleClosurePage() {
         grid.SetItemData(row, 0, static_cast<long long>(t));
         SetCellText(grid, row, 1, JoinedNames(engine, {triangle.a, triangle.d, triangle.b}), kLeftAligned);
         SetCellText(grid, row, 2, AngleText(triangle.angleSum));
-        const double closure = (triangle.angleSum - 180.0) * 3600.0;
+        // Judged as shown, to the hundredth of a second: a closed triangle reads "+0.00" and is
+        // never over a limit of 0, whatever the rounding left of its angles.
+        const double closure = std::round((triangle.angleSum - 180.0) * 3600.0 * 100.0) / 100.0;
         SetCellText(grid, row, 3,
-                    closure < 0.0 ? FormatQ("-%3.2f", std::fabs(closure)) : FormatQ("+%3.2f", closure));
+                    closure < 0.0 ? FormatQ("-%3.2f", std::fabs(closure))
+                                  : FormatQ("+%3.2f", std::fabs(closure)));
         SetCellText(grid, row, 4, FormatQ("%3.1f", limit));
         if (std::fabs(closure) > std::fabs(limit)) {
             SetCellText(grid, row, 5, kExceeded);

@@ -261,6 +261,28 @@ TEST_F(SurveyPageTest, TriangleClosureAgainstItsLimit) {
     }
 }
 
+// A triangle closed to within the rounding of its angles, against a limit of 0 (a new file's).
+TEST_F(SurveyPageTest, AClosedTriangleIsNeverOverItsLimit) {
+    const double ax = 1000, ay = 1000, bx = 1000, by = 1500, cx = 1400, cy = 1250;
+    Net().AddRecord(Known("A", ax, ay), -1);
+    Net().AddRecord(Known("B", bx, by), -1);
+    auto angle = [](double from, double to) { return std::fmod(to - from + 360.0, 360.0); };
+    Station("A", {Obs("B", 0.0, -1.0),
+                  Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
+    Station("B", {Obs("C", 0.0, -1.0),
+                  Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
+    Station("C", {Obs("A", 0.0, -1.0),
+                  Obs("B", angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - 1e-9, -1.0)});
+    ASSERT_TRUE(Adjusted());
+    Net().Settings().triangleLimit = 0.0;
+    Show(DK_TRIANGLE_CLOSURE);
+    ASSERT_EQ(Grid().GetRowCount(), 2);
+    const std::vector<QString> row = Trimmed(1, 2);
+    EXPECT_EQ(row[1], U("+0.00"));
+    EXPECT_EQ(row[3], QString());
+    EXPECT_NE(Grid().GetItemBkColour(1, 3), QColor(250, 0, 0));
+}
+
 TEST_F(SurveyPageTest, TraverseClosureAndItsRelativePrecision) {
     const struct {
         const char* what;
