@@ -72,6 +72,22 @@ protected:
             Net().AddObservation(obs, index);
         return index;
     }
+    // The triangle A, B, C (A and B known) with its three angles observed, the one at C `excess`
+    // seconds too large.
+    void ObserveTriangle(double excess) {
+        const double ax = 1000, ay = 1000, bx = 1000, by = 1500, cx = 1400, cy = 1250;
+        Net().AddRecord(Known("A", ax, ay), -1);
+        Net().AddRecord(Known("B", bx, by), -1);
+        auto angle = [](double from, double to) { return std::fmod(to - from + 360.0, 360.0); };
+        Station("A", {Obs("B", 0.0, -1.0),
+                      Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
+        Station("B", {Obs("C", 0.0, -1.0),
+                      Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
+        Station("C", {Obs("A", 0.0, -1.0),
+                      Obs("B",
+                          angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - excess / 3600.0,
+                          -1.0)});
+    }
     // Row texts from column `from`, without the blanks of the number formats.
     std::vector<QString> Trimmed(int row, int from) {
         std::vector<QString> texts = RowTexts(Grid(), row, from);
@@ -232,18 +248,7 @@ TEST_F(SurveyPageTest, AzimuthRowsAreStoredScrambled) {
 
 TEST_F(SurveyPageTest, TriangleClosureAgainstItsLimit) {
     // The three angles of A, B, C measured 2.5" too large in all.
-    const double ax = 1000, ay = 1000, bx = 1000, by = 1500, cx = 1400, cy = 1250;
-    Net().AddRecord(Known("A", ax, ay), -1);
-    Net().AddRecord(Known("B", bx, by), -1);
-    auto angle = [](double from, double to) { return std::fmod(to - from + 360.0, 360.0); };
-    Station("A", {Obs("B", 0.0, -1.0),
-                  Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
-    Station("B", {Obs("C", 0.0, -1.0),
-                  Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
-    Station("C",
-            {Obs("A", 0.0, -1.0),
-             Obs("B", angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - 2.5 / 3600.0,
-                 -1.0)});
+    ObserveTriangle(2.5);
     ASSERT_TRUE(Adjusted());
     ASSERT_EQ(Net().PlaneEngine().Triangles().size(), 1u);
     for (const double limit : {2.0, 3.0}) {
@@ -263,16 +268,7 @@ TEST_F(SurveyPageTest, TriangleClosureAgainstItsLimit) {
 
 // A triangle closed to within the rounding of its angles, against a limit of 0 (a new file's).
 TEST_F(SurveyPageTest, AClosedTriangleIsNeverOverItsLimit) {
-    const double ax = 1000, ay = 1000, bx = 1000, by = 1500, cx = 1400, cy = 1250;
-    Net().AddRecord(Known("A", ax, ay), -1);
-    Net().AddRecord(Known("B", bx, by), -1);
-    auto angle = [](double from, double to) { return std::fmod(to - from + 360.0, 360.0); };
-    Station("A", {Obs("B", 0.0, -1.0),
-                  Obs("C", angle(AzimuthDegrees(ax, ay, bx, by), AzimuthDegrees(ax, ay, cx, cy)), -1.0)});
-    Station("B", {Obs("C", 0.0, -1.0),
-                  Obs("A", angle(AzimuthDegrees(bx, by, cx, cy), AzimuthDegrees(bx, by, ax, ay)), -1.0)});
-    Station("C", {Obs("A", 0.0, -1.0),
-                  Obs("B", angle(AzimuthDegrees(cx, cy, ax, ay), AzimuthDegrees(cx, cy, bx, by)) - 1e-9, -1.0)});
+    ObserveTriangle(1e-9 * 3600.0);
     ASSERT_TRUE(Adjusted());
     Net().Settings().triangleLimit = 0.0;
     Show(DK_TRIANGLE_CLOSURE);
