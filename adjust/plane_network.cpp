@@ -131,7 +131,9 @@ int CPlaneNetwork::SetKnownPoint(COORDINATE rec, int index) {
                 return 0;
             }
         }
-        for (int s = 0; s < static_cast<int>(stations_.size()); ++s) {
+        // A new point is unnamed until its name is typed: the unnamed targets of new observations
+        // are not its.
+        for (int s = 0; !oldName.empty() && s < static_cast<int>(stations_.size()); ++s) {
             NET_STATION& station = stations_[s].station;
             if (FieldName(station.Name) == oldName) {
                 ondrava::CopyName(station.Name, sizeof station.Name, newName);

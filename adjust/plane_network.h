@@ -126,7 +126,8 @@ public:
     const std::vector<NET_AZIMUTH>& AzimuthList() const { return azimuths_; }
 
     // Replaces the known point of an occupied slot, renaming the old name in the stations and
-    // observations. 1; 0 for an empty slot, or with "点名<%s>已存在。" when another slot holds the name.
+    // observations (an unnamed point has nothing to rename). 1; 0 for an empty slot, or with
+    // "点名<%s>已存在。" when another slot holds the name.
     int SetKnownPoint(COORDINATE rec, int index);
     // Removes an observed azimuth: 1, or -1 with "Remove Dir Error".
     int DeleteAzimuth(int index);

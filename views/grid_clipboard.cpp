@@ -81,7 +81,7 @@ bool HasTextToWrite(const QStringList& cells, int col, int columns) {
 
 bool COndravaPcView::TakesGridEdits() const {
     const COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || CurrentRoute() == nullptr || doc->m_bEditable == 0) return false;
+    if (!HasPageData() || doc->m_bEditable == 0) return false;
     const int kind = doc->m_nDataKind;
     return IsInputPage(kind) && !(kind == DK_BREAK_CHAINS && doc->m_nCurrentRecord > 0);
 }

@@ -168,6 +168,11 @@ CRoute* COndravaPcView::CurrentRoute() const {
     return doc == nullptr ? nullptr : doc->m_project.GetCurrentRoute();
 }
 
+bool COndravaPcView::HasPageData() const {
+    const COndravaPcDoc* doc = GetDocument();
+    return doc != nullptr && (CurrentRoute() != nullptr || IsSurveyNetworkPage(doc->m_nDataKind));
+}
+
 double COndravaPcView::Tolerance() const {
     COndravaPcDoc* doc = GetDocument();
     return doc == nullptr ? CRouteProject::kDefaultTolerance : doc->m_project.tolerance;
@@ -238,7 +243,7 @@ bool COndravaPcView::IsDocumentListPage(int kind) {
 void COndravaPcView::OnUpdate(CView*, long) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || (route == nullptr && !IsSurveyNetworkPage(doc->m_nDataKind))) return;
+    if (!HasPageData()) return;
     WaitCursor wait;
 
     // The plan page follows the route's method whichever of the two was asked for.
@@ -705,8 +710,7 @@ void COndravaPcView::OnEndEdit(int row, int col) {
 int COndravaPcView::WriteRowBack(int row) {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || m_pGridCtrl == nullptr) return 0;
-    if (route == nullptr && !IsSurveyNetworkPage(doc->m_nDataKind)) return 0;
+    if (m_pGridCtrl == nullptr || !HasPageData()) return 0;
     // Header rows show no record.
     if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
     const int page = doc->m_nDataKind;

@@ -102,6 +102,8 @@ public:
     QComboBox* SideCombo() const { return m_pSideCombo; }
     // The project's current route; null without a document or a current route.
     CRoute* CurrentRoute() const;
+    // What the page shows is there: the current route, or a network, which needs no route.
+    bool HasPageData() const;
     // The project's tolerance (passed to the forward computations).
     double Tolerance() const;
     // The page code the document shows (DK_INPUT_ROOT without a document).

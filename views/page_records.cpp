@@ -50,7 +50,7 @@ int COndravaPcView::AddPageRecord(int row) {
     if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr) return -1;
+    if (!HasPageData()) return -1;
     CGridCtrl& grid = *m_pGridCtrl;
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();
@@ -75,6 +75,11 @@ int COndravaPcView::AddPageRecord(int row) {
     } else if (kind == DK_CONTROL_POINTS) {
         index = doc->m_controlPointSet.AddPoint(COORDINATE{},
                                                 insertIndex(doc->m_controlPointSet.GetPointCount()));
+        if (index < 0) return -1;
+    } else if (kind == DK_NET_KNOWN_POINTS) {
+        // Loading drops empty slots, so the points held are the slots taken.
+        if (doc->m_planeNet.GetRecordCount() >= CPlaneNetwork::kKnownSlots) return -1;
+        index = doc->m_planeNet.AddRecord(COORDINATE{}, insertIndex(doc->m_planeNet.GetRecordCount()));
         if (index < 0) return -1;
     } else if (kind == DK_NET_STATIONS) {
         index = doc->m_planeNet.AddObservation(NET_OBSERVATION{}, doc->m_planeNet.CurrentStation());
@@ -155,6 +160,8 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index >= 0) {
             if (IsDocumentListPage(kind)) {
                 EraseComputationEntry(kind, index);
+            } else if (kind == DK_NET_KNOWN_POINTS) {
+                doc->m_planeNet.DeleteRecord(index);
             } else if (kind == DK_NET_STATIONS) {
                 doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), index);
             } else if (kind == DK_SECTION_MEASURED) {
@@ -181,7 +188,9 @@ int COndravaPcView::AddPageRecord(int row) {
             }
         grid.SetItemData(shown, 0, index);
     }
-    if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED) doc->SetModifiedFlag(true);
+    // The measured sections and the networks are files of their own, with their own modified flags.
+    if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED && !IsSurveyNetworkPage(kind))
+        doc->SetModifiedFlag(true);
 
     if (kind == DK_PIER_LAYOUT && !append) DrawInsertedPier(index);
     if (kind == DK_NET_STATIONS) {
@@ -218,7 +227,7 @@ int COndravaPcView::DeleteRowRecord(int row) {
     if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
-    if (doc == nullptr || route == nullptr || row < 0) return 0;
+    if (!HasPageData() || row < 0) return 0;
     CGridCtrl& grid = *m_pGridCtrl;
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();

@@ -77,8 +77,9 @@ bool RowCommandEnabled(const RowCommandState& s) {
         // the observations of a station go to its end.
         if (IsMeasuredSectionPage(page)) return true;
         if (page == DK_NET_STATIONS) return s.hasCurrentStation;
-        // The known points have fixed slots, the other survey and the computation pages no default
-        // record: nothing to insert.
+        // A known point goes before the selected one, else after the last, while a slot is free.
+        if (page == DK_NET_KNOWN_POINTS) return s.freeKnownSlot;
+        // The other survey and the computation pages have no default record: nothing to insert.
         if (page < kSurveyBorder || IsComputationPage(page)) return false;
         return s.singleRecordRow && (IsRouteListPage(page) || COndravaPcView::IsPlateChangePage(page) ||
                                      page == DK_CONTROL_POINTS);
@@ -206,6 +207,7 @@ RowCommandState COndravaPcView::CommandState(int command) const {
         s.hasCurrentStation =
             doc->m_planeNet.CurrentStation() >= 0 &&
             doc->m_planeNet.CurrentStation() < static_cast<int>(doc->m_planeNet.Stations().size());
+        s.freeKnownSlot = doc->m_planeNet.GetRecordCount() < CPlaneNetwork::kKnownSlots;
     }
     s.selectionOnRecord = CanEditSelection(false) != 0;
     s.singleRecordRow = CanEditSelection(true) != 0;
@@ -243,13 +245,16 @@ void COndravaPcView::UpdateToolBarStates() {
 
 void COndravaPcView::OnInsertRow() {
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || CurrentRoute() == nullptr || !RowCommandEnabled(CommandState(kIdInsertRow))) return;
+    if (!HasPageData() || !RowCommandEnabled(CommandState(kIdInsertRow))) return;
     CGridCtrl& grid = *m_pGridCtrl;
     const int kind = doc->m_nDataKind;
     const CCellRange range = grid.GetSelectedCellRange();
     int at = range.IsValid() ? range.minRow : grid.GetFocusCell().row;
-    // The measured sections put a point before the selected one, else after the last.
-    if ((kind == DK_TUNNEL_MEASURED || kind == DK_SECTION_MEASURED) && !ShowsRecord(at)) at = -1;
+    // The measured sections and the known points put a point before the selected one, else after the
+    // last.
+    if ((kind == DK_TUNNEL_MEASURED || kind == DK_SECTION_MEASURED || kind == DK_NET_KNOWN_POINTS) &&
+        !ShowsRecord(at))
+        at = -1;
     if (kind == DK_NET_STATIONS) at = -1;
     const int shown = AddPageRecord(at);
     if (shown < 0) return;
@@ -263,7 +268,7 @@ void COndravaPcView::OnInsertRow() {
 
 void COndravaPcView::OnDeleteRows() {
     COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr || CurrentRoute() == nullptr || !RowCommandEnabled(CommandState(kIdDeleteRow))) return;
+    if (!HasPageData() || !RowCommandEnabled(CommandState(kIdDeleteRow))) return;
     CGridCtrl& grid = *m_pGridCtrl;
     const int kind = doc->m_nDataKind;
     CCellRange range = grid.GetSelectedCellRange();

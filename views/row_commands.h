@@ -29,6 +29,7 @@ struct RowCommandState {
     bool recordBelow = false;
 
     bool hasCurrentStation = false; // the control network has a current station (its observation page)
+    bool freeKnownSlot = false;     // ... and a known-point slot without a point
     bool clipboardHasText = false;
     bool toolDialogInstalled = false; // the page tool of this command has its dialog
 };

@@ -52,6 +52,7 @@ const auto kHeldChains = [](RowCommandState& s) { s.currentRecord = 1; };
 const auto kAbove = [](RowCommandState& s) { s.recordAbove = true; };
 const auto kBelow = [](RowCommandState& s) { s.recordBelow = true; };
 const auto kStation = [](RowCommandState& s) { s.hasCurrentStation = true; };
+const auto kFreeSlot = [](RowCommandState& s) { s.freeKnownSlot = true; };
 
 TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
     const EnableCase cases[] = {
@@ -66,8 +67,12 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"insert on a measured section, read-only", State(kIdInsertRow, DK_TUNNEL_MEASURED, false), false},
         {"insert observation without station", With(State(kIdInsertRow, DK_NET_STATIONS), kOnRecord), false},
         {"insert observation at a station", With(State(kIdInsertRow, DK_NET_STATIONS), kStation), true},
-        {"insert known point (fixed slots)", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS), kOnRecord),
+        {"insert known point, every slot taken", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS), kOnRecord),
          false},
+        {"insert known point, a free slot, no selection", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS), kFreeSlot),
+         true},
+        {"insert known point, read-only", With(State(kIdInsertRow, DK_NET_KNOWN_POINTS, false), kFreeSlot), false},
+        {"insert levelling known point", With(State(kIdInsertRow, DK_LEVEL_KNOWN_POINTS), kOnRecord), false},
         {"insert azimuth", With(State(kIdInsertRow, DK_NET_AZIMUTHS), kOnRecord), false},
         {"insert forward station", With(State(kIdInsertRow, DK_FORWARD), kOnRecord), false},
         {"insert on the result root", With(State(kIdInsertRow, DK_RESULTS), kOnRecord), false},
@@ -599,7 +604,6 @@ TEST_F(SurveyRowsTest, NetworkRowsGoWithTheirRecords) {
     Grid().SetItemData(2, 0, 9);
     EXPECT_EQ(view.DeleteRowRecord(2), 0);
     EXPECT_EQ(Grid().GetRowCount(), 3);
-    EXPECT_EQ(view.AddPageRecord(-1), -1); // fixed slots: no new known point
 
     NET_STATION station{};
     std::strcpy(station.Name, "S1");

@@ -3,8 +3,10 @@
 // networks whose results are known exactly, and pages of networks in any state.
 
 #include "adjust/plane_network.h"
+#include "document/command_ids.h"
 #include "document/data_kind.h"
 #include "model/geometry.h"
+#include "platform/docview/framework_commands.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "views/grid_text.h"
 #include "views/survey_pages.h"
@@ -453,6 +455,76 @@ TEST_F(SurveyPageTest, ForwardAndBackSightsOfTheLines) {
     Net().Settings().observationType = 0;
     Show(DK_NET_DISTANCE_PAIRS);
     EXPECT_EQ(Trimmed(1, 0), Texts({"1", "A", "B", "200.0000", "10.00", "200.0050", ""}));
+}
+
+// ---- Known points of a new network ----
+
+// A new ".con" holds no known point and the project may have no route: a point is inserted before
+// the selected one (else after the last) while one of the ten slots is free, what is typed into it is
+// stored and saved, and an unnamed new point takes no untyped observation target as its own.
+TEST_F(SurveyPageTest, KnownPointsAreEnteredIntoANewNetwork) {
+    doc.m_project.currentRoute = -1;
+    const std::string path = (folder.Path() / "new.con").string();
+    ASSERT_GT(Net().Save(path.c_str()), 0);
+    ASSERT_GE(Net().Load(path.c_str()), 0);
+    Station("S1", {NET_OBSERVATION{}});
+    Net().SetCurrentStation(0);
+    doc.SetModifiedFlag(false);
+    Show(DK_NET_KNOWN_POINTS);
+    ASSERT_EQ(Grid().GetRowCount(), 1);
+
+    auto insertEnabled = [&] {
+        CCmdUI ui(kIdInsertRow);
+        return view.OnUpdateCmdUI(ui) && ui.Enabled();
+    };
+    // Inserts through the command: the focused new row and the slot it shows.
+    auto insert = [&] {
+        EXPECT_TRUE(insertEnabled());
+        const int rows = Grid().GetRowCount();
+        view.OnCmdMsg(kIdInsertRow);
+        EXPECT_EQ(Grid().GetRowCount(), rows + 1);
+        const int row = Grid().GetFocusCell().row;
+        return std::pair{row, Grid().GetItemData(row, 0)};
+    };
+    auto known = [&](const CPointFile& file, int slot) {
+        COORDINATE point{};
+        EXPECT_EQ(file.GetRecord(&point, slot), 1) << slot;
+        return point;
+    };
+
+    EXPECT_EQ(insert(), (std::pair{1, std::int64_t{0}}));
+    Type(1, {"K1", "100.5", "200.25", "10", "pillar"});
+    EXPECT_STREQ(known(Net(), 0).Name, "K1");
+    EXPECT_EQ(double{known(Net(), 0).Y}, 200.25);
+    NET_OBSERVATION untyped{};
+    ASSERT_EQ(Net().GetObservation(&untyped, 0, 0), 1);
+    EXPECT_STREQ(untyped.Target, "");
+
+    // Before the focused K1; a name another point has is refused and the row shows the point's own.
+    EXPECT_EQ(insert(), (std::pair{1, std::int64_t{0}}));
+    EXPECT_EQ(Grid().GetItemData(2, 0), 1);
+    Type(1, {"K1", "1", "2", "3", ""});
+    EXPECT_EQ(messages.Texts().back(), "点名<K1>已存在。");
+    EXPECT_EQ(Grid().GetItemText(1, 1), "");
+    Type(1, {"K0", "1", "2", "3", ""});
+
+    // Each before the focused new one, so K1 stays last; every slot taken: nothing more to insert.
+    Grid().SetSelectedRange(CCellRange{2, 1, 2, 5});
+    Grid().SetFocusCell(2, 1);
+    while (Grid().GetRowCount() <= CPlaneNetwork::kKnownSlots)
+        insert();
+    EXPECT_FALSE(insertEnabled());
+    EXPECT_EQ(Net().GetRecordCount(), CPlaneNetwork::kKnownSlots);
+    EXPECT_FALSE(doc.IsModified()) << "the network is a file of its own";
+
+    ASSERT_GT(Net().Save(path.c_str()), 0);
+    CPlaneNetwork reread;
+    ASSERT_GE(reread.Load(path.c_str()), 0);
+    EXPECT_STREQ(known(reread, 0).Name, "K0");
+    EXPECT_EQ(double{known(reread, 0).Z}, 3.0);
+    const int last = CPlaneNetwork::kKnownSlots - 1;
+    EXPECT_STREQ(known(reread, last).Name, "K1");
+    EXPECT_EQ(double{known(reread, last).X}, 100.5);
 }
 
 TEST_F(SurveyPageTest, PagesTakeANetworkInAnyState) {
