@@ -13,6 +13,7 @@
 #include "platform/ui/property_grid.h"
 #include "tests/adjust/network_fixture.h"
 #include "tests/document/document_fixture.h"
+#include "tests/drawing/drawing_fixture.h"
 #include "tests/support/atomic_file_calls.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -413,6 +415,33 @@ TEST_F(PlaneViewTest, ResultPagesRequestTheirOwnDrawingAndTheReportOpensBesideTh
     view.ResultTree()->setCurrentItem(ResultItem("平差报告"));
     EXPECT_EQ(Shown(shown), std::vector<std::string>{"不能建立文件."});
     EXPECT_EQ(shellRequests.size(), 1u);
+}
+
+// The network figure is built on the generator's worker while the view adjusts the network again:
+// every request is drawn from its own copy, so the last page's figure stands at the end (also run
+// under ThreadSanitizer).
+TEST_F(PlaneViewTest, TheFigureIsBuiltOnTheWorkerWhileTheNetworkIsAdjustedAgain) {
+    TaskQueue queue;
+    generator.SetDispatcher(queue.Dispatcher());
+    generator.SetDebounce(std::chrono::milliseconds(0));
+    ASSERT_TRUE(generator.StartWorker());
+    const std::string path =
+        WriteCon(Path("net.con"), {{"K1", {"K2", "P1"}}, {"K2", {"P1", "K1"}}, {"P1", {"K1", "K2"}}});
+    ASSERT_TRUE(Open(path));
+    view.OnShowResults();
+    const char* pages[] = {"控制点成果表", "方向平差成果表", "边长平差成果表", "点位误差", "三角形闭合差"};
+    for (int round = 0; round < 5; ++round)
+        for (const char* page : pages) {
+            view.ResultTree()->setCurrentItem(ResultItem(page));
+            // Each change of the direction error adjusts the network at once.
+            Type(CPlaneView::kFileGroup, "方向值中误差", round % 2 == 0 ? "2.5" : "1.0");
+            queue.RunQueued();
+        }
+    ASSERT_TRUE(queue.RunUntil([&] { return !generator.BuildsPending(); }));
+    EXPECT_EQ(generator.DetailMode(), DM_NET_TRIANGLES);
+    EXPECT_FALSE(generator.DetailList().lines.empty());
+    generator.Exit();
+    queue.RunQueued();
 }
 
 // The frame as far as the tab switch uses it: the plane view in row 2 and the road-design stand-in.
