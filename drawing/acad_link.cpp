@@ -14,11 +14,27 @@ public:
         ondrava::ShowUtf8Message("请先打开AutoCAD, 再进行操作.", MB_OK);
         return 0;
     }
+    // Nothing is attached: every operation fails and changes nothing.
     void Disconnect() override {}
     int GetPoint(const std::string&, const AcadPoint*, AcadPoint*) override { return 0; }
     std::string GetString(const std::string&) override { return {}; }
-    void AddLine(const AcadPoint&, const AcadPoint&) override {}
-    void AddText(const std::string&, const AcadPoint&, double) override {}
+    std::vector<AcadEntity> SelectOnScreen(const std::string&) override { return {}; }
+    int AddLayer(const std::string&) override { return 0; }
+    int LoadLineType(const std::string&, const std::string&) override { return 0; }
+    int AddLine(const AcadPoint&, const AcadPoint&) override { return 0; }
+    int AddPolyline(const std::vector<double>&) override { return 0; }
+    int AddCircle(const AcadPoint&, double) override { return 0; }
+    int AddArc(const AcadPoint&, double, double, double) override { return 0; }
+    int AddText(const std::string&, const AcadPoint&, double) override { return 0; }
+    void SetColour(int) override {}
+    void SetLayer(const std::string&) override {}
+    void SetLineType(const std::string&) override {}
+    void SetLineTypeScale(double) override {}
+    void SetTextRotation(double) override {}
+    void SetTextWidthFactor(double) override {}
+    void SetVisible(bool) override {}
+    void SendCommand(const std::string&) override {}
+    void Regenerate() override {}
 };
 
 std::mutex& FactoryMutex() {

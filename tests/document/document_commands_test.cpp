@@ -13,6 +13,7 @@
 #include "platform/docview/main_window.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/support/scripted_acad_link.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,66 +178,10 @@ TEST_F(LocateTest, AHiddenViewOrNoModeIsLeftAlone) {
 
 // ---- Chainage labels in a CAD program ----
 
-// What the scripted CAD program answers and what it was sent.
-struct CadScript {
-    int connectResult = 1;
-    std::deque<std::pair<bool, AcadPoint>> points; // false: the user gave none
-    std::deque<std::string> strings;
-    std::vector<std::string> prompts;
-    std::vector<bool> baseGiven;
-    std::vector<std::pair<AcadPoint, AcadPoint>> lines;
-    struct Text {
-        std::string text;
-        AcadPoint at;
-        double height;
-    };
-    std::vector<Text> texts;
-    int connects = 0;
-    int disconnects = 0;
-    bool windowHiddenWhilePicking = false;
-};
-
-class ScriptedLink : public CAcadLink {
-public:
-    explicit ScriptedLink(CadScript& script) : s_(script) {}
-    int Connect(int mode) override {
-        EXPECT_EQ(mode, 0);
-        ++s_.connects;
-        return s_.connectResult;
-    }
-    void Disconnect() override { ++s_.disconnects; }
-    int GetPoint(const std::string& prompt, const AcadPoint* base, AcadPoint* out) override {
-        s_.prompts.push_back(prompt);
-        s_.baseGiven.push_back(base != nullptr);
-        if (MainWindow() != nullptr && !MainWindow()->isVisible()) s_.windowHiddenWhilePicking = true;
-        if (s_.points.empty() || !s_.points.front().first) {
-            if (!s_.points.empty()) s_.points.pop_front();
-            return 0;
-        }
-        *out = s_.points.front().second;
-        s_.points.pop_front();
-        return 1;
-    }
-    std::string GetString(const std::string& prompt) override {
-        s_.prompts.push_back(prompt);
-        if (s_.strings.empty()) return {};
-        std::string answer = s_.strings.front();
-        s_.strings.pop_front();
-        return answer;
-    }
-    void AddLine(const AcadPoint& from, const AcadPoint& to) override { s_.lines.emplace_back(from, to); }
-    void AddText(const std::string& text, const AcadPoint& at, double height) override {
-        s_.texts.push_back({text, at, height});
-    }
-
-private:
-    CadScript& s_;
-};
-
 class LabelTest : public CommandsTest {
 protected:
     LabelTest() {
-        previousFactory_ = InstallAcadLinkFactory([this] { return std::make_unique<ScriptedLink>(script); });
+        previousFactory_ = InstallAcadLinkFactory([this] { return std::make_unique<ScriptedAcadLink>(script); });
         window.show();
         SetMainWindow(&window);
         EXPECT_TRUE(doc.OnNewDocument());
@@ -275,7 +220,7 @@ TEST_F(LabelTest, PointsAreLabelledBesideTheirTextPositionAndTabled) {
     ScriptTwoPoints();
     messages.Answer(IDNO);
     ASSERT_TRUE(doc.OnCmdMsg(kIdAcadLabels));
-    EXPECT_EQ(script.connects, 1);
+    EXPECT_EQ(script.connectModes, std::vector<int>{0});
     EXPECT_EQ(script.disconnects, 1);
     EXPECT_TRUE(script.windowHiddenWhilePicking);
     EXPECT_TRUE(window.isVisible());
@@ -369,7 +314,7 @@ TEST_F(LabelTest, WithoutARouteOrACadProgramNothingIsLabelled) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"请先打开AutoCAD, 再进行操作."});
     EXPECT_TRUE(window.isVisible());
 
-    InstallAcadLinkFactory([this] { return std::make_unique<ScriptedLink>(script); });
+    InstallAcadLinkFactory([this] { return std::make_unique<ScriptedAcadLink>(script); });
     script.connectResult = 0;
     doc.OnAcadLabels();
     EXPECT_TRUE(script.prompts.empty());
