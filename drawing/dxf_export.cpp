@@ -114,8 +114,8 @@ public:
         const double rotation = text.angle * kPi / 180.0;
         if (!Finite({text.x, text.y, text.height, widthFactor, rotation, rotation * 180.0 / kPi})) return;
         dxf_.writeText(dw_,
-                       DL_TextData(text.x, text.y, 0.0, text.x, text.y, 0.0, text.height, widthFactor, 0, 0, 0,
-                                   GroupText(text.text), "Standard", rotation),
+                       DL_TextData(text.x, text.y, 0.0, text.x, text.y, 0.0, text.height, widthFactor, 0, 0,
+                                   0, GroupText(text.text), "Standard", rotation),
                        Attributes(text));
     }
 
@@ -159,10 +159,10 @@ void WriteTables(DL_Dxf& dxf, DL_WriterA& dw, DxfProgressSteps& steps) {
     dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
     dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
-    dxf.writeLinetype(dw, DL_LinetypeData("DASHED", "Dashed __ __ __ __ __ __ __ __ __ __ __ __ __ _", 0, 2, 19.05,
-                                          dashed));
-    dxf.writeLinetype(dw, DL_LinetypeData("DASHDOT", "Dash dot __ . __ . __ . __ . __ . __ . __ . __", 0, 4, 25.4,
-                                          dashDot));
+    dxf.writeLinetype(dw, DL_LinetypeData("DASHED", "Dashed __ __ __ __ __ __ __ __ __ __ __ __ __ _", 0, 2,
+                                          19.05, dashed));
+    dxf.writeLinetype(dw, DL_LinetypeData("DASHDOT", "Dash dot __ . __ . __ . __ . __ . __ . __ . __", 0, 4,
+                                          25.4, dashDot));
     dw.tableEnd();
 
     // White (7), which dxflib writes for "by layer" (256) too, without telling so on the console.
@@ -204,7 +204,8 @@ void WriteBlocks(DL_Dxf& dxf, DL_WriterA& dw) {
 int WriteDxf(DL_WriterA& writer, const DxfProgress& progress, int listCount, const CGraphData* const* lists,
              const CGraphData* planList) {
     if (lists == nullptr) return -1;
-    const std::span<const CGraphData* const> shown(lists, listCount > 0 ? static_cast<std::size_t>(listCount) : 0);
+    const std::span<const CGraphData* const> shown(lists,
+                                                   listCount > 0 ? static_cast<std::size_t>(listCount) : 0);
     std::int64_t total = kDrawingLayerCount;
     for (const CGraphData* list : shown)
         if (list != nullptr) total += list->EntityCount();
@@ -258,7 +259,8 @@ int ExportDxf(const char* path, const DxfProgress& progress, int listCount, cons
     std::string bytes;
     if (BuildDxf(&bytes, progress, listCount, lists, planList) != 0) return kCommitFailed;
     const AtomicWriteResult written = WriteFileAtomically(
-        path, std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        path,
+        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     // A file only the folder's flush failed for is in place whole: it was written.
     if (written.Replaced()) return 0;
     return written.failedStep == AtomicWriteStep::kCreate ? -2 : kCommitFailed;
