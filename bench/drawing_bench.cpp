@@ -403,13 +403,19 @@ void BM_DxfExportPlan100Km(benchmark::State& state) {
 BENCHMARK(BM_DxfExportPlan100Km)->Unit(benchmark::kMillisecond);
 
 // 100,000 entities in plan coordinates: 20,000 each of lines, five-vertex polylines, circles, arcs
-// and GBK texts, on every layer, colour and pen style.
+// and GBK texts, on every layer, colour and pen style. The test build makes a tenth of them.
+#ifdef NDEBUG
+constexpr int kMixedOfEachKind = 20000;
+#else
+constexpr int kMixedOfEachKind = 2000;
+#endif
+
 const CGraphData& MixedEntities() {
     static CGraphData* list = [] {
         auto* l = new CGraphData;
         const int colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0};
         const std::string label = ondrava::Utf8ToGbk("桩号 K");
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < kMixedOfEachKind; ++i) {
             const double e = 500000.0 + i * 1.7351, n = 3000000.0 + i * 0.9123;
             const int colour = colours[i % 5], layer = i % 31, style = i % 4;
             l->AddLine(colour, 1, style, layer, 1, e, n, e + 12.5, n - 3.25);

@@ -199,6 +199,19 @@ void WriteBlocks(DL_Dxf& dxf, DL_WriterA& dw) {
     dw.sectionEnd();
 }
 
+// Room for the file at once: some 30 kB of tables, about 300 bytes an entity and 60 a polyline
+// vertex in plan coordinates.
+std::size_t ExpectedBytes(int listCount, const CGraphData* const* lists) {
+    std::size_t bytes = 32768;
+    for (int i = 0; i < listCount; ++i) {
+        if (lists[i] == nullptr) continue;
+        bytes += 300 * static_cast<std::size_t>(lists[i]->EntityCount());
+        for (const auto& pline : lists[i]->plines)
+            if (pline) bytes += 60 * pline->vertices.size() / 3;
+    }
+    return bytes;
+}
+
 } // namespace
 
 int WriteDxf(DL_WriterA& writer, const DxfProgress& progress, int listCount, const CGraphData* const* lists,
@@ -240,11 +253,7 @@ int BuildDxf(std::string* out, const DxfProgress& progress, int listCount, const
     if (out == nullptr || lists == nullptr) return -1;
     try {
         DxfMemoryWriter writer;
-        // About 200 bytes an entity after some 30 kB of tables.
-        std::size_t entities = 0;
-        for (int i = 0; i < listCount; ++i)
-            if (lists[i] != nullptr) entities += static_cast<std::size_t>(lists[i]->EntityCount());
-        writer.Reserve(32768 + 256 * entities);
+        writer.Reserve(ExpectedBytes(listCount, lists));
         WriteDxf(writer, progress, listCount, lists, planList);
         *out = writer.TakeText();
     } catch (const std::bad_alloc&) {

@@ -25,8 +25,6 @@ public:
     std::string TakeText() { return std::move(text_); }
 
 private:
-    void GroupCode(int gc) const;
-
     mutable std::string text_;
 };
 
