@@ -8,18 +8,26 @@
 // stations' section points of both sides and design elevations). As figures only: that route's
 // superelevation diagram, and a bridge of 500 piers in plan. The stations page of the control
 // network of the adjustment benchmarks' 1000-unknown traverse: the snapshot and the figure (goal: at
-// most 20 ms).
+// most 20 ms). The DXF export: the 100 km plan written and committed (goal: at most 100 ms), 100,000
+// mixed entities likewise (goal: at most 1 s), and the same calls into the in-memory writer and into
+// dxflib's own file writer (goal: the in-memory one within 1.5x).
 
 #include "adjust/plane_network.h"
 #include "bench/plane_traverse.h"
 #include "drawing/cross_section_drawing.h"
 #include "drawing/draw_mode.h"
+#include "drawing/dxf_export.h"
+#include "drawing/dxf_memory_writer.h"
 #include "drawing/graph_generator.h"
 #include "drawing/plan_drawing.h"
 #include "drawing/profile_drawing.h"
 #include "drawing/ui/modify_view.h"
 #include "model/profile.h"
 #include "model/route.h"
+#include "platform/text_codec.h"
+
+#include <dxflib/dl_writer_ascii.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -29,7 +37,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -354,6 +364,94 @@ void BM_BridgePlan500Piers(benchmark::State& state) {
     state.counters["entities"] = entities;
 }
 BENCHMARK(BM_BridgePlan500Piers)->Unit(benchmark::kMillisecond);
+
+// ---- DXF export ----
+
+// A file of the system's temporary folder, removed at the end.
+struct BenchFile {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("ondrava-dxf-bench-" + std::to_string(::getpid()) + ".dxf"))
+                           .string();
+    ~BenchFile() { std::filesystem::remove(path); }
+};
+
+void ExportTimed(benchmark::State& state, const CGraphData& list, const CGraphData* plan) {
+    const CGraphData* lists[] = {&list};
+    BenchFile file;
+    int percent = 0;
+    const ondrava::DxfProgress progress = [&](int p) { percent = p; };
+    for (auto _ : state)
+        if (ondrava::ExportDxf(file.path.c_str(), progress, 1, lists, plan) != 0)
+            state.SkipWithError("not written");
+    state.counters["entities"] = list.EntityCount();
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file.path)) / 1e6;
+    benchmark::DoNotOptimize(percent);
+}
+
+// The 100 km plan with edges, as the plan benchmark builds it, exported with itself as the plan.
+void BM_DxfExportPlan100Km(benchmark::State& state) {
+    static CGraphData* plan = [] {
+        std::unique_ptr<GraphSnapshot> snapshot =
+            ondrava::FreezeGraphRequest(PlanRequest(1), ondrava::DM_PLAN, 1);
+        auto* list = new CGraphData;
+        ondrava::GraphBuild build{*snapshot, *list, ondrava::CancelToken()};
+        ondrava::BuildPlanDrawing(build);
+        return list;
+    }();
+    ExportTimed(state, *plan, plan);
+}
+BENCHMARK(BM_DxfExportPlan100Km)->Unit(benchmark::kMillisecond);
+
+// 100,000 entities in plan coordinates: 20,000 each of lines, five-vertex polylines, circles, arcs
+// and GBK texts, on every layer, colour and pen style.
+const CGraphData& MixedEntities() {
+    static CGraphData* list = [] {
+        auto* l = new CGraphData;
+        const int colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0};
+        const std::string label = ondrava::Utf8ToGbk("桩号 K");
+        for (int i = 0; i < 20000; ++i) {
+            const double e = 500000.0 + i * 1.7351, n = 3000000.0 + i * 0.9123;
+            const int colour = colours[i % 5], layer = i % 31, style = i % 4;
+            l->AddLine(colour, 1, style, layer, 1, e, n, e + 12.5, n - 3.25);
+            const double vertices[] = {e, n,     0,     e + 1, n + 2, 0, e + 3, n + 1,
+                                       0, e + 4, n - 1, 0,     e + 6, n, 0};
+            l->AddPline(colour, i % 60, style, layer, 1, 5, vertices, 0);
+            l->AddCircle(colour, 1, 0, layer, 1, 0, e, n, 0.5 + i % 7);
+            l->AddArc(colour, 1, style, layer, 1, 0, e, n, 25, 0.001 * i, 0.001 * i + 1.2);
+            l->AddText(colour, layer, 1, 2.5f, 1.5f, label + std::to_string(i), 0, e, n, i % 360);
+        }
+        return l;
+    }();
+    return *list;
+}
+
+void BM_DxfExport100000Mixed(benchmark::State& state) {
+    ExportTimed(state, MixedEntities(), &MixedEntities());
+}
+BENCHMARK(BM_DxfExport100000Mixed)->Unit(benchmark::kMillisecond);
+
+// The same calls into the in-memory writer alone, and into dxflib's file writer.
+void BM_DxfCallsIntoMemory100000Mixed(benchmark::State& state) {
+    const CGraphData* lists[] = {&MixedEntities()};
+    for (auto _ : state) {
+        ondrava::DxfMemoryWriter writer;
+        writer.Reserve(32 << 20);
+        ondrava::WriteDxf(writer, {}, 1, lists, lists[0]);
+        benchmark::DoNotOptimize(writer.Text().data());
+    }
+}
+BENCHMARK(BM_DxfCallsIntoMemory100000Mixed)->Unit(benchmark::kMillisecond);
+
+void BM_DxfCallsIntoDxflibFile100000Mixed(benchmark::State& state) {
+    const CGraphData* lists[] = {&MixedEntities()};
+    BenchFile file;
+    for (auto _ : state) {
+        DL_WriterA writer(file.path.c_str());
+        ondrava::WriteDxf(writer, {}, 1, lists, lists[0]);
+        writer.close();
+    }
+}
+BENCHMARK(BM_DxfCallsIntoDxflibFile100000Mixed)->Unit(benchmark::kMillisecond);
 
 // The adjustment benchmarks' traverse of 1000 unknowns, adjusted, in a control network store whose
 // current station is its middle point.

@@ -93,7 +93,7 @@ template <typename Entity> int RemoveTag(CGraphData::List<Entity>& list, int tag
 template <typename Entity> void JoinExtents(const CGraphData::List<Entity>& list, CGraphData::ExtentBox& box) {
     for (const auto& entity : list) {
         double x0, y0, x1, y1;
-        if (entity->GetExtent(&x0, &y0, &x1, &y1)) box.Join(x0, y0, x1, y1);
+        if (entity && entity->GetExtent(&x0, &y0, &x1, &y1)) box.Join(x0, y0, x1, y1);
     }
 }
 
