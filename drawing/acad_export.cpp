@@ -51,9 +51,10 @@ class ListExport {
 public:
     ListExport(CAcadLink& link, const AcadExportProgress& progress, const CGraphData& list)
         : link_(link), list_(list),
-          progress_(progress, static_cast<long long>(list.points.size() + list.lines.size() + list.plines.size() +
-                                                     list.circles.size() + list.arcs.size() + list.texts.size()) +
-                                  kDrawingLayerCount) {}
+          progress_(progress,
+                    static_cast<long long>(list.points.size() + list.lines.size() + list.plines.size() +
+                                           list.circles.size() + list.arcs.size() + list.texts.size()) +
+                        kDrawingLayerCount) {}
 
     int Run() {
         AddLayers();
@@ -61,7 +62,8 @@ public:
         link_.LoadLineType("DASHED", kLineTypeFile);
         link_.LoadLineType("DASHDOT", kLineTypeFile);
 
-        for (std::size_t i = 0; i < list_.points.size(); ++i) progress_.Step();
+        for (std::size_t i = 0; i < list_.points.size(); ++i)
+            progress_.Step();
         progress_.Tell(10);
         for (const auto& line : list_.lines) {
             if (!AddLine(*line)) return 0;
@@ -111,7 +113,8 @@ private:
     // Each answers false only when the program refused an entity; one left out is true.
     bool AddLine(const CGraphData::CGraphLine& line) {
         if (!AllFinite({line.x1, line.y1, line.x2, line.y2})) return true;
-        if (std::fabs(line.x1 - line.x2) < kSamePointTolerance && std::fabs(line.y1 - line.y2) < kSamePointTolerance)
+        if (std::fabs(line.x1 - line.x2) < kSamePointTolerance &&
+            std::fabs(line.y1 - line.y2) < kSamePointTolerance)
             return true;
         if (!link_.AddLine({line.x1, line.y1, 0.0}, {line.x2, line.y2, 0.0})) return false;
         SetLook(line, true);
@@ -156,11 +159,11 @@ private:
     bool AddText(const CGraphData::CGraphText& text) {
         const double height = text.height;
         const double charWidth = text.charWidth;
-        if (!AllFinite({text.x, text.y, text.angle, height, charWidth})) return true;
+        // Without height the width factor is not finite, and the DXF file leaves such a text out too.
+        if (!AllFinite({text.x, text.y, text.angle, height, charWidth}) || height == 0.0) return true;
         if (!link_.AddText(GbkToUtf8(text.text), {text.x, text.y, 0.0}, height)) return false;
         link_.SetTextRotation(text.angle * std::numbers::pi / 180.0);
-        // A text without height keeps the program's own width factor.
-        if (height != 0.0) link_.SetTextWidthFactor(charWidth / height);
+        link_.SetTextWidthFactor(charWidth / height);
         SetLook(text, false);
         return true;
     }
@@ -185,7 +188,9 @@ int ExportDrawingToAcad(CAcadLink& link, const AcadExportProgress& progress, con
     case 2:
         return ExportGraphDataToAcad(link, progress, detail);
     case 3:
-        return ExportGraphDataToAcad(link, progress, plan) == 1 ? ExportGraphDataToAcad(link, progress, detail) : 0;
+        return ExportGraphDataToAcad(link, progress, plan) == 1
+                   ? ExportGraphDataToAcad(link, progress, detail)
+                   : 0;
     default:
         return 0;
     }

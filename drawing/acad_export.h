@@ -3,7 +3,7 @@
 // the line types DASHED and DASHDOT, and every line, polyline, circle, arc and text on its layer with
 // its colour (and its line type, texts excepted). Points are not sent. Degenerate entities the CAD
 // program would refuse (a zero-length line, a polyline of one distinct vertex, a circle of radius
-// below 0.001) and entities with a value that is not finite are left out.
+// below 0.001), texts of height 0 and entities with a value that is not finite are left out.
 
 #include "drawing/acad_link.h"
 #include "drawing/graph_data.h"

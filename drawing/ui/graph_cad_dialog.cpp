@@ -136,8 +136,10 @@ bool CGraphCadDlg::ExportToDxf() {
     if (!path.contains(QStringLiteral(".dxf"))) {
         path += QStringLiteral(".dxf");
         if (QFileInfo::exists(path)) {
-            const std::string question = ondrava::FormatC("%s 已存在。\n要替换它吗？", path.toUtf8().constData());
-            if (ondrava::ShowUtf8Message(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return false;
+            const std::string question =
+                ondrava::FormatC("%s 已存在。\n要替换它吗？", path.toUtf8().constData());
+            if (ondrava::ShowUtf8Message(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+                return false;
         }
     }
     if (generator_ == nullptr) return true;
@@ -161,8 +163,9 @@ bool CGraphCadDlg::ExportToDxf() {
     int result = 0;
     {
         ondrava::WaitCursor wait;
-        result = ondrava::ExportDxf(path.toUtf8().constData(), [this](int percent) { OnProgress(percent); },
-                                    listCount, lists, &generator_->PlanList());
+        result = ondrava::ExportDxf(
+            path.toUtf8().constData(), [this](int percent) { OnProgress(percent); }, listCount, lists,
+            &generator_->PlanList());
     }
     if (result == 0) {
         const std::string question = "是否打开导出的DXF文件 <" + path.toStdString() + "> ？";

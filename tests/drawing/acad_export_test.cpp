@@ -79,7 +79,7 @@ TEST(AcadExport, SendsLayersLineTypesAndEachEntityWithItsLook) {
     EXPECT_EQ(From(ops, kPreamble), entities);
 }
 
-TEST(AcadExport, LeavesOutEntitiesWithValuesThatAreNotFinite) {
+TEST(AcadExport, LeavesOutEntitiesWithValuesThatAreNotFiniteAndTextsWithoutHeight) {
     CGraphData list;
     list.AddLine(kRed, 1, 0, 1, 1, 0, kNaN, 1, 1);
     AddPline(list, kRed, 1, {0, 0, 0, std::numeric_limits<double>::infinity(), 1, 0});
@@ -87,6 +87,7 @@ TEST(AcadExport, LeavesOutEntitiesWithValuesThatAreNotFinite) {
     list.AddArc(kRed, 1, 0, 1, 1, 0, 0, 0, kNaN, 0, 1);
     list.AddText(kRed, 1, 1, 2.0f, std::numeric_limits<float>::infinity(), "x", 0, 0, 0, 0);
     list.AddText(kRed, 1, 1, 2.0f, 1.0f, "y", 0, 0, 0, kNaN);
+    list.AddText(kRed, 1, 1, 0.0f, 1.0f, "z", 0, 0, 0, 0); // its width factor would be infinite
     list.AddLine(kRed, 1, 0, 1, 1, 0, 0, 1, 1);
 
     CadScript script;

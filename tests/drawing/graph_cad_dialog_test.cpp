@@ -231,7 +231,8 @@ TEST(GraphCadDialog, DxfNameQuestionsAndOpening) {
     struct Row {
         const char* name;
         const char* chosen;        // relative to the folder; "" cancels
-        bool dxfExists;            // "a.dxf" is there before
+        const char* target;        // the file exported to
+        bool dxfExists;            // the target is there before
         std::vector<int> answers;  // to the questions, in turn
         bool replaceAsked;
         bool written;
@@ -239,18 +240,21 @@ TEST(GraphCadDialog, DxfNameQuestionsAndOpening) {
         bool opened;
         bool closed;
     } rows[] = {
-        {"extension added, file new", "a", false, {IDNO}, false, true, true, false, true},
-        {"extension added, file there, replaced and opened", "a", true, {IDYES, IDYES}, true, true, true, true, true},
-        {"extension added, file there, kept", "a", true, {IDNO}, true, false, false, false, false},
-        {"extension given: the chooser has asked", "a.dxf", true, {IDYES}, false, true, true, true, true},
-        {"cancelled", "", true, {}, false, false, false, false, false},
+        {"extension added, file new", "a", "a.dxf", false, {IDNO}, false, true, true, false, true},
+        {"extension added, file there, replaced and opened", "a", "a.dxf", true, {IDYES, IDYES}, true, true, true, true,
+         true},
+        {"extension added, file there, kept", "a", "a.dxf", true, {IDNO}, true, false, false, false, false},
+        {"extension given: the chooser has asked", "a.dxf", "a.dxf", true, {IDYES}, false, true, true, true, true},
+        {"extension within the name: taken as chosen", "a.dxf.bak", "a.dxf.bak", true, {IDNO}, false, true, true, false,
+         true},
+        {"cancelled", "", "a.dxf", true, {}, false, false, false, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder folder;
-        const std::filesystem::path target = folder.Path() / "a.dxf";
+        const std::filesystem::path target = folder.Path() / row.target;
         const std::string old = "old bytes";
-        if (row.dxfExists) folder.WriteFile("a.dxf", old);
+        if (row.dxfExists) folder.WriteFile(row.target, old);
         ScriptedFileDialog chooser(*row.chosen ? QString::fromStdString((folder.Path() / row.chosen).string())
                                                : QString());
         MessageRecorder messages;
@@ -294,35 +298,46 @@ TEST(GraphCadDialog, DxfNameQuestionsAndOpening) {
     }
 }
 
-TEST(GraphCadDialog, AFailedDxfCommitSaysSoKeepsTheOldFileAndOffersNothing) {
+TEST(GraphCadDialog, AFailedDxfExportSaysSoKeepsTheOldFileAndOffersNothing) {
     ShownDrawing shown(DM_PROFILE);
-    TempFolder folder;
-    const std::string old = "old bytes";
-    const std::string target = folder.WriteFile("a.dxf", old);
-    ScriptedFileDialog chooser(QString::fromStdString(target));
-    MessageRecorder messages;
-    AtomicFileCalls calls;
-    calls.rename = [](const char*, const char*) {
+    AtomicFileCalls failingCommit;
+    failingCommit.rename = [](const char*, const char*) {
         errno = EIO;
         return -1;
     };
-    ScopedAtomicFileCalls failing(calls);
-    std::vector<ShellRequest> shell;
-    ShellHandler previousShell = InstallShellHandler([&](const ShellRequest& r) {
-        shell.push_back(r);
-        return true;
-    });
-    bool closed = false;
-    shown.Export([&](CGraphCadDlg& dialog) {
-        dialog.DxfButton()->click();
-        closed = dialog.result() == QDialog::Accepted;
-    });
-    InstallShellHandler(std::move(previousShell));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能建立文件."});
-    EXPECT_EQ(Bytes(target), old);
-    EXPECT_EQ(EntriesIn(folder.Path()), 1);
-    EXPECT_TRUE(shell.empty());
-    EXPECT_TRUE(closed);
+    struct Row {
+        const char* name;
+        const char* chosen;
+        AtomicFileCalls calls;
+    } rows[] = {
+        {"commit fails", "a.dxf", failingCommit},
+        {"no such folder", "missing/a.dxf", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string old = "old bytes";
+        const std::string kept = folder.WriteFile("a.dxf", old);
+        ScriptedFileDialog chooser(QString::fromStdString((folder.Path() / row.chosen).string()));
+        MessageRecorder messages;
+        ScopedAtomicFileCalls calls(row.calls);
+        std::vector<ShellRequest> shell;
+        ShellHandler previousShell = InstallShellHandler([&](const ShellRequest& r) {
+            shell.push_back(r);
+            return true;
+        });
+        bool closed = false;
+        shown.Export([&](CGraphCadDlg& dialog) {
+            dialog.DxfButton()->click();
+            closed = dialog.result() == QDialog::Accepted;
+        });
+        InstallShellHandler(std::move(previousShell));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能建立文件."});
+        EXPECT_EQ(Bytes(kept), old);
+        EXPECT_EQ(EntriesIn(folder.Path()), 1);
+        EXPECT_TRUE(shell.empty());
+        EXPECT_TRUE(closed);
+    }
 }
 
 } // namespace
