@@ -1,5 +1,6 @@
 #include "drawing/ui/modify_view.h"
 
+#include "drawing/ui/graph_cad_dialog.h"
 #include "drawing/ui/graph_painter.h"
 #include "platform/ui/desktop_theme.h"
 
@@ -85,6 +86,7 @@ CModifyView::CModifyView(CGraphGenerator* generator, QWidget* parent)
     connect(toolBar_->Action(CModifyViewToolBar::kIdPan), &QAction::triggered, this, &CModifyView::OnPan);
     connect(toolBar_->Action(CModifyViewToolBar::kIdExportToCad), &QAction::triggered, this,
             &CModifyView::exportToCadRequested);
+    connect(this, &CModifyView::exportToCadRequested, this, &CModifyView::OnExportToCad);
     UpdateCommandStates();
 }
 
@@ -224,6 +226,11 @@ void CModifyView::OnZoomIn() {
 
 void CModifyView::OnZoomOut() {
     ZoomAt(kZoomStep, transform_.W, transform_.H);
+}
+
+void CModifyView::OnExportToCad() {
+    CGraphCadDlg dialog(generator_, this);
+    dialog.DoModal();
 }
 
 void CModifyView::SetMode(int mode) {

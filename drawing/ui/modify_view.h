@@ -76,13 +76,15 @@ public slots:
     void OnPan();
     void OnZoomIn();
     void OnZoomOut();
+    // Command kIdExportToCad: the export dialog over the lists shown.
+    void OnExportToCad();
 
 signals:
     // Notices for the parent: (0, state) from the generator, (514, 0) when a zoom or pan mode ends.
     void graphNotice(int wParam, int lParam);
     // The cursor position for the status bar: "X=%12.4lf" (north) and "Y=%12.4lf" (east).
     void readout(const QString& north, const QString& east);
-    // Command kIdExportToCad; the export dialog answers it.
+    // Command kIdExportToCad, before the view opens its export dialog.
     void exportToCadRequested();
 
 protected:

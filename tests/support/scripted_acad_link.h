@@ -110,7 +110,8 @@ public:
         if (added) s_.texts.push_back({text, at, height});
         return added;
     }
-    void SetColour(int index) override { Record("SetColour" + Numbers({static_cast<double>(index)})); }
+    // Whole, not "%g": RGB values pass as colour indices (grey is 8421504).
+    void SetColour(int index) override { Record("SetColour " + std::to_string(index)); }
     void SetLayer(const std::string& name) override { Record("SetLayer " + name); }
     void SetLineType(const std::string& name) override { Record("SetLineType " + name); }
     void SetLineTypeScale(double scale) override { Record("SetLineTypeScale" + Numbers({scale})); }
