@@ -159,7 +159,7 @@ int CountCadSegments(const std::vector<AcadEntity>& entities) {
 CadCurve SegmentCurve(const CadSegment& segment) {
     const DistanceAzimuth chord =
         ComputeDistanceAzimuth(segment.end.x - segment.start.x, segment.end.y - segment.start.y);
-    CadCurve curve{chord.distance, 0.0, chord.azimuth};
+    CadCurve curve{chord.distance, 0.0, ReducedAzimuth(chord.azimuth)};
     const double radius = CurveRadius(segment);
     if (radius == 0.0) return curve;
     double length = 0.0;
