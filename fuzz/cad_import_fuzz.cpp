@@ -57,9 +57,11 @@ std::vector<AcadEntity> TakeEntities(fuzz::Reader& in) {
             e.type = AcadEntity::kPolyline;
             std::uint8_t n = 0;
             in.Take(&n, 1);
-            for (int i = 0; i < n % 32; ++i) e.coordinates.push_back(TakeNumber(in));
+            for (int i = 0; i < n % 32; ++i)
+                e.coordinates.push_back(TakeNumber(in));
             in.Take(&n, 1);
-            for (int i = 0; i < n % 16; ++i) e.bulges.push_back(TakeNumber(in));
+            for (int i = 0; i < n % 16; ++i)
+                e.bulges.push_back(TakeNumber(in));
         } else {
             e.type = type;
             e.start.x = TakeNumber(in);
@@ -79,14 +81,14 @@ void CheckRecords(const CRoute& route) {
         ROAD_ELEMENT e{};
         Check(route.GetElement(&e, i) == 1);
         Check(std::isfinite(e.N) && std::isfinite(e.E) && std::isfinite(e.Length) && e.Length >= 0.0 &&
-              std::isfinite(e.Azimuth) && e.Azimuth >= 0.0 && e.Azimuth < 360.0 && std::isfinite(e.StartRadius) &&
-              std::isfinite(e.EndRadius));
+              std::isfinite(e.Azimuth) && e.Azimuth >= 0.0 && e.Azimuth < 360.0 &&
+              std::isfinite(e.StartRadius) && std::isfinite(e.EndRadius));
     }
     for (int i = 0; i < route.GetRecordCount(RK_MODEL_ITEMS, 0); ++i) {
         MODEL_ITEM item{};
         Check(route.GetRecord(RK_MODEL_ITEMS, &item, i, 0) == 1);
-        Check(std::isfinite(item.dx) && std::isfinite(item.dy) && std::isfinite(item.radius) && item.radius != 0.0 &&
-              item.angle == 0.0);
+        Check(std::isfinite(item.dx) && std::isfinite(item.dy) && std::isfinite(item.radius) &&
+              item.radius != 0.0 && item.angle == 0.0);
     }
 }
 

@@ -87,8 +87,9 @@ void COndravaPcView::ImportCadRecords() {
     if (tunnel && route->GetContainer(RK_MODEL_ITEMS, model) == nullptr) return;
 
     // Asked first; what the page holds goes only once there is something to replace it.
-    const bool replace = m_pGridCtrl->GetRowCount() > 2 &&
-                         ShowUtf8Message("是否覆盖原来的数据?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    const bool replace =
+        m_pGridCtrl->GetRowCount() > 2 &&
+        ShowUtf8Message("是否覆盖原来的数据?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     ShowUtf8Message(PickPrompt(kind), MB_OK | MB_ICONINFORMATION);
 
     std::unique_ptr<CAcadLink> link = CreateAcadLink();
@@ -103,9 +104,11 @@ void COndravaPcView::ImportCadRecords() {
 
     if (replace) {
         if (kind == DK_JD_LINE) {
-            for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i) route->DeleteRecord(RK_JDS, i);
+            for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i)
+                route->DeleteRecord(RK_JDS, i);
         } else if (kind == DK_ELEMENT_LINE) {
-            for (int i = route->GetRecordCount(RK_SECTIONS) - 1; i >= 0; --i) route->DeleteRecord(RK_SECTIONS, i);
+            for (int i = route->GetRecordCount(RK_SECTIONS) - 1; i >= 0; --i)
+                route->DeleteRecord(RK_SECTIONS, i);
         } else {
             DeleteSideModelItems(*route, model, side);
         }

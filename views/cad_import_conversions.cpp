@@ -1,6 +1,7 @@
 #include "views/cad_import_conversions.h"
 
 #include "model/alignment.h"
+#include "model/alignment_math.h"
 #include "model/records.h"
 #include "model/route.h"
 #include "platform/number_text.h"
@@ -23,12 +24,6 @@ bool SamePoint(const PlanePoint& a, const PlanePoint& b) {
 
 double Distance(const PlanePoint& a, const PlanePoint& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
-}
-
-double ReducedAzimuth(double azimuth) {
-    double r = std::fmod(azimuth, 360.0);
-    if (r < 0.0) r += 360.0;
-    return r >= 360.0 ? 0.0 : r;
 }
 
 bool FiniteElement(const ROAD_ELEMENT& e) {
@@ -82,10 +77,10 @@ void Reverse(PlacedElement& placed) {
     e.E = placed.start.y;
     if (placed.cadRadius != 0.0) {
         placed.cadRadius = -placed.cadRadius;
-        e.Azimuth = ReducedAzimuth(e.Azimuth + e.Length * 180.0 / (kPi * placed.cadRadius) + 180.0);
+        e.Azimuth = alignment::ReduceAzimuth(e.Azimuth + e.Length * 180.0 / (kPi * placed.cadRadius) + 180.0);
         e.StartRadius = e.EndRadius = -placed.cadRadius;
     } else {
-        e.Azimuth = ReducedAzimuth(e.Azimuth + 180.0);
+        e.Azimuth = alignment::ReduceAzimuth(e.Azimuth + 180.0);
     }
 }
 
@@ -99,7 +94,8 @@ PlacedElement SpiralElement(const std::vector<CadSegment>& segments, double star
     e.N = placed.start.x;
     e.E = placed.start.y;
     e.AzimuthEntered = 1;
-    for (const CadSegment& s : segments) e.Length += SegmentCurve(s).length;
+    for (const CadSegment& s : segments)
+        e.Length += SegmentCurve(s).length;
     e.Azimuth = SegmentCurve(segments.front()).azimuth;
     e.StartRadius = startRadius;
     e.EndRadius = 0.0;
@@ -152,14 +148,15 @@ std::vector<CadSegment> EntitySegments(const AcadEntity& entity) {
 
 int CountCadSegments(const std::vector<AcadEntity>& entities) {
     int count = 0;
-    for (const AcadEntity& entity : entities) count += static_cast<int>(EntitySegments(entity).size());
+    for (const AcadEntity& entity : entities)
+        count += static_cast<int>(EntitySegments(entity).size());
     return count;
 }
 
 CadCurve SegmentCurve(const CadSegment& segment) {
     const DistanceAzimuth chord =
         ComputeDistanceAzimuth(segment.end.x - segment.start.x, segment.end.y - segment.start.y);
-    CadCurve curve{chord.distance, 0.0, ReducedAzimuth(chord.azimuth)};
+    CadCurve curve{chord.distance, 0.0, alignment::ReduceAzimuth(chord.azimuth)};
     const double radius = CurveRadius(segment);
     if (radius == 0.0) return curve;
     double length = 0.0;
@@ -173,7 +170,7 @@ CadCurve SegmentCurve(const CadSegment& segment) {
     if (!std::isfinite(length) || !std::isfinite(azimuth)) return curve;
     curve.length = std::fabs(length);
     curve.radius = radius;
-    curve.azimuth = ReducedAzimuth(azimuth);
+    curve.azimuth = alignment::ReduceAzimuth(azimuth);
     return curve;
 }
 
@@ -274,7 +271,8 @@ int AddCadRoadElements(CRoute& route, const std::vector<AcadEntity>& entities, d
                 before.EndRadius = radius;
                 if (previousIndex == 0) {
                     const double turn = TurnAlong(before, tolerance);
-                    if (std::isfinite(turn)) before.Azimuth = ReducedAzimuth(placed.element.Azimuth - turn);
+                    if (std::isfinite(turn))
+                        before.Azimuth = alignment::ReduceAzimuth(placed.element.Azimuth - turn);
                 }
                 route.SetElement(previousIndex, version, before);
             }

@@ -58,7 +58,10 @@ struct JdCase {
 
 TEST(CadImportJds, SegmentsJoinedEndToStartShareTheirPoint) {
     const JdCase cases[] = {
-        {"two lines end to end", {Line(0, 0, 10, 0), Line(10, 0, 10, 5)}, {"0", "1", "2"}, {{0, 0}, {0, 10}, {5, 10}}},
+        {"two lines end to end",
+         {Line(0, 0, 10, 0), Line(10, 0, 10, 5)},
+         {"0", "1", "2"},
+         {{0, 0}, {0, 10}, {5, 10}}},
         {"two lines with a gap",
          {Line(0, 0, 10, 0), Line(10.5, 0, 20, 0)},
          {"0", "1", "2", "3"},
@@ -67,14 +70,21 @@ TEST(CadImportJds, SegmentsJoinedEndToStartShareTheirPoint) {
          {Line(0, 0, 10, 0), Line(10.0009, 0.0009, 20, 0)},
          {"0", "1", "2"},
          {{0, 0}, {0, 10}, {0, 20}}},
-        {"a polyline of four vertices", {Polyline({0, 0, 1, 0, 1, 1, 2, 1})}, {"0", "1", "2", "3"},
+        {"a polyline of four vertices",
+         {Polyline({0, 0, 1, 0, 1, 1, 2, 1})},
+         {"0", "1", "2", "3"},
          {{0, 0}, {0, 1}, {1, 1}, {1, 2}}},
-        {"a polyline's odd last coordinate is no vertex", {Polyline({0, 0, 3, 4, 9})}, {"0", "1"}, {{0, 0}, {4, 3}}},
-        {"a polyline of one vertex, an unknown type", {Polyline({1, 2}), [] {
-             AcadEntity circle;
-             circle.type = 8;
-             return circle;
-         }()},
+        {"a polyline's odd last coordinate is no vertex",
+         {Polyline({0, 0, 3, 4, 9})},
+         {"0", "1"},
+         {{0, 0}, {4, 3}}},
+        {"a polyline of one vertex, an unknown type",
+         {Polyline({1, 2}),
+          [] {
+              AcadEntity circle;
+              circle.type = 8;
+              return circle;
+          }()},
          {},
          {}},
         {"a segment with a non-finite point is left out",
@@ -111,7 +121,8 @@ TEST(CadImportJds, ReversingTakesOnlyTheLastPoints) {
         const double e = jd.E;
         got.emplace_back(jd.Name, e);
     }
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"0", 0}, {"1", 1}, {"2", 7}, {"1", 6}, {"0", 5}}));
+    EXPECT_EQ(
+        got, (std::vector<std::pair<std::string, double>>{{"0", 0}, {"1", 1}, {"2", 7}, {"1", 6}, {"0", 5}}));
 }
 
 // ---- Line elements ----
@@ -151,12 +162,20 @@ void CheckElements(const ElementCase& c) {
 TEST(CadImportElements, LinesArcsAndBulgesBecomeElementsOfTheProgramsTurningSense) {
     const double b = std::tan(22.5 * kPi / 180.0);
     const ElementCase cases[] = {
-        {"a line north then east", {Line(0, 0, 0, 10), Line(0, 10, 10, 10)}, {{0, 0, 10, 0, 0, 0}, {10, 0, 10, 90, 0, 0}}},
+        {"a line north then east",
+         {Line(0, 0, 0, 10), Line(0, 10, 10, 10)},
+         {{0, 0, 10, 0, 0, 0}, {10, 0, 10, 90, 0, 0}}},
         // Counter-clockwise in CAD is a left turn: heading east, then north.
         {"a quarter circle as an arc", {QuarterArc()}, {{0, 0, kQuarterLength, 90, -10, -10}}},
-        {"a quarter circle as a bulge", {Polyline({0, 0, 10, 10}, {b, 0})}, {{0, 0, kQuarterLength, 90, -10, -10}}},
-        {"a clockwise bulge turns right", {Polyline({10, 10, 0, 0}, {-b})}, {{10, 10, kQuarterLength, 180, 10, 10}}},
-        {"a two-vertex polyline without bulge is a straight", {Polyline({0, 0, 3, 4})}, {{0, 0, 5, 36.86989764584402, 0, 0}}},
+        {"a quarter circle as a bulge",
+         {Polyline({0, 0, 10, 10}, {b, 0})},
+         {{0, 0, kQuarterLength, 90, -10, -10}}},
+        {"a clockwise bulge turns right",
+         {Polyline({10, 10, 0, 0}, {-b})},
+         {{10, 10, kQuarterLength, 180, 10, 10}}},
+        {"a two-vertex polyline without bulge is a straight",
+         {Polyline({0, 0, 3, 4})},
+         {{0, 0, 5, 36.86989764584402, 0, 0}}},
         // The road comes south along x = 10 and runs the arc clockwise from (10, 10) to (0, 0).
         {"the same arc picked reversed after an element",
          {Line(10, 20, 10, 10), QuarterArc()},
@@ -173,9 +192,12 @@ TEST(CadImportElements, LinesArcsAndBulgesBecomeElementsOfTheProgramsTurningSens
          {QuarterArc(), Arc(20, 20, 10, 10, 10)},
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, kQuarterLength, 0, 10, 10}}},
         {"an arc of radius below 0.001 is a straight", {Arc(0, 0, 0, 2, 0.0005)}, {{0, 0, 2, 0, 0, 0}}},
-        {"a half circle when the chord exceeds the diameter", {Arc(0, 0, 0, 30, 10)}, {{0, 0, 10 * kPi, 90, -10, -10}}},
+        {"a half circle when the chord exceeds the diameter",
+         {Arc(0, 0, 0, 30, 10)},
+         {{0, 0, 10 * kPi, 90, -10, -10}}},
     };
-    for (const ElementCase& c : cases) CheckElements(c);
+    for (const ElementCase& c : cases)
+        CheckElements(c);
 }
 
 TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
@@ -199,12 +221,17 @@ TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, 10, 0, -10, 0}}},
         {"after a line it starts straight; not the first element, it keeps its azimuth",
          {Line(-8, 0, 0, 0), Polyline({0, 0, 4, 0.1, 8, 0.5}), arc},
-         {{0, -8, 8, 90, 0, 0}, {0, 0, spiralLength, firstAzimuth, 0, -20}, {0.5, 8, arcLength, 90, -20, -20}}},
+         {{0, -8, 8, 90, 0, 0},
+          {0, 0, spiralLength, firstAzimuth, 0, -20},
+          {0.5, 8, arcLength, 90, -20, -20}}},
         {"a spiral from a left curve does not end in a right one",
          {QuarterArc(), Polyline({10, 10, 10, 15, 10, 20}), Arc(20, 30, 10, 20, 10)},
-         {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, 10, 0, -10, 0}, {20, 10, kQuarterLength, 0, 10, 10}}},
+         {{0, 0, kQuarterLength, 90, -10, -10},
+          {10, 10, 10, 0, -10, 0},
+          {20, 10, kQuarterLength, 0, 10, 10}}},
     };
-    for (const ElementCase& c : cases) CheckElements(c);
+    for (const ElementCase& c : cases)
+        CheckElements(c);
 }
 
 // ---- Tunnel template items ----
@@ -217,7 +244,9 @@ TEST(CadImportItems, EachSideTakesItsSignAndArcsRunFromTheCrown) {
         int side;
         std::vector<MODEL_ITEM> items;
     } cases[] = {
-        {"left: every radius negative, a straight -1e9", 1, {{2, 1, -1e9, 0}, {10, 10, -10, 0}, {10, 10, -10, 0}}},
+        {"left: every radius negative, a straight -1e9",
+         1,
+         {{2, 1, -1e9, 0}, {10, 10, -10, 0}, {10, 10, -10, 0}}},
         {"right: the arc's dx and dy negated", 2, {{2, 1, 1e9, 0}, {-10, -10, 10, 0}, {10, 10, 10, 0}}},
     };
     for (const auto& c : cases) {
@@ -257,7 +286,8 @@ TEST(CadImportItems, DeletingAndReversingKeepTheOtherSideAndTheItemsBefore) {
         return all;
     };
     // Picked: (dx 0, dy 1) then (3, 0); walked back: (-3, 0) then (0, -1).
-    EXPECT_EQ(items(), (std::vector<std::vector<double>>{{1, 2, -5}, {-3, -0.0, -1e9}, {-0.0, -1, -1e9}, {3, 4, 7}}));
+    EXPECT_EQ(items(),
+              (std::vector<std::vector<double>>{{1, 2, -5}, {-3, -0.0, -1e9}, {-0.0, -1, -1e9}, {3, 4, 7}}));
     EXPECT_EQ(DeleteSideModelItems(route, 0, 1), 3);
     EXPECT_EQ(items(), (std::vector<std::vector<double>>{{3, 4, 7}}));
     EXPECT_EQ(DeleteSideModelItems(route, 0, 2), 1);
@@ -266,8 +296,10 @@ TEST(CadImportItems, DeletingAndReversingKeepTheOtherSideAndTheItemsBefore) {
 // ---- Ground points ----
 
 TEST(CadImportGround, TheVerticalRatioIsANumberAboveZero) {
-    const std::pair<const char*, double> cases[] = {{"", 1.0}, {"0", 1.0}, {"-2", 1.0}, {"abc", 1.0}, {"2.5", 2.5}, {" 5", 5.0}};
-    for (const auto& [answer, ratio] : cases) EXPECT_EQ(CadVerticalRatio(answer), ratio) << answer;
+    const std::pair<const char*, double> cases[] = {{"", 1.0},    {"0", 1.0},   {"-2", 1.0},
+                                                    {"abc", 1.0}, {"2.5", 2.5}, {" 5", 5.0}};
+    for (const auto& [answer, ratio] : cases)
+        EXPECT_EQ(CadVerticalRatio(answer), ratio) << answer;
     EXPECT_EQ(CadBaseElevation("", 102.5), 102.5);
     EXPECT_EQ(CadBaseElevation("  ", 102.5), 102.5);
     EXPECT_EQ(CadBaseElevation("98.25", 102.5), 98.25);

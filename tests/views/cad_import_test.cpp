@@ -25,8 +25,10 @@ const char* const kNoCadProgram = "请先打开AutoCAD, 再进行操作.";
 const char* const kReplace = "是否覆盖原来的数据?";
 const char* const kOrder = "数据顺序是否正确?";
 const char* const kJdPrompt = "请打开CAD软件， 按顺序选择各路段<直线、多段线>";
-const char* const kElementPrompt = "请打开CAD软件， 按顺序选择各线元<直线、圆弧、多段线>，缓和曲线用多段线表示";
-const char* const kTunnelPrompt = "请打开CAD软件， 从拱顶开始顺序选择各拱元<直线、圆弧、多段线>。\n建议使用多段线。";
+const char* const kElementPrompt =
+    "请打开CAD软件， 按顺序选择各线元<直线、圆弧、多段线>，缓和曲线用多段线表示";
+const char* const kTunnelPrompt =
+    "请打开CAD软件， 从拱顶开始顺序选择各拱元<直线、圆弧、多段线>。\n建议使用多段线。";
 const char* const kGroundPrompt = "请打开CAD软件， 选择横断面地面线<直线、多段线>";
 
 AcadEntity Line(double x1, double y1, double x2, double y2) {
@@ -115,7 +117,8 @@ protected:
             AppendBytes(bytes, item);
         }
         if (const MEASURED_SECTION* section = doc.m_sectionFile.GetSection(0))
-            for (const MEASURED_POINT& point : section->points) AppendBytes(bytes, point);
+            for (const MEASURED_POINT& point : section->points)
+                AppendBytes(bytes, point);
         return bytes;
     }
     std::vector<std::string> JdNames() {
@@ -153,7 +156,8 @@ protected:
         const std::string before = Records();
         ASSERT_FALSE(before.empty());
         doc.SetModifiedFlag(false);
-        for (int i = 0; i < 3; ++i) messages.Answer(IDYES);
+        for (int i = 0; i < 3; ++i)
+            messages.Answer(IDYES);
         Import();
         EXPECT_EQ(messages.Texts(), shown);
         EXPECT_EQ(Records(), before);
@@ -204,11 +208,14 @@ TEST_F(CadImportTest, ReplacingWaitsForSomethingPicked) {
     } cases[] = {
         {"the CAD program refuses", 0, {}, 0},
         {"nothing picked", 1, {}, 1},
-        {"nothing the import reads", 1, {Polyline({1, 2}), [] {
-             AcadEntity circle;
-             circle.type = 8;
-             return circle;
-         }()},
+        {"nothing the import reads",
+         1,
+         {Polyline({1, 2}),
+          [] {
+              AcadEntity circle;
+              circle.type = 8;
+              return circle;
+          }()},
          1},
     };
     for (const auto& c : cases) {
@@ -245,7 +252,8 @@ TEST_F(CadImportTest, NoToTheOrderReversesOnlyTheImportedPoints) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i) route->DeleteRecord(RK_JDS, i);
+        for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i)
+            route->DeleteRecord(RK_JDS, i);
         AddJdLine(*route);
         Show(DK_JD_LINE);
         script = CadScript{};
@@ -311,8 +319,9 @@ TEST_F(CadImportTest, NoToTheOrderReversesOnlyTheImportedItemsOfTheSide) {
     EXPECT_EQ(script.filters, std::vector<std::string>{"Line,Arc,LWPolyLine"});
     // The two left items kept in their order, the imported ones walked back after them, the right
     // item as it was.
-    EXPECT_EQ(Items(), (std::vector<std::vector<double>>{
-                           {1e9, 1e9, -5}, {1.5, 2.25, -1e9}, {-3, -0.0, -1e9}, {-0.0, -1, -1e9}, {1e9, 1e9, 5}}));
+    EXPECT_EQ(Items(),
+              (std::vector<std::vector<double>>{
+                  {1e9, 1e9, -5}, {1.5, 2.25, -1e9}, {-3, -0.0, -1e9}, {-0.0, -1, -1e9}, {1e9, 1e9, 5}}));
 }
 
 TEST_F(CadImportTest, ReplacingATemplateSideKeepsTheOtherSide) {
@@ -323,7 +332,8 @@ TEST_F(CadImportTest, ReplacingATemplateSideKeepsTheOtherSide) {
     messages.Answer(IDOK);
     messages.Answer(IDYES);
     Import();
-    EXPECT_EQ(Items(), (std::vector<std::vector<double>>{{1e9, 1e9, -5}, {1.5, 2.25, -1e9}, {0, 1, 1e9}, {3, 0, 1e9}}));
+    EXPECT_EQ(Items(), (std::vector<std::vector<double>>{
+                           {1e9, 1e9, -5}, {1.5, 2.25, -1e9}, {0, 1, 1e9}, {3, 0, 1e9}}));
 }
 
 // ---- The ground line of a measured cross section ----
@@ -341,8 +351,9 @@ TEST_F(CadImportTest, GroundPointsRiseFromTheBaseByTheRatioAndTheCentreShowsInCo
     Import();
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kGroundPrompt, "是否删除断面原有的数据?"}));
     // The design elevation at 50 on the grade from 100 at 0 to 110 at 500 is the default offered.
-    EXPECT_EQ(script.prompts, (std::vector<std::string>{"请输入断面图的纵横比<1.0>:", "请点取道路中线点作为基准点:",
-                                                        "请输入基准点高程<101.000>:"}));
+    EXPECT_EQ(script.prompts,
+              (std::vector<std::string>{"请输入断面图的纵横比<1.0>:", "请点取道路中线点作为基准点:",
+                                        "请输入基准点高程<101.000>:"}));
     EXPECT_EQ(script.filters, std::vector<std::string>{"Line,LWPolyLine"});
     EXPECT_TRUE(script.windowHiddenWhilePicking);
     EXPECT_TRUE(window.isVisible());
@@ -385,7 +396,8 @@ TEST_F(CadImportTest, GroundPointsKeptBesideTheOldOnesAreNamedOnFromTheRows) {
     Import();
     // Ratio 1, the offered base elevation 101: the new points (-1, 101) and (1, 102).
     std::vector<std::pair<std::string, double>> points;
-    for (const MEASURED_POINT& p : doc.m_sectionFile.GetSection(0)->points) points.emplace_back(p.name, p.Z);
+    for (const MEASURED_POINT& p : doc.m_sectionFile.GetSection(0)->points)
+        points.emplace_back(p.name, p.Z);
     EXPECT_EQ(points, (std::vector<std::pair<std::string, double>>{
                           {"L", 101.5}, {"A3", 101}, {"A4", 102}, {"R", 101.75}}));
 }
