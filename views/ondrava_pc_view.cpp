@@ -155,6 +155,7 @@ void COndravaPcView::RegisterCommands() {
     OnCommand(ondrava::kIdInsertElements, [this] { OnInsertElements(); });
     OnCommand(ondrava::kIdAutoSuperelevation, [this] { OnAutoSuperelevation(); });
     OnCommand(ondrava::kIdStakeList, [this] { OnStakeList(); });
+    OnCommand(ondrava::kIdCadImport, [this] { OnCadImport(); });
 }
 
 // ---- Document and page ----

@@ -276,6 +276,13 @@ public:
     void OnAutoSuperelevation();
     void OnStakeList();
 
+    // ---- CAD import (cad_import.cpp) ----
+    // CAD import (32935): the entities the user picks in the CAD program become the page's
+    // intersection points, line elements, template items of the side shown, or the ground points of
+    // the measured cross section (views/cad_import_conversions.h). What the page held goes, after its
+    // question, only once the picking gave something; the order question reverses only what came in.
+    void OnCadImport();
+
     // ---- Cell hints and type-dependent cells (ondrava_pc_view.cpp) ----
     // Sets the hint text of (row, col) and adapts the row to its type on DK_SLOPE_TEMPLATE (headers
     // only with `changeHeaders`), DK_PIER_TEMPLATES and DK_CONSTRUCTS. Nothing when the row has no
@@ -594,4 +601,8 @@ private:
     void PasteToolRows(int middle, bool insertAfter, const QString& insertedName, int column);
     // The intersection points of the -103 import, rebuilt from the dialog's rows (text_import.cpp).
     void ImportJdRows(const std::vector<QStringList>& rows);
+    // The CAD import's two paths (cad_import.cpp): the route and template pages, and the ground line
+    // of the measured cross section.
+    void ImportCadRecords();
+    void ImportCadGroundLine();
 };

@@ -120,7 +120,10 @@ bool RowCommandEnabled(const RowCommandState& s) {
         return mayWrite && page == DK_PLATE_SLOPE && s.toolDialogInstalled;
     case kIdStakeList:
         return page == DK_FORWARD && s.toolDialogInstalled;
-    case kIdCadImport: // no CAD program answers yet
+    case kIdCadImport:
+        // Records of the route, of a tunnel template's side, or ground points of a measured section.
+        return s.editable && (page == DK_JD_LINE || page == DK_ELEMENT_LINE ||
+                              COndravaPcView::IsTunnelItemPage(page) || page == DK_SECTION_MEASURED);
     default:
         return false;
     }

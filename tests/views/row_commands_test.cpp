@@ -142,7 +142,14 @@ TEST(RowCommandRule, EnablesEachCommandWhereItMayRun) {
         {"stake list, read-only", With(State(kIdStakeList, DK_FORWARD, false), kDialog), true},
         {"stake list, no dialog", State(kIdStakeList, DK_FORWARD), false},
         {"stake list, inverse page", With(State(kIdStakeList, DK_INVERSE), kDialog), false},
-        {"CAD import", With(With(State(kIdCadImport, DK_JD_LINE), kDialog), kOnRecord), false},
+        // CAD import: the plan, the tunnel templates and a measured cross section, where editable.
+        {"CAD import, JD page", State(kIdCadImport, DK_JD_LINE), true},
+        {"CAD import, element page", State(kIdCadImport, DK_ELEMENT_LINE), true},
+        {"CAD import, lining template", State(kIdCadImport, DK_TUNNEL_LINING), true},
+        {"CAD import, measured cross section", State(kIdCadImport, DK_SECTION_MEASURED), true},
+        {"CAD import, read-only", State(kIdCadImport, DK_JD_LINE, false), false},
+        {"CAD import, measured tunnel section", State(kIdCadImport, DK_TUNNEL_MEASURED), false},
+        {"CAD import, grade points", State(kIdCadImport, DK_PROFILE), false},
     };
     for (const EnableCase& c : cases)
         EXPECT_EQ(RowCommandEnabled(c.state), c.enabled) << c.name;
@@ -407,11 +414,12 @@ TEST_F(RowCommandsTest, UpdateHandlersFollowTheRule) {
     view.UpdateToolBarStates();
     EXPECT_TRUE(button(kIdInsertRow));
     EXPECT_TRUE(button(kIdMoveUp));
-    EXPECT_FALSE(button(kIdCadImport));
+    EXPECT_TRUE(button(kIdCadImport));
     doc.m_bEditable = 0;
     EXPECT_FALSE(Enabled(kIdEditPaste));
     view.UpdateToolBarStates();
     EXPECT_FALSE(button(kIdInsertRow));
+    EXPECT_FALSE(button(kIdCadImport));
     InstallClipboardHandler(previous);
 
     // The broken chains held after a declined question take no import, the first one does.
