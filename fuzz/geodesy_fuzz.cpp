@@ -87,12 +87,13 @@ void Geodesy(Numbers& in) {
     const int count = GaussInverse(L0, a, f, e2, x, y, Bback, Lback);
     Check(count == -1 || (count >= 2 && count <= kGaussInverseMaxProjections));
     if (count == -1) Check(Bback == 0 && Lback == 0);
-    if (realEllipsoid && std::fabs(B) <= 85 * kPi / 180 && std::isfinite(L) && std::isfinite(L0) &&
-        std::fabs(std::remainder(L - L0, 2 * kPi)) <= 3 * kPi / 180) {
+    // Compared through the longitude difference: a longitude of 1e62 has no digits left beside it.
+    const double l = std::remainder(L - L0, 2 * kPi);
+    if (realEllipsoid && std::fabs(B) <= 85 * kPi / 180 && std::fabs(l) <= 3 * kPi / 180 && std::fabs(L0) <= 4 * kPi) {
         Check(count >= 2 && count <= 6);
         const ELLIPSOID_TERMS t = ComputeEllipsoidTerms(a, f, B);
         Check(std::fabs(t.M * (Bback - B)) <= 1e-4);
-        Check(std::fabs(t.N * std::cos(B) * std::remainder(Lback - L, 2 * kPi)) <= 1e-4);
+        Check(std::fabs(t.N * std::cos(B) * (std::remainder(Lback - L0, 2 * kPi) - l)) <= 1e-4);
     }
     // A plane point of its own.
     GaussInverse(L0, a, f, e2, in.Next(-1e7, 1e7), in.Next(-1e6, 1e6), Bback, Lback);
