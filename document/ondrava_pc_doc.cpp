@@ -85,6 +85,7 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     OnCommand(ondrava::kIdProjectPassword, [this] { OnProjectPassword(); });
     OnCommand(ondrava::kIdAcadLabels, [this] { OnAcadLabels(); });
     OnCommand(ondrava::kIdTextDataImport, [this] { OnTextDataImport(); });
+    OnCommand(ondrava::kIdCalculator, [this] { OnCalculator(); });
     OnCommand(ondrava::kIdHelp, [this] { OnHelp(); });
     OnCommand(ondrava::kIdManual, [this] { OnManual(); });
     OnCommand(ondrava::kIdWebsite, [this] { OnWebsite(); });

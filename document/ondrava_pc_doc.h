@@ -86,6 +86,7 @@ public:
     void OnProjectPassword(); // kIdProjectPassword
     void OnAcadLabels();      // kIdAcadLabels
     void OnTextDataImport();  // kIdTextDataImport
+    void OnCalculator();      // kIdCalculator
     void OnHelp();            // kIdHelp
     void OnManual();          // kIdManual
     void OnWebsite();         // kIdWebsite

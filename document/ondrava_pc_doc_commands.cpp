@@ -18,6 +18,7 @@
 #include "platform/docview/main_window.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
+#include "tools/ui/express_dlg.h"
 
 #include <QFile>
 #include <QWidget>
@@ -188,6 +189,11 @@ void COndravaPcDoc::OnTextDataImport() {
     // The dialog writes the record files itself; the project lends it the current route, if any.
     CDataImportDlg dialog(0, &m_project, {}, ondrava::MainWindow());
     ondrava::RunModalDialog(dialog);
+}
+
+void COndravaPcDoc::OnCalculator() {
+    CExpressDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
 }
 
 void COndravaPcDoc::OnHelp() {
