@@ -261,14 +261,15 @@ double DegreesToDms(double degrees) {
 double DmsToDegrees(double packed) {
     double p = std::fmod(packed, 360.0); // exact, keeps the sign
     if (std::isnan(p)) return p;
-    // One rounding to 1e-4" (1e-8 of the packed number) and an integer split: reading minutes and
-    // seconds from separately rounded products turns 47.16 (47.159999...) into 47°15'100".
-    long long units = static_cast<long long>(std::round(std::fabs(p) * 1e8)); // below 3.6e10
-    long long wholeDegrees = units / 100000000;
-    long long minutes = units / 1000000 % 100;
-    long long tenThousandthSeconds = units % 1000000;
+    // One rounding to 1e-6" (1e-10 of the packed number) and an integer split: reading minutes and
+    // seconds from separately rounded products turns 47.16 (47.159999...) into 47°15'100". The tools
+    // print B and L to 1e-5" and must read back what they print.
+    long long units = static_cast<long long>(std::round(std::fabs(p) * 1e10)); // below 3.6e12
+    long long wholeDegrees = units / 10000000000LL;
+    long long minutes = units / 100000000 % 100;
+    long long millionthSeconds = units % 100000000;
     double degrees = static_cast<double>(wholeDegrees) + static_cast<double>(minutes) / 60.0 +
-                     static_cast<double>(tenThousandthSeconds) / 3.6e7;
+                     static_cast<double>(millionthSeconds) / 3.6e9;
     return p < 0.0 ? -degrees : degrees;
 }
 

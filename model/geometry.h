@@ -65,7 +65,7 @@ DistanceAzimuth ComputeDistanceAzimuth(double dx, double dy);
 double DegreesToDms(double degrees);
 
 // Packed d.mmss to decimal degrees, sign kept. The value is first reduced modulo 360 and read to
-// 1e-4 of a second. NaN and infinities give NaN.
+// 1e-6 of a second. NaN and infinities give NaN.
 double DmsToDegrees(double packed);
 
 // GBK angle text "d°mm′ss.s″" of the azimuth reduced into [0, 360), seconds rounded to tenths

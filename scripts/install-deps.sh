@@ -13,6 +13,9 @@ packages=(
   qt6-translations-l10n adwaita-icon-theme
   # tests, benchmarks, fuzzing (clang with its runtime brings libFuzzer and the sanitizers)
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # PROJ: cs2cs is the projection tests' oracle, libproj the geodesy benchmark's baseline (never
+  # linked by the program or the tests)
+  proj-bin libproj-dev
   # libraries the program calls
   rapidjson-dev libeigen3-dev libdxflib-dev libqrcodegencpp-dev zlib1g-dev libminizip-dev
   libxlsxwriter-dev libusb-1.0-0-dev libssl-dev libcpp-httplib-dev

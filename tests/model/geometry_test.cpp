@@ -99,7 +99,9 @@ TEST(Dms, WorkedValuesAndBadInput) {
     EXPECT_NEAR(DmsToDegrees(ParseDoubleC("185.0")), 185.0, 1e-12);
     EXPECT_NEAR(DmsToDegrees(ParseDoubleC("47.16")), 47 + 16 / 60.0, 1e-12);
     EXPECT_NEAR(DmsToDegrees(ParseDoubleC("359.595999")), 359 + 59 / 60.0 + 59.99 / 3600, 1e-12);
-    EXPECT_NEAR(DmsToDegrees(12.30456789), 12.5 + 45.6789 / 3600, 1e-12); // read to 1e-4"
+    EXPECT_NEAR(DmsToDegrees(12.30456789), 12.5 + 45.6789 / 3600, 1e-12);
+    EXPECT_NEAR(DmsToDegrees(12.304567891234), 12.5 + 45.678912 / 3600, 1e-13); // read to 1e-6"
+    EXPECT_NEAR(DmsToDegrees(ParseDoubleC("39.295999999")), 39.5 - 1e-5 / 3600, 1e-13); // as the tools print
 
     EXPECT_TRUE(std::isnan(DmsToDegrees(kNaN)));
     EXPECT_TRUE(std::isnan(DmsToDegrees(kInf)));

@@ -1,0 +1,104 @@
+#pragma once
+// Transformation parameters between two coordinate frames from common points, and their application:
+// the four-parameter plane similarity (two shifts, a rotation, a scale), the seven-parameter spatial
+// transform in the small-angle form (three shifts, three rotations, a scale), and the height fit
+// (a fixed difference or an inclined plane) that carries source heights to target heights.
+//
+// Every fit is linear least squares on coordinates reduced to the centroid of the source points,
+// with a rank test: points that cannot fix the parameters (coincident, collinear) give no parameters
+// instead of arbitrary ones.
+
+#include <array>
+#include <span>
+
+namespace ondrava {
+
+// A common point: plane northing, easting and height, or geocentric X, Y, Z.
+struct TransformPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+enum TransformModel : int {
+    kTransformNone = 0,
+    kTransformFourParameters = 1,
+    kTransformSevenParameters = 2,
+};
+
+// Shifts in metres, rotations in radians (the four-parameter rotation stands in Rx), the scale a
+// factor near 1. Cleared: all zero, scale 1, model none.
+struct TRANSFORM_PARAMS {
+    double Tx = 0.0;
+    double Ty = 0.0;
+    double Tz = 0.0;
+    double Rx = 0.0;
+    double Ry = 0.0;
+    double Rz = 0.0;
+    double scale = 1.0;
+    int model = kTransformNone;
+};
+
+enum HeightFitModel : int {
+    kHeightFixedDifference = 0,
+    kHeightPlaneFit = 1,
+    kHeightSurfaceFit = 2,
+};
+inline constexpr int kHeightFitModelCount = 3;
+// The report's names (UTF-8), indexed by HeightFitModel.
+inline constexpr const char* kHeightFitModelNames[kHeightFitModelCount] = {"固定差", "平面拟合", "曲面拟合"};
+
+// H' = H + dh - (a1 dx + a2 dy + a3 dx^2 + a4 dx dy + a5 dy^2), dx and dy taken from the base point
+// (the mean source northing and easting). No fit sets a3 to a5.
+struct HEIGHT_FIT {
+    int model = kHeightFixedDifference;
+    double dh = 0.0;
+    double baseX = 0.0;
+    double baseY = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double a3 = 0.0;
+    double a4 = 0.0;
+    double a5 = 0.0;
+};
+
+// The seven values of a seven-parameter solution: Tx, Ty, Tz, Rx, Ry, Rz and the scale term m (the
+// scale is 1 + m).
+using SevenParameterSolution = std::array<double, 7>;
+
+// A system whose pivots fall below this fraction of the largest one has lost rank: the common points
+// do not fix the parameters.
+inline constexpr double kTransformRankThreshold = 1e-10;
+
+// Four parameters from n common points (x, y of source and target). `out` is cleared first and stays
+// so for fewer than 2 points, points that do not fix the fit (coincident) and values not finite;
+// otherwise model is kTransformFourParameters.
+void FitFourParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* source, const TransformPoint* target);
+
+// x' = (cos t x - sin t y) scale + Tx, y' = (sin t x + cos t y) scale + Ty.
+void ApplyFourParameters(double Tx, double Ty, double theta, double scale, double x, double y, double& xOut,
+                         double& yOut);
+
+// Seven parameters from n common geocentric points. False, `out` untouched, for fewer than 3 points,
+// points that do not fix the fit (collinear) and values not finite; otherwise scale = 1 + m and model
+// is kTransformSevenParameters.
+bool FitSevenParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* source, const TransformPoint* target);
+
+// The same fit on two lists of points: false when their lengths differ, for fewer than 3 points and
+// as FitSevenParameters; `out` is set only on success.
+bool SolveSevenParameters(std::span<const TransformPoint> source, std::span<const TransformPoint> target,
+                          SevenParameterSolution& out);
+
+// X' = k X + Tx + Rz Y - Ry Z, Y' = k Y + Ty - Rz X + Rx Z, Z' = k Z + Tz + Ry X - Rx Y, k the scale.
+void ApplySevenParameters(const TRANSFORM_PARAMS& params, double X, double Y, double Z, double& XOut,
+                          double& YOut, double& ZOut);
+
+// The height fit from n common points. `out` is cleared first; one or two points give the fixed
+// (mean) difference, three or more the plane through the differences about the mean source point.
+// Points whose plan does not fix a plane (collinear) fall back to the mean difference.
+void FitHeight(HEIGHT_FIT& out, int n, const TransformPoint* source, const TransformPoint* target);
+
+// The target height of a source point (x, y, H).
+double ApplyHeightFit(const HEIGHT_FIT& fit, double x, double y, double H);
+
+} // namespace ondrava
