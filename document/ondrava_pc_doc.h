@@ -86,6 +86,8 @@ public:
     void OnProjectPassword(); // kIdProjectPassword
     void OnAcadLabels();      // kIdAcadLabels
     void OnTextDataImport();  // kIdTextDataImport
+    void OnGaussProjection();     // kIdGaussProjection
+    void OnTransformParameters(); // kIdTransformParameters
     void OnHelp();            // kIdHelp
     void OnManual();          // kIdManual
     void OnWebsite();         // kIdWebsite

@@ -18,6 +18,8 @@
 #include "platform/docview/main_window.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
+#include "tools/ui/coord_tran_dlg.h"
+#include "tools/ui/gauss_dlg.h"
 
 #include <QFile>
 #include <QWidget>
@@ -188,6 +190,17 @@ void COndravaPcDoc::OnTextDataImport() {
     // The dialog writes the record files itself; the project lends it the current route, if any.
     CDataImportDlg dialog(0, &m_project, {}, ondrava::MainWindow());
     ondrava::RunModalDialog(dialog);
+}
+
+// The tools' dialogs live on the command's stack; nothing comes back from them.
+void COndravaPcDoc::OnGaussProjection() {
+    CGaussDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+void COndravaPcDoc::OnTransformParameters() {
+    CCoordTranDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
 }
 
 void COndravaPcDoc::OnHelp() {
