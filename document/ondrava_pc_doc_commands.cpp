@@ -19,6 +19,7 @@
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
 #include "tools/ui/coord_tran_dlg.h"
+#include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
 
 #include <QFile>
@@ -190,6 +191,11 @@ void COndravaPcDoc::OnTextDataImport() {
     // The dialog writes the record files itself; the project lends it the current route, if any.
     CDataImportDlg dialog(0, &m_project, {}, ondrava::MainWindow());
     ondrava::RunModalDialog(dialog);
+}
+
+void COndravaPcDoc::OnCalculator() {
+    CExpressDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
 }
 
 // The tools' dialogs live on the command's stack; nothing comes back from them.

@@ -1,5 +1,5 @@
-// The document's commands: help, manual and web page, the text data import, the locate request on the drawing view, and the
-// chainage labelling in a CAD program.
+// The document's commands: help, manual and web page, the text data import, the calculator, the locate request on the
+// drawing view, and the chainage labelling in a CAD program.
 
 #include "document/acad_chainage_labels.h"
 #include "document/document_commands.h"
@@ -11,12 +11,15 @@
 #include "files/ui/data_import_dlg.h"
 #include "platform/text_utilities.h"
 #include "platform/docview/main_window.h"
+#include "tools/ui/express_dlg.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/support/scripted_acad_link.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QWidget>
@@ -69,6 +72,28 @@ TEST_F(CommandsTest, TextDataImportRunsTheConversionOnTheCurrentRoute) {
         EXPECT_EQ(inverseOffered, withRoute);
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+// The calculator opens empty, computes while it is open and leaves the document as it was.
+TEST_F(CommandsTest, CalculatorRunsTheExpressionDialog) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    QString shownAtStart = QStringLiteral("unset"), result;
+    runDialog = [&](QDialog& dialog) {
+        auto& calculator = dynamic_cast<CExpressDlg&>(dialog);
+        shownAtStart = calculator.ExpressionEdit()->text() + calculator.ResultEdit()->text();
+        calculator.ExpressionEdit()->setText(QStringLiteral("2*-(3+1)"));
+        calculator.OkButton()->click();
+        result = calculator.ResultEdit()->text();
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdCalculator));
+    EXPECT_EQ(dialogsRun, 1);
+    EXPECT_EQ(shownAtStart, QString());
+    EXPECT_EQ(result, QStringLiteral("-8.000000"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 // ---- Locate ----

@@ -143,7 +143,7 @@ CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
     auto button = [this](const char* text, int id) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::number(id));
-        b->setAutoDefault(true);
+        b->setAutoDefault(false); // no default button: Enter is the filter's to give meaning
         return b;
     };
     sourceEllipsoid_ = combo(kSourceEllipsoidComboId);
@@ -226,9 +226,12 @@ CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(report_, 2);
     resize(1000, 680);
 
-    ondrava::CEnterAsTab::Install(this, {sourceEllipsoid_, sourceKind_, sourceMeridian_, sourceYConstant_,
-                                         sourceHeight_, targetEllipsoid_, targetKind_, targetMeridian_,
-                                         targetYConstant_, targetHeight_, four_, seven_});
+    // Enter on a button runs it; elsewhere it moves on as Tab does (the table keeps its own Enter).
+    auto* enter = ondrava::CEnterAsTab::Install(this, {sourceEllipsoid_, sourceKind_, sourceMeridian_,
+                                                       sourceYConstant_, sourceHeight_, targetEllipsoid_, targetKind_,
+                                                       targetMeridian_, targetYConstant_, targetHeight_, four_,
+                                                       seven_, close_});
+    for (QPushButton* action : {add_, delete_, compute_}) enter->WatchAction(action, action);
 
     connect(four_, &QRadioButton::clicked, this, &CCoordTranDlg::OnFourParameters);
     connect(seven_, &QRadioButton::clicked, this, &CCoordTranDlg::OnSevenParameters);

@@ -96,11 +96,8 @@ CGaussDlg::CGaussDlg(QWidget* parent) : QDialog(parent) {
                        kTargetBaseLatitudeEditId, kTargetBaseLongitudeEditId, kTargetGridId);
     close_ = new QPushButton(QStringLiteral("关闭"), this);
     close_->setObjectName(QStringLiteral("2"));
-    // Enter in a convert button converts; Enter elsewhere moves on.
-    for (QPushButton* button : {toTarget_, toSource_, close_}) {
-        button->setAutoDefault(true);
-        button->setDefault(false);
-    }
+    // No default button: Enter is the filter's to give meaning.
+    for (QPushButton* button : {toTarget_, toSource_, close_}) button->setAutoDefault(false);
 
     auto sideBox = [this](const Side& side, const QString& title) {
         auto* box = new QGroupBox(title, this);
@@ -141,11 +138,15 @@ CGaussDlg::CGaussDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bottom);
     resize(1100, 560);
 
-    auto* enter = ondrava::CEnterAsTab::Install(this, {ellipsoid_, method_});
+    // Enter in a convert button converts; Enter elsewhere moves on as Tab does (the tables keep
+    // their own Enter).
+    auto* enter = ondrava::CEnterAsTab::Install(this, {ellipsoid_, method_, close_});
     for (const Side* side : {&source_, &target_})
         for (QWidget* w : std::initializer_list<QWidget*>{side->kind, side->meridian, side->yConstant, side->height,
                                                          side->baseLatitude, side->baseLongitude})
             enter->Watch(w);
+    enter->WatchAction(toTarget_, toTarget_);
+    enter->WatchAction(toSource_, toSource_);
 
     connect(method_, &QComboBox::currentIndexChanged, this, &CGaussDlg::OnMethodChanged);
     connect(source_.kind, &QComboBox::currentIndexChanged, this, &CGaussDlg::OnSourceKindChanged);

@@ -1,0 +1,53 @@
+#pragma once
+// "计算器": the expression calculator. The user types an expression of decimal numbers, + - * / and
+// parentheses and presses OK (or Enter in the expression): the result shows in the result box as
+// "%f", or a message names the error and the caret stands after the character at fault. The dialog
+// stays open for the next expression; Escape or the window's close button ends it. Nothing is handed
+// back to the caller.
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+
+class CExpressDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 364;
+    static constexpr int kExpressionEditId = 1025;
+    static constexpr int kResultEditId = 1026;
+    static constexpr int kMaxExpressionLength = 255; // characters
+    // Control ids are also the controls' object names; OK is "1".
+
+    explicit CExpressDlg(QWidget* parent = nullptr);
+    ~CExpressDlg() override;
+
+    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
+    // modal-dialog seam: IDOK or IDCANCEL.
+    int DoModal();
+    // The members into the controls, the focus into the expression.
+    void OnInitDialog();
+
+    QLineEdit* ExpressionEdit() const { return expression_; }
+    QLineEdit* ResultEdit() const { return result_; }
+    QPushButton* OkButton() const { return ok_; }
+
+    QString m_strExpression; // as last evaluated
+    QString m_strResult;     // the last result, "%f"
+
+public slots:
+    // Evaluates the expression; the dialog stays open.
+    void OnOK();
+
+protected:
+    // A dialog shown without DoModal still starts from its members.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* expression_;
+    QLineEdit* result_;
+    QPushButton* ok_;
+    bool initialised_ = false;
+};
