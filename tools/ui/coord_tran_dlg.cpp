@@ -328,6 +328,9 @@ void CCoordTranDlg::OnAdd() {
     if (row < 0) return;
     grid_->SetItemText(row, 0, QString::number(row));
     grid_->SetCellCheck(row, kNameColumn);
+    // The residuals are computed: typing passes them over.
+    grid_->SetItemState(row, kHorizontalResidualColumn, GridState::kReadOnly);
+    grid_->SetItemState(row, kVerticalResidualColumn, GridState::kReadOnly);
     grid_->SetFocusCell(row, kNameColumn);
     grid_->SetSelectedRange(row, kNameColumn, row, kNameColumn);
     grid_->EnsureVisible(row, kNameColumn);

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,7 +101,8 @@ TEST(CoordTranDlg, FourParameterReportOfAHandMadeFixture) {
     d.dialog.FourParametersButton()->click();
     d.dialog.TargetYConstantEdit()->setText(QStringLiteral("0"));
     d.Add(kFourParameterRows);
-    d.dialog.ComputeButton()->click();
+    // Enter in "计算" computes.
+    QTest::keyClick(d.dialog.ComputeButton(), Qt::Key_Return);
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(d.dialog.Report(), Utf8ToGbk(kFourParameterReport));
     EXPECT_EQ(d.dialog.ReportEdit()->toPlainText(), QString::fromUtf8(kFourParameterReport).remove(QLatin1Char('\r')));
@@ -237,6 +239,8 @@ TEST(CoordTranDlg, AddDeleteAndRetitle) {
     EXPECT_EQ(d.Grid().GetItemText(5, 0), QStringLiteral("5"));
     EXPECT_TRUE(d.Grid().IsCheckCell(5, CCoordTranDlg::kNameColumn));
     EXPECT_FALSE(d.Grid().GetCheck(5, CCoordTranDlg::kNameColumn));
+    EXPECT_FALSE(d.Grid().IsCellEditable(5, CCoordTranDlg::kHorizontalResidualColumn));
+    EXPECT_FALSE(d.Grid().IsCellEditable(5, CCoordTranDlg::kVerticalResidualColumn));
     EXPECT_EQ(d.Grid().GetFocusCell(), (CCellID{5, CCoordTranDlg::kNameColumn}));
     EXPECT_TRUE(d.dialog.DeleteButton()->isEnabled());
 

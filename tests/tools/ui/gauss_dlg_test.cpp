@@ -164,7 +164,9 @@ TEST(GaussDlg, ProjectionHeightZeroGivesThePlainProjectionPlusTheYConstant) {
     Dialog d;
     SetPlane(d, kPlanes[0]);
     Fill(d.Left(), {{"hand", 39.30, 117.30, 0.0}}, true);
-    d.dialog.ToTargetButton()->click();
+    // Enter in the convert button converts.
+    d.dialog.ToTargetButton()->setFocus();
+    QTest::keyClick(d.dialog.ToTargetButton(), Qt::Key_Return);
     const CGridCtrl* right = d.Right().grid;
     const ReferenceEllipsoid& e = kReferenceEllipsoids[kCgcs2000];
     double x = 0.0;
