@@ -136,7 +136,7 @@ CGaussDlg::CGaussDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
-    resize(1100, 560);
+    resize(1240, 600);
 
     // Enter in a convert button converts; Enter elsewhere moves on as Tab does (the tables keep
     // their own Enter).
