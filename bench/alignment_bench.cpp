@@ -12,68 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "bench/allocation_counter.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<long> newCalls{0};
-
-} // namespace
-
-// Every allocation of the program passes here, so the timed loops can show that they make none.
-void* operator new(std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return operator new(size, alignment);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -153,7 +97,7 @@ std::vector<double> RandomChainages(bool onSpiralsOnly) {
 }
 
 void ReportAllocations(benchmark::State& state, long before) {
-    state.counters["allocs"] = static_cast<double>(newCalls.load() - before);
+    state.counters["allocs"] = static_cast<double>(ondrava::bench::AllocationCount() - before);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -163,7 +107,7 @@ void ForwardCentreLine(benchmark::State& state) {
     COORDINATE out;
     route.ComputeCoordinate(&out, 0, 0, chainages[0], kTolerance); // the element table, built once
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         route.ComputeCoordinate(&out, 0, 0, chainages[i++ & (kSamples - 1)], kTolerance);
         benchmark::DoNotOptimize(out);
@@ -183,7 +127,7 @@ void ForwardWithOffsets(benchmark::State& state) {
     COORDINATE out;
     route.ComputeCoordinate(&out, 0, 0, chainages[0], kTolerance);
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         const std::size_t k = i++ & (kSamples - 1);
         route.ComputeCoordinate(&out, offsets[k], 90, chainages[k], kTolerance);
@@ -199,7 +143,7 @@ void ForwardOnSpirals(benchmark::State& state) {
     COORDINATE out;
     route.ComputeCoordinate(&out, 0, 0, chainages[0], kTolerance);
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         route.ComputeCoordinate(&out, 0, 0, chainages[i++ & (kSamples - 1)], kTolerance);
         benchmark::DoNotOptimize(out);
@@ -223,7 +167,7 @@ void BareSpiralSeries(benchmark::State& state) {
         samples.push_back({fromTangent ? d : e.Length - d, e.Length, fromTangent ? e.EndRadius : e.StartRadius});
     }
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         const Sample& p = samples[i++ & (kSamples - 1)];
         benchmark::DoNotOptimize(ondrava::ComputeSpiralPoint(kTolerance, p.l, p.length, p.radius));
@@ -262,7 +206,7 @@ void Inverse(benchmark::State& state, int flags, ondrava::ElementSearch search) 
     const bool wholeRoute = state.range(0) == 0;
     INVERSE_RESULT result;
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         const std::size_t k = i++ & (kSamples - 1);
         const double from = wholeRoute ? -1e9 : p.chainages[k] - 200, to = wholeRoute ? 1e9 : p.chainages[k] + 200;
@@ -292,7 +236,7 @@ void InverseIterative(benchmark::State& state) {
     const InversePoints& p = OffsetPoints();
     double chainage = 0, offset = 0;
     std::size_t i = 0;
-    const long before = newCalls.load();
+    const long before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         const COORDINATE& point = p.points[i++ & (kSamples - 1)];
         benchmark::DoNotOptimize(route.ComputeChainageOffsetIterative(point.X, point.Y, &chainage, &offset));
