@@ -13,8 +13,9 @@
 // Results and messages (the codes are those the calculator dialog shows a message for):
 //    0  success, the value in *result
 //   -1  "除0错误"        a division by exactly 0
-//   -2  "语法错误"       an operator where none may stand (first, after "(" for * and /, last, or
-//                        before ")"), a second "." in a number, or a byte outside the grammar
+//   -2  "语法错误"       a * or / first or straight after "(" or another operator, an operator or
+//                        sign last or before ")", a second "." in a number, or a byte outside the
+//                        grammar
 //   -3  "括号错误"       "(" right after a number or ")", a number right after ")", "()", or
 //                        parentheses left open
 //   -4  "没有前括号 "    ")" without its "("
