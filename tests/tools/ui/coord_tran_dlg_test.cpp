@@ -214,6 +214,91 @@ TEST(CoordTranDlg, SevenParametersFromPointsMadeWithThem) {
     EXPECT_EQ(messages.Texts().back(), "七参数计算点不能少于 3 个.");
 }
 
+// Each side uses only its own settings: geodetic source points are projected about the source's
+// central meridian, whatever the target's; a plane target keeps its own Y constant. Target points
+// made from that projection by known four parameters give them back.
+TEST(CoordTranDlg, FourParametersProjectGeodeticInputWithItsOwnSide) {
+    const ReferenceEllipsoid& cgcs = kReferenceEllipsoids[3];
+    const double theta = 0.001, k = 0.99998, Tx = 250.0, Ty = -80.0;
+    const double latLon[][2] = {{30.5, 114.2}, {30.6, 114.35}, {30.45, 114.4}};
+    std::vector<std::string> texts;
+    for (const auto& p : latLon) {
+        double x, y;
+        GaussForward(114.0 * kPi / 180, cgcs.a, cgcs.f, p[0] * kPi / 180, p[1] * kPi / 180, x, y);
+        const double X = (std::cos(theta) * x - std::sin(theta) * y) * k + Tx;
+        const double Y = (std::sin(theta) * x + std::cos(theta) * y) * k + Ty;
+        texts.push_back(FormatC("%.10f", DegreesToDms(p[0])));
+        texts.push_back(FormatC("%.10f", DegreesToDms(p[1])));
+        texts.push_back(FormatC("%.5f", X));
+        texts.push_back(FormatC("%.5f", Y + 300000.0));
+    }
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string* t = &texts[4 * i];
+        rows.push_back({"G", true, {t[0].c_str(), t[1].c_str(), "20"}, {t[2].c_str(), t[3].c_str(), "21"}});
+    }
+    Dialog d;
+    d.dialog.FourParametersButton()->click();
+    d.dialog.SourceEllipsoidCombo()->setCurrentIndex(3);
+    d.dialog.SourceKindCombo()->setCurrentIndex(CCoordTranDlg::kGeodetic);
+    d.dialog.SourceMeridianEdit()->setText(QStringLiteral("114"));
+    d.dialog.TargetEllipsoidCombo()->setCurrentIndex(1);
+    d.dialog.TargetMeridianEdit()->setText(QStringLiteral("120"));
+    d.dialog.TargetYConstantEdit()->setText(QStringLiteral("300"));
+    d.Add(rows);
+    MessageRecorder messages;
+    d.dialog.ComputeButton()->click();
+    EXPECT_TRUE(messages.Texts().empty());
+    const TRANSFORM_PARAMS& p = d.dialog.Parameters();
+    EXPECT_NEAR(p.Rx, theta, 1e-9);
+    EXPECT_NEAR(p.scale, k, 1e-9);
+    EXPECT_NEAR(p.Tx, Tx, 0.01);
+    EXPECT_NEAR(p.Ty, Ty, 0.01);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(d.Residuals(r), QStringLiteral("  0.000|  0.000")) << r;
+}
+
+// A geodetic target: residuals in seconds of arc, the computed point shown as d.mmss.
+TEST(CoordTranDlg, SevenParametersToAGeodeticTargetReportSeconds) {
+    const ReferenceEllipsoid& bj = kReferenceEllipsoids[1];
+    const ELLIPSOID e = DescribeEllipsoid(bj.a, bj.f);
+    const double Tx = -20.0, Ty = 90.0, Tz = 45.0, Rz = 1e-5, k = 1.000003;
+    const double latLon[][2] = {{39.9, 116.3}, {40.08, 116.31}, {39.95, 116.52}};
+    std::vector<std::string> texts;
+    for (const auto& p : latLon) {
+        double X, Y, Z, B, L, H;
+        GeodeticToCartesian(p[0] * kPi / 180, p[1] * kPi / 180, 60.0, e.a, e.e2, X, Y, Z);
+        CartesianToGeodetic(k * X + Tx + Rz * Y, k * Y + Ty - Rz * X, k * Z + Tz, e.a, e.b, e.e2, e.ep2, B, L, H);
+        for (double v : {X, Y, Z}) texts.push_back(FormatC("%.4f", v));
+        texts.push_back(FormatC("%.10f", DegreesToDms(B * 180 / kPi)));
+        texts.push_back(FormatC("%.10f", DegreesToDms(L * 180 / kPi)));
+        texts.push_back(FormatC("%.4f", H));
+    }
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string* t = &texts[6 * i];
+        rows.push_back({i == 0 ? "A" : i == 1 ? "B" : "C", true, {t[0].c_str(), t[1].c_str(), t[2].c_str()},
+                        {t[3].c_str(), t[4].c_str(), t[5].c_str()}});
+    }
+    Dialog d;
+    d.dialog.SourceEllipsoidCombo()->setCurrentIndex(1);
+    d.dialog.TargetEllipsoidCombo()->setCurrentIndex(1);
+    d.dialog.SourceKindCombo()->setCurrentIndex(CCoordTranDlg::kGeocentric);
+    d.dialog.TargetKindCombo()->setCurrentIndex(CCoordTranDlg::kGeodetic);
+    d.Add(rows);
+    MessageRecorder messages;
+    d.dialog.ComputeButton()->click();
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_NEAR(d.dialog.Parameters().scale, k, 1e-8);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(d.Residuals(r), QStringLiteral("  0.000|  0.000")) << r;
+    const std::string report = GbkToUtf8(d.dialog.Report());
+    // "A: x=39.535925497, y=...": B as d.mmss to nine decimals, the typed target's within 1e-4".
+    const std::size_t at = report.find("A: x=");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string shown = report.substr(at + 5, report.find(',', at) - at - 5);
+    EXPECT_EQ(shown.size() - shown.find('.'), 10u) << shown;
+    EXPECT_LT(std::fabs(DmsToDegrees(ParseDoubleC(shown)) - DmsToDegrees(ParseDoubleC(texts[3]))) * 3600, 1e-4);
+}
+
 TEST(CoordTranDlg, AddDeleteAndRetitle) {
     Dialog d;
     // As the dialog starts.
