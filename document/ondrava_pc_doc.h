@@ -87,6 +87,8 @@ public:
     void OnAcadLabels();      // kIdAcadLabels
     void OnTextDataImport();  // kIdTextDataImport
     void OnCalculator();      // kIdCalculator
+    void OnGaussProjection();     // kIdGaussProjection
+    void OnTransformParameters(); // kIdTransformParameters
     void OnHelp();            // kIdHelp
     void OnManual();          // kIdManual
     void OnWebsite();         // kIdWebsite

@@ -18,7 +18,9 @@
 #include "platform/docview/main_window.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
+#include "tools/ui/coord_tran_dlg.h"
 #include "tools/ui/express_dlg.h"
+#include "tools/ui/gauss_dlg.h"
 
 #include <QFile>
 #include <QWidget>
@@ -193,6 +195,17 @@ void COndravaPcDoc::OnTextDataImport() {
 
 void COndravaPcDoc::OnCalculator() {
     CExpressDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+// The tools' dialogs live on the command's stack; nothing comes back from them.
+void COndravaPcDoc::OnGaussProjection() {
+    CGaussDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+void COndravaPcDoc::OnTransformParameters() {
+    CCoordTranDlg dialog(ondrava::MainWindow());
     dialog.DoModal();
 }
 

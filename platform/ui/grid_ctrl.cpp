@@ -299,6 +299,61 @@ QColor CGridCtrl::GetItemBkColour(int row, int col) const {
     return QColor::fromRgba(cell->background);
 }
 
+void CGridCtrl::SetTextBkColor(const QColor& colour) {
+    model_->SetTextBackground(colour.isValid() ? colour.rgba() : 0);
+    viewport()->update();
+}
+
+QColor CGridCtrl::GetTextBkColor() const {
+    const QRgb colour = model_->TextBackground();
+    return qAlpha(colour) == 0 ? QColor() : QColor::fromRgba(colour);
+}
+
+bool CGridCtrl::SetCellCheck(int row, int col, bool checkBox) {
+    CGridModel::Cell* cell = model_->CellAt(row, col);
+    if (cell == nullptr) return false;
+    cell->check = checkBox ? CGridModel::kUnchecked : CGridModel::kNoCheckBox;
+    model_->CellChanged(row, col);
+    return true;
+}
+
+bool CGridCtrl::IsCheckCell(int row, int col) const {
+    const CGridModel::Cell* cell = model_->CellAt(row, col);
+    return cell != nullptr && cell->check != CGridModel::kNoCheckBox;
+}
+
+bool CGridCtrl::GetCheck(int row, int col) const {
+    const CGridModel::Cell* cell = model_->CellAt(row, col);
+    return cell != nullptr && cell->check == CGridModel::kChecked;
+}
+
+bool CGridCtrl::SetCheck(int row, int col, bool checked) {
+    CGridModel::Cell* cell = model_->CellAt(row, col);
+    if (cell == nullptr || cell->check == CGridModel::kNoCheckBox) return false;
+    cell->check = checked ? CGridModel::kChecked : CGridModel::kUnchecked;
+    model_->CellChanged(row, col);
+    return true;
+}
+
+void CGridCtrl::ToggleCheck(int row, int col) {
+    CGridModel::Cell* cell = model_->CellAt(row, col);
+    if (cell == nullptr || cell->check == CGridModel::kNoCheckBox) return;
+    cell->check = cell->check == CGridModel::kChecked ? CGridModel::kUnchecked : CGridModel::kChecked;
+    cell->state |= GridState::kModified;
+    model_->CellChanged(row, col);
+}
+
+bool CGridCtrl::OnCheckBox(const QPoint& at) const {
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || !IsCheckCell(index.row(), index.column())) return false;
+    if (model_->IsFixed(index.row(), index.column())) return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    static_cast<CGridDelegate*>(itemDelegate())->InitOption(&option, index);
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this).contains(at);
+}
+
 bool CGridCtrl::SetCellCombo(int row, int col, const CGridCellCombo& combo) {
     if (!model_->SetCombo(row, col, combo)) return false;
     model_->CellChanged(row, col);
@@ -726,7 +781,24 @@ bool CGridCtrl::viewportEvent(QEvent* event) {
 void CGridCtrl::mousePressEvent(QMouseEvent* event) {
     const SelectionState before = CurrentSelection();
     QTableView::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && OnCheckBox(at)) {
+        const QModelIndex index = indexAt(at);
+        ToggleCheck(index.row(), index.column());
+    }
     RaiseIfMoved(before);
+}
+
+void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a double-click on a box is a click of its own, not the start of an edit.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && OnCheckBox(at)) {
+        const QModelIndex index = indexAt(at);
+        ToggleCheck(index.row(), index.column());
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CGridCtrl::mouseMoveEvent(QMouseEvent* event) {

@@ -3,7 +3,9 @@
 // text cells, with fixed header rows and fixed columns that stay in view while the rest scrolls.
 //
 // A cell carries its text, a text format (DT_* flags), 64-bit item data, state bits (GridState),
-// an optional background colour and optionally a combo (CGridCellCombo). Rows and columns are
+// an optional background colour and optionally a combo (CGridCellCombo) or a check box. A check-box
+// cell shows its box beside its text; a click on the box or Space on the focus cell toggles it and
+// marks the cell modified, without an endEdit (the text stays editable as in a plain cell). Rows and columns are
 // counted from 0 and include the fixed ones; row 0 is the first header row.
 //
 // The control is a QTableView over CGridModel: the body view shows the cells that scroll, and three
@@ -112,10 +114,21 @@ public:
     // An invalid colour: no colour of its own.
     bool SetItemBkColour(int row, int col, const QColor& colour = QColor());
     QColor GetItemBkColour(int row, int col) const;
+    // The background of every body cell without a colour of its own (an invalid colour: the
+    // view's own, as at the start).
+    void SetTextBkColor(const QColor& colour);
+    QColor GetTextBkColor() const;
     // Makes the cell a combo cell on the given shared list and style (null options: a plain cell).
     bool SetCellCombo(int row, int col, const CGridCellCombo& combo);
     // The cell's combo, or null; valid until the next SetCellCombo or DeleteAllItems.
     const CGridCellCombo* GetCellCombo(int row, int col) const;
+    // Makes the cell a check-box cell, unchecked (true), or a plain cell again (false).
+    bool SetCellCheck(int row, int col, bool checkBox = true);
+    bool IsCheckCell(int row, int col) const;
+    // The box's state: false for a cell without one. Setting it by call raises nothing and leaves
+    // the cell's modified state alone; false for a cell without a box.
+    bool GetCheck(int row, int col) const;
+    bool SetCheck(int row, int col, bool checked);
     // The grid is editable and the cell is valid, not fixed and not read-only.
     bool IsCellEditable(int row, int col) const { return model_->IsCellEditable(row, col); }
     // Text as the user would type it: refused (false) for a cell that does not take edits or a
@@ -173,6 +186,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -207,6 +221,10 @@ private:
     void FixedCellPressed(int row, int col);
     void FixedCellContextMenu(int row, int col, const QPoint& globalPos);
     void CommitOpenEditor();
+    // Whether the point of the body's viewport lies on the box of a check-box cell.
+    bool OnCheckBox(const QPoint& at) const;
+    // The user's toggle of a check-box cell: the box flips and the cell is marked modified.
+    void ToggleCheck(int row, int col);
 
     // The move a key stands for (keypad keys as the others); kNone for any other key.
     static Move KeyMove(const QKeyEvent& event);

@@ -17,6 +17,16 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // Space ticks the focus cell's box instead of opening its editor.
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        state() != EditingState) {
+        const CCellID focus = GetFocusCell();
+        if (focus.IsValid() && IsCheckCell(focus.row, focus.col) && !model_->IsFixed(focus.row, focus.col)) {
+            ToggleCheck(focus.row, focus.col);
+            event->accept();
+            return;
+        }
+    }
     const SelectionState before = CurrentSelection();
     // Tab and Enter follow the grid's own rules; the arrows are the table view's.
     const Move move = state() == EditingState ? Move::kNone : KeyMove(*event);

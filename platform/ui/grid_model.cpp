@@ -50,8 +50,12 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(cell->format));
     case Qt::BackgroundRole:
-        if (qAlpha(cell->background) == 0) return QVariant();
-        return QBrush(QColor::fromRgba(cell->background));
+        if (qAlpha(cell->background) != 0) return QBrush(QColor::fromRgba(cell->background));
+        if (qAlpha(textBackground_) == 0 || IsFixed(index.row(), index.column())) return QVariant();
+        return QBrush(QColor::fromRgba(textBackground_));
+    case Qt::CheckStateRole:
+        if (cell->check == kNoCheckBox) return QVariant();
+        return cell->check == kChecked ? Qt::Checked : Qt::Unchecked;
     case kFixedRole:
         return IsFixed(index.row(), index.column());
     default:

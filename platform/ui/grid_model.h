@@ -101,6 +101,11 @@ public:
     // Role that tells the delegate a cell is fixed.
     static constexpr int kFixedRole = Qt::UserRole + 1;
 
+    // What Cell::check holds: no box, or a box and whether it is checked.
+    static constexpr std::uint8_t kNoCheckBox = 0;
+    static constexpr std::uint8_t kUnchecked = 1;
+    static constexpr std::uint8_t kChecked = 2;
+
     struct Cell {
         QString text;
         std::int64_t data = 0;
@@ -108,6 +113,7 @@ public:
         std::uint32_t state = 0; // stored bits: everything but focused and selected
         QRgb background = 0;     // alpha 0: no colour of its own
         std::uint16_t combo = 0; // 0 plain; else 1 + index into the combo table
+        std::uint8_t check = kNoCheckBox;
     };
 
     // A merged range: the top-left cell shows its text across the whole range.
@@ -161,6 +167,10 @@ public:
     bool IsEditable() const { return editable_; }
     bool IsCellEditable(int row, int col) const;
 
+    // The background of every body cell without a colour of its own; alpha 0: none (the view's).
+    void SetTextBackground(QRgb colour) { textBackground_ = colour; }
+    QRgb TextBackground() const { return textBackground_; }
+
     // The combo settings of a cell, or null for a plain cell.
     const CGridCellCombo* ComboOf(const Cell& cell) const;
     // Makes a cell a combo cell (null options: a plain cell again); false without memory.
@@ -198,6 +208,7 @@ private:
     bool batch_ = false;
     bool batchDirty_ = false;
     bool resetOpen_ = false;
+    QRgb textBackground_ = 0;
     std::vector<CGridCellCombo> combos_;
     std::vector<Merge> merges_;
 };

@@ -141,10 +141,11 @@ void CGridPrint::OnPrint(QPainter& painter, int page) const {
     };
 
     const QColor fixedFace = grid_.palette().button().color();
+    const QColor bodyFace = grid_.GetTextBkColor().isValid() ? grid_.GetTextBkColor() : QColor(Qt::white);
     auto background = [&](int r, int c) {
         const QColor own = grid_.GetItemBkColour(r, c);
         if (own.isValid()) return own;
-        return r < fixedRows || c < fixedColumns ? fixedFace : QColor(Qt::white);
+        return r < fixedRows || c < fixedColumns ? fixedFace : bodyFace;
     };
 
     painter.save();

@@ -11,7 +11,9 @@
 #include "files/ui/data_import_dlg.h"
 #include "platform/text_utilities.h"
 #include "platform/docview/main_window.h"
+#include "tools/ui/coord_tran_dlg.h"
 #include "tools/ui/express_dlg.h"
+#include "tools/ui/gauss_dlg.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/support/scripted_acad_link.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
@@ -94,6 +97,29 @@ TEST_F(CommandsTest, CalculatorRunsTheExpressionDialog) {
     EXPECT_EQ(result, QStringLiteral("-8.000000"));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// The Gauss conversion and the transform parameters open with their own defaults (both Y constants
+// 500 km, the seven parameters chosen) and leave the document as it was.
+TEST_F(CommandsTest, GaussAndTransformParameterCommandsRunTheirDialogs) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    QStringList shown;
+    runDialog = [&](QDialog& dialog) {
+        if (auto* gauss = dynamic_cast<CGaussDlg*>(&dialog))
+            shown << gauss->windowTitle() + gauss->Source().yConstant->text() + gauss->Target().yConstant->text();
+        if (auto* transform = dynamic_cast<CCoordTranDlg*>(&dialog))
+            shown << transform->windowTitle() + transform->SourceYConstantEdit()->text() +
+                         transform->TargetYConstantEdit()->text() +
+                         (transform->SevenParametersButton()->isChecked() ? "七" : "四");
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdGaussProjection));
+    ASSERT_TRUE(doc.OnCmdMsg(kIdTransformParameters));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("高斯坐标转换500500"), QStringLiteral("坐标转换参数计算500500七")}));
+    EXPECT_EQ(dialogsRun, 2);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // ---- Locate ----

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -511,6 +513,95 @@ TEST_F(Grid, BackgroundAndGridLinesArePainted) {
     // An invalid colour takes the cell's own colour away again.
     G().SetItemBkColour(2, 2);
     EXPECT_NE(G().viewport()->grab().toImage().pixelColor(cell.center()), QColor(150, 150, 150));
+}
+
+// The text background fills every body cell without a colour of its own; fixed cells keep their
+// face, a cell's own colour wins, and printing follows the screen.
+TEST_F(Grid, TextBackgroundFillsBodyCellsWithoutAColourOfTheirOwn) {
+    const QColor yellow(255, 255, 224);
+    const QColor grey(150, 150, 150);
+    Fill(4, 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) G().SetItemText(r, c, QString());
+    EXPECT_FALSE(G().GetTextBkColor().isValid());
+    G().SetTextBkColor(yellow);
+    EXPECT_EQ(G().GetTextBkColor(), yellow);
+    G().SetItemBkColour(2, 3, grey);
+    QApplication::processEvents();
+    const QImage image = G().viewport()->grab().toImage();
+    auto shown = [&](int row, int col) {
+        return image.pixelColor(G().visualRect(G().model()->index(row, col)).center());
+    };
+    EXPECT_EQ(shown(2, 2), yellow);
+    EXPECT_EQ(shown(3, 1), yellow);
+    EXPECT_EQ(shown(2, 3), grey);
+    // The fixed cells are the overlays': the model gives them no text background.
+    EXPECT_FALSE(G().model()->index(0, 2).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(G().model()->index(2, 0).data(Qt::BackgroundRole).isValid());
+    // An invalid colour gives the view's own background back.
+    G().SetTextBkColor(QColor());
+    EXPECT_NE(G().viewport()->grab().toImage().pixelColor(G().visualRect(G().model()->index(2, 2)).center()),
+              yellow);
+}
+
+// A check-box cell: a click on its box or Space toggles it and marks the cell modified, without an
+// end of edit; a click on its text only selects it, and its text is typed as in any cell.
+TEST_F(Grid, CheckBoxCellsToggleByClickOnTheBoxOrSpace) {
+    Fill(4, 4);
+    G().SetColumnWidth(1, 120);
+    ASSERT_TRUE(G().SetCellCheck(2, 1));
+    EXPECT_TRUE(G().IsCheckCell(2, 1));
+    EXPECT_FALSE(G().GetCheck(2, 1));
+    EXPECT_FALSE(G().SetCheck(2, 2, true)); // no box there
+    EXPECT_FALSE(G().GetCheck(2, 2));
+    // By call: no modified mark.
+    ASSERT_TRUE(G().SetCheck(2, 1, true));
+    EXPECT_TRUE(G().GetCheck(2, 1));
+    EXPECT_EQ(G().GetItemState(2, 1) & GridState::kModified, 0u);
+    G().SetCheck(2, 1, false);
+    EXPECT_EQ(G().model()->index(2, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(G().model()->index(2, 2).data(Qt::CheckStateRole).isValid());
+
+    QSignalSpy ends(&G(), &CGridCtrl::endEdit);
+    const QRect cell = G().visualRect(G().model()->index(2, 1));
+    QStyleOptionViewItem option;
+    option.initFrom(G().viewport());
+    option.rect = cell;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.text = CellText(2, 1);
+    const QRect box = G().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &G());
+    ASSERT_TRUE(cell.contains(box));
+
+    QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(G().GetCheck(2, 1));
+    EXPECT_TRUE(G().GetItemState(2, 1) & GridState::kModified);
+    EXPECT_EQ(G().GetFocusCell(), (CCellID{2, 1}));
+    // A double-click on the box (a click, then the double-click event) is two clicks, and opens no
+    // editor.
+    QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_FALSE(G().GetCheck(2, 1));
+    QTest::mouseDClick(G().viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(G().GetCheck(2, 1));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    // On the text: no toggle.
+    QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    EXPECT_TRUE(G().GetCheck(2, 1));
+    // Space toggles the focus cell's box, and only that of a check-box cell.
+    G().setFocus();
+    QTest::keyClick(&G(), Qt::Key_Space);
+    EXPECT_FALSE(G().GetCheck(2, 1));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    EXPECT_EQ(G().GetItemText(2, 1), CellText(2, 1));
+    EXPECT_EQ(ends.count(), 0);
+    // The text is typed as in a plain cell.
+    G().SetFocusCell(2, 1);
+    Type(QStringLiteral("P1"));
+    EXPECT_EQ(G().GetItemText(2, 1), QStringLiteral("P1"));
+    EXPECT_FALSE(G().GetCheck(2, 1));
+    EXPECT_EQ(ends.count(), 1);
+    // A plain cell again.
+    ASSERT_TRUE(G().SetCellCheck(2, 1, false));
+    EXPECT_FALSE(G().IsCheckCell(2, 1));
 }
 
 // A merged block shows the colours set on it: the first cell's over the whole block, a covered
