@@ -2,49 +2,13 @@
 // grade points and 4 plates a side, with widening and superelevation runs in force along it. Each
 // call must stay off the heap: the timed loop counts operator new and fails the run if it is called.
 
+#include "bench/allocation_counter.h"
 #include "model/route.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-namespace {
-
-std::atomic<std::int64_t> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -132,7 +96,7 @@ void DesignElevation(benchmark::State& state) {
     // One call outside the loop, so that tables derived from the records are built before timing.
     route.ComputeDesignElevation(10, 1, &sum, mode);
 
-    const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+    const std::int64_t before = ondrava::bench::AllocationCount();
     for (auto _ : state) {
         double elevation = 2.0; // the external slope for mode 3
         route.ComputeDesignElevation(chainage, kOffsets[offset], &elevation, mode);
@@ -141,7 +105,7 @@ void DesignElevation(benchmark::State& state) {
         if (chainage > kRouteLength) chainage -= kRouteLength;
         offset = (offset + 1) % static_cast<int>(std::size(kOffsets));
     }
-    const std::int64_t allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    const std::int64_t allocations = ondrava::bench::AllocationCount() - before;
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
     state.counters["allocations"] = static_cast<double>(allocations);
