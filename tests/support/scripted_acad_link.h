@@ -152,6 +152,31 @@ private:
     bool visible_ = true;
 };
 
+// Entities as the CAD program hands them over (x east, y north).
+inline AcadEntity CadLine(double x1, double y1, double x2, double y2) {
+    AcadEntity e;
+    e.type = AcadEntity::kLine;
+    e.start = {x1, y1, 0};
+    e.end = {x2, y2, 0};
+    return e;
+}
+
+// Counter-clockwise from start to end.
+inline AcadEntity CadArc(double x1, double y1, double x2, double y2, double radius) {
+    AcadEntity e = CadLine(x1, y1, x2, y2);
+    e.type = AcadEntity::kArc;
+    e.radius = radius;
+    return e;
+}
+
+inline AcadEntity CadPolyline(std::vector<double> xy, std::vector<double> bulges = {}) {
+    AcadEntity e;
+    e.type = AcadEntity::kPolyline;
+    e.coordinates = std::move(xy);
+    e.bulges = std::move(bulges);
+    return e;
+}
+
 // Installs the scripted link for the scope; the factory it replaced comes back after.
 class ScopedAcadLink {
 public:

@@ -4,6 +4,7 @@
 
 #include "model/alignment.h"
 #include "model/route.h"
+#include "tests/support/scripted_acad_link.h"
 #include "views/cad_import_conversions.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +17,16 @@
 namespace {
 
 using namespace ondrava;
+using namespace ondrava::test;
 
 constexpr double kQuarterLength = 5.0 * kPi; // a quarter circle of radius 10
 
-AcadEntity Line(double x1, double y1, double x2, double y2) {
-    AcadEntity e;
-    e.type = AcadEntity::kLine;
-    e.start = {x1, y1, 0};
-    e.end = {x2, y2, 0};
-    return e;
-}
 
-AcadEntity Arc(double x1, double y1, double x2, double y2, double radius) {
-    AcadEntity e = Line(x1, y1, x2, y2);
-    e.type = AcadEntity::kArc;
-    e.radius = radius;
-    return e;
-}
 
-AcadEntity Polyline(std::vector<double> xy, std::vector<double> bulges = {}) {
-    AcadEntity e;
-    e.type = AcadEntity::kPolyline;
-    e.coordinates = std::move(xy);
-    e.bulges = std::move(bulges);
-    return e;
-}
 
 // The quarter circle in CAD from (0, 0) to (10, 10) about (0, 10), counter-clockwise.
 AcadEntity QuarterArc() {
-    return Arc(0, 0, 10, 10, 10);
+    return CadArc(0, 0, 10, 10, 10);
 }
 
 // ---- Intersection points ----
@@ -59,27 +41,27 @@ struct JdCase {
 TEST(CadImportJds, SegmentsJoinedEndToStartShareTheirPoint) {
     const JdCase cases[] = {
         {"two lines end to end",
-         {Line(0, 0, 10, 0), Line(10, 0, 10, 5)},
+         {CadLine(0, 0, 10, 0), CadLine(10, 0, 10, 5)},
          {"0", "1", "2"},
          {{0, 0}, {0, 10}, {5, 10}}},
         {"two lines with a gap",
-         {Line(0, 0, 10, 0), Line(10.5, 0, 20, 0)},
+         {CadLine(0, 0, 10, 0), CadLine(10.5, 0, 20, 0)},
          {"0", "1", "2", "3"},
          {{0, 0}, {0, 10}, {0, 10.5}, {0, 20}}},
         {"a start within 0.001 of the end before joins it",
-         {Line(0, 0, 10, 0), Line(10.0009, 0.0009, 20, 0)},
+         {CadLine(0, 0, 10, 0), CadLine(10.0009, 0.0009, 20, 0)},
          {"0", "1", "2"},
          {{0, 0}, {0, 10}, {0, 20}}},
         {"a polyline of four vertices",
-         {Polyline({0, 0, 1, 0, 1, 1, 2, 1})},
+         {CadPolyline({0, 0, 1, 0, 1, 1, 2, 1})},
          {"0", "1", "2", "3"},
          {{0, 0}, {0, 1}, {1, 1}, {1, 2}}},
         {"a polyline's odd last coordinate is no vertex",
-         {Polyline({0, 0, 3, 4, 9})},
+         {CadPolyline({0, 0, 3, 4, 9})},
          {"0", "1"},
          {{0, 0}, {4, 3}}},
         {"a polyline of one vertex, an unknown type",
-         {Polyline({1, 2}),
+         {CadPolyline({1, 2}),
           [] {
               AcadEntity circle;
               circle.type = 8;
@@ -88,7 +70,7 @@ TEST(CadImportJds, SegmentsJoinedEndToStartShareTheirPoint) {
          {},
          {}},
         {"a segment with a non-finite point is left out",
-         {Line(0, 0, NAN, 1), Polyline({0, 0, INFINITY, 0, 5, 5}), Line(1, 1, 2, 2)},
+         {CadLine(0, 0, NAN, 1), CadPolyline({0, 0, INFINITY, 0, 5, 5}), CadLine(1, 1, 2, 2)},
          {"0", "1"},
          {{1, 1}, {2, 2}}},
     };
@@ -111,8 +93,8 @@ TEST(CadImportJds, SegmentsJoinedEndToStartShareTheirPoint) {
 
 TEST(CadImportJds, ReversingTakesOnlyTheLastPoints) {
     CRoute route(nullptr);
-    AddCadJdPoints(route, {Line(0, 0, 1, 0)});
-    AddCadJdPoints(route, {Line(5, 0, 6, 0), Line(6, 0, 7, 0)});
+    AddCadJdPoints(route, {CadLine(0, 0, 1, 0)});
+    AddCadJdPoints(route, {CadLine(5, 0, 6, 0), CadLine(6, 0, 7, 0)});
     ReverseLastJds(route, 3);
     std::vector<std::pair<std::string, double>> got;
     for (int i = 0; i < route.GetRecordCount(RK_JDS); ++i) {
@@ -163,37 +145,37 @@ TEST(CadImportElements, LinesArcsAndBulgesBecomeElementsOfTheProgramsTurningSens
     const double b = std::tan(22.5 * kPi / 180.0);
     const ElementCase cases[] = {
         {"a line north then east",
-         {Line(0, 0, 0, 10), Line(0, 10, 10, 10)},
+         {CadLine(0, 0, 0, 10), CadLine(0, 10, 10, 10)},
          {{0, 0, 10, 0, 0, 0}, {10, 0, 10, 90, 0, 0}}},
         // Counter-clockwise in CAD is a left turn: heading east, then north.
         {"a quarter circle as an arc", {QuarterArc()}, {{0, 0, kQuarterLength, 90, -10, -10}}},
         {"a quarter circle as a bulge",
-         {Polyline({0, 0, 10, 10}, {b, 0})},
+         {CadPolyline({0, 0, 10, 10}, {b, 0})},
          {{0, 0, kQuarterLength, 90, -10, -10}}},
         {"a clockwise bulge turns right",
-         {Polyline({10, 10, 0, 0}, {-b})},
+         {CadPolyline({10, 10, 0, 0}, {-b})},
          {{10, 10, kQuarterLength, 180, 10, 10}}},
         {"a two-vertex polyline without bulge is a straight",
-         {Polyline({0, 0, 3, 4})},
+         {CadPolyline({0, 0, 3, 4})},
          {{0, 0, 5, 36.86989764584402, 0, 0}}},
         // The road comes south along x = 10 and runs the arc clockwise from (10, 10) to (0, 0).
         {"the same arc picked reversed after an element",
-         {Line(10, 20, 10, 10), QuarterArc()},
+         {CadLine(10, 20, 10, 10), QuarterArc()},
          {{20, 10, 10, 180, 0, 0}, {10, 10, kQuarterLength, 180, 10, 10}}},
         {"a line picked from its far end is turned",
-         {Line(-10, 0, 0, 0), Line(10, 0, 0, 0)},
+         {CadLine(-10, 0, 0, 0), CadLine(10, 0, 0, 0)},
          {{0, -10, 10, 90, 0, 0}, {0, 0, 10, 90, 0, 0}}},
         // The first arc alone, the next entity starting at its CAD start: it was picked reversed.
         {"the first arc runs the other way when the next starts at its start",
-         {QuarterArc(), Line(0, 0, -10, 0)},
+         {QuarterArc(), CadLine(0, 0, -10, 0)},
          {{10, 10, kQuarterLength, 180, 10, 10}, {0, 0, 10, 270, 0, 0}}},
         // A reverse curve: the second arc's CAD end joins the first arc's end; the first keeps its way.
         {"a reverse curve keeps its first arc",
-         {QuarterArc(), Arc(20, 20, 10, 10, 10)},
+         {QuarterArc(), CadArc(20, 20, 10, 10, 10)},
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, kQuarterLength, 0, 10, 10}}},
-        {"an arc of radius below 0.001 is a straight", {Arc(0, 0, 0, 2, 0.0005)}, {{0, 0, 2, 0, 0, 0}}},
+        {"an arc of radius below 0.001 is a straight", {CadArc(0, 0, 0, 2, 0.0005)}, {{0, 0, 2, 0, 0, 0}}},
         {"a half circle when the chord exceeds the diameter",
-         {Arc(0, 0, 0, 30, 10)},
+         {CadArc(0, 0, 0, 30, 10)},
          {{0, 0, 10 * kPi, 90, -10, -10}}},
     };
     for (const ElementCase& c : cases)
@@ -206,26 +188,26 @@ TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
     const double firstAzimuth = std::atan2(4, 0.1) * 180.0 / kPi; // the first chord: dY 4, dX 0.1
     // The arc from the spiral's end (8, 0.5) about (8, 20.5), radius 20, starting due east; a
     // clothoid from a straight to radius 20 turns by length / (2 × 20) radians, here to the left.
-    const AcadEntity arc = Arc(8, 0.5, 18, 20.5 - 20 * std::sin(kPi / 3), 20);
+    const AcadEntity arc = CadArc(8, 0.5, 18, 20.5 - 20 * std::sin(kPi / 3), 20);
     const double arcLength = 20 * kPi / 6;
     const double setBack = 90 + spiralLength / 40 * 180 / kPi;
     const ElementCase cases[] = {
         {"a three-vertex polyline alone: from and to a straight",
-         {Polyline({0, 0, 4, 0.1, 8, 0.5})},
+         {CadPolyline({0, 0, 4, 0.1, 8, 0.5})},
          {{0, 0, spiralLength, firstAzimuth, 0, 0}}},
         {"the first element, a spiral, before an arc: ends at its radius, azimuth set back",
-         {Polyline({0, 0, 4, 0.1, 8, 0.5}), arc},
+         {CadPolyline({0, 0, 4, 0.1, 8, 0.5}), arc},
          {{0, 0, spiralLength, setBack, 0, -20}, {0.5, 8, arcLength, 90, -20, -20}}},
         {"after an arc a spiral starts at its radius",
-         {QuarterArc(), Polyline({10, 10, 10, 15, 10, 20})},
+         {QuarterArc(), CadPolyline({10, 10, 10, 15, 10, 20})},
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, 10, 0, -10, 0}}},
         {"after a line it starts straight; not the first element, it keeps its azimuth",
-         {Line(-8, 0, 0, 0), Polyline({0, 0, 4, 0.1, 8, 0.5}), arc},
+         {CadLine(-8, 0, 0, 0), CadPolyline({0, 0, 4, 0.1, 8, 0.5}), arc},
          {{0, -8, 8, 90, 0, 0},
           {0, 0, spiralLength, firstAzimuth, 0, -20},
           {0.5, 8, arcLength, 90, -20, -20}}},
         {"a spiral from a left curve does not end in a right one",
-         {QuarterArc(), Polyline({10, 10, 10, 15, 10, 20}), Arc(20, 30, 10, 20, 10)},
+         {QuarterArc(), CadPolyline({10, 10, 10, 15, 10, 20}), CadArc(20, 30, 10, 20, 10)},
          {{0, 0, kQuarterLength, 90, -10, -10},
           {10, 10, 10, 0, -10, 0},
           {20, 10, kQuarterLength, 0, 10, 10}}},
@@ -238,7 +220,7 @@ TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
 
 TEST(CadImportItems, EachSideTakesItsSignAndArcsRunFromTheCrown) {
     const double b = std::tan(22.5 * kPi / 180.0);
-    const std::vector<AcadEntity> picked = {Line(0, 0, 1, 2), QuarterArc(), Polyline({0, 0, 10, 10}, {b})};
+    const std::vector<AcadEntity> picked = {CadLine(0, 0, 1, 2), QuarterArc(), CadPolyline({0, 0, 10, 10}, {b})};
     const struct {
         const char* name;
         int side;
@@ -273,7 +255,7 @@ TEST(CadImportItems, DeletingAndReversingKeepTheOtherSideAndTheItemsBefore) {
     route.AddRecord(RK_TUNNEL_MODELS, TUNNEL_MODEL{});
     route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{1, 2, -5, 0}, 0);
     route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{3, 4, 7, 0}, 0);
-    AddCadModelItems(route, 0, 1, {Polyline({0, 0, 1, 0, 1, 3})});
+    AddCadModelItems(route, 0, 1, {CadPolyline({0, 0, 1, 0, 1, 3})});
     route.OrderModelItemsBySide(0);
     ReverseLastSideModelItems(route, 0, 1, 2);
     auto items = [&] {
@@ -313,17 +295,17 @@ TEST(CadImportGround, PointsLieAboveTheBaseByTheirHeightOverTheRatio) {
         std::vector<std::pair<double, double>> points; // offset, elevation
     } cases[] = {
         // Base (0, 50) at 100: y 60 is 10 drawing units up, 5 m at ratio 2.
-        {"ratio 2", {Line(3, 60, -4, 44)}, 2, {{-4, 97}, {3, 105}}},
-        {"ratio 0 is read as 1", {Line(3, 60, -4, 44)}, 0, {{-4, 94}, {3, 110}}},
+        {"ratio 2", {CadLine(3, 60, -4, 44)}, 2, {{-4, 97}, {3, 105}}},
+        {"ratio 0 is read as 1", {CadLine(3, 60, -4, 44)}, 0, {{-4, 94}, {3, 110}}},
         {"sorted by offset, a repeated point dropped",
-         {Polyline({5, 50, 0, 51, -5, 50}), Line(0, 51, 0.0005, 51.0005)},
+         {CadPolyline({5, 50, 0, 51, -5, 50}), CadLine(0, 51, 0.0005, 51.0005)},
          1,
          {{-5, 100}, {0, 101}, {5, 100}}},
         {"dropped against any earlier point within 0.001",
-         {Polyline({0, 50, 0.0004, 52, 0.0008, 50.0002})},
+         {CadPolyline({0, 50, 0.0004, 52, 0.0008, 50.0002})},
          1,
          {{0, 100}, {0.0004, 102}}},
-        {"non-finite vertices and arcs give none", {Polyline({NAN, 1, 1, INFINITY}), QuarterArc()}, 1, {}},
+        {"non-finite vertices and arcs give none", {CadPolyline({NAN, 1, 1, INFINITY}), QuarterArc()}, 1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,20 +31,7 @@ const char* const kTunnelPrompt =
     "请打开CAD软件， 从拱顶开始顺序选择各拱元<直线、圆弧、多段线>。\n建议使用多段线。";
 const char* const kGroundPrompt = "请打开CAD软件， 选择横断面地面线<直线、多段线>";
 
-AcadEntity Line(double x1, double y1, double x2, double y2) {
-    AcadEntity e;
-    e.type = AcadEntity::kLine;
-    e.start = {x1, y1, 0};
-    e.end = {x2, y2, 0};
-    return e;
-}
 
-AcadEntity Polyline(std::vector<double> xy) {
-    AcadEntity e;
-    e.type = AcadEntity::kPolyline;
-    e.coordinates = std::move(xy);
-    return e;
-}
 
 // Gives the file a path (an empty file written there), keeping the sections it holds.
 void Bind(CPointFile& file, const std::filesystem::path& path) {
@@ -210,7 +197,7 @@ TEST_F(CadImportTest, ReplacingWaitsForSomethingPicked) {
         {"nothing picked", 1, {}, 1},
         {"nothing the import reads",
          1,
-         {Polyline({1, 2}),
+         {CadPolyline({1, 2}),
           [] {
               AcadEntity circle;
               circle.type = 8;
@@ -258,7 +245,7 @@ TEST_F(CadImportTest, NoToTheOrderReversesOnlyTheImportedPoints) {
         Show(DK_JD_LINE);
         script = CadScript{};
         // Two lines end to end: (0, 0) east to (10, 0), then north to (10, 5).
-        script.selections = {{Line(0, 0, 10, 0), Line(10, 0, 10, 5)}};
+        script.selections = {{CadLine(0, 0, 10, 0), CadLine(10, 0, 10, 5)}};
         const std::size_t earlier = messages.Texts().size();
         messages.Answer(c.replace);
         messages.Answer(IDOK);
@@ -289,7 +276,7 @@ TEST_F(CadImportTest, ElementsAreChainedAndNoOrderQuestionFollows) {
     AddElementLine(*route);
     Show(DK_ELEMENT_LINE);
     // North from (0, 0), then east.
-    script.selections = {{Line(0, 0, 0, 10), Line(0, 10, 10, 10)}};
+    script.selections = {{CadLine(0, 0, 0, 10), CadLine(0, 10, 10, 10)}};
     messages.Answer(IDYES);
     Import();
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kReplace, kElementPrompt}));
@@ -310,7 +297,7 @@ TEST_F(CadImportTest, NoToTheOrderReversesOnlyTheImportedItemsOfTheSide) {
     ScopedAcadLink link(script);
     ShowTunnelPage(1);
     // From the crown: (0, 0) right to (1, 0), then up to (1, 3), drawn on the left side.
-    script.selections = {{Polyline({0, 0, 1, 0, 1, 3})}};
+    script.selections = {{CadPolyline({0, 0, 1, 0, 1, 3})}};
     messages.Answer(IDNO);
     messages.Answer(IDOK);
     messages.Answer(IDNO);
@@ -327,7 +314,7 @@ TEST_F(CadImportTest, NoToTheOrderReversesOnlyTheImportedItemsOfTheSide) {
 TEST_F(CadImportTest, ReplacingATemplateSideKeepsTheOtherSide) {
     ScopedAcadLink link(script);
     ShowTunnelPage(2);
-    script.selections = {{Polyline({0, 0, 1, 0, 1, 3})}};
+    script.selections = {{CadPolyline({0, 0, 1, 0, 1, 3})}};
     messages.Answer(IDYES);
     messages.Answer(IDOK);
     messages.Answer(IDYES);
@@ -345,7 +332,7 @@ TEST_F(CadImportTest, GroundPointsRiseFromTheBaseByTheRatioAndTheCentreShowsInCo
     // Base (0, 50) at 100, ratio 2: the vertex at y 60 lies 5 m above the base; the repeated one goes.
     script.strings = {"2", "100"};
     script.points = {{true, {0, 50, 0}}};
-    script.selections = {{Polyline({3, 60, 0, 50, -3, 44, 3, 60})}};
+    script.selections = {{CadPolyline({3, 60, 0, 50, -3, 44, 3, 60})}};
     messages.Answer(IDOK);
     messages.Answer(IDYES);
     Import();
@@ -390,7 +377,7 @@ TEST_F(CadImportTest, GroundPointsKeptBesideTheOldOnesAreNamedOnFromTheRows) {
     ShowSectionPage();
     script.strings = {"", ""};
     script.points = {{true, {0, 50, 0}}};
-    script.selections = {{Line(-1, 50, 1, 51)}};
+    script.selections = {{CadLine(-1, 50, 1, 51)}};
     messages.Answer(IDOK);
     messages.Answer(IDNO);
     Import();
@@ -407,7 +394,7 @@ TEST_F(CadImportTest, WithoutABasePointTheSectionStays) {
     ShowSectionPage();
     const std::string before = Records();
     script.points = {{false, {}}};
-    script.selections = {{Line(-1, 50, 1, 51)}};
+    script.selections = {{CadLine(-1, 50, 1, 51)}};
     messages.Answer(IDOK);
     Import();
     EXPECT_EQ(Records(), before);
