@@ -215,6 +215,8 @@ void CartesianToGeodetic(double X, double Y, double Z, double a, double b, doubl
     const double sinTheta = std::sin(theta);
     const double cosTheta = std::cos(theta);
     B = std::atan((Z + ep2 * b * sinTheta * sinTheta * sinTheta) / (P - e2 * a * cosTheta * cosTheta * cosTheta));
+    // A typed "-0" is the same meridian plane as 0, not the far side of the globe.
+    if (X == 0.0) X = 0.0;
     L = std::atan(Y / X);
     if (X < 0.0)
         L += kPi;

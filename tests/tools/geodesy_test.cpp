@@ -290,6 +290,17 @@ TEST(GeocentricCoordinates, PolarAxisTakesThePoleOfItsSide) {
     }
 }
 
+// An X typed as "-0" lies in the same meridian plane as 0: L 90°, not the far side at 270°.
+TEST(GeocentricCoordinates, NegativeZeroXIsTheSameMeridian) {
+    const ELLIPSOID e = DescribeEllipsoid(kCgcs2000.a, kCgcs2000.f);
+    for (const double x : {0.0, -0.0}) {
+        double B = 1, L = 1, H = 1;
+        CartesianToGeodetic(x, e.a, 0, e.a, e.b, e.e2, e.ep2, B, L, H);
+        EXPECT_DOUBLE_EQ(L, kPi / 2) << std::signbit(x);
+        EXPECT_NEAR(H, 0, 1e-6);
+    }
+}
+
 // ---- Changes of ellipsoid -----------------------------------------------------------------------
 
 // Height 0 changes nothing, and the translation keeps the ellipsoid for any height.

@@ -370,9 +370,15 @@ void CCoordTranDlg::OnCompute() {
     const SideSettings source = ReadSide(false);
     const SideSettings target = ReadSide(true);
     if (!source.ellipsoidValid || !target.ellipsoidValid) return;
+    // A computation that is refused must not leave the last one's parameters and residuals on screen
+    // as if they belonged to the points now checked.
+    SetReport({});
     std::vector<int> rows;
-    for (int r = 1; r < grid_->GetRowCount(); ++r)
+    for (int r = 1; r < grid_->GetRowCount(); ++r) {
+        grid_->SetItemText(r, kHorizontalResidualColumn, QString());
+        grid_->SetItemText(r, kVerticalResidualColumn, QString());
         if (grid_->GetCheck(r, kNameColumn)) rows.push_back(r);
+    }
     if (four_->isChecked())
         ComputeFourParameters(rows, source, target);
     else

@@ -138,10 +138,12 @@ TEST(CoordTranDlg, TwoCheckedPointsGiveFourParametersButNotSeven) {
     EXPECT_EQ(d.Residuals(3), QStringLiteral("|"));
     EXPECT_EQ(d.Residuals(4), QStringLiteral("|"));
     EXPECT_FALSE(d.Residuals(1).startsWith(QLatin1Char('|')));
-    // Fewer than two.
+    // Fewer than two: the refused computation leaves no earlier result on screen.
     d.Grid().SetCheck(2, CCoordTranDlg::kNameColumn, false);
     d.dialog.ComputeButton()->click();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"四参数计算点不能少于 2 个."});
+    EXPECT_TRUE(d.dialog.Report().empty());
+    EXPECT_EQ(d.Residuals(1), QStringLiteral("|"));
 }
 
 // Geocentric points 20 km apart, moved by known seven parameters and typed to 0.1 mm: the parameters
