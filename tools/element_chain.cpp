@@ -134,8 +134,7 @@ double ElementChain::PreviousEnd(int index) const {
 
 double ElementChain::LengthToStation(int index, std::string_view text) const {
     const double end = start_.route != nullptr ? scratch_.ParseChainage(text) : ParseDoubleC(text);
-    const double length = Sane(end) - PreviousEnd(index);
-    return length > 0.0 ? length : 0.0;
+    return Sane(end) - PreviousEnd(index);
 }
 
 double ElementChain::Length(int index) const {

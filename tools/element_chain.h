@@ -64,8 +64,8 @@ public:
     double StartChainage() const { return start_.chainage; }
     // Where the element before `index` ends: the start chainage for element 0.
     double PreviousEnd(int index) const;
-    // The length that makes element `index` end at the station text: 0 when that lies before the
-    // previous end (or the text is no number).
+    // The length that makes element `index` end at the station text; negative when that lies before
+    // the previous end (a text that is no number reads as 0).
     double LengthToStation(int index, std::string_view text) const;
 
     double Length(int index) const;

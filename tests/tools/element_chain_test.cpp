@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -177,16 +178,17 @@ TEST(ElementChainConversion, RefusalsNameTheirRow) {
 
 // ---- Trace ----
 
-// End chainages typed from start chainage 0: 100, 150, 140 give lengths 100, 50 and 0.
+// End chainages typed from start chainage 0: 100, 150, 140 give lengths 100, 50 and -10 (which the
+// dialog refuses as 0).
 TEST(ElementChainTrace, EndChainagesGiveLengths) {
     ElementChain chain(FromOrigin());
-    const double expected[] = {100, 50, 0};
+    const double expected[] = {100, 50, -10};
     const char* typed[] = {"100", "150", "140"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(chain.Insert(-1), i);
         const double length = chain.LengthToStation(i, typed[i]);
         EXPECT_DOUBLE_EQ(length, expected[i]) << i;
-        chain.Set(i, length, 0, 0);
+        chain.Set(i, std::max(length, 0.0), 0, 0);
     }
     EXPECT_DOUBLE_EQ(chain.EndChainage(2), 150.0);
     EXPECT_EQ(chain.ChainageText(chain.EndChainage(1), 24, false), "150.000");
