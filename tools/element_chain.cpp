@@ -40,7 +40,7 @@ PlanePoint Ahead(PlanePoint p, double azimuth) {
     return {p.x + d.x, p.y + d.y};
 }
 
-// One intersection point in the making: the elements from `firstRow` to `lastRow` (1-based).
+// One intersection point in the making; lastRow is its last element's row (from 1).
 struct Group {
     bool open = false;
     int sign = 0;
@@ -52,7 +52,6 @@ struct Group {
     double startAzimuth = 0.0;
     PlanePoint end;
     double endAzimuth = 0.0;
-    int elements = 0;
     double radius = 0.0;
     double spiralIn = 0.0;
     double spiralInStartRadius = 0.0;
@@ -72,7 +71,8 @@ ElementChain::ElementChain(const ElementChainStart& start) : start_(start), scra
     start_.chainage = Sane(start_.chainage);
     start_.azimuth = Sane(start_.azimuth);
     if (start_.route != nullptr) scratch_.SetPrefix(start_.route->prefix);
-    for (const BREAK_CHAIN& chain : start_.breakChains) scratch_.AddRecord(RK_BREAK_PILES, chain);
+    for (const BREAK_CHAIN& chain : start_.breakChains)
+        scratch_.AddRecord(RK_BREAK_PILES, chain);
 }
 
 ElementChain::~ElementChain() {
@@ -206,8 +206,8 @@ ElementConversion ElementChain::Convert() const {
         // Tangents this close to parallel meet nowhere useful: the point would be far off or none.
         PlanePoint jd;
         if (std::fabs(std::sin((g.endAzimuth - g.startAzimuth) / kDegreesPerRadian)) < kAngleTolerance ||
-            IntersectLinesByPointsEx(g.start, Ahead(g.start, g.startAzimuth), g.end, Ahead(g.end, g.endAzimuth),
-                                     jd) == 0) {
+            IntersectLinesByPointsEx(g.start, Ahead(g.start, g.startAzimuth), g.end,
+                                     Ahead(g.end, g.endAzimuth), jd) == 0) {
             fail(g.lastRow, RowMessage("第 %d 行的线元转角太小，不能计算交点。", g.lastRow));
             return;
         }
@@ -252,8 +252,9 @@ ElementConversion ElementChain::Convert() const {
                 fail(row, RowMessage("第 %d 行的圆曲线的长度超出了半圆，请拆分为两个线元。", row));
                 break;
             }
-            const bool fits = group.open && group.turn + angle < 180.0 && (group.sign == 0 || group.sign == sign) &&
-                              !group.hasArc && (!group.hasSpiral || std::fabs(group.radius - r1) <= kLengthTolerance);
+            const bool fits = group.open && group.turn + angle < 180.0 &&
+                              (group.sign == 0 || group.sign == sign) && !group.hasArc &&
+                              (!group.hasSpiral || std::fabs(group.radius - r1) <= kLengthTolerance);
             if (!fits) close();
             if (failed) break;
             take();
@@ -267,7 +268,8 @@ ElementConversion ElementChain::Convert() const {
                 fail(row, RowMessage("第 %d 行的缓和曲线的长度超出了半圆，不能进行计算。", row));
                 break;
             }
-            const bool joins = group.open && group.turn + angle < 180.0 && (group.sign == 0 || group.sign == sign);
+            const bool joins =
+                group.open && group.turn + angle < 180.0 && (group.sign == 0 || group.sign == sign);
             const bool curved = group.hasArc || group.hasSpiral;
             if (!joins || (curved && std::fabs(group.radius - r1) > kLengthTolerance)) close();
             if (failed) break;
@@ -290,7 +292,8 @@ ElementConversion ElementChain::Convert() const {
     close();
     if (failed || !any) return result;
     const JD_POINT& last = result.points.back();
-    if (std::fabs(last.N - chainEnd.x) > kLengthTolerance || std::fabs(last.E - chainEnd.y) > kLengthTolerance) {
+    if (std::fabs(last.N - chainEnd.x) > kLengthTolerance ||
+        std::fabs(last.E - chainEnd.y) > kLengthTolerance) {
         JD_POINT end{};
         CopyName(end.Name, sizeof end.Name, std::to_string(result.points.size() + 1));
         end.N = chainEnd.x;

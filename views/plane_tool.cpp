@@ -31,7 +31,8 @@ private:
 } // namespace
 
 void InstallPlaneTool() {
-    InstallPageTool<IPlaneDlg>([](COndravaPcDoc&, QWidget* parent) { return std::make_unique<PlaneTool>(parent); });
+    InstallPageTool<IPlaneDlg>(
+        [](COndravaPcDoc&, QWidget* parent) { return std::make_unique<PlaneTool>(parent); });
 }
 
 } // namespace ondrava

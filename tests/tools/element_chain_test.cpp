@@ -101,15 +101,15 @@ TEST(ElementChainConversion, CurvesWorkedByHand) {
          {{100, 0, 0, 0, 0, 0, 0}, {150, 0, 0, 0, 0, 0, 0}}},
         {"a lone arc: its point, then the end",
          {{150, 200, 200}},
-         {{arcT, 0, 0, 200, 0, 0, 0},
-          {arcT + arcT * std::cos(0.75), arcT * std::sin(0.75), 0, 0, 0, 0, 0}}},
+         {{arcT, 0, 0, 200, 0, 0, 0}, {arcT + arcT * std::cos(0.75), arcT * std::sin(0.75), 0, 0, 0, 0, 0}}},
         {"arcs of two senses make a point each, then the end",
          {{100, 0, 0}, {150, 200, 200}, {150, -200, -200}},
          {{100 + arcT, 0, 0, 200, 0, 0, 0},
           {100 + arcT + 2 * arcT * std::cos(0.75), 2 * arcT * std::sin(0.75), 0, 200, 0, 0, 0},
           {100 + 2 * arcT + 2 * arcT * std::cos(0.75), 2 * arcT * std::sin(0.75), 0, 0, 0, 0, 0}}},
     };
-    for (const ConversionCase& c : cases) CheckConversion(c);
+    for (const ConversionCase& c : cases)
+        CheckConversion(c);
     EXPECT_NEAR(kEndX, 394.7027, 1e-4); // the point as given to 4 decimals
     EXPECT_NEAR(kEndY, 107.8220, 1e-4);
 }
@@ -155,14 +155,22 @@ TEST(ElementChainConversion, RefusalsNameTheirRow) {
         int row;
         const char* message;
     } cases[] = {
-        {"arc beyond half a circle", {{100, 0, 0}, {320, 100, 100}}, 2,
+        {"arc beyond half a circle",
+         {{100, 0, 0}, {320, 100, 100}},
+         2,
          "第 2 行的圆曲线的长度超出了半圆，请拆分为两个线元。"},
-        {"left arc beyond half a circle after a good curve", {{50, 0, 0}, {100, 300, 300}, {50, 0, 0}, {320, -100, -100}},
-         4, "第 4 行的圆曲线的长度超出了半圆，请拆分为两个线元。"},
-        {"spiral beyond half a circle", {{100, 0, 0}, {419, 100, 200}}, 2,
+        {"left arc beyond half a circle after a good curve",
+         {{50, 0, 0}, {100, 300, 300}, {50, 0, 0}, {320, -100, -100}},
+         4,
+         "第 4 行的圆曲线的长度超出了半圆，请拆分为两个线元。"},
+        {"spiral beyond half a circle",
+         {{100, 0, 0}, {419, 100, 200}},
+         2,
          "第 2 行的缓和曲线的长度超出了半圆，不能进行计算。"},
         // 0.00001 m of R 300 turns 3.3e-8 rad: the tangents meet nowhere near.
-        {"a turn too small to place a point", {{100, 0, 0}, {0.00001, 300, 300}, {100, 0, 0}}, 2,
+        {"a turn too small to place a point",
+         {{100, 0, 0}, {0.00001, 300, 300}, {100, 0, 0}},
+         2,
          "第 2 行的线元转角太小，不能计算交点。"},
     };
     for (const auto& c : cases) {
@@ -235,7 +243,8 @@ TEST(ElementChainTrace, EditsTraceTheChainFromTheStart) {
 TEST(ElementChainTrace, WildNumbersCountAsZero) {
     ElementChain chain(FromOrigin());
     Fill(chain, {{NAN, INFINITY, 0}, {1e300, 0, 0}, {-5, 0, 0}, {10, -INFINITY, 1e-4}});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(chain.Length(i), 0.0) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(chain.Length(i), 0.0) << i;
     EXPECT_EQ(chain.LengthToStation(3, "nan"), 0.0);
     const ElementConversion result = chain.Convert();
     ASSERT_EQ(result.points.size(), 1u); // the last row, a straight of 10

@@ -78,7 +78,8 @@ TEST_F(PlaneToolTest, TypedElementsBecomePointsAfterTheSelectedOne) {
     // from there along the exit tangent, turned (60 + 100) / 300 rad.
     ASSERT_EQ(route->GetRecordCount(RK_JDS), 5);
     const std::vector<std::string> names = {"QD", "JD1", "1", "2", "ZD"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(Jd(i).Name), names[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(Jd(i).Name), names[static_cast<std::size_t>(i)]);
     const JD_POINT curve = Jd(2), end = Jd(3);
     EXPECT_NEAR(+curve.N, 712.0784, 5e-5);
     EXPECT_NEAR(+curve.E, 0.0, 5e-5);
@@ -102,8 +103,10 @@ TEST_F(PlaneToolTest, NothingConvertedNothingInserted) {
         runDialog = [&](QDialog& shown) {
             auto& dialog = dynamic_cast<CPlaneDlg&>(shown);
             dialog.ElementGrid()->SetItemTextValidated(1, CPlaneDlg::kLengthColumn, QStringLiteral("100"));
-            if (ok) QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-            else dialog.reject();
+            if (ok)
+                QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+            else
+                dialog.reject();
             return dialog.result();
         };
         Grid().SetSelectedRange(CCellRange{2, 1, 2, Grid().GetColumnCount() - 1});

@@ -31,7 +31,7 @@ constexpr int kElementWidths[CPlaneDlg::kElementColumns] = {20, 90, 110, 80, 90,
 const char* const kElementTitles[CPlaneDlg::kElementColumns] = {
     "", "线元长度(m)", "结束桩号", "线型", "开始半径(m)", "结束半径(m)", "缓曲参数", "终点方位角"};
 constexpr int kJdWidths[CPlaneDlg::kJdColumns] = {20, 120, 120, 80, 90, 80, 90, 90};
-const char* const kJdTitles[CPlaneDlg::kJdColumns] = {"",       "坐标X",    "坐标Y",    "第一缓曲长",
+const char* const kJdTitles[CPlaneDlg::kJdColumns] = {"",       "坐标X",      "坐标Y",    "第一缓曲长",
                                                       "圆半径", "第二缓曲长", "起点半径", "终点半径"};
 // The type combo's entries, in its order.
 const char* const kStraight = "直线";
@@ -60,7 +60,8 @@ CPlaneDlg::CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent)
     : QDialog(parent), chain_(std::make_unique<ondrava::ElementChain>(start)) {
     setWindowTitle(QStringLiteral("插入线元"));
     setObjectName(QString::number(kDialogId));
-    for (const char* name : kTypeNames) types_.append(QString::fromUtf8(name));
+    for (const char* name : kTypeNames)
+        types_.append(QString::fromUtf8(name));
 
     auto box = [this](int id, const QString& text) {
         auto* e = new QLineEdit(text, this);
@@ -68,9 +69,10 @@ CPlaneDlg::CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent)
         e->setReadOnly(true);
         return e;
     };
-    startChainage_ = box(kStartChainageEditId,
-                         start.route != nullptr ? Gbk(start.route->FormatChainage(chain_->StartChainage(), 32, true))
-                                                : Number("%7.4f", chain_->StartChainage()));
+    startChainage_ =
+        box(kStartChainageEditId, start.route != nullptr
+                                      ? Gbk(start.route->FormatChainage(chain_->StartChainage(), 32, true))
+                                      : Number("%7.4f", chain_->StartChainage()));
     startX_ = box(kStartXEditId, Number("%7.4f", start.x));
     startY_ = box(kStartYEditId, Number("%7.4f", start.y));
     startAzimuth_ = box(kStartAzimuthEditId, Gbk(ondrava::FormatDms(start.azimuth)));
@@ -131,7 +133,8 @@ CPlaneDlg::CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent)
     modeRow->addWidget(byLength_);
     modeRow->addWidget(byStation_);
     modeRow->addStretch(1);
-    for (QPushButton* b : {add_, insert_, delete_, compute_}) modeRow->addWidget(b);
+    for (QPushButton* b : {add_, insert_, delete_, compute_})
+        modeRow->addWidget(b);
 
     auto* endRow = new QHBoxLayout;
     endRow->addStretch(1);
@@ -193,8 +196,10 @@ bool CPlaneDlg::AddRow(int row) {
         ReportMemoryFailure();
         return false;
     }
-    for (int c = 0; c < kElementColumns; ++c) elements_->SetItemData(added, c, -1);
-    for (int r = added; r < elements_->GetRowCount(); ++r) elements_->SetItemText(r, 0, QString::number(r));
+    for (int c = 0; c < kElementColumns; ++c)
+        elements_->SetItemData(added, c, -1);
+    for (int r = added; r < elements_->GetRowCount(); ++r)
+        elements_->SetItemText(r, 0, QString::number(r));
     ShowEntryMode(added);
     elements_->SetItemText(added, kTypeColumn, QString::fromUtf8(kStraight));
     elements_->SetCellCombo(added, kTypeColumn, CGridCellCombo{&types_, CGridCellCombo::kListOnly});
@@ -218,7 +223,8 @@ void CPlaneDlg::WriteRows() {
         const double a = chain_->SpiralParameter(i);
         elements_->SetItemText(r, kSpiralParameterColumn, a < 0.001 ? QString() : Number("%7.3f", a));
         elements_->SetItemText(r, kAzimuthColumn, Gbk(ondrava::FormatDms(chain_->EndAzimuth(i))));
-        elements_->SetItemText(r, kStationColumn, Gbk(chain_->ChainageText(chain_->EndChainage(i), 24, false)));
+        elements_->SetItemText(r, kStationColumn,
+                               Gbk(chain_->ChainageText(chain_->EndChainage(i), 24, false)));
     }
 }
 
@@ -240,7 +246,8 @@ void CPlaneDlg::OnDelete() {
     const int row = SelectedRow();
     if (row < 1) return;
     elements_->DeleteRow(row);
-    for (int r = row; r < elements_->GetRowCount(); ++r) elements_->SetItemText(r, 0, QString::number(r));
+    for (int r = row; r < elements_->GetRowCount(); ++r)
+        elements_->SetItemText(r, 0, QString::number(r));
     chain_->Delete(row - 1);
     if (elements_->GetRowCount() <= 1) {
         AddRow(-1);
@@ -253,7 +260,8 @@ void CPlaneDlg::OnDelete() {
 void CPlaneDlg::OnEntryMode(int mode) {
     if (mode == mode_) return;
     mode_ = mode;
-    for (int r = 1; r < elements_->GetRowCount(); ++r) ShowEntryMode(r);
+    for (int r = 1; r < elements_->GetRowCount(); ++r)
+        ShowEntryMode(r);
     FocusRow(SelectedRow());
 }
 

@@ -43,19 +43,24 @@ protected:
 
     CGridCtrl& Elements() { return *dialog.ElementGrid(); }
     CGridCtrl& Jds() { return *dialog.JdGrid(); }
-    std::string Text(CGridCtrl& grid, int row, int col) { return grid.GetItemText(row, col).trimmed().toStdString(); }
+    std::string Text(CGridCtrl& grid, int row, int col) {
+        return grid.GetItemText(row, col).trimmed().toStdString();
+    }
 
     // Types the rows from the first one, adding a row before each further one.
     void Type(const std::vector<TypedRow>& rows) {
-        const int column = dialog.StationModeButton()->isChecked() ? CPlaneDlg::kStationColumn : CPlaneDlg::kLengthColumn;
+        const int column =
+            dialog.StationModeButton()->isChecked() ? CPlaneDlg::kStationColumn : CPlaneDlg::kLengthColumn;
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const int row = static_cast<int>(k) + 1;
             if (row > 1) dialog.AddButton()->click();
             ASSERT_EQ(Elements().GetRowCount(), row + 1);
             const TypedRow& r = rows[k];
-            ASSERT_TRUE(Elements().SetItemTextValidated(row, CPlaneDlg::kTypeColumn, QString::fromUtf8(r.type)));
+            ASSERT_TRUE(
+                Elements().SetItemTextValidated(row, CPlaneDlg::kTypeColumn, QString::fromUtf8(r.type)));
             if (*r.startRadius != '\0') {
-                ASSERT_TRUE(Elements().SetItemTextValidated(row, CPlaneDlg::kStartRadiusColumn, r.startRadius));
+                ASSERT_TRUE(
+                    Elements().SetItemTextValidated(row, CPlaneDlg::kStartRadiusColumn, r.startRadius));
             }
             if (*r.endRadius != '\0') {
                 ASSERT_TRUE(Elements().SetItemTextValidated(row, CPlaneDlg::kEndRadiusColumn, r.endRadius));
@@ -72,7 +77,8 @@ protected:
 TEST_F(PlaneDlgTest, FiveElementsTraceAndConvert) {
     Type(kFiveElements);
     const char* stations[] = {"100.000", "160.000", "260.000", "320.000", "420.000"};
-    for (int row = 1; row <= 5; ++row) EXPECT_EQ(Text(Elements(), row, CPlaneDlg::kStationColumn), stations[row - 1]);
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ(Text(Elements(), row, CPlaneDlg::kStationColumn), stations[row - 1]);
     EXPECT_EQ(Text(Elements(), 2, CPlaneDlg::kSpiralParameterColumn), "134.164"); // √(300 · 60)
     EXPECT_EQ(Text(Elements(), 3, CPlaneDlg::kSpiralParameterColumn), "");
     // (60 + 100) / 300 rad.
@@ -98,7 +104,8 @@ TEST_F(PlaneDlgTest, EndChainageModeComputesTheLengths) {
     EXPECT_TRUE(Elements().IsCellEditable(1, CPlaneDlg::kStationColumn));
     Type({{"100", "直线", "", ""}, {"150", "直线", "", ""}, {"140", "直线", "", ""}});
     const char* lengths[] = {"100.000", "50.000", "0.000"};
-    for (int row = 1; row <= 3; ++row) EXPECT_EQ(Text(Elements(), row, CPlaneDlg::kLengthColumn), lengths[row - 1]);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(Text(Elements(), row, CPlaneDlg::kLengthColumn), lengths[row - 1]);
     EXPECT_EQ(Text(Elements(), 3, CPlaneDlg::kStationColumn), "0");
     EXPECT_EQ(Elements().GetItemBkColour(3, CPlaneDlg::kLengthColumn), QColor(150, 150, 150));
     // Back to lengths: every row's length takes edits again, the end chainages are computed.
@@ -173,9 +180,11 @@ TEST_F(PlaneDlgTest, RefusalsSelectTheirRow) {
         std::vector<TypedRow> rows;
         const char* message;
     } cases[] = {
-        {"an arc over half a circle", {{"100", "直线", "", ""}, {"320", "右转圆", "100", ""}},
+        {"an arc over half a circle",
+         {{"100", "直线", "", ""}, {"320", "右转圆", "100", ""}},
          "第 2 行的圆曲线的长度超出了半圆，请拆分为两个线元。"},
-        {"a turn too small for a point", {{"100", "直线", "", ""}, {"0.00001", "右转圆", "300", ""}, {"100", "直线", "", ""}},
+        {"a turn too small for a point",
+         {{"100", "直线", "", ""}, {"0.00001", "右转圆", "300", ""}, {"100", "直线", "", ""}},
          "第 2 行的线元转角太小，不能计算交点。"},
     };
     for (const auto& c : cases) {
