@@ -20,8 +20,9 @@ bool Usable(double value) {
 }
 
 bool AllUsable(const OvateCurveInput& v) {
-    for (double value : {v.start.x, v.start.y, v.jd1.x, v.jd1.y, v.jd2.x, v.jd2.y, v.end.x, v.end.y, v.spiral1,
-                         v.startRadius, v.radius1, v.spiral2, v.radius2, v.spiral3, v.endRadius, v.arc1, v.arc2})
+    for (double value :
+         {v.start.x, v.start.y, v.jd1.x, v.jd1.y, v.jd2.x, v.jd2.y, v.end.x, v.end.y, v.spiral1,
+          v.startRadius, v.radius1, v.spiral2, v.radius2, v.spiral3, v.endRadius, v.arc1, v.arc2})
         if (!Usable(value)) return false;
     return true;
 }
@@ -63,9 +64,10 @@ const char* OvateCurveMessage(OvateCurveStatus status) {
 
 std::string OvateCurveRows(const OvateCurveInput& v, PlanePoint njd1, PlanePoint njd2) {
     const std::string tab = "\t";
-    std::string text = Cell(njd1.x) + tab + Cell(njd1.y) + tab + (v.spiral1 > 0.0 ? Cell(v.spiral1) : "") + tab +
-                       Cell(v.radius1) + tab + Cell(v.spiral2) + tab +
-                       (v.startRadius > kShortest ? Cell(v.startRadius) : "") + tab + Cell(v.radius2) + "\r\n";
+    std::string text = Cell(njd1.x) + tab + Cell(njd1.y) + tab + (v.spiral1 > 0.0 ? Cell(v.spiral1) : "") +
+                       tab + Cell(v.radius1) + tab + Cell(v.spiral2) + tab +
+                       (v.startRadius > kShortest ? Cell(v.startRadius) : "") + tab + Cell(v.radius2) +
+                       "\r\n";
     text += Cell(njd2.x) + tab + Cell(njd2.y) + tab + tab + Cell(v.radius2) + tab +
             (v.spiral3 > 0.0 ? Cell(v.spiral3) : "") + tab + tab +
             (v.endRadius > kShortest ? Cell(v.endRadius) : "") + "\r\n";
@@ -76,7 +78,8 @@ OvateCurveResult ComputeOvateCurve(const OvateCurveInput& input) {
     OvateCurveResult result;
     OvateCurveInput& v = result.values;
     v = input;
-    for (double* value : {&v.spiral1, &v.spiral2, &v.spiral3, &v.startRadius, &v.radius1, &v.radius2, &v.endRadius})
+    for (double* value :
+         {&v.spiral1, &v.spiral2, &v.spiral3, &v.startRadius, &v.radius1, &v.radius2, &v.endRadius})
         *value = std::fabs(*value);
     if (v.singleJd) v.jd2 = v.jd1;
     if (!AllUsable(v)) return result;
@@ -143,7 +146,8 @@ OvateCurveResult ComputeOvateCurve(const OvateCurveInput& input) {
 
     // The tangent where arc 2 begins meets both tangents at the normalised points.
     COORDINATE middle{};
-    if (route.ComputeCoordinate(&middle, 0.0, 90.0, v.spiral1 + v.arc1 + v.spiral2, kShortest) < 0) return result;
+    if (route.ComputeCoordinate(&middle, 0.0, 90.0, v.spiral1 + v.arc1 + v.spiral2, kShortest) < 0)
+        return result;
     const PlanePoint m{middle.X, middle.Y};
     const PlanePoint delta = DistanceAzimuthToDelta(100.0, middle.Z);
     const PlanePoint q{m.x + delta.x, m.y + delta.y};

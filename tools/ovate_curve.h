@@ -19,12 +19,12 @@
 namespace ondrava {
 
 struct OvateCurveInput {
-    PlanePoint start; // on the entry tangent, before the curve
-    PlanePoint jd1;   // intersection point of the entry tangent
-    PlanePoint jd2;   // intersection point of the exit tangent; JD1 in single-JD mode
-    PlanePoint end;   // on the exit tangent, after the curve
-    bool singleJd = true;  // JD2 is JD1
-    bool arc1Given = true; // arc 1's length is given and arc 2's solved; false the reverse
+    PlanePoint start;         // on the entry tangent, before the curve
+    PlanePoint jd1;           // intersection point of the entry tangent
+    PlanePoint jd2;           // intersection point of the exit tangent; JD1 in single-JD mode
+    PlanePoint end;           // on the exit tangent, after the curve
+    bool singleJd = true;     // JD2 is JD1
+    bool arc1Given = true;    // arc 1's length is given and arc 2's solved; false the reverse
     double spiral1 = 0.0;     // L1
     double startRadius = 0.0; // Rs: where the first spiral starts, 0 from the tangent
     double radius1 = 0.0;     // R1
@@ -38,9 +38,9 @@ struct OvateCurveInput {
 
 enum class OvateCurveStatus {
     kDone,
-    kZeroRadius1,      // "圆1的半径为0"
-    kZeroRadius2,      // "圆2的半径为0"
-    kCannotDecompose,  // parallel tangents, a negative arc, no intersection, numbers out of range
+    kZeroRadius1,     // "圆1的半径为0"
+    kZeroRadius2,     // "圆2的半径为0"
+    kCannotDecompose, // parallel tangents, a negative arc, no intersection, numbers out of range
 };
 
 struct OvateCurveResult {

@@ -80,14 +80,17 @@ Trace TraceCurve(const OvateCurveResult& r) {
     const double sense = std::remainder(exit - entry, 360.0) < 0 ? -1.0 : 1.0;
     const struct {
         double length, from, to;
-    } elements[] = {{v.spiral1, v.startRadius, v.radius1}, {v.arc1, v.radius1, v.radius1},
-                    {v.spiral2, v.radius1, v.radius2},     {v.arc2, v.radius2, v.radius2},
+    } elements[] = {{v.spiral1, v.startRadius, v.radius1},
+                    {v.arc1, v.radius1, v.radius1},
+                    {v.spiral2, v.radius1, v.radius2},
+                    {v.arc2, v.radius2, v.radius2},
                     {v.spiral3, v.radius2, v.endRadius}};
     OraclePoint at{r.curveStart.x, r.curveStart.y, entry};
     Trace trace;
     for (int i = 0; i < 5; ++i) {
         const auto& e = elements[i];
-        if (e.length > 0.001) at = CurveOracle(e.length, sense * e.from, sense * e.to, e.length, at.x, at.y, at.azimuth);
+        if (e.length > 0.001)
+            at = CurveOracle(e.length, sense * e.from, sense * e.to, e.length, at.x, at.y, at.azimuth);
         if (i == 2) trace.middle = at;
     }
     trace.end = at;
@@ -95,7 +98,7 @@ Trace TraceCurve(const OvateCurveResult& r) {
 }
 
 struct Expected {
-    double arc;                 // the solved arc
+    double arc; // the solved arc
     std::optional<PlanePoint> njd1, njd2, curveStart;
 };
 
@@ -145,21 +148,24 @@ TEST(OvateCurve, DecomposesOntoBothTangents) {
          Expected{300.0 * (70.0 * kDeg - 100.0 / 300.0), PlanePoint{oneArc, 0.0}, {}, {}}},
         {"three spirals", Curve(Tangents(70.0), 0, 80, 400, 60, 250, 70, 0, 100),
          Expected{134.1826, PlanePoint{-124.3308, 0.0}, PlanePoint{35.2018, 96.7161}, {}}},
-        {"arc 2 given", arc2Given, Expected{100.0, PlanePoint{-124.3308, 0.0}, PlanePoint{35.2018, 96.7161}, {}}},
+        {"arc 2 given", arc2Given,
+         Expected{100.0, PlanePoint{-124.3308, 0.0}, PlanePoint{35.2018, 96.7161}, {}}},
         // The middle spiral turns between equal radii too.
         {"middle spiral between equal radii", Curve(Tangents(70.0), 0, 60, 300, 50, 300, 60, 0, 100),
          Expected{156.5191, {}, {}, {}}},
         // The trace from JD1 ends 200 m short of the exit tangent: the start moves forward.
-        {"two points, trace short of the exit", Curve(Tangents(90.0, {300.0, 300.0}), 0, 0, 200, 0, 200, 0, 0, 100),
+        {"two points, trace short of the exit",
+         Curve(Tangents(90.0, {300.0, 300.0}), 0, 0, 200, 0, 200, 0, 0, 100),
          Expected{200.0 * (kPi / 2 - 0.5), {}, {}, PlanePoint{100.0, 0.0}}},
         {"left turn", Curve(Tangents(-70.0), 0, 80, 400, 60, 250, 70, 0, 100), std::nullopt},
         {"from and to other radii", Curve(Tangents(55.0), 1200, 50, 500, 40, 350, 45, 900, 80), std::nullopt},
         {"radius growing", Curve(Tangents(40.0), 0, 50, 250, 40, 600, 60, 0, 60), std::nullopt},
-        {"two points, left, with spirals", Curve(Tangents(-80.0, {150.0, -120.0}), 0, 60, 300, 40, 450, 50, 0, 90),
-         std::nullopt},
+        {"two points, left, with spirals",
+         Curve(Tangents(-80.0, {150.0, -120.0}), 0, 60, 300, 40, 450, 50, 0, 90), std::nullopt},
         {"sharp turn", Curve(Tangents(170.0), 0, 40, 60, 20, 40, 30, 0, 50), std::nullopt},
     };
-    for (const Case& c : cases) CheckDecomposition(c);
+    for (const Case& c : cases)
+        CheckDecomposition(c);
 }
 
 TEST(OvateCurve, ResultRowsAndParameters) {
@@ -201,8 +207,10 @@ TEST(OvateCurve, RefusesWhatCannotBeDecomposed) {
     } cases[] = {
         {"no radius 1", with([](auto& in) { in.radius1 = 0.0005; }), OvateCurveStatus::kZeroRadius1},
         {"no radius 2", with([](auto& in) { in.radius2 = 0.0; }), OvateCurveStatus::kZeroRadius2},
-        {"straight on", Curve(Tangents(0.0), 0, 0, 300, 0, 300, 0, 0, 100), OvateCurveStatus::kCannotDecompose},
-        {"turning back", Curve(Tangents(180.0), 0, 0, 300, 0, 300, 0, 0, 100), OvateCurveStatus::kCannotDecompose},
+        {"straight on", Curve(Tangents(0.0), 0, 0, 300, 0, 300, 0, 0, 100),
+         OvateCurveStatus::kCannotDecompose},
+        {"turning back", Curve(Tangents(180.0), 0, 0, 300, 0, 300, 0, 0, 100),
+         OvateCurveStatus::kCannotDecompose},
         {"parallel tangents, two points", Curve(Tangents(0.0, {0.0, 50.0}), 0, 0, 300, 0, 300, 0, 0, 10),
          OvateCurveStatus::kCannotDecompose},
         {"given arc negative", with([](auto& in) { in.arc1 = -5.0; }), OvateCurveStatus::kCannotDecompose},

@@ -32,14 +32,16 @@ QString ShowParameter(double value) {
 }
 
 constexpr int kEditIds[] = {
-    COvateDialog::kStartXId,   COvateDialog::kStartYId,      COvateDialog::kJd1XId,       COvateDialog::kJd1YId,
-    COvateDialog::kJd2XId,     COvateDialog::kJd2YId,        COvateDialog::kEndXId,       COvateDialog::kEndYId,
-    COvateDialog::kSpiral1Id,  COvateDialog::kStartRadiusId, COvateDialog::kRadius1Id,    COvateDialog::kSpiral2Id,
-    COvateDialog::kRadius2Id,  COvateDialog::kSpiral3Id,     COvateDialog::kEndRadiusId,  COvateDialog::kArc1Id,
-    COvateDialog::kArc2Id,
+    COvateDialog::kStartXId,      COvateDialog::kStartYId,  COvateDialog::kJd1XId,
+    COvateDialog::kJd1YId,        COvateDialog::kJd2XId,    COvateDialog::kJd2YId,
+    COvateDialog::kEndXId,        COvateDialog::kEndYId,    COvateDialog::kSpiral1Id,
+    COvateDialog::kStartRadiusId, COvateDialog::kRadius1Id, COvateDialog::kSpiral2Id,
+    COvateDialog::kRadius2Id,     COvateDialog::kSpiral3Id, COvateDialog::kEndRadiusId,
+    COvateDialog::kArc1Id,        COvateDialog::kArc2Id,
 };
-constexpr int kResultIds[] = {COvateDialog::kNjd1XId,       COvateDialog::kNjd1YId,       COvateDialog::kNjd2XId,
-                              COvateDialog::kNjd2YId,       COvateDialog::kParameterA1Id, COvateDialog::kParameterA2Id,
+constexpr int kResultIds[] = {COvateDialog::kNjd1XId,       COvateDialog::kNjd1YId,
+                              COvateDialog::kNjd2XId,       COvateDialog::kNjd2YId,
+                              COvateDialog::kParameterA1Id, COvateDialog::kParameterA2Id,
                               COvateDialog::kParameterA3Id};
 
 } // namespace
@@ -102,7 +104,8 @@ COvateDialog::COvateDialog(std::function<void()> showTransitionTool, QWidget* pa
     auto* curveGrid = new QGridLayout(curve);
     QPushButton* startTool = button(kStartRadiusToolId, "...");
     QPushButton* endTool = button(kEndRadiusToolId, "...");
-    for (QPushButton* tool : {startTool, endTool}) tool->setMaximumWidth(32);
+    for (QPushButton* tool : {startTool, endTool})
+        tool->setMaximumWidth(32);
     curveGrid->addWidget(label("开始半径"), 0, 0);
     curveGrid->addWidget(box(kStartRadiusId), 0, 1);
     curveGrid->addWidget(startTool, 0, 2);
@@ -161,7 +164,8 @@ COvateDialog::COvateDialog(std::function<void()> showTransitionTool, QWidget* pa
     QPushButton* cancel = button(kCancelId, "取消");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {compute, copy, finish, cancel}) buttons->addWidget(b);
+    for (QPushButton* b : {compute, copy, finish, cancel})
+        buttons->addWidget(b);
 
     auto* left = new QVBoxLayout;
     left->addWidget(points);
@@ -181,8 +185,10 @@ COvateDialog::COvateDialog(std::function<void()> showTransitionTool, QWidget* pa
     // Enter computes in 计算 and the arc boxes, cancels in 取消, copies in 复制; elsewhere it moves
     // on as Tab does.
     auto* enter = ondrava::CEnterAsTab::Install(this, {single, twin, arc1, arc2, startTool, endTool, finish});
-    for (int id : kEditIds) enter->Watch(Box(id));
-    for (int id : kResultIds) enter->Watch(Box(id));
+    for (int id : kEditIds)
+        enter->Watch(Box(id));
+    for (int id : kResultIds)
+        enter->Watch(Box(id));
     enter->WatchAction(compute, compute);
     enter->WatchAction(Box(kArc1Id), compute);
     enter->WatchAction(Box(kArc2Id), compute);
@@ -236,38 +242,63 @@ void COvateDialog::OnInitDialog() {
 double* COvateDialog::ValueOf(int id) {
     ondrava::OvateCurveInput& v = m_values;
     switch (id) {
-    case kStartXId: return &v.start.x;
-    case kStartYId: return &v.start.y;
-    case kJd1XId: return &v.jd1.x;
-    case kJd1YId: return &v.jd1.y;
-    case kJd2XId: return &v.jd2.x;
-    case kJd2YId: return &v.jd2.y;
-    case kEndXId: return &v.end.x;
-    case kEndYId: return &v.end.y;
-    case kSpiral1Id: return &v.spiral1;
-    case kStartRadiusId: return &v.startRadius;
-    case kRadius1Id: return &v.radius1;
-    case kSpiral2Id: return &v.spiral2;
-    case kRadius2Id: return &v.radius2;
-    case kSpiral3Id: return &v.spiral3;
-    case kEndRadiusId: return &v.endRadius;
-    case kArc1Id: return &v.arc1;
-    case kArc2Id: return &v.arc2;
-    case kNjd1XId: return &m_njd1.x;
-    case kNjd1YId: return &m_njd1.y;
-    case kNjd2XId: return &m_njd2.x;
-    case kNjd2YId: return &m_njd2.y;
-    default: return nullptr;
+    case kStartXId:
+        return &v.start.x;
+    case kStartYId:
+        return &v.start.y;
+    case kJd1XId:
+        return &v.jd1.x;
+    case kJd1YId:
+        return &v.jd1.y;
+    case kJd2XId:
+        return &v.jd2.x;
+    case kJd2YId:
+        return &v.jd2.y;
+    case kEndXId:
+        return &v.end.x;
+    case kEndYId:
+        return &v.end.y;
+    case kSpiral1Id:
+        return &v.spiral1;
+    case kStartRadiusId:
+        return &v.startRadius;
+    case kRadius1Id:
+        return &v.radius1;
+    case kSpiral2Id:
+        return &v.spiral2;
+    case kRadius2Id:
+        return &v.radius2;
+    case kSpiral3Id:
+        return &v.spiral3;
+    case kEndRadiusId:
+        return &v.endRadius;
+    case kArc1Id:
+        return &v.arc1;
+    case kArc2Id:
+        return &v.arc2;
+    case kNjd1XId:
+        return &m_njd1.x;
+    case kNjd1YId:
+        return &m_njd1.y;
+    case kNjd2XId:
+        return &m_njd2.x;
+    case kNjd2YId:
+        return &m_njd2.y;
+    default:
+        return nullptr;
     }
 }
 
 void COvateDialog::ReadBoxes() {
-    for (int id : kEditIds) *ValueOf(id) = ondrava::ParseDoubleC(QStringToAnsi(Box(id)->text()));
+    for (int id : kEditIds)
+        *ValueOf(id) = ondrava::ParseDoubleC(QStringToAnsi(Box(id)->text()));
 }
 
 void COvateDialog::ShowValues() {
-    for (int id : kEditIds) Box(id)->setText(ShowNumber(*ValueOf(id)));
-    for (int id : {kNjd1XId, kNjd1YId, kNjd2XId, kNjd2YId}) Box(id)->setText(ShowNumber(*ValueOf(id)));
+    for (int id : kEditIds)
+        Box(id)->setText(ShowNumber(*ValueOf(id)));
+    for (int id : {kNjd1XId, kNjd1YId, kNjd2XId, kNjd2YId})
+        Box(id)->setText(ShowNumber(*ValueOf(id)));
     Box(kParameterA1Id)->setText(ShowParameter(m_dA1));
     Box(kParameterA2Id)->setText(ShowParameter(m_dA2));
     Box(kParameterA3Id)->setText(ShowParameter(m_dA3));

@@ -34,12 +34,21 @@ double Shown(const COvateDialog& dialog, int id) {
 // The tangents from (-1000, 0) north to the origin and on at 70 degrees, with three spirals.
 void TypeSpiralCase(COvateDialog& dialog) {
     const std::pair<int, const char*> typed[] = {
-        {D::kStartXId, "-1000"}, {D::kStartYId, "0"},     {D::kJd1XId, "0"},       {D::kJd1YId, "0"},
-        {D::kEndXId, "342.0201433256687"}, {D::kEndYId, "939.6926207859084"},        {D::kSpiral1Id, "80"},
-        {D::kRadius1Id, "-400"}, {D::kSpiral2Id, "60"},   {D::kRadius2Id, "250"},  {D::kSpiral3Id, "70"},
+        {D::kStartXId, "-1000"},
+        {D::kStartYId, "0"},
+        {D::kJd1XId, "0"},
+        {D::kJd1YId, "0"},
+        {D::kEndXId, "342.0201433256687"},
+        {D::kEndYId, "939.6926207859084"},
+        {D::kSpiral1Id, "80"},
+        {D::kRadius1Id, "-400"},
+        {D::kSpiral2Id, "60"},
+        {D::kRadius2Id, "250"},
+        {D::kSpiral3Id, "70"},
         {D::kArc1Id, "100"},
     };
-    for (const auto& [id, text] : typed) dialog.Box(id)->setText(QString::fromUtf8(text));
+    for (const auto& [id, text] : typed)
+        dialog.Box(id)->setText(QString::fromUtf8(text));
 }
 
 class OvateDialogTest : public ::testing::Test {
@@ -100,7 +109,8 @@ TEST_F(OvateDialogTest, FinishEndsOnlyAfterAComputationAndPutsTheRowsBack) {
     EXPECT_EQ(finished, QDialog::Accepted);
     const std::optional<QString> text = GetClipboardText();
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->startsWith("-159.5941\t  0.0000\t\t300.0000\t  0.0000\t\t300.0000\r\n")) << text->toStdString();
+    EXPECT_TRUE(text->startsWith("-159.5941\t  0.0000\t\t300.0000\t  0.0000\t\t300.0000\r\n"))
+        << text->toStdString();
 }
 
 // Data that gives no curve: the message, no rows, and 确定 does nothing, also after a computation
@@ -136,8 +146,11 @@ TEST_F(OvateDialogTest, FailuresLeaveNoResult) {
         EXPECT_EQ(messages.Texts().back(), c.message);
         EXPECT_FALSE(dialog.m_bComputed);
         EXPECT_EQ(GetClipboardText(), "kept");
-        for (int id : {D::kNjd1XId, D::kNjd1YId, D::kNjd2XId, D::kNjd2YId}) EXPECT_EQ(dialog.Box(id)->text(), "0");
-        if (c.focus != 0) EXPECT_EQ(QApplication::focusWidget(), dialog.Box(c.focus));
+        for (int id : {D::kNjd1XId, D::kNjd1YId, D::kNjd2XId, D::kNjd2YId})
+            EXPECT_EQ(dialog.Box(id)->text(), "0");
+        if (c.focus != 0) {
+            EXPECT_EQ(QApplication::focusWidget(), dialog.Box(c.focus));
+        }
         dialog.Button(D::kCopyId)->click();
         dialog.Button(D::kFinishId)->click();
         EXPECT_EQ(GetClipboardText(), "kept");
