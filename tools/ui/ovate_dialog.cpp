@@ -54,7 +54,7 @@ COvateDialog::COvateDialog(std::function<void()> showTransitionTool, QWidget* pa
     auto box = [this](int id, bool readOnly = false) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::number(id));
-        edit->setMinimumWidth(110);
+        edit->setMinimumWidth(150);
         edit->setReadOnly(readOnly);
         return edit;
     };
@@ -302,6 +302,9 @@ void COvateDialog::ShowValues() {
     Box(kParameterA1Id)->setText(ShowParameter(m_dA1));
     Box(kParameterA2Id)->setText(ShowParameter(m_dA2));
     Box(kParameterA3Id)->setText(ShowParameter(m_dA3));
+    // A number longer than its box shows from its start, sign and leading digits.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
     ApplyEnabling();
 }
 
