@@ -151,12 +151,15 @@ OvateCurveResult ComputeOvateCurve(const OvateCurveInput& input) {
     const PlanePoint m{middle.X, middle.Y};
     const PlanePoint delta = DistanceAzimuthToDelta(100.0, middle.Z);
     const PlanePoint q{m.x + delta.x, m.y + delta.y};
-    if (IntersectLinesByPointsEx(v.start, v.jd1, m, q, result.njd1) == 0 ||
-        IntersectLinesByPointsEx(v.jd2, v.end, m, q, result.njd2) == 0)
+    PlanePoint njd1, njd2;
+    if (IntersectLinesByPointsEx(v.start, v.jd1, m, q, njd1) == 0 ||
+        IntersectLinesByPointsEx(v.jd2, v.end, m, q, njd2) == 0)
         return result;
-    result.curveStart = {first.N, first.E};
-    for (double value : {result.njd1.x, result.njd1.y, result.njd2.x, result.njd2.y, v.arc1, v.arc2})
+    for (double value : {njd1.x, njd1.y, njd2.x, njd2.y, v.arc1, v.arc2})
         if (!Usable(value)) return result;
+    result.curveStart = {first.N, first.E};
+    result.njd1 = njd1;
+    result.njd2 = njd2;
 
     result.a1 = ComputeSpiralParameter(v.startRadius, v.radius1, v.spiral1);
     result.a2 = ComputeSpiralParameter(v.radius1, v.radius2, v.spiral2);

@@ -218,6 +218,12 @@ TEST(OvateCurve, RefusesWhatCannotBeDecomposed) {
         // No turn before arc 2: its tangent is the entry tangent, which it cannot meet.
         {"nothing before arc 2", Curve(Tangents(70.0), 0, 0, 300, 0, 300, 0, 0, 0),
          OvateCurveStatus::kCannotDecompose},
+        // Nor after arc 1: its tangent is the exit tangent.
+        {"nothing after arc 1", with([](auto& in) {
+             in = Curve(Tangents(70.0), 0, 0, 300, 0, 300, 0, 0, 0);
+             in.arc1Given = false;
+         }),
+         OvateCurveStatus::kCannotDecompose},
         {"not a number", with([&](auto& in) { in.start.x = nan; }), OvateCurveStatus::kCannotDecompose},
         {"infinite", with([](auto& in) { in.spiral2 = std::numeric_limits<double>::infinity(); }),
          OvateCurveStatus::kCannotDecompose},
@@ -227,6 +233,8 @@ TEST(OvateCurve, RefusesWhatCannotBeDecomposed) {
         const OvateCurveResult r = ComputeOvateCurve(c.input);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_TRUE(r.text.empty()) << c.name;
+        for (double value : {r.njd1.x, r.njd1.y, r.njd2.x, r.njd2.y})
+            EXPECT_EQ(value, 0.0) << c.name;
     }
     EXPECT_STREQ(OvateCurveMessage(OvateCurveStatus::kCannotDecompose), "曲线不能分解，请检查数据。");
     EXPECT_STREQ(OvateCurveMessage(OvateCurveStatus::kZeroRadius1), "圆1的半径为0");
