@@ -23,6 +23,7 @@
 #include "platform/ui/shared_printer.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"
+#include "views/ovate_page_tool.h"
 #include "views/plane_tool.h"
 
 #include <QApplication>
@@ -93,8 +94,9 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // take the application name for their caption.
     QApplication::setApplicationName(QStringLiteral("OndravaPc"));
     QApplication::setWindowIcon(ondrava::ProgramIcon());
-    // The grid's page tools that open the survey tools' dialogs.
+    // The grid's page tools that open the survey tools' dialogs; each shows enabled once installed.
     ondrava::InstallPlaneTool();
+    ondrava::InstallPageTool<ondrava::IOvateDialog>(ondrava::MakeOvatePageTool);
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
