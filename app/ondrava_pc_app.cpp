@@ -6,6 +6,7 @@
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
+#include "views/slope_auto_tool.h"
 #include "app/main_frame.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
@@ -102,6 +103,8 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     ondrava::RegisterDocumentCommands(*router_, manager_->RecentFiles().Size());
     for (const AppCommand& command : kAppCommands)
         router_->RegisterCommand(command.id, QString::fromUtf8(command.text));
+    // The grid view's page tools get their dialogs.
+    ondrava::InstallSlopeAutoTool();
     frame_ = std::make_unique<CMainFrame>(document_.get(), manager_.get(), router_.get(), &Generator());
     ondrava::SetMainWindow(frame_.get());
     router_->SetTargets([this]() -> std::vector<CCmdTarget*> {
