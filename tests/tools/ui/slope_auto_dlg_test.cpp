@@ -254,6 +254,27 @@ TEST(SlopeAutoDlg, QuestionsAndRefusals) {
     }
     // Rotating together with no superelevation: both sides level at the curve.
     EXPECT_EQ(d.dialog.TableRows()[1], (std::array<QString, 3>{"  915.819", "+0.00", "+0.00"}));
+
+    // A runoff that puts the points beyond any station: no rows, and nothing to say.
+    const std::size_t before = messages.Messages().size();
+    d.dialog.RunoffInEdit()->setText(QStringLiteral("1e300"));
+    d.Compute("6");
+    EXPECT_TRUE(d.dialog.TableRows().empty());
+    EXPECT_EQ(messages.Messages().size(), before);
+}
+
+// Enter moves on as Tab does; on the compute button it computes, and it never closes the dialog.
+TEST(SlopeAutoDlg, EnterMovesOnAndComputesOnTheButton) {
+    const auto route = HandRoute();
+    Dialog d(route.get());
+    d.dialog.SuperelevationEdit()->setText(QStringLiteral("6"));
+    QTest::keyClick(d.dialog.SuperelevationEdit(), Qt::Key_Return);
+    EXPECT_NE(d.Focus(), d.dialog.SuperelevationEdit());
+    EXPECT_TRUE(d.dialog.TableRows().empty());
+    d.dialog.ComputeButton()->setFocus();
+    QTest::keyClick(d.dialog.ComputeButton(), Qt::Key_Return);
+    EXPECT_EQ(d.dialog.TableRows(), kRightTurn);
+    EXPECT_TRUE(d.dialog.isVisible());
 }
 
 TEST(SlopeAutoDlg, NoCurveComputesNothing) {
