@@ -73,6 +73,7 @@ CSlopeAutoDlg::CSlopeAutoDlg(QWidget* parent) : QDialog(parent) {
     rightPlate_ = combo(kRightPlateComboId);
     method_ = combo(kMethodComboId);
     transition_ = combo(kTransitionComboId);
+    for (QComboBox* c : {method_, transition_}) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     turn_ = edit(kTurnEditId, true);
     spiralIn_ = edit(kSpiralInEditId, true);
     spiralOut_ = edit(kSpiralOutEditId, true);
