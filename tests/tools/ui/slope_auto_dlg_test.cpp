@@ -190,7 +190,7 @@ TEST(SlopeAutoDlg, ComputeFillsTheTable) {
 
 // A negative superelevation is taken, and shown, by its size; zero must be confirmed; a crossfall
 // setting the outer-side-first rotation cannot meet is refused; the refusals leave the table as it
-// was and the focus where the fault is.
+// was and the focus on the value to mend.
 TEST(SlopeAutoDlg, QuestionsAndRefusals) {
     const auto route = HandRoute();
     test::MessageRecorder messages;
