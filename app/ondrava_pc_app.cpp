@@ -6,6 +6,7 @@
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
+#include "views/slope_auto_tool.h"
 #include "app/main_frame.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
@@ -97,6 +98,7 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // The grid's page tools that open the survey tools' dialogs; each shows enabled once installed.
     ondrava::InstallPlaneTool();
     ondrava::InstallPageTool<ondrava::IOvateDialog>(ondrava::MakeOvatePageTool);
+    ondrava::InstallSlopeAutoTool();
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
