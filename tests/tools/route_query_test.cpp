@@ -272,6 +272,13 @@ TEST(RouteQuery, NothingWithoutARouteOrForNumbersThatAreNotFinite) {
         EXPECT_EQ(QueryRoute(s.project, Inverse(0, 0, bad)).code, 0);
     }
     EXPECT_EQ(s.project.currentChainage, 7.0);
+    // Absurd numbers end too: the point runs on along the end tangents, and nothing overflows.
+    s.AddPlates();
+    s.AddGradeLine();
+    for (const RouteQueryInput& far : {Forward(1e300, 1e300, 45), Forward(-1e15, 0, 90), Inverse(1e300, -1e300)}) {
+        const RouteQueryResult r = QueryRoute(s.project, far);
+        EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.chainage));
+    }
 
     // A route without elements places no point.
     CRouteProject project;
