@@ -6,7 +6,6 @@
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
-#include "views/slope_auto_tool.h"
 #include "app/main_frame.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
@@ -26,6 +25,7 @@
 #include "platform/ui_thread.h"
 #include "views/ovate_page_tool.h"
 #include "views/plane_tool.h"
+#include "views/slope_auto_tool.h"
 
 #include <QApplication>
 #include <QFile>

@@ -85,6 +85,7 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     OnCommand(ondrava::kIdProjectPassword, [this] { OnProjectPassword(); });
     OnCommand(ondrava::kIdAcadLabels, [this] { OnAcadLabels(); });
     OnCommand(ondrava::kIdTextDataImport, [this] { OnTextDataImport(); });
+    OnCommand(ondrava::kIdQueryRoute, [this] { OnQueryRoute(); });
     OnCommand(ondrava::kIdCalculator, [this] { OnCalculator(); });
     OnCommand(ondrava::kIdGaussProjection, [this] { OnGaussProjection(); });
     OnCommand(ondrava::kIdTransformParameters, [this] { OnTransformParameters(); });

@@ -86,6 +86,7 @@ public:
     void OnProjectPassword(); // kIdProjectPassword
     void OnAcadLabels();      // kIdAcadLabels
     void OnTextDataImport();  // kIdTextDataImport
+    void OnQueryRoute();      // kIdQueryRoute
     void OnCalculator();      // kIdCalculator
     void OnGaussProjection();     // kIdGaussProjection
     void OnTransformParameters(); // kIdTransformParameters

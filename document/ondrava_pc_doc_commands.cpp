@@ -21,6 +21,7 @@
 #include "tools/ui/coord_tran_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/query_route_dlg.h"
 
 #include <QFile>
 #include <QWidget>
@@ -191,6 +192,12 @@ void COndravaPcDoc::OnTextDataImport() {
     // The dialog writes the record files itself; the project lends it the current route, if any.
     CDataImportDlg dialog(0, &m_project, {}, ondrava::MainWindow());
     ondrava::RunModalDialog(dialog);
+}
+
+// The query works on the project's current route; without one its computations do nothing.
+void COndravaPcDoc::OnQueryRoute() {
+    CQueryRouteDlg dialog(m_project, ondrava::MainWindow());
+    dialog.DoModal();
 }
 
 void COndravaPcDoc::OnCalculator() {

@@ -1,5 +1,5 @@
-// The document's commands: help, manual and web page, the text data import, the calculator, the locate request on the
-// drawing view, and the chainage labelling in a CAD program.
+// The document's commands: help, manual and web page, the text data import, the calculator, the road
+// data query, the locate request on the drawing view, and the chainage labelling in a CAD program.
 
 #include "document/acad_chainage_labels.h"
 #include "document/document_commands.h"
@@ -14,6 +14,9 @@
 #include "tools/ui/coord_tran_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/query_route_dlg.h"
+#include "model/route.h"
+#include "tests/model/alignment_fixture.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/support/scripted_acad_link.h"
@@ -95,6 +98,38 @@ TEST_F(CommandsTest, CalculatorRunsTheExpressionDialog) {
     EXPECT_EQ(dialogsRun, 1);
     EXPECT_EQ(shownAtStart, QString());
     EXPECT_EQ(result, QStringLiteral("-8.000000"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+// The road data query works on the project's current route: 5 m left of chainage 1000 of the hand
+// route lies at (999.7043, 13.9088). It leaves the document unmodified.
+TEST_F(CommandsTest, QueryRouteRunsTheQueryDialogOnTheProject) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* route = new CRoute("hand", &doc.m_project);
+    doc.m_project.currentRoute = doc.m_project.Routes().InsertAt(-1, route);
+    route->AddRecord(RK_JDS, Jd(0, 0));
+    route->AddRecord(RK_JDS, Jd(1000, 0, 500, 100, 100));
+    route->AddRecord(RK_JDS, Jd(1866.0254, 500));
+    ASSERT_EQ(route->JdToElements(doc.m_project.tolerance, 0, -1), 1);
+
+    QString title, point;
+    runDialog = [&](QDialog& dialog) {
+        auto& query = dynamic_cast<CQueryRouteDlg&>(dialog);
+        title = query.windowTitle();
+        query.Edit(CQueryRouteDlg::kChainageEditId)->setText(QStringLiteral("1000"));
+        query.Edit(CQueryRouteDlg::kOffsetEditId)->setText(QStringLiteral("-5"));
+        query.ComputeButton()->click();
+        point = query.Edit(CQueryRouteDlg::kXEditId)->text() + query.Edit(CQueryRouteDlg::kYEditId)->text();
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdQueryRoute));
+    EXPECT_EQ(dialogsRun, 1);
+    EXPECT_EQ(title, QStringLiteral(" 数据查询"));
+    EXPECT_EQ(point, QStringLiteral("999.7043 13.9088"));
+    EXPECT_EQ(doc.m_project.currentAngle, 270.0);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(messages.Texts().empty());
 }

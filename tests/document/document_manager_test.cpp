@@ -226,12 +226,12 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     router.SetTargets([&]() -> std::vector<CCmdTarget*> { return {&view, &doc, &frame, &manager}; });
 
     // Dialogs of later work: registered, shown disabled.
-    for (int id : {32797, 32920, 32917, 32918, 33006, 33007}) {
+    for (int id : {32920, 32917, 32918, 33006, 33007}) {
         ASSERT_NE(router.Action(id), nullptr) << id;
         EXPECT_FALSE(router.QueryState(id).Enabled()) << id;
         EXPECT_FALSE(router.Execute(id)) << id;
     }
-    for (int id : {kIdFileNew, kIdFileOpen, kIdFileSaveAs, kIdProjectPassword, kIdAcadLabels, kIdCalculator, kIdGaussProjection, kIdTransformParameters, kIdHelp, kIdManual})
+    for (int id : {kIdFileNew, kIdFileOpen, kIdFileSaveAs, kIdProjectPassword, kIdAcadLabels, kIdQueryRoute, kIdCalculator, kIdGaussProjection, kIdTransformParameters, kIdHelp, kIdManual})
         EXPECT_TRUE(router.QueryState(id).Enabled()) << id;
     EXPECT_EQ(router.Action(kIdAcadLabels)->text(), "AutoCAD桩号标注(&D)");
     EXPECT_EQ(router.Action(kIdFileSave)->text(), "保存(&S)");
@@ -250,7 +250,7 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     ASSERT_TRUE(manager.OnFileNew());
     router.UpdateCommandStates();
     EXPECT_FALSE(router.Action(kIdFileSave)->isEnabled());
-    EXPECT_FALSE(router.Action(kIdQueryRoute)->isEnabled());
+    EXPECT_FALSE(router.Action(kIdTransitionCurve)->isEnabled());
     EXPECT_FALSE(router.Action(kIdFileMru1)->isEnabled());
     doc.SetModifiedFlag(true);
     router.UpdateCommandStates();
