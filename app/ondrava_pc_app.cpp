@@ -6,6 +6,7 @@
 #include "app/file_association.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
+#include "views/stake_list_tool.h"
 #include "app/main_frame.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
@@ -92,6 +93,9 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // take the application name for their caption.
     QApplication::setApplicationName(QStringLiteral("OndravaPc"));
     QApplication::setWindowIcon(ondrava::ProgramIcon());
+
+    // The page tools' dialogs.
+    ondrava::InstallStakeListTool();
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
