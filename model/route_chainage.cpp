@@ -247,6 +247,8 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
     const double a = chainage;
     const double d = interval;
     if (!std::isfinite(a) || !std::isfinite(d) || std::fabs(d) < kLengthTolerance) return a;
+    const ondrava::CElementTable& table = ElementTable();
+    const bool plain = table.Complete();
     const double step = a + d;
     double next = step;
 
@@ -277,8 +279,6 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
         // A stake table steps once per stake: the elements come from the plain table the forward
         // computation keeps, never unscrambled per step. A route with an unreadable element skips
         // that element, as its record gives nothing.
-        const ondrava::CElementTable& table = ElementTable();
-        const bool plain = table.Complete();
         int from = 0;
         int to = plain ? table.Count() : GetRecordCount(RK_SECTIONS);
         if (plain && table.Ordered()) {
@@ -318,8 +318,10 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
         }
     }
 
-    const double first = GetStartChainage();
-    const double last = GetEndChainage();
+    // The route's ends as GetStartChainage and GetEndChainage read them, from the plain table.
+    const bool ends = plain && table.Count() > 0;
+    const double first = ends ? table.Start(0) : GetStartChainage();
+    const double last = ends ? table.End(table.Count() - 1) : GetEndChainage();
     if (first > next) return first;
     if (last <= next) return last;
     // The fallbacks below step on from `next` and may leave the line elements again.

@@ -88,6 +88,9 @@ std::vector<Stake> GenerateStakeList(const CRoute& route, const StakeListRequest
     const double interval = request.interval < kSmallestStakeInterval ? kDefaultStakeInterval : request.interval;
     const BaselineRule rule = RuleOf(route, request.baseline);
     try {
+        // Every step moves by the interval at most; the ends and the points it stops at come on top.
+        const double steps = (b - a) / interval + 2.0 * route.GetRecordCount(RK_SECTIONS) + 2.0;
+        stakes.reserve(static_cast<std::size_t>(std::min(steps, static_cast<double>(maxStakes))));
         double c = a;
         while (stakes.size() < maxStakes) {
             stakes.push_back({c, OffsetBy(route, rule, request.offset, c), route.FormatChainage(c, 24, false)});
