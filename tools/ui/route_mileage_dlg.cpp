@@ -213,6 +213,7 @@ void CRouteMileageDlg::OnGenerate() {
     try {
         stakes_.reserve(static_cast<std::size_t>(count) * 2);
     } catch (const std::bad_alloc&) {
+        // The pairs then grow as they come.
     }
     for (int i = 0; i < count; ++i) {
         const ondrava::Stake& stake = stakes[static_cast<std::size_t>(i)];
