@@ -26,6 +26,7 @@
 #include "views/ovate_page_tool.h"
 #include "views/plane_tool.h"
 #include "views/slope_auto_tool.h"
+#include "views/stake_list_tool.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,6 +100,7 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     ondrava::InstallPlaneTool();
     ondrava::InstallPageTool<ondrava::IOvateDialog>(ondrava::MakeOvatePageTool);
     ondrava::InstallSlopeAutoTool();
+    ondrava::InstallStakeListTool();
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();

@@ -8,17 +8,19 @@
 
 namespace ondrava {
 
+long long WholeMillimetres(double station) {
+    // |station| × 1000 in a double would be off by up to 0.06 mm near 1e12.
+    const double magnitude = std::fabs(station);
+    const double metres = std::floor(magnitude);
+    return static_cast<long long>(metres) * 1000 + std::llround((magnitude - metres) * 1000.0);
+}
+
 std::string FormatChainageText(bool repeated, bool outside, double station, const char* prefix) {
     if (!(std::fabs(station) < kLargestShownStation)) return {};
     // Kilometres, metres and the plain number all come from one rounding to whole millimetres, so a
     // value within half a millimetre of a kilometre never shows 1000 metres or the wrong kilometre,
-    // whatever its sign. The whole metres and their fraction are split exactly, so the rounding is
-    // right to about 1e-13 mm at any magnitude shown (|station| × 1000 in a double would be off by
-    // up to 0.06 mm near 1e12).
-    const double magnitude = std::fabs(station);
-    const double metres = std::floor(magnitude);
-    const long long mm =
-        static_cast<long long>(metres) * 1000 + std::llround((magnitude - metres) * 1000.0);
+    // whatever its sign.
+    const long long mm = WholeMillimetres(station);
     std::string text = repeated ? " +" : "  ";
     if (prefix != nullptr) {
         text += prefix;

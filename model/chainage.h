@@ -23,6 +23,11 @@ inline constexpr double kChainageLookupTolerance = 5e-4;
 // whole millimetres stay exact integers in a double.
 inline constexpr double kLargestShownStation = 1e12;
 
+// |station| in whole millimetres, the one rounding every shown station goes through. The whole
+// metres and their fraction are split exactly, so the rounding is right to about 1e-13 mm at any
+// magnitude shown. For a station below kLargestShownStation in magnitude.
+long long WholeMillimetres(double station);
+
 // The station text of `station`, rounded once to whole millimetres. `prefix` null gives the plain
 // form; otherwise the prefix is used as given (the route hands at most 2 bytes). Empty for a station
 // that is not finite or of magnitude kLargestShownStation or more. At most 20 bytes besides the

@@ -169,12 +169,17 @@ void ShiftAfterStation(CRoute& route, double station, double shift, int leftOut)
     }
 }
 
-// The number that the plain station text of `chainage` shows, with its sign.
+// The number that the plain station text of `chainage` shows, with its sign: the same millimetre
+// rounding as FormatChainage, without making and reading the text.
 double ShownStation(const CRoute& route, double chainage) {
-    const std::string text = route.FormatChainage(chainage, 24, false);
-    if (text.size() <= 2) return 0.0;
-    const double number = ondrava::ParseDoubleC(std::string_view(text).substr(2));
-    return text[1] == '-' ? -number : number;
+    if (chainage == kNoChainage || !(std::fabs(chainage) < ondrava::kLargestShownStation)) return 0.0;
+    double station = chainage;
+    route.ToDisplayChainage(station);
+    if (!(std::fabs(station) < ondrava::kLargestShownStation)) return 0.0;
+    const long long mm = ondrava::WholeMillimetres(station);
+    // Exact millimetres over 1000 round as reading their decimal text does.
+    const double number = static_cast<double>(mm) / 1000.0;
+    return station < 0.0 && mm != 0 ? -number : number;
 }
 
 } // namespace
@@ -242,6 +247,8 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
     const double a = chainage;
     const double d = interval;
     if (!std::isfinite(a) || !std::isfinite(d) || std::fabs(d) < kLengthTolerance) return a;
+    const ondrava::CElementTable& table = ElementTable();
+    const bool plain = table.Complete();
     const double step = a + d;
     double next = step;
 
@@ -269,12 +276,30 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
             const double point = ParseChainage(ondrava::FormatC("%8.4f", static_cast<double>(chain.FrontMile)));
             if (between(point)) next = point;
         }
-        // A stake table steps through every element once per stake: read them from the plain table
-        // the forward computation keeps, never unscrambling per step. A route with an unreadable
-        // element skips that element, as its record gives nothing.
-        const ondrava::CElementTable& table = ElementTable();
-        const bool plain = table.Complete();
-        for (int i = 0, n = plain ? table.Count() : GetRecordCount(RK_SECTIONS); i < n; ++i) {
+        // A stake table steps once per stake: the elements come from the plain table the forward
+        // computation keeps, never unscrambled per step. A route with an unreadable element skips
+        // that element, as its record gives nothing.
+        int from = 0;
+        int to = plain ? table.Count() : GetRecordCount(RK_SECTIONS);
+        if (plain && table.Ordered()) {
+            // Starts and ends ascend: only the elements from the first that ends after the nearer
+            // bound to the last that starts before the farther one can have a point strictly
+            // between, and the walk over them alone ends where the whole walk would.
+            const double lo = std::min(a, next);
+            const double hi = std::max(a, next);
+            auto firstWhere = [&](auto&& beyond) {
+                int low = 0, high = table.Count();
+                while (low < high) {
+                    const int mid = low + (high - low) / 2;
+                    if (beyond(mid)) high = mid;
+                    else low = mid + 1;
+                }
+                return low;
+            };
+            from = firstWhere([&](int i) { return table.End(i) > lo; });
+            to = firstWhere([&](int i) { return !(table.Start(i) < hi); });
+        }
+        for (int i = from; i < to; ++i) {
             double start, end;
             if (plain) {
                 start = table.Start(i);
@@ -293,8 +318,10 @@ double CRoute::GetNextStakeChainage(bool stopAtBreaks, bool snap, double interva
         }
     }
 
-    const double first = GetStartChainage();
-    const double last = GetEndChainage();
+    // The route's ends as GetStartChainage and GetEndChainage read them, from the plain table.
+    const bool ends = plain && table.Count() > 0;
+    const double first = ends ? table.Start(0) : GetStartChainage();
+    const double last = ends ? table.End(table.Count() - 1) : GetEndChainage();
     if (first > next) return first;
     if (last <= next) return last;
     // The fallbacks below step on from `next` and may leave the line elements again.

@@ -260,15 +260,12 @@ void COndravaPcView::OnStakeList() {
     if (doc == nullptr || CurrentRoute() == nullptr || !RowCommandEnabled(CommandState(kIdStakeList))) return;
     const std::unique_ptr<IRouteMileageDlg> dialog = MakePageTool<IRouteMileageDlg>(*doc, this);
     if (dialog == nullptr) return;
-    const std::optional<std::vector<double>> chainages = dialog->Run(IRouteMileageDlg::kDefaultInterval);
-    if (!chainages) return;
+    const std::optional<std::vector<double>> stakes = dialog->Run(IRouteMileageDlg::kDefaultInterval);
+    if (!stakes) return;
     std::vector<double>& list = doc->m_forwardInputs;
     if (!list.empty() && ShowUtf8Message("是否删除原有的桩号列表？", MB_YESNO | MB_ICONQUESTION) == IDYES)
         list.clear();
-    // The list holds (chainage, offset) pairs: the stakes lie on the centre line.
-    for (double chainage : *chainages) {
-        list.push_back(chainage);
-        list.push_back(0.0);
-    }
+    // Both hold (chainage, offset) pairs; a stray last value makes no pair.
+    list.insert(list.end(), stakes->begin(), stakes->begin() + static_cast<std::ptrdiff_t>(stakes->size() / 2 * 2));
     OnUpdate(nullptr, 0);
 }

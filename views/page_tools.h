@@ -8,7 +8,7 @@
 //   switchback decomposition (32915)  IRoundCalcDlg     rows on the clipboard
 //   insert elements (32948)           IPlaneDlg         intersection points
 //   automatic superelevation (32993)  ISlopeAutoDlg     plates, change form and result rows
-//   stake list (32975)                IRouteMileageDlg  chainages
+//   stake list (32975)                IRouteMileageDlg  (chainage, offset) pairs
 
 #include "model/records.h"
 
@@ -119,7 +119,8 @@ public:
     static constexpr double kDefaultInterval = 20.0;
 
     virtual ~IRouteMileageDlg() = default;
-    // Starts with the interval given; the chainages of the list on OK.
+    // Starts with the interval given; on OK the stakes as consecutive (chainage, offset) pairs, as
+    // the forward computation's list holds them.
     virtual std::optional<std::vector<double>> Run(double interval) = 0;
 };
 

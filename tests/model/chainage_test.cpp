@@ -475,6 +475,111 @@ TEST(StakeStepping, SnapsStopsAndClamps) {
     EXPECT_EQ(route.GetNextStakeChainage(true, true, -kInf, 1234.5), 1234.5);
 }
 
+// The stake step as it was first written: the shown station read back from its text, every broken
+// chain and every element walked. The step now searches and rounds without texts; it must answer
+// exactly as this does.
+double WalkedStakeStep(const CRoute& route, bool stopAtBreaks, bool snap, double interval, double chainage) {
+    const double a = chainage;
+    const double d = interval;
+    if (!std::isfinite(a) || !std::isfinite(d) || std::fabs(d) < kLengthTolerance) return a;
+    const double step = a + d;
+    double next = step;
+    auto shown = [&](double c) {
+        const std::string text = route.FormatChainage(c, 24, false);
+        if (text.size() <= 2) return 0.0;
+        const double number = ParseDoubleC(std::string_view(text).substr(2));
+        return text[1] == '-' ? -number : number;
+    };
+    if (snap) {
+        const double spacing = std::fabs(d);
+        for (int pass = 0; pass < 7; ++pass) {
+            const double s = shown(next);
+            const double v = std::floor(s / spacing) * spacing - s;
+            if (std::fabs(v) < kLengthTolerance) break;
+            const double snapped = d < 0.0 ? next + v + spacing : next + v;
+            if (std::fabs(snapped - a) < 0.01) break;
+            next = snapped;
+        }
+    }
+    if (stopAtBreaks) {
+        auto between = [&](double x) { return (next - x) * (a - x) < 0.0; };
+        for (int i = 0, n = route.GetRecordCount(RK_BREAK_PILES); i < n; ++i) {
+            BREAK_CHAIN chain;
+            if (!route.GetBreakChain(&chain, i)) continue;
+            const double point = route.ParseChainage(FormatC("%8.4f", static_cast<double>(chain.FrontMile)));
+            if (between(point)) next = point;
+        }
+        for (int i = 0, n = route.GetRecordCount(RK_SECTIONS); i < n; ++i) {
+            ROAD_ELEMENT element;
+            if (!route.GetElement(&element, i)) continue;
+            const double start = element.Mile;
+            const double end = start + element.Length;
+            if (between(start)) {
+                next = start;
+            } else if (between(end)) {
+                next = end;
+            }
+        }
+    }
+    const double first = route.GetStartChainage();
+    const double last = route.GetEndChainage();
+    if (first > next) return first;
+    if (last <= next) return last;
+    auto clamp = [&](double c) { return c < first ? first : (c > last ? last : c); };
+    if (std::fabs(next - a) < kLengthTolerance) return clamp(next + d);
+    if ((next - a) * d < 0.0) return clamp(step);
+    return next;
+}
+
+TEST(StakeStepping, AnswersAsTheWalkOverTextsDidOnRandomRoutes) {
+    std::mt19937_64 random(20261213);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
+    for (int r = 0; r < 60; ++r) {
+        // Contiguous elements, or with gaps and overlaps; now and then one out of order or of negative
+        // length (the table is then not ordered and every element is walked).
+        CRoute route(nullptr);
+        double at = chance(0.3) ? uniform(-500, 500) : 0.0;
+        const int elements = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < elements; ++i) {
+            const double length = chance(0.1) ? 0.0 : (chance(0.5) ? uniform(0.0005, 5) : uniform(5, 400));
+            AddElement(route, at, chance(0.02) ? -length : length);
+            at += length;
+            if (chance(0.2)) at += uniform(-30, 30);
+            if (chance(0.02)) at -= 500;
+        }
+        const double start = route.GetStartChainage();
+        const double end = route.GetEndChainage();
+        for (int k = 0, chains = static_cast<int>(random() % 4); k < chains; ++k) {
+            const double front = uniform(start, end);
+            AddChain(route, front, front + uniform(-80, 80));
+        }
+        route.SortBreakChains();
+        for (int s = 0; s < 400; ++s) {
+            const bool stopAtBreaks = chance(0.7);
+            const bool snap = chance(0.7);
+            double interval = chance(0.8) ? std::round(uniform(0.5, 50)) : uniform(0.001, 100);
+            if (chance(0.4)) interval = -interval;
+            double from = uniform(start - 50, end + 50);
+            if (chance(0.3)) from = std::round(from); // whole stations, where snapping ties
+            const double expected = WalkedStakeStep(route, stopAtBreaks, snap, interval, from);
+            const double got = route.GetNextStakeChainage(stopAtBreaks, snap, interval, from);
+            ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+                << "route " << r << ": from " << FormatC("%.17g", from) << " by " << interval
+                << (stopAtBreaks ? " stopping" : "") << (snap ? " snapping" : "") << ": "
+                << FormatC("%.17g", expected) << " walked, " << FormatC("%.17g", got) << " now";
+        }
+        // Walked to its end, stake by stake, as a stake table walks it.
+        double c = start;
+        for (int steps = 0; steps < 2000; ++steps) {
+            const double next = route.GetNextStakeChainage(true, true, 20, c);
+            ASSERT_EQ(next, WalkedStakeStep(route, true, true, 20, c)) << "route " << r << " at " << c;
+            if (!(next > c)) break;
+            c = next;
+        }
+    }
+}
+
 // ---- Changing broken chains ------------------------------------------------------------------------
 
 TEST(SetBreakChain, KeepsTheDisplayedStationsOfLaterRecords) {

@@ -335,14 +335,14 @@ TEST_F(PageToolsTest, SuperelevationPutsEachPlateInItsColumn) {
     EXPECT_EQ(Grid().GetSelectedCellRange().minRow, 3);
 }
 
-// ---- Stake list: the chainages as centre-line pairs of the forward computation ----
+// ---- Stake list: the dialog's pairs into the forward computation's list ----
 
 TEST_F(PageToolsTest, StakeListAppendsPairsOrReplacesTheListAfterTheQuestion) {
     AddJdLine(*route);
     double interval = 0.0;
     ScopedTool<IRouteMileageDlg, MileageScript> mileage([&](double given) {
         interval = given;
-        return std::optional<std::vector<double>>({0.0, 20.0, 40.0});
+        return std::optional<std::vector<double>>({0.0, -1.5, 20.0, 0.0, 40.0, 2.0});
     });
     doc.m_forwardInputs = {10.0, 1.5};
     Show(DK_FORWARD);
@@ -352,12 +352,12 @@ TEST_F(PageToolsTest, StakeListAppendsPairsOrReplacesTheListAfterTheQuestion) {
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text, "是否删除原有的桩号列表？");
     EXPECT_EQ(messages.Messages()[0].type, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(doc.m_forwardInputs, (std::vector<double>{10.0, 1.5, 0.0, 0.0, 20.0, 0.0, 40.0, 0.0}));
+    EXPECT_EQ(doc.m_forwardInputs, (std::vector<double>{10.0, 1.5, 0.0, -1.5, 20.0, 0.0, 40.0, 2.0}));
     EXPECT_EQ(CellChainage(*route, Grid(), 4, 1), 40.0);
 
     messages.Answer(IDYES);
     Run(kIdStakeList);
-    EXPECT_EQ(doc.m_forwardInputs, (std::vector<double>{0.0, 0.0, 20.0, 0.0, 40.0, 0.0}));
+    EXPECT_EQ(doc.m_forwardInputs, (std::vector<double>{0.0, -1.5, 20.0, 0.0, 40.0, 2.0}));
     EXPECT_EQ(CellChainage(*route, Grid(), 3, 1), 40.0);
 
     // An empty list is filled without asking.
