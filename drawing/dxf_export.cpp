@@ -81,10 +81,11 @@ public:
     }
 
     // Open (the closed flag is not written); the constant width, pen width / 100, follows the head
-    // directly, since dxflib writes none. The third value of a vertex is not written.
+    // directly, since dxflib writes none. The third value of a vertex is not written. A polyline of
+    // one vertex is no line, and readers refuse it.
     void Write(const CGraphData::CGraphPline& pline) {
         const int count = pline.VertexCount();
-        if (count <= 0) return;
+        if (count < 2) return;
         for (int i = 0; i < count; ++i)
             if (!Finite({pline.vertices[3 * i], pline.vertices[3 * i + 1]})) return;
         dxf_.writePolyline(dw_, DL_PolylineData(count, 0, 0, 0), Attributes(pline));

@@ -185,8 +185,8 @@ TEST(DxfExport, EntityGroups) {
              "\n 62\n3\n370\n-1\n 48\n0.1\n  6\nContinuous\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 43\n0.5\n"
              " 10\n0.0\n 20\n0.0\n 10\n10.5\n 20\n-2.0\n  0\n"},
         {"polyline of pen 2: width 0.02",
-         [](CGraphData& l, const double* v) { l.AddPline(0, 2, 0, 0, 1, 1, v, 0); },
-         "AcDbPolyline\n 90\n1\n 70\n0\n 43\n0.02\n 10\n0.0\n 20\n0.0\n  0\n"},
+         [](CGraphData& l, const double* v) { l.AddPline(0, 2, 0, 0, 1, 2, v, 0); },
+         "AcDbPolyline\n 90\n2\n 70\n0\n 43\n0.02\n 10\n0.0\n 20\n0.0\n 10\n10.5\n 20\n-2.0\n  0\n"},
         {"arc across 0 in degrees",
          [](CGraphData& l, const double*) {
              l.AddArc(0xFFFFFF, 1, 0, 3, 1, 0, 5, 6, 2, 1.5 * kPi, 2.5 * kPi);
@@ -345,6 +345,8 @@ TEST(DxfExport, AnyEntityListGivesAFileWithoutNanOrBrokenLines) {
     list.AddPline(0, -100, 0, 0, 1, 2, thirdNotWritten, 0);             // kept, width -1
     list.plines.push_back(std::make_unique<CGraphData::CGraphPline>()); // no vertices: left out
     list.plines.back()->vertices = {1, 2};                              // nor a whole one
+    const double oneVertex[] = {5, 5, 0};
+    list.AddPline(0, 1, 0, 0, 1, 1, oneVertex, 0); // one vertex: left out
     list.lines.push_back(nullptr);
     list.arcs.push_back(nullptr);
     const CGraphData* lists[] = {nullptr, &list, nullptr};
