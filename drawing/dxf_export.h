@@ -40,7 +40,8 @@ int BuildDxf(std::string* out, const DxfProgress& progress, int listCount, const
              const CGraphData* planList);
 
 // The dxflib calls that make the file, into any dxflib writer (BuildDxf passes one that writes into
-// memory). 0, or -1 for a null list array.
+// memory, then sets the header's handle seed, which dxflib writes as FFFF, to the next handle free).
+// 0, or -1 for a null list array.
 int WriteDxf(DL_WriterA& writer, const DxfProgress& progress, int listCount, const CGraphData* const* lists,
              const CGraphData* planList);
 

@@ -78,5 +78,11 @@ int main(int argc, char** argv) {
     hostile.lines.push_back(nullptr);
     written = Export(folder, "hostile.dxf", hostile, nothing) && written;
 
+    // More handles than four hex digits hold.
+    CGraphData many;
+    for (int i = 0; i < 0x10000 + 500; ++i)
+        many.AddLine(0, 1, 0, 1, 1, i, 0, i, 1);
+    written = Export(folder, "many.dxf", many, nothing) && written;
+
     return written ? 0 : 1;
 }
