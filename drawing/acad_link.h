@@ -28,10 +28,11 @@ struct AcadEntity {
     static constexpr int kArc = 4;
     static constexpr int kPolyline = 24; // lightweight polyline
 
-    int type = 0;             // kLine, kArc, kPolyline; anything else is skipped by the readers
-    AcadPoint start;          // line and arc
-    AcadPoint end;            // line and arc (an arc runs counter-clockwise from start to end)
-    double radius = 0.0;      // arc
+    int type = 0;                    // kLine, kArc, kPolyline; anything else is skipped by the readers
+    AcadPoint start;                 // line and arc
+    AcadPoint end;                   // line and arc (an arc runs counter-clockwise from start to end)
+    AcadPoint centre;                // arc
+    double radius = 0.0;             // arc
     std::vector<double> coordinates; // polyline: x0, y0, x1, y1, ... as stored
     std::vector<double> bulges;      // polyline: one per vertex (may be shorter: missing ones are 0)
 };

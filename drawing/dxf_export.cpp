@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -81,10 +82,11 @@ public:
     }
 
     // Open (the closed flag is not written); the constant width, pen width / 100, follows the head
-    // directly, since dxflib writes none. The third value of a vertex is not written.
+    // directly, since dxflib writes none. The third value of a vertex is not written. A polyline of
+    // one vertex is no line, and readers refuse it.
     void Write(const CGraphData::CGraphPline& pline) {
         const int count = pline.VertexCount();
-        if (count <= 0) return;
+        if (count < 2) return;
         for (int i = 0; i < count; ++i)
             if (!Finite({pline.vertices[3 * i], pline.vertices[3 * i + 1]})) return;
         dxf_.writePolyline(dw_, DL_PolylineData(count, 0, 0, 0), Attributes(pline));
@@ -212,6 +214,21 @@ std::size_t ExpectedBytes(int listCount, const CGraphData* const* lists) {
     return bytes;
 }
 
+// dxflib's header gives FFFF as the handle seed whatever the file holds; readers give new objects
+// handles from the seed on, so it becomes the next handle the writer would give (hex, as handles are
+// written).
+void SetHandleSeed(std::string& dxf, unsigned long next) {
+    const std::string_view variable = "\n$HANDSEED\n  5\n";
+    const std::size_t at = dxf.find(variable);
+    if (at == std::string::npos) return;
+    const std::size_t from = at + variable.size();
+    const std::size_t to = dxf.find('\n', from);
+    if (to == std::string::npos) return;
+    char hex[2 * sizeof next + 1];
+    const int length = std::snprintf(hex, sizeof hex, "%lX", next);
+    dxf.replace(from, to - from, hex, static_cast<std::size_t>(length));
+}
+
 } // namespace
 
 int WriteDxf(DL_WriterA& writer, const DxfProgress& progress, int listCount, const CGraphData* const* lists,
@@ -255,7 +272,9 @@ int BuildDxf(std::string* out, const DxfProgress& progress, int listCount, const
         DxfMemoryWriter writer;
         writer.Reserve(ExpectedBytes(listCount, lists));
         WriteDxf(writer, progress, listCount, lists, planList);
-        *out = writer.TakeText();
+        std::string text = writer.TakeText();
+        SetHandleSeed(text, writer.getNextHandle());
+        *out = std::move(text);
     } catch (const std::bad_alloc&) {
         return kCommitFailed;
     }

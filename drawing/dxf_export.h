@@ -8,9 +8,9 @@
 // Each entity takes the name of its layer (layer "0" for an index outside 0 to 30), its colour as a
 // CAD colour index (CadColourIndex: a colour outside the seven named ones is written as its RGB
 // value), the line type of its pen style and a line-type scale of 0.1. An entity with a value that is
-// not finite, a polyline without vertices and a text of height 0 are left out: a "nan" group makes the
-// file unreadable. Texts end at their first zero byte, are cut to kGraphTextMaxBytes on a whole GBK
-// character, and a line break in them becomes a space (it would end the group's value).
+// not finite, a polyline of fewer than two vertices and a text of height 0 are left out: a "nan" group
+// makes the file unreadable. Texts end at their first zero byte, are cut to kGraphTextMaxBytes on a
+// whole GBK character, and a line break in them becomes a space (it would end the group's value).
 
 #include "drawing/graph_data.h"
 
@@ -40,7 +40,8 @@ int BuildDxf(std::string* out, const DxfProgress& progress, int listCount, const
              const CGraphData* planList);
 
 // The dxflib calls that make the file, into any dxflib writer (BuildDxf passes one that writes into
-// memory). 0, or -1 for a null list array.
+// memory, then sets the header's handle seed, which dxflib writes as FFFF, to the next handle free).
+// 0, or -1 for a null list array.
 int WriteDxf(DL_WriterA& writer, const DxfProgress& progress, int listCount, const CGraphData* const* lists,
              const CGraphData* planList);
 

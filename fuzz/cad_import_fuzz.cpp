@@ -6,9 +6,9 @@
 // Input: a header byte (bit 0 the element import goes on after an element already on the route), the
 // base point, base elevation and ratio of the ground line as numbers, then entities: a type byte (0
 // line, 1 arc, 2 polyline, anything else a type of that value the import does not know); a line or
-// arc its start and end point (x, y), an arc then its radius; a polyline a count byte of coordinates
-// (odd counts too), the coordinates, a count byte of bulges and the bulges. A number is one byte: below
-// 0xF0 a small whole number (byte - 0x78, so that points meet), else the next 8 bytes as a raw double
+// arc its start and end point (x, y), an arc then its radius and centre (x, y); a polyline a count byte of
+// coordinates (odd counts too), the coordinates, a count byte of bulges and the bulges. A number is one byte:
+// below 0xF0 a small whole number (byte - 0x78, so that points meet), else the next 8 bytes as a raw double
 // (NaN, infinities and huge values among them).
 
 #include "fuzz/fuzz_reader.h"
@@ -52,7 +52,11 @@ std::vector<AcadEntity> TakeEntities(fuzz::Reader& in) {
             e.start.y = TakeNumber(in);
             e.end.x = TakeNumber(in);
             e.end.y = TakeNumber(in);
-            if (type == 1) e.radius = TakeNumber(in);
+            if (type == 1) {
+                e.radius = TakeNumber(in);
+                e.centre.x = TakeNumber(in);
+                e.centre.y = TakeNumber(in);
+            }
         } else if (type == 2) {
             e.type = AcadEntity::kPolyline;
             std::uint8_t n = 0;

@@ -1,7 +1,7 @@
 // CAD import (32935): geometry picked in the CAD program becomes records of the page shown. The link
 // is made for the command's length and let go on every path; the main window hides while the user
 // works in the CAD program and shows again on every path. The page's records go (after the question
-// at the start) only once the picking gave something to put in their place.
+// at the start) only once the picking gives at least one record to put in their place.
 #include "views/ondrava_pc_view.h"
 
 #include "document/ondrava_pc_doc.h"
@@ -66,6 +66,16 @@ const char* PickPrompt(int page) {
     }
 }
 
+// The records the picked entities make on an empty page of the kind: entities with huge values give
+// segments but no record, and must not empty the page.
+int RecordsMadeOnEmptyPage(int kind, int side, const std::vector<AcadEntity>& picked, double tolerance) {
+    CRoute scratch(nullptr);
+    if (kind == DK_JD_LINE) return AddCadJdPoints(scratch, picked);
+    if (kind == DK_ELEMENT_LINE) return AddCadRoadElements(scratch, picked, tolerance);
+    if (scratch.AddRecord(RK_TUNNEL_MODELS, TUNNEL_MODEL{}) < 0) return 0;
+    return AddCadModelItems(scratch, 0, side, picked);
+}
+
 } // namespace
 
 void COndravaPcView::OnCadImport() {
@@ -102,7 +112,9 @@ void COndravaPcView::ImportCadRecords() {
     }
     if (CountCadSegments(picked) == 0) return;
 
+    const double tolerance = Tolerance();
     if (replace) {
+        if (RecordsMadeOnEmptyPage(kind, side, picked, tolerance) == 0) return;
         if (kind == DK_JD_LINE) {
             for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i)
                 route->DeleteRecord(RK_JDS, i);
@@ -113,18 +125,17 @@ void COndravaPcView::ImportCadRecords() {
             DeleteSideModelItems(*route, model, side);
         }
     }
-    const double tolerance = Tolerance();
-    int added = 0;
-    if (kind == DK_JD_LINE) {
-        added = AddCadJdPoints(*route, picked);
+    const int added = kind == DK_JD_LINE        ? AddCadJdPoints(*route, picked)
+                      : kind == DK_ELEMENT_LINE ? AddCadRoadElements(*route, picked, tolerance)
+                                                : AddCadModelItems(*route, model, side, picked);
+    // Nothing was made (and nothing replaced): the route is as it was.
+    if (added == 0) return;
+    if (kind == DK_JD_LINE)
         route->JdToElements(tolerance, 0.0, -1);
-    } else if (kind == DK_ELEMENT_LINE) {
-        added = AddCadRoadElements(*route, picked, tolerance);
+    else if (kind == DK_ELEMENT_LINE)
         route->RecomputeElementStarts(tolerance, 0);
-    } else {
-        added = AddCadModelItems(*route, model, side, picked);
+    else
         route->OrderModelItemsBySide(model);
-    }
     doc->SetModifiedFlag(true);
     if (tunnel)
         doc->RequestGraphRedraw(kind);
@@ -132,7 +143,7 @@ void COndravaPcView::ImportCadRecords() {
         doc->StartGraphWorker();
     doc->UpdateAllViews(nullptr, 0);
 
-    if (kind == DK_ELEMENT_LINE || added == 0) return;
+    if (kind == DK_ELEMENT_LINE) return;
     if (ShowUtf8Message("数据顺序是否正确?", MB_YESNO | MB_ICONQUESTION) == IDYES) return;
     // Only what this import brought in is walked the other way.
     if (kind == DK_JD_LINE) {

@@ -43,6 +43,34 @@ double CurveRadius(const CadSegment& s) {
     return std::isfinite(radius) && std::fabs(radius) >= kLengthTolerance ? radius : 0.0;
 }
 
+// The counter-clockwise turn of an arc from its start to its end about its centre, in (0, 2π); 0 when
+// the centre is not finite or either end lies off its circle by more than kLengthTolerance.
+double ArcSweep(const CadSegment& s) {
+    if (!Finite(s.centre) || !(std::fabs(Distance(s.centre, s.start) - s.radius) <= kLengthTolerance) ||
+        !(std::fabs(Distance(s.centre, s.end) - s.radius) <= kLengthTolerance))
+        return 0.0;
+    // Angles in the CAD frame: its x is the program's Y.
+    const double from = std::atan2(s.start.x - s.centre.x, s.start.y - s.centre.y);
+    const double to = std::atan2(s.end.x - s.centre.x, s.end.y - s.centre.y);
+    double sweep = std::fmod(to - from, 2.0 * kPi);
+    if (sweep <= 0.0) sweep += 2.0 * kPi;
+    return sweep > 0.0 && sweep < 2.0 * kPi ? sweep : 0.0;
+}
+
+struct ElementEndPoint {
+    PlanePoint at;
+    double azimuth = 0.0;
+};
+
+// Where an element ends and its azimuth there; none when a value is not finite.
+std::optional<ElementEndPoint> ElementEnd(const ROAD_ELEMENT& element, double tolerance) {
+    COORDINATE end{};
+    ComputeElementPoint(&end, element, element.Length, tolerance);
+    const ElementEndPoint point{{end.X, end.Y}, end.Z};
+    if (!Finite(point.at) || !std::isfinite(point.azimuth)) return std::nullopt;
+    return point;
+}
+
 // An element and where it ends, as the import keeps them while it goes.
 struct PlacedElement {
     ROAD_ELEMENT element{};
@@ -125,18 +153,30 @@ std::vector<CadSegment> EntitySegments(const AcadEntity& entity) {
     };
     switch (entity.type) {
     case AcadEntity::kLine:
-        add({FromCad(entity.start.x, entity.start.y), FromCad(entity.end.x, entity.end.y), false, 0.0, 0.0});
+        add({FromCad(entity.start.x, entity.start.y),
+             FromCad(entity.end.x, entity.end.y),
+             false,
+             0.0,
+             0.0,
+             {}});
         break;
-    case AcadEntity::kArc:
-        add({FromCad(entity.start.x, entity.start.y), FromCad(entity.end.x, entity.end.y), true,
-             std::fabs(entity.radius), 0.0});
+    case AcadEntity::kArc: {
+        const CadSegment arc{FromCad(entity.start.x, entity.start.y),
+                             FromCad(entity.end.x, entity.end.y),
+                             true,
+                             std::fabs(entity.radius),
+                             0.0,
+                             FromCad(entity.centre.x, entity.centre.y)};
+        // Only the centre tells which way round the arc goes; without one that fits it is not guessed.
+        if (CurveRadius(arc) == 0.0 || ArcSweep(arc) > 0.0) add(arc);
         break;
+    }
     case AcadEntity::kPolyline: {
         const std::size_t vertices = entity.coordinates.size() / 2;
         for (std::size_t i = 0; i + 1 < vertices; ++i) {
             const double* c = entity.coordinates.data() + 2 * i;
             const double bulge = i < entity.bulges.size() ? entity.bulges[i] : 0.0;
-            add({FromCad(c[0], c[1]), FromCad(c[2], c[3]), false, 0.0, bulge});
+            add({FromCad(c[0], c[1]), FromCad(c[2], c[3]), false, 0.0, bulge, {}});
         }
         break;
     }
@@ -161,8 +201,9 @@ CadCurve SegmentCurve(const CadSegment& segment) {
     if (radius == 0.0) return curve;
     double length = 0.0;
     if (segment.arc) {
-        const double half = std::asin(std::min(1.0, chord.distance / (2.0 * radius)));
-        length = 2.0 * half * radius;
+        const double sweep = ArcSweep(segment);
+        if (sweep == 0.0) return curve;
+        length = sweep * radius;
     } else {
         length = 2.0 * (2.0 * std::atan(segment.bulge)) * radius;
     }
@@ -214,38 +255,46 @@ int AddCadRoadElements(CRoute& route, const std::vector<AcadEntity>& entities, d
     int added = 0;
     // The end of the route so far: the last element's, for the first entity of this import.
     std::optional<PlanePoint> previousEnd;
+    // The azimuth there, when it is known.
+    std::optional<double> previousEndAzimuth;
     if (const int n = route.GetRecordCount(RK_SECTIONS); n > 0) {
         ROAD_ELEMENT last{};
-        if (route.GetElement(&last, n - 1)) {
-            COORDINATE end{};
-            ComputeElementPoint(&end, last, last.Length, tolerance);
-            if (std::isfinite(end.X) && std::isfinite(end.Y)) previousEnd = PlanePoint{end.X, end.Y};
-        }
+        if (route.GetElement(&last, n - 1))
+            if (const std::optional<ElementEndPoint> end = ElementEnd(last, tolerance)) {
+                previousEnd = end->at;
+                previousEndAzimuth = end->azimuth;
+            }
     }
     // What this import stored last, and where.
     std::optional<PlacedElement> previous;
     int previousIndex = -1;
-    bool firstArcChecked = false;
+    bool firstChecked = false;
+    auto placedEnd = [&](const PlacedElement& placed) {
+        previousEnd = placed.end;
+        previousEndAzimuth.reset();
+        if (const std::optional<ElementEndPoint> end = ElementEnd(placed.element, tolerance))
+            previousEndAzimuth = end->azimuth;
+    };
 
     for (const AcadEntity& entity : entities) {
         const std::vector<CadSegment> segments = EntitySegments(entity);
         if (segments.empty()) continue;
         const bool spiral = segments.size() > 1;
 
-        // The import's first element, an arc alone on the route, runs the other way when this entity
-        // joins neither of its ends to the arc's end.
-        if (!firstArcChecked && previous && previousIndex == 0 && route.GetRecordCount(RK_SECTIONS) == 1) {
-            firstArcChecked = true;
-            const PlanePoint& arcEnd = previous->end;
-            if (!previous->spiral && previous->cadRadius != 0.0 &&
-                Distance(segments.front().start, arcEnd) > kCadJoinDistance &&
-                Distance(segments.back().end, arcEnd) > kCadJoinDistance) {
+        // The import's first element, a line or an arc alone on the route, was picked from its far
+        // end when this entity lies nearer to its start than to its end.
+        if (!firstChecked && previous && previousIndex == 0 && route.GetRecordCount(RK_SECTIONS) == 1) {
+            firstChecked = true;
+            auto nearest = [&](const PlanePoint& p) {
+                return std::min(Distance(segments.front().start, p), Distance(segments.back().end, p));
+            };
+            if (!previous->spiral && nearest(previous->start) < nearest(previous->end)) {
                 PlacedElement reversed = *previous;
                 Reverse(reversed);
                 if (FiniteElement(reversed.element) &&
                     route.SetElement(previousIndex, version, reversed.element) == 1) {
                     previous = reversed;
-                    previousEnd = reversed.end;
+                    placedEnd(reversed);
                 }
             }
         }
@@ -253,6 +302,10 @@ int AddCadRoadElements(CRoute& route, const std::vector<AcadEntity>& entities, d
         PlacedElement placed;
         if (spiral) {
             placed = SpiralElement(segments, previous ? previous->element.EndRadius : 0.0);
+            // Joined to the element before, it leaves along that element's end tangent: its first
+            // chord runs off that tangent by half the chord's turn.
+            if (previousEnd && previousEndAzimuth && Distance(placed.start, *previousEnd) <= kCadJoinDistance)
+                placed.element.Azimuth = *previousEndAzimuth;
         } else {
             placed = SegmentElement(segments.front());
             if (previousEnd && Distance(placed.end, *previousEnd) < Distance(placed.start, *previousEnd))
@@ -279,7 +332,7 @@ int AddCadRoadElements(CRoute& route, const std::vector<AcadEntity>& entities, d
         }
         previous = placed;
         previousIndex = index;
-        previousEnd = placed.end;
+        placedEnd(placed);
     }
     return added;
 }

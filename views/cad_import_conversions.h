@@ -13,8 +13,9 @@
 // What the CAD program hands over is taken as hostile: entities of other types give nothing, a
 // polyline's odd last coordinate is no vertex, a missing bulge is 0, a segment with a non-finite value
 // is left out, an arc or bulge whose radius is below 0.001 is a straight, and a record that would hold
-// a non-finite value is not stored. An arc's length is that of the shorter arc through its ends (the
-// entity gives no centre), a half circle when its chord is longer than its diameter.
+// a non-finite value is not stored. An arc turns counter-clockwise about its centre from its start to
+// its end, by less than a full circle; an arc whose centre is not finite or lies off the circle
+// through its ends by more than kLengthTolerance gives no segment, since its turn cannot be told.
 
 #include "drawing/acad_link.h"
 #include "model/geometry.h"
@@ -41,9 +42,10 @@ struct CadSegment {
     bool arc = false;    // of an arc entity (counter-clockwise in the CAD drawing)
     double radius = 0.0; // the arc's radius (its magnitude)
     double bulge = 0.0;  // of a polyline segment
+    PlanePoint centre;   // of an arc
 };
 
-// A line one segment, an arc one with its radius, a polyline one per pair of consecutive vertices
+// A line one segment, an arc one with its radius and centre, a polyline one per pair of consecutive vertices
 // with the bulge of the pair's first vertex; other types none.
 std::vector<CadSegment> EntitySegments(const AcadEntity& entity);
 // The segments of every entity, in order.
@@ -57,8 +59,9 @@ struct CadCurve {
     double azimuth = 0.0;
 };
 // A straight: the chord. A curve of central angle t: length |R| t, start azimuth the chord's plus
-// t / 2 towards the outside (chord azimuth + length × 90 / (R π) degrees); from a bulge b the half
-// angle h = 2 atan b gives R = chord / (2 sin h) with the sign of b.
+// t / 2 towards the outside (chord azimuth + length × 90 / (R π) degrees); an arc's t is its turn
+// about its centre, and from a bulge b the half angle h = 2 atan b gives R = chord / (2 sin h) with
+// the sign of b.
 CadCurve SegmentCurve(const CadSegment& segment);
 
 // ---- Intersection points ----
@@ -77,9 +80,11 @@ void ReverseLastJds(CRoute& route, int count);
 // first to its last vertex, its length that of its segments. Radii are minus the CAD radius. An
 // element whose end lies nearer to the end before it than its start does runs the other way (a
 // straight turned by 180 degrees, an arc walked back). When the import's first element is the
-// route's only one and an arc, and the next entity neither starts nor ends within kCadJoinDistance of
-// its end, that arc runs the other way. A spiral starts at the end radius of the element this import
-// made before it (0 after a straight) and ends straight, unless a curve follows: then it ends at the
+// route's only one, a line or an arc, and the next entity's nearer end lies nearer to its start than
+// to its end, it runs the other way. A spiral starts at the end radius of the element this import
+// made before it (0 after a straight), with the azimuth at the end of the element before it when it
+// starts within kCadJoinDistance of that end (else along its first chord), and ends straight, unless
+// a curve follows: then it ends at the
 // curve's radius, where that does not turn against its start radius, and the route's first element
 // takes its start azimuth back from the curve's by the spiral's turn. `tolerance` is the series
 // tolerance of spiral points. The number appended.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads the DXF files that dxf_samples writes back with ezdxf, as another CAD program would: the
-declared code page must decode the GBK names and texts, and ezdxf's audit must find nothing wrong.
+declared code page must decode the GBK names and texts, ezdxf's audit must find nothing wrong, and
+the header's handle seed must lie above every handle of a file of more than 0xFFFF handles.
 
 Usage: dxf_check.py <dxf_samples executable>
 """
@@ -115,6 +116,17 @@ def check_hostile(doc, text):
         check("long text: cut to 255 bytes", entities[1].dxf.text == "a" * 255)
 
 
+def check_handle_seed(doc, text):
+    lines = text.split("\n")
+    pairs = [(code.strip(), value) for code, value in zip(lines[0::2], lines[1::2])]
+    at = pairs.index(("9", "$HANDSEED")) + 1
+    seed = pairs[at][1]
+    handles = [int(value, 16) for i, (code, value) in enumerate(pairs) if code in ("5", "105") and i != at]
+    check(f"many.dxf: handle seed {seed} above the largest handle {max(handles):X}",
+          int(seed, 16) > max(handles) > 0xFFFF)
+    check("many.dxf: every line read", len(doc.modelspace()) == 0x10000 + 500)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -130,6 +142,9 @@ def main():
         with open(f"{folder}/hostile.dxf", "rb") as f:
             hostile_text = f.read().decode("latin-1")
         check_hostile(read(folder, "hostile.dxf"), hostile_text)
+        with open(f"{folder}/many.dxf", "rb") as f:
+            many_text = f.read().decode("latin-1")
+        check_handle_seed(read(folder, "many.dxf"), many_text)
     print(f"{0 if failures else 1} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 

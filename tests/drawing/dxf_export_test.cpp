@@ -129,14 +129,23 @@ TEST(DxfExport, WritesWhatDxflibsFileWriterWritesForTheSameCalls) {
 
     TempFolder folder;
     const std::filesystem::path path = folder.Path() / "dxflib.dxf";
+    unsigned long nextHandle = 0;
     {
         DL_WriterA file(path.c_str());
         ASSERT_FALSE(file.openFailed());
         ASSERT_EQ(WriteDxf(file, {}, 3, lists, &plan), 0);
+        nextHandle = file.getNextHandle();
     }
     std::string built;
     ASSERT_EQ(BuildDxf(&built, {}, 3, lists, &plan), 0);
-    const std::string written = ReadFile(path);
+    // Where dxflib's header says FFFF the built file gives the next handle as the handle seed.
+    std::string written = ReadFile(path);
+    const std::string seed = "\n$HANDSEED\n  5\nFFFF\n";
+    const std::size_t at = written.find(seed);
+    ASSERT_NE(at, std::string::npos);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%lX", nextHandle);
+    written.replace(at + seed.size() - 5, 4, hex);
     ASSERT_EQ(built.size(), written.size());
     EXPECT_TRUE(built == written) << "first difference at byte "
                                   << std::mismatch(built.begin(), built.end(), written.begin()).first -
@@ -185,8 +194,8 @@ TEST(DxfExport, EntityGroups) {
              "\n 62\n3\n370\n-1\n 48\n0.1\n  6\nContinuous\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 43\n0.5\n"
              " 10\n0.0\n 20\n0.0\n 10\n10.5\n 20\n-2.0\n  0\n"},
         {"polyline of pen 2: width 0.02",
-         [](CGraphData& l, const double* v) { l.AddPline(0, 2, 0, 0, 1, 1, v, 0); },
-         "AcDbPolyline\n 90\n1\n 70\n0\n 43\n0.02\n 10\n0.0\n 20\n0.0\n  0\n"},
+         [](CGraphData& l, const double* v) { l.AddPline(0, 2, 0, 0, 1, 2, v, 0); },
+         "AcDbPolyline\n 90\n2\n 70\n0\n 43\n0.02\n 10\n0.0\n 20\n0.0\n 10\n10.5\n 20\n-2.0\n  0\n"},
         {"arc across 0 in degrees",
          [](CGraphData& l, const double*) {
              l.AddArc(0xFFFFFF, 1, 0, 3, 1, 0, 5, 6, 2, 1.5 * kPi, 2.5 * kPi);
@@ -226,11 +235,9 @@ TEST(DxfExport, HeaderCodePageAndPlanExtents) {
     plan.AddLine(0, 1, 0, 0, 1, 100, 200.5, 300, -400);
     const CGraphData detail;
     const std::string dxf = Build(detail, &plan);
-    EXPECT_NE(
-        dxf.find(
-            "$HANDSEED\n  5\nFFFF\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n  9\n$EXTMIN\n 10\n100.0\n 20\n-400.0\n"
-            "  9\n$EXTMAX\n 10\n300.0\n 20\n200.5\n  9\n$PSVPSCALE\n 40\n0.0\n  0\nENDSEC\n"),
-        std::string::npos);
+    EXPECT_NE(dxf.find("\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n  9\n$EXTMIN\n 10\n100.0\n 20\n-400.0\n"
+                       "  9\n$EXTMAX\n 10\n300.0\n 20\n200.5\n  9\n$PSVPSCALE\n 40\n0.0\n  0\nENDSEC\n"),
+              std::string::npos);
     EXPECT_NE(Build(detail).find("$EXTMIN\n 10\n0.0\n 20\n0.0\n  9\n$EXTMAX\n 10\n0.0\n 20\n0.0\n"),
               std::string::npos);
     EXPECT_EQ(Count(dxf, "\n  0\nLAYER\n"), 32);
@@ -345,6 +352,8 @@ TEST(DxfExport, AnyEntityListGivesAFileWithoutNanOrBrokenLines) {
     list.AddPline(0, -100, 0, 0, 1, 2, thirdNotWritten, 0);             // kept, width -1
     list.plines.push_back(std::make_unique<CGraphData::CGraphPline>()); // no vertices: left out
     list.plines.back()->vertices = {1, 2};                              // nor a whole one
+    const double oneVertex[] = {5, 5, 0};
+    list.AddPline(0, 1, 0, 0, 1, 1, oneVertex, 0); // one vertex: left out
     list.lines.push_back(nullptr);
     list.arcs.push_back(nullptr);
     const CGraphData* lists[] = {nullptr, &list, nullptr};

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     written = Export(folder, "grey.dxf", grey, plan) && written;
 
     // What no builder makes: values that are not finite, a text far too long with line breaks, a
-    // polyline without vertices, empty slots, layers outside the table.
+    // polyline without vertices and one of a single vertex, empty slots, layers outside the table.
     CGraphData hostile;
     hostile.AddLine(0, 1, 0, 1, 1, kNaN, 0, 1, 1);
     hostile.AddLine(0, 1, 0, -1, 1, 0, 0, 1, 1);
@@ -73,8 +73,16 @@ int main(int argc, char** argv) {
     CGraphData::CGraphText& longText = *hostile.AddText(0, 1, 1, 1.0f, 1.0f, "long", 0, 0, 0, 0);
     longText.text = std::string(400, 'a') + "\r\n" + std::string(400, 'b');
     hostile.plines.push_back(std::make_unique<CGraphData::CGraphPline>());
+    const double oneVertex[] = {1, 2, 0};
+    hostile.AddPline(0, 1, 0, 1, 1, 1, oneVertex, 0);
     hostile.lines.push_back(nullptr);
     written = Export(folder, "hostile.dxf", hostile, nothing) && written;
+
+    // More handles than four hex digits hold.
+    CGraphData many;
+    for (int i = 0; i < 0x10000 + 500; ++i)
+        many.AddLine(0, 1, 0, 1, 1, i, 0, i, 1);
+    written = Export(folder, "many.dxf", many, nothing) && written;
 
     return written ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -161,12 +162,23 @@ inline AcadEntity CadLine(double x1, double y1, double x2, double y2) {
     return e;
 }
 
-// Counter-clockwise from start to end.
-inline AcadEntity CadArc(double x1, double y1, double x2, double y2, double radius) {
+// Counter-clockwise from start to end about the centre.
+inline AcadEntity CadArc(double x1, double y1, double x2, double y2, double radius, AcadPoint centre) {
     AcadEntity e = CadLine(x1, y1, x2, y2);
     e.type = AcadEntity::kArc;
     e.radius = radius;
+    e.centre = centre;
     return e;
+}
+
+// The counter-clockwise arc of at most half a circle: its centre lies left of the chord (on the
+// chord's middle when the chord is longer than the diameter).
+inline AcadEntity CadArc(double x1, double y1, double x2, double y2, double radius) {
+    const double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
+    const double half = chord / 2.0;
+    const double apart =
+        chord > 0.0 && radius > half ? std::sqrt(radius * radius - half * half) / chord : 0.0;
+    return CadArc(x1, y1, x2, y2, radius, {(x1 + x2) / 2.0 - dy * apart, (y1 + y2) / 2.0 + dx * apart, 0.0});
 }
 
 inline AcadEntity CadPolyline(std::vector<double> xy, std::vector<double> bulges = {}) {

@@ -4,6 +4,7 @@
 
 #include "model/alignment.h"
 #include "model/route.h"
+#include "tests/model/clothoid_oracle.h"
 #include "tests/support/scripted_acad_link.h"
 #include "views/cad_import_conversions.h"
 
@@ -20,9 +21,6 @@ using namespace ondrava;
 using namespace ondrava::test;
 
 constexpr double kQuarterLength = 5.0 * kPi; // a quarter circle of radius 10
-
-
-
 
 // The quarter circle in CAD from (0, 0) to (10, 10) about (0, 10), counter-clockwise.
 AcadEntity QuarterArc() {
@@ -174,9 +172,22 @@ TEST(CadImportElements, LinesArcsAndBulgesBecomeElementsOfTheProgramsTurningSens
          {QuarterArc(), CadArc(20, 20, 10, 10, 10)},
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, kQuarterLength, 0, 10, 10}}},
         {"an arc of radius below 0.001 is a straight", {CadArc(0, 0, 0, 2, 0.0005)}, {{0, 0, 2, 0, 0, 0}}},
-        {"a half circle when the chord exceeds the diameter",
-         {CadArc(0, 0, 0, 30, 10)},
-         {{0, 0, 10 * kPi, 90, -10, -10}}},
+        // About (0, 10) from (0, 0) counter-clockwise to (-10, 10): three quarters, leaving east.
+        {"an arc over half a circle runs the long way round its centre",
+         {CadArc(0, 0, -10, 10, 10, {0, 10, 0})},
+         {{0, 0, 3 * kQuarterLength, 90, -10, -10}}},
+        {"an arc whose centre does not fit its ends is skipped",
+         {CadArc(0, 0, 0, 30, 10), CadArc(0, 0, 10, 10, 10, {0, 10.002, 0}),
+          CadArc(0, 0, 10, 10, 10, {NAN, 10, 0}), CadArc(0, 0, 10, 10, 10, {0, INFINITY, 0}),
+          CadLine(0, 0, 0, 10)},
+         {{0, 0, 10, 0, 0, 0}}},
+        // The gap is no reason to walk the first arc back: the line lies nearer to its end.
+        {"a line 2 cm after the first arc's end keeps the arc",
+         {QuarterArc(), CadLine(10, 10.02, 10, 20)},
+         {{0, 0, kQuarterLength, 90, -10, -10}, {10.02, 10, 9.98, 0, 0, 0}}},
+        {"a first line picked from its far end is turned",
+         {CadLine(10, 0, 0, 0), CadLine(10, 0, 10, 10)},
+         {{0, 0, 10, 90, 0, 0}, {0, 10, 10, 0, 0, 0}}},
     };
     for (const ElementCase& c : cases)
         CheckElements(c);
@@ -201,11 +212,9 @@ TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
         {"after an arc a spiral starts at its radius",
          {QuarterArc(), CadPolyline({10, 10, 10, 15, 10, 20})},
          {{0, 0, kQuarterLength, 90, -10, -10}, {10, 10, 10, 0, -10, 0}}},
-        {"after a line it starts straight; not the first element, it keeps its azimuth",
+        {"after a line it starts straight along it; not the first element, it is not set back",
          {CadLine(-8, 0, 0, 0), CadPolyline({0, 0, 4, 0.1, 8, 0.5}), arc},
-         {{0, -8, 8, 90, 0, 0},
-          {0, 0, spiralLength, firstAzimuth, 0, -20},
-          {0.5, 8, arcLength, 90, -20, -20}}},
+         {{0, -8, 8, 90, 0, 0}, {0, 0, spiralLength, 90, 0, -20}, {0.5, 8, arcLength, 90, -20, -20}}},
         {"a spiral from a left curve does not end in a right one",
          {QuarterArc(), CadPolyline({10, 10, 10, 15, 10, 20}), CadArc(20, 30, 10, 20, 10)},
          {{0, 0, kQuarterLength, 90, -10, -10},
@@ -216,11 +225,52 @@ TEST(CadImportElements, APolylineOfMoreVerticesIsASpiralBetweenItsNeighbours) {
         CheckElements(c);
 }
 
+// A 100 m spiral out of a left curve of radius 200, picked as a polyline through the true clothoid's
+// points 10 m apart: it leaves along the curve's end tangent and ends within a few centimetres of the
+// clothoid's end (along its first chord it would end some 2.4 m off).
+TEST(CadImportElements, ASpiralAfterACurveEndsWhereTheClothoidEnds) {
+    // From (0, 0) east about the CAD centre (0, 200), turning left by 0.5 rad.
+    const double turn = 0.5;
+    const AcadEntity arc = CadArc(0, 0, 200 * std::sin(turn), 200 - 200 * std::cos(turn), 200, {0, 200, 0});
+    const double n0 = 200 - 200 * std::cos(turn), e0 = 200 * std::sin(turn), azimuth0 = 90 - turn * 180 / kPi;
+    std::vector<double> xy;
+    for (int i = 0; i <= 10; ++i) {
+        const OraclePoint p = CurveOracle(100, -200, 0, 10.0 * i, n0, e0, azimuth0);
+        xy.insert(xy.end(), {p.y, p.x});
+    }
+    const OraclePoint trueEnd = CurveOracle(100, -200, 0, 100, n0, e0, azimuth0);
+
+    CRoute route(nullptr);
+    ASSERT_EQ(AddCadRoadElements(route, {arc, CadPolyline(xy)}, 1e-9), 2);
+    ROAD_ELEMENT spiral{};
+    ASSERT_EQ(route.GetElement(&spiral, 1), 1);
+    EXPECT_NEAR(spiral.Azimuth, azimuth0, 1e-9);
+    EXPECT_NEAR(spiral.StartRadius, -200, 1e-9);
+    COORDINATE end{};
+    ComputeElementPoint(&end, spiral, spiral.Length, 1e-9);
+    EXPECT_LT(std::hypot(end.X - trueEnd.x, end.Y - trueEnd.y), 0.03);
+}
+
+// After the rebuild the line 2 cm past the first arc starts at the arc's end, the arc where it was.
+TEST(CadImportElements, ASmallGapAfterTheFirstArcLeavesTheRouteInPlace) {
+    CRoute route(nullptr);
+    ASSERT_EQ(AddCadRoadElements(route, {QuarterArc(), CadLine(10, 10.02, 10, 20)}, 1e-6), 2);
+    ASSERT_EQ(route.RecomputeElementStarts(1e-6, 0), 1);
+    ROAD_ELEMENT arc{}, line{};
+    route.GetElement(&arc, 0);
+    route.GetElement(&line, 1);
+    EXPECT_NEAR(arc.N, 0, 1e-9);
+    EXPECT_NEAR(arc.E, 0, 1e-9);
+    EXPECT_NEAR(line.N, 10, 1e-9);
+    EXPECT_NEAR(line.E, 10, 1e-9);
+}
+
 // ---- Tunnel template items ----
 
 TEST(CadImportItems, EachSideTakesItsSignAndArcsRunFromTheCrown) {
     const double b = std::tan(22.5 * kPi / 180.0);
-    const std::vector<AcadEntity> picked = {CadLine(0, 0, 1, 2), QuarterArc(), CadPolyline({0, 0, 10, 10}, {b})};
+    const std::vector<AcadEntity> picked = {CadLine(0, 0, 1, 2), QuarterArc(),
+                                            CadPolyline({0, 0, 10, 10}, {b})};
     const struct {
         const char* name;
         int side;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,36 @@ TEST_F(CadImportTest, ReplacingWaitsForSomethingPicked) {
         EXPECT_EQ(static_cast<int>(script.filters.size()), c.selections);
         EXPECT_EQ(script.disconnects, 1);
         EXPECT_TRUE(window.isVisible());
+    }
+}
+
+// Entities of huge but finite values give segments but no record: Yes to replacing leaves the page.
+TEST_F(CadImportTest, ReplacingWaitsForARecordMade) {
+    ScopedAcadLink link(script);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } pages[] = {
+        {"line elements",
+         [&] {
+             AddElementLine(*route);
+             Show(DK_ELEMENT_LINE);
+         }},
+        {"a tunnel template side", [&] { ShowTunnelPage(1); }},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        page.show();
+        script = CadScript{};
+        script.selections = {{CadLine(-1e308, 0, 1e308, 0)}};
+        const std::string before = Records();
+        doc.SetModifiedFlag(false);
+        messages.Answer(IDYES);
+        messages.Answer(IDOK);
+        Import();
+        EXPECT_EQ(script.filters.size(), 1u);
+        EXPECT_EQ(Records(), before);
+        EXPECT_FALSE(doc.IsModified());
     }
 }
 
