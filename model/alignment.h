@@ -57,6 +57,12 @@ char ElementType(double startRadius, double endRadius);
 // r2)| L, or |r| L from a straight). 0 when |length| or |r1 − r2| is not above 0.001.
 double ComputeSpiralParameter(double r1, double r2, double length);
 
+// A negative edge radius of an intersection point holds minus the parameter A of its spiral; it
+// becomes the radius at the spiral's far end from the circle of `radius` (0: the tangent), keeping
+// A² = L·|Rs·R/(Rs − R)|, or R·L from the tangent. A missing length is taken from A² and R. A
+// non-negative edge radius, or no circle, is left as it is.
+void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing);
+
 // The point at `distance` along the element, with its tangent azimuth in Z; before the start and
 // beyond the end it runs on along the tangent. Within 0.001 of the start it is the start with the
 // element's name and text; otherwise name and text are empty. Returns out.

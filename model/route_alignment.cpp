@@ -22,30 +22,9 @@ using ondrava::PlanePoint;
 using ondrava::alignment::kDegree;
 using ondrava::alignment::ReduceAzimuth;
 using ondrava::alignment::ReduceTurn;
+using ondrava::NormalizeSpiral;
 
 namespace {
-
-// A negative edge radius holds minus the parameter A of a spiral; it becomes the radius at the
-// spiral's far end from the circle (0: the tangent), keeping A² = L·|Rs·R/(Rs − R)|, or R·L from the
-// tangent. A missing length is taken from A² and R.
-void NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
-    if (edgeRadius >= 0 || std::fabs(radius) < kLengthTolerance) return;
-    const double a2 = edgeRadius * edgeRadius;
-    if (lengthMissing) {
-        length = a2 / radius;
-        edgeRadius = 0;
-        return;
-    }
-    const double f = (a2 - radius * length) / radius;
-    if (std::fabs(f) < kLengthTolerance) {
-        edgeRadius = 0;
-    } else if (f > 0) {
-        edgeRadius = a2 / f;
-    } else {
-        const double denominator = a2 / radius + length;
-        if (denominator != 0) edgeRadius = a2 / denominator;
-    }
-}
 
 // An intersection point with a radius in [-1, 0) only marks a chainage: the curve of the point
 // before it is solved towards the point after it.
@@ -84,6 +63,25 @@ PlanePoint EndBeforeLateralOffset(const ROAD_ELEMENT& next) {
 }
 
 } // namespace
+
+void ondrava::NormalizeSpiral(double& length, double& edgeRadius, double radius, bool lengthMissing) {
+    if (edgeRadius >= 0 || std::fabs(radius) < kLengthTolerance) return;
+    const double a2 = edgeRadius * edgeRadius;
+    if (lengthMissing) {
+        length = a2 / radius;
+        edgeRadius = 0;
+        return;
+    }
+    const double f = (a2 - radius * length) / radius;
+    if (std::fabs(f) < kLengthTolerance) {
+        edgeRadius = 0;
+    } else if (f > 0) {
+        edgeRadius = a2 / f;
+    } else {
+        const double denominator = a2 / radius + length;
+        if (denominator != 0) edgeRadius = a2 / denominator;
+    }
+}
 
 ondrava::CElementTable& CRoute::ElementTable() const {
     // The check the table's Refresh makes, on the route's own container without looking it up.

@@ -92,9 +92,13 @@ OvateCurveResult ComputeOvateCurve(const OvateCurveInput& input) {
         return result;
     }
 
-    // The turn between the tangents, negative to the left.
-    const double alpha1 = ComputeDistanceAzimuth(v.jd1.x - v.start.x, v.jd1.y - v.start.y).azimuth;
-    const double alpha2 = ComputeDistanceAzimuth(v.end.x - v.jd2.x, v.end.y - v.jd2.y).azimuth;
+    // The turn between the tangents, negative to the left. A tangent of no length (two coinciding
+    // points) has no direction; it would be read as due north.
+    const DistanceAzimuth entry = ComputeDistanceAzimuth(v.jd1.x - v.start.x, v.jd1.y - v.start.y);
+    const DistanceAzimuth exit = ComputeDistanceAzimuth(v.end.x - v.jd2.x, v.end.y - v.jd2.y);
+    if (entry.distance < kLengthTolerance || exit.distance < kLengthTolerance) return result;
+    const double alpha1 = entry.azimuth;
+    const double alpha2 = exit.azimuth;
     double turn = alpha2 - alpha1;
     if (turn < 0.0) turn += 360.0;
     if (turn > 180.0) turn -= 360.0;

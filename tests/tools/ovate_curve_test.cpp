@@ -224,6 +224,8 @@ TEST(OvateCurve, RefusesWhatCannotBeDecomposed) {
              in.arc1Given = false;
          }),
          OvateCurveStatus::kCannotDecompose},
+        {"start on JD1", with([](auto& in) { in.start = in.jd1; }), OvateCurveStatus::kCannotDecompose},
+        {"end on JD2", with([](auto& in) { in.end = in.jd2; }), OvateCurveStatus::kCannotDecompose},
         {"not a number", with([&](auto& in) { in.start.x = nan; }), OvateCurveStatus::kCannotDecompose},
         {"infinite", with([](auto& in) { in.spiral2 = std::numeric_limits<double>::infinity(); }),
          OvateCurveStatus::kCannotDecompose},

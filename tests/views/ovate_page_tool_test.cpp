@@ -130,6 +130,21 @@ TEST_F(OvatePageToolTest, FourRowsReplaceTheTwoMiddlePoints) {
     ExpectJd(3, "ZD", {1300.0, 1400.0}, {0, 0, 0, 0, 0});
 }
 
+// A negative edge radius on the page holds minus the spiral's A, as the route reads it: the dialog is
+// given the radius it stands for, and a missing length taken from A (A² = R·L from the tangent).
+TEST(OvatePageToolRows, NegativeEdgeRadiiAreSpiralParameters) {
+    IOvateDialog::Input rows;
+    rows.count = 4;
+    rows.middle = {80.0, 400.0, 0.0, -200.0, 0.0}; // A 200 from 1/Rs = 1/400 − 80/200²: Rs 2000
+    rows.third = {0.0, 300.0, 0.0, 0.0, -150.0};   // A 150, no length: 150²/300 = 75 from the tangent
+    const OvateCurveInput in = OvateCurveInputOfRows(rows);
+    EXPECT_NEAR(in.startRadius, 2000.0, 1e-9);
+    EXPECT_EQ(in.spiral1, 80.0);
+    EXPECT_NEAR(in.spiral3, 75.0, 1e-12);
+    EXPECT_EQ(in.endRadius, 0.0);
+    EXPECT_EQ(in.radius2, 300.0);
+}
+
 // A curve that cannot be decomposed: the dialog does not end with 确定, and the route keeps its points.
 TEST_F(OvatePageToolTest, NoDecompositionLeavesTheRoute) {
     AddJd("QD", 0.0, 0.0);
