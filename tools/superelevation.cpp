@@ -60,6 +60,12 @@ int ComputeSuperelevation(const CRoute& route, const SuperelevationCurve& curve,
     if (!AllFinite({curve.chainage, curve.tangentIn, curve.curveLength, curve.deflection, curve.spiralIn,
                     curve.spiralOut, lf, lb, i, settings.leftCrossfall, settings.rightCrossfall}))
         return kSuperelevationUnbounded;
+    // The page stores crossfalls as floats: a slope beyond any road's would be stored as something
+    // else than the table shows.
+    constexpr double kSteepestSlope = 1000.0; // percent
+    if (i > kSteepestSlope || std::fabs(settings.leftCrossfall) > kSteepestSlope ||
+        std::fabs(settings.rightCrossfall) > kSteepestSlope)
+        return kSuperelevationUnbounded;
 
     const bool innerLeft = InnerSideIsLeft(curve);
     const double inner = innerLeft ? settings.leftCrossfall : settings.rightCrossfall;

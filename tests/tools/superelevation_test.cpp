@@ -140,6 +140,9 @@ TEST(Superelevation, RefusalsLeaveNoRows) {
          kSuperelevationUnbounded, {}, {}, {}},
         {"a superelevation that is not a number", 1, Settings(std::nan(""), -2, -2, kTogether),
          kSuperelevationUnbounded, {}, {}, {}},
+        // A float would store it as something else than the table shows.
+        {"a superelevation beyond any road's", 1, Settings(1e39, -2, -2, kTogether), kSuperelevationUnbounded, {},
+         {}, {}},
     };
     for (const Case& c : cases) Check(c);
 }
