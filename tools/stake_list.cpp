@@ -83,7 +83,8 @@ std::vector<Stake> GenerateStakeList(const CRoute& route, const StakeListRequest
     const double a = std::min(request.from, request.to);
     const double b = std::max(request.from, request.to);
     if (!(std::fabs(a) < kLargestShownStation) || !(std::fabs(b) < kLargestShownStation) ||
-        !std::isfinite(request.interval) || !std::isfinite(request.offset) || b - a < kLengthTolerance)
+        !std::isfinite(request.interval) || !(std::fabs(request.offset) < kLargestShownStation) ||
+        b - a < kLengthTolerance)
         return stakes;
     const double interval = request.interval < kSmallestStakeInterval ? kDefaultStakeInterval : request.interval;
     const BaselineRule rule = RuleOf(route, request.baseline);

@@ -63,6 +63,7 @@ TEST(StakeList, StepsFromTheSmallerChainageAndEndsOnTheLarger) {
         {"an end too large to show", {0, 1e12, 20, true}, {}},
         {"an interval that is not finite", {0, 100, kInf, true}, {}},
         {"an offset that is not a number", {0, 100, 20, true, kNaN}, {}},
+        {"an offset beyond any station", {0, 100, 20, true, 1e300}, {}},
     };
     for (const GenerationCase& c : cases) {
         const std::vector<Stake> stakes = GenerateStakeList(route, c.request, c.maxStakes);
