@@ -86,6 +86,8 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     OnCommand(ondrava::kIdAcadLabels, [this] { OnAcadLabels(); });
     OnCommand(ondrava::kIdTextDataImport, [this] { OnTextDataImport(); });
     OnCommand(ondrava::kIdCalculator, [this] { OnCalculator(); });
+    OnCommand(ondrava::kIdTransitionCurve, [this] { OnTransitionCurve(); });
+    OnCommand(ondrava::kIdSwitchbackCurve, [this] { OnSwitchbackCurve(); });
     OnCommand(ondrava::kIdGaussProjection, [this] { OnGaussProjection(); });
     OnCommand(ondrava::kIdTransformParameters, [this] { OnTransformParameters(); });
     OnCommand(ondrava::kIdHelp, [this] { OnHelp(); });
