@@ -57,8 +57,8 @@ TransitionCurveResult ComputeTransitionCurve(const TransitionCurveInput& input) 
         break;
     }
     case TransitionCurveMode::kStartRadius:
-        result.startRadius = 0.0;
         if (!(l > kGuard && a > kGuard)) return result;
+        result.startRadius = 0.0;
         if (input.startSmaller) {
             value = r2 < kGuard ? aSquared / l : r2 * aSquared / (r2 * l + aSquared);
         } else if (!RadiusAcross(aSquared, r2, aSquared - r2 * l, value)) {
@@ -68,8 +68,8 @@ TransitionCurveResult ComputeTransitionCurve(const TransitionCurveInput& input) 
         target = &result.startRadius;
         break;
     case TransitionCurveMode::kEndRadius:
-        result.endRadius = 0.0;
         if (!(l > kGuard && a > kGuard)) return result;
+        result.endRadius = 0.0;
         if (input.startSmaller) {
             if (!RadiusAcross(aSquared, r1, aSquared - r1 * l, value)) {
                 result.message = kParameterTooSmallMessage;

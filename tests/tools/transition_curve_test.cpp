@@ -68,8 +68,8 @@ TEST(TransitionCurve, CasesWorkedByHand) {
         {"mode 0 without L", Mode::kParameter, 0.001, 0, 500, 0, false, kNone, ""},
         {"mode 1 without L works", Mode::kLength, 0, 0, 500, 200, false, 80, " 80.0000"},
         {"mode 1 without A", Mode::kLength, 80, 0, 500, 0.001, false, kNone, ""},
-        {"mode 2 without A", Mode::kStartRadius, 80, 0, 500, 0, true, 0, ""},
-        {"mode 3 without L", Mode::kEndRadius, 0, 500, 0, 200, true, 0, ""},
+        {"mode 2 without A keeps R1", Mode::kStartRadius, 80, 7, 500, 0, true, 7, ""},
+        {"mode 3 without L keeps R2", Mode::kEndRadius, 0, 500, 9, 200, true, 9, ""},
         {"equal radii, no length", Mode::kLength, 0, 500, 500, 200, false, kNone, ""},
         {"same radii, no parameter", Mode::kParameter, 80, 500, 500, 0, false, 0, "  0.0000"},
         // Numbers out of range give nothing, never an infinite text.
