@@ -23,6 +23,7 @@
 #include "platform/ui/shared_printer.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"
+#include "views/ovate_page_tool.h"
 
 #include <QApplication>
 #include <QFile>
@@ -96,6 +97,8 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
     document_->SetGraphGenerator(&Generator());
+    // The grid's page tools show enabled once their dialogs are installed.
+    ondrava::InstallPageTool<ondrava::IOvateDialog>(ondrava::MakeOvatePageTool);
     manager_ = std::make_unique<CSingleDocManager>(document_.get(), QString::fromUtf8(COndravaPcDoc::kFileFilter),
                                                    QString::fromUtf8(COndravaPcDoc::kFileExtension), 4);
     router_ = std::make_unique<CCommandRouter>();
