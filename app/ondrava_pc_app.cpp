@@ -24,6 +24,7 @@
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"
 #include "views/ovate_page_tool.h"
+#include "views/plane_tool.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,6 +94,8 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // take the application name for their caption.
     QApplication::setApplicationName(QStringLiteral("OndravaPc"));
     QApplication::setWindowIcon(ondrava::ProgramIcon());
+    // The grid's page tools that open the survey tools' dialogs.
+    ondrava::InstallPlaneTool();
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
