@@ -93,6 +93,7 @@ public:
     void OnTransitionCurve();
     // What a dialog is given to show the transition-curve tool (the tools do not know the document).
     std::function<void()> TransitionToolOpener();
+    void OnOvateCurve();      // kIdOvateCurve
     void OnSwitchbackCurve(); // kIdSwitchbackCurve
     void OnGaussProjection();     // kIdGaussProjection
     void OnTransformParameters(); // kIdTransformParameters

@@ -22,6 +22,7 @@
 #include "tools/ui/curve_calc_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/ovate_dialog.h"
 #include "tools/ui/round_calc_dlg.h"
 
 #include <QFile>
@@ -218,6 +219,11 @@ std::function<void()> COndravaPcDoc::TransitionToolOpener() {
 }
 
 // The tools' dialogs live on the command's stack; nothing comes back from them.
+void COndravaPcDoc::OnOvateCurve() {
+    COvateDialog dialog(TransitionToolOpener(), ondrava::MainWindow());
+    dialog.DoModal();
+}
+
 void COndravaPcDoc::OnSwitchbackCurve() {
     CRoundCalcDlg dialog(ondrava::MainWindow());
     dialog.DoModal();

@@ -1,8 +1,12 @@
-// Doubles from the bytes through the curve tools' computations: no crash, hang or undefined
+// Doubles and element lists from the bytes through the curve tools' computations (transition curve,
+// ordinary and switchback curve decomposition, element chain): no crash, hang or undefined
 // conversion, and no infinite or NaN number in a result text. Results that come with a text carry
-// finite values; a switchback's deflection lies between 180 and 360 degrees.
+// finite values; a switchback's deflection lies between 180 and 360 degrees; converted intersection
+// points are finite.
 
 #include "fuzz/fuzz_reader.h"
+#include "tools/element_chain.h"
+#include "tools/ovate_curve.h"
 #include "tools/switchback_curve.h"
 #include "tools/transition_curve.h"
 
@@ -121,13 +125,83 @@ void SwitchbackCurve(Numbers& in) {
     }
 }
 
+bool Finite(PlanePoint p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+void OvateCurve(Numbers& in) {
+    OvateCurveInput input;
+    input.start = in.Point();
+    input.jd1 = in.Point();
+    input.jd2 = in.Point();
+    input.end = in.Point();
+    input.singleJd = in.Byte() % 2 == 0;
+    input.arc1Given = in.Byte() % 2 == 0;
+    input.spiral1 = in.Next(0, 300);
+    input.startRadius = in.Next(0, 3000);
+    input.radius1 = in.Next(-3000, 3000);
+    input.spiral2 = in.Next(0, 300);
+    input.radius2 = in.Next(-3000, 3000);
+    input.spiral3 = in.Next(0, 300);
+    input.endRadius = in.Next(0, 3000);
+    input.arc1 = in.Next(-100, 1000);
+    input.arc2 = in.Next(-100, 1000);
+    const OvateCurveResult r = ComputeOvateCurve(input);
+    CheckText(r.text);
+    if (r.status == OvateCurveStatus::kDone) {
+        Check(!r.text.empty());
+        Check(Finite(r.njd1) && Finite(r.njd2) && Finite(r.curveStart));
+        Check(std::isfinite(r.a1) && std::isfinite(r.a2) && std::isfinite(r.a3));
+    } else {
+        Check(r.text.empty());
+        Check(*OvateCurveMessage(r.status) != '\0');
+    }
+}
+
+// A chain of up to 12 elements typed, inserted and deleted as the dialog's table does, then converted.
+void ElementChainCase(Numbers& in) {
+    ElementChainStart start;
+    start.x = in.Next(-1e6, 1e6);
+    start.y = in.Next(-1e6, 1e6);
+    start.chainage = in.Next(-1e4, 1e5);
+    start.azimuth = in.Next(0, 360);
+    ElementChain chain(start);
+    const int edits = in.Byte() % 16;
+    for (int i = 0; i < edits && !in.AtEnd(); ++i) {
+        const int action = in.Byte();
+        const int count = chain.Count();
+        const int index = count == 0 ? -1 : action / 4 % (count + 1);
+        if (action % 4 == 3 && count > 0) {
+            chain.Delete(index % count);
+        } else if (count < 12 && (action % 4 == 2 || count == 0)) {
+            chain.Insert(index);
+        } else if (count > 0) {
+            chain.Set(index % count, in.Next(0, 500), in.Next(-3000, 3000), in.Next(-3000, 3000));
+        }
+    }
+    for (int i = 0; i < chain.Count(); ++i) {
+        CheckText(chain.ChainageText(chain.EndChainage(i), 24, true));
+        Check(std::isfinite(chain.EndAzimuth(i)) && std::isfinite(chain.SpiralParameter(i)));
+    }
+    const ElementConversion conversion = chain.Convert();
+    CheckText(conversion.message);
+    for (const JD_POINT& point : conversion.points) {
+        Check(std::isfinite(point.N) && std::isfinite(point.E) && std::isfinite(point.Mile));
+        Check(std::isfinite(point.Radius) && std::isfinite(point.SpiralInLength) && std::isfinite(point.SpiralOutLength));
+    }
+    if (!conversion.message.empty()) Check(conversion.points.empty() && conversion.errorRow >= 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Numbers in(data, size);
     // The first byte picks the computation; the rest feed it.
-    const int which = in.Byte() % 2;
-    if (which == 0) TransitionCurve(in);
-    if (which == 1) SwitchbackCurve(in);
+    switch (in.Byte() % 4) {
+    case 0: TransitionCurve(in); break;
+    case 1: SwitchbackCurve(in); break;
+    case 2: OvateCurve(in); break;
+    default: ElementChainCase(in); break;
+    }
     return 0;
 }

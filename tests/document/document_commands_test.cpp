@@ -15,6 +15,7 @@
 #include "tools/ui/curve_calc_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/ovate_dialog.h"
 #include "tools/ui/round_calc_dlg.h"
 #include "tests/document/document_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -142,6 +143,33 @@ TEST_F(CommandsTest, SwitchbackCommandRunsItsDialogEmpty) {
     ASSERT_TRUE(doc.OnCmdMsg(kIdSwitchbackCurve));
     EXPECT_EQ(dialogsRun, 1);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("回头曲线分解计算"), "", "0", "3", "-"}));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// The ordinary curve decomposition opens with empty inputs; its "..." buttons show the document's
+// transition-curve tool, and nothing comes back to the document.
+TEST_F(CommandsTest, OvateCommandRunsItsDialogEmptyWithTheTransitionTool) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    QString title, radius;
+    QPointer<QDialog> toolSeen;
+    runDialog = [&](QDialog& dialog) {
+        auto& ovate = dynamic_cast<COvateDialog&>(dialog);
+        title = ovate.windowTitle();
+        radius = ovate.findChild<QLineEdit*>(QString::number(COvateDialog::kRadius1Id))->text();
+        ovate.Button(COvateDialog::kStartRadiusToolId)->click();
+        toolSeen = doc.m_pCurveDlg;
+        ovate.Button(COvateDialog::kEndRadiusToolId)->click();
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdOvateCurve));
+    EXPECT_EQ(dialogsRun, 1);
+    EXPECT_EQ(title, QStringLiteral("普通曲线分解"));
+    EXPECT_EQ(radius.toDouble(), 0.0);
+    ASSERT_FALSE(toolSeen.isNull());
+    EXPECT_TRUE(toolSeen->isVisible());
+    EXPECT_EQ(doc.m_pCurveDlg.data(), toolSeen.data()) << "both buttons show the one tool";
     EXPECT_FALSE(doc.IsModified());
 }
 
