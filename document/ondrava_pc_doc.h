@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,13 @@ public:
     void OnTextDataImport();  // kIdTextDataImport
     void OnQueryRoute();      // kIdQueryRoute
     void OnCalculator();      // kIdCalculator
+    // Shows the document's transition-curve tool over the main window, making it at first use;
+    // closing it only hides it. kIdTransitionCurve
+    void OnTransitionCurve();
+    // What a dialog is given to show the transition-curve tool (the tools do not know the document).
+    std::function<void()> TransitionToolOpener();
+    void OnOvateCurve();      // kIdOvateCurve
+    void OnSwitchbackCurve(); // kIdSwitchbackCurve
     void OnGaussProjection();     // kIdGaussProjection
     void OnTransformParameters(); // kIdTransformParameters
     void OnHelp();            // kIdHelp

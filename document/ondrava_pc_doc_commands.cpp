@@ -19,9 +19,12 @@
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
 #include "tools/ui/coord_tran_dlg.h"
+#include "tools/ui/curve_calc_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/ovate_dialog.h"
 #include "tools/ui/query_route_dlg.h"
+#include "tools/ui/round_calc_dlg.h"
 
 #include <QFile>
 #include <QWidget>
@@ -205,7 +208,34 @@ void COndravaPcDoc::OnCalculator() {
     dialog.DoModal();
 }
 
+// The transition-curve tool belongs to the document, not to a command: it floats over the main window
+// as a tool window, closing it only hides it, and its values are there when it is shown again. The
+// main window deletes it if it goes first; m_pCurveDlg then empties.
+void COndravaPcDoc::OnTransitionCurve() {
+    if (!m_pCurveDlg) {
+        m_pCurveDlg = new CCurveCalcDlg(ondrava::MainWindow());
+        m_pCurveDlg->setWindowFlag(Qt::Tool);
+    }
+    m_pCurveDlg->show();
+    m_pCurveDlg->raise();
+    m_pCurveDlg->activateWindow();
+}
+
+std::function<void()> COndravaPcDoc::TransitionToolOpener() {
+    return [this] { OnTransitionCurve(); };
+}
+
 // The tools' dialogs live on the command's stack; nothing comes back from them.
+void COndravaPcDoc::OnOvateCurve() {
+    COvateDialog dialog(TransitionToolOpener(), ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+void COndravaPcDoc::OnSwitchbackCurve() {
+    CRoundCalcDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
 void COndravaPcDoc::OnGaussProjection() {
     CGaussDlg dialog(ondrava::MainWindow());
     dialog.DoModal();

@@ -109,7 +109,11 @@ void COndravaPcView::OnRightClick(int row, int col, const QPoint& globalPos) {
         const bool handled = OnUpdateCmdUI(ui);
         QAction* action = menu->addAction(entry.text);
         action->setEnabled(entry.enabled && (!handled || ui.Enabled()));
-        connect(action, &QAction::triggered, this, [this, id = entry.id] { OnCmdMsg(id); });
+        // The view's own commands first, then the document's (the transition-curve tool).
+        connect(action, &QAction::triggered, this, [this, id = entry.id] {
+            if (OnCmdMsg(id)) return;
+            if (COndravaPcDoc* document = GetDocument()) document->OnCmdMsg(id);
+        });
     }
     menu->popup(globalPos);
 }

@@ -13,11 +13,16 @@
 #include "platform/atomic_file.h"
 #include "platform/docview/command_router.h"
 #include "platform/docview/single_doc_manager.h"
+#include "tools/ui/curve_calc_dlg.h"
+#include "views/ondrava_pc_view.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMimeData>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -83,6 +88,45 @@ TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
     EXPECT_EQ(frame->StatusPane(2)->text(), QStringLiteral("Y=    -12.0000"));
 
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题 - OndravaV2.30-20240303"));
+}
+
+// "缓和曲线推算" from the Tools menu twice, then from the element page's context menu: always the
+// document's one tool over the main window, which closing only hides.
+TEST_F(MainFrameTest, TransitionToolIsOneToolFromTheMenuAndTheElementPage) {
+    COndravaPcDoc* doc = app.Document();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(app.Router()->Execute(ondrava::kIdTransitionCurve));
+    QPointer<CCurveCalcDlg> tool = qobject_cast<CCurveCalcDlg*>(doc->m_pCurveDlg.data());
+    ASSERT_FALSE(tool.isNull());
+    EXPECT_EQ(tool->parentWidget(), frame);
+    EXPECT_EQ(frame->findChildren<CCurveCalcDlg*>().size(), 1);
+    EXPECT_TRUE(tool->isVisible());
+    tool->LengthEdit()->setText(QStringLiteral("60"));
+    tool->close();
+    ASSERT_FALSE(tool.isNull());
+    EXPECT_FALSE(tool->isVisible());
+
+    auto* view = dynamic_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_NE(view, nullptr);
+    doc->m_project.GetCurrentRoute()->alignmentMethod = 1;
+    doc->m_nDataKind = DK_ELEMENT_LINE;
+    view->OnUpdate(nullptr, 0);
+    ASSERT_EQ(doc->m_nDataKind, DK_ELEMENT_LINE);
+    view->Grid()->SetFocusCell(1, 1);
+    view->OnRightClick(1, 1, frame->mapToGlobal(QPoint(100, 100)));
+    auto* menu = view->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("缓和曲线推算(&X)")) entry = action;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    menu->close();
+    EXPECT_EQ(doc->m_pCurveDlg.data(), tool.data());
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->LengthEdit()->text(), QStringLiteral("60"));
+    EXPECT_EQ(frame->findChildren<CCurveCalcDlg*>().size(), 1);
 }
 
 TEST_F(MainFrameTest, ViewCommandsHideAndShowTheRightColumnsRows) {

@@ -1,5 +1,6 @@
 // The document's commands: help, manual and web page, the text data import, the calculator, the road
-// data query, the locate request on the drawing view, and the chainage labelling in a CAD program.
+// data query, the curve tools, the locate request on the drawing view, and the chainage labelling in
+// a CAD program.
 
 #include "document/acad_chainage_labels.h"
 #include "document/document_commands.h"
@@ -12,9 +13,12 @@
 #include "platform/text_utilities.h"
 #include "platform/docview/main_window.h"
 #include "tools/ui/coord_tran_dlg.h"
+#include "tools/ui/curve_calc_dlg.h"
 #include "tools/ui/express_dlg.h"
 #include "tools/ui/gauss_dlg.h"
+#include "tools/ui/ovate_dialog.h"
 #include "tools/ui/query_route_dlg.h"
+#include "tools/ui/round_calc_dlg.h"
 #include "model/route.h"
 #include "tests/model/alignment_fixture.h"
 #include "tests/document/document_fixture.h"
@@ -25,7 +29,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QWidget>
@@ -155,6 +161,94 @@ TEST_F(CommandsTest, GaussAndTransformParameterCommandsRunTheirDialogs) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("高斯坐标转换500500"), QStringLiteral("坐标转换参数计算500500七")}));
     EXPECT_EQ(dialogsRun, 2);
     EXPECT_FALSE(doc.IsModified());
+}
+
+// The switchback decomposition opens with empty inputs and hands nothing back to the document.
+TEST_F(CommandsTest, SwitchbackCommandRunsItsDialogEmpty) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    QStringList shown;
+    runDialog = [&](QDialog& dialog) {
+        auto& round = dynamic_cast<CRoundCalcDlg&>(dialog);
+        shown << round.windowTitle() << round.Edit(CRoundCalcDlg::kJdNameEditId)->text()
+              << round.Edit(CRoundCalcDlg::kRadiusEditId)->text() << QString::number(round.MultipleBox()->value())
+              << (round.ConfirmButton()->isEnabled() ? "确定" : "-");
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdSwitchbackCurve));
+    EXPECT_EQ(dialogsRun, 1);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("回头曲线分解计算"), "", "0", "3", "-"}));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// The ordinary curve decomposition opens with empty inputs; its "..." buttons show the document's
+// transition-curve tool, and nothing comes back to the document.
+TEST_F(CommandsTest, OvateCommandRunsItsDialogEmptyWithTheTransitionTool) {
+    COndravaPcDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    QString title, radius;
+    QPointer<QDialog> toolSeen;
+    runDialog = [&](QDialog& dialog) {
+        auto& ovate = dynamic_cast<COvateDialog&>(dialog);
+        title = ovate.windowTitle();
+        radius = ovate.findChild<QLineEdit*>(QString::number(COvateDialog::kRadius1Id))->text();
+        ovate.Button(COvateDialog::kStartRadiusToolId)->click();
+        toolSeen = doc.m_pCurveDlg;
+        ovate.Button(COvateDialog::kEndRadiusToolId)->click();
+        dialog.reject();
+        return dialog.result();
+    };
+    ASSERT_TRUE(doc.OnCmdMsg(kIdOvateCurve));
+    EXPECT_EQ(dialogsRun, 1);
+    EXPECT_EQ(title, QStringLiteral("普通曲线分解"));
+    EXPECT_EQ(radius.toDouble(), 0.0);
+    ASSERT_FALSE(toolSeen.isNull());
+    EXPECT_TRUE(toolSeen->isVisible());
+    EXPECT_EQ(doc.m_pCurveDlg.data(), toolSeen.data()) << "both buttons show the one tool";
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// The transition-curve tool: one per document, a tool window over the main window, hidden by closing
+// with its values kept, shown again by the command or by the opener a dialog is given; it goes with
+// the document, or with the main window when that goes first.
+TEST_F(CommandsTest, TransitionToolIsTheDocumentsOwn) {
+    QPointer<CCurveCalcDlg> tool;
+    auto window = std::make_unique<QWidget>();
+    SetMainWindow(window.get());
+    {
+        COndravaPcDoc doc;
+        EXPECT_TRUE(doc.m_pCurveDlg.isNull()) << "made at first use";
+        ASSERT_TRUE(doc.OnCmdMsg(kIdTransitionCurve));
+        tool = qobject_cast<CCurveCalcDlg*>(doc.m_pCurveDlg.data());
+        ASSERT_FALSE(tool.isNull());
+        EXPECT_TRUE(tool->isVisible());
+        EXPECT_EQ(tool->parentWidget(), window.get());
+        EXPECT_TRUE(tool->windowFlags().testFlag(Qt::Tool));
+        EXPECT_FALSE(tool->testAttribute(Qt::WA_DeleteOnClose));
+        ASSERT_TRUE(doc.OnCmdMsg(kIdTransitionCurve));
+        EXPECT_EQ(doc.m_pCurveDlg.data(), tool.data()) << "the second command shows the same tool";
+        EXPECT_EQ(window->findChildren<CCurveCalcDlg*>().size(), 1);
+
+        tool->LengthEdit()->setText(QStringLiteral("80"));
+        EXPECT_TRUE(tool->close());
+        ASSERT_FALSE(tool.isNull());
+        EXPECT_FALSE(tool->isVisible());
+        doc.TransitionToolOpener()();
+        EXPECT_TRUE(tool->isVisible());
+        EXPECT_EQ(tool->LengthEdit()->text(), QStringLiteral("80"));
+        EXPECT_EQ(dialogsRun, 0) << "modeless, not run through the modal seam";
+    }
+    EXPECT_TRUE(tool.isNull()) << "the document deletes its tool";
+
+    // The main window goes first and takes the tool with it; the document then has none to delete.
+    auto doc = std::make_unique<COndravaPcDoc>();
+    ASSERT_TRUE(doc->OnCmdMsg(kIdTransitionCurve));
+    ASSERT_FALSE(doc->m_pCurveDlg.isNull());
+    SetMainWindow(nullptr);
+    window.reset();
+    EXPECT_TRUE(doc->m_pCurveDlg.isNull());
+    doc.reset();
 }
 
 // ---- Locate ----
