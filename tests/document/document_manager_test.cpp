@@ -252,7 +252,7 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     ASSERT_TRUE(manager.OnFileNew());
     router.UpdateCommandStates();
     EXPECT_FALSE(router.Action(kIdFileSave)->isEnabled());
-    EXPECT_FALSE(router.Action(kIdTransitionCurve)->isEnabled());
+    EXPECT_FALSE(router.Action(kIdCloudData)->isEnabled());
     EXPECT_FALSE(router.Action(kIdFileMru1)->isEnabled());
     doc.SetModifiedFlag(true);
     router.UpdateCommandStates();
