@@ -25,6 +25,7 @@
 #include "platform/ui_thread.h"
 #include "views/ovate_page_tool.h"
 #include "views/plane_tool.h"
+#include "views/round_calc_tool.h"
 #include "views/slope_auto_tool.h"
 #include "views/stake_list_tool.h"
 
@@ -99,6 +100,7 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     // The grid's page tools that open the survey tools' dialogs; each shows enabled once installed.
     ondrava::InstallPlaneTool();
     ondrava::InstallPageTool<ondrava::IOvateDialog>(ondrava::MakeOvatePageTool);
+    ondrava::InstallPageTool<ondrava::IRoundCalcDlg>(ondrava::MakeRoundCalcTool);
     ondrava::InstallSlopeAutoTool();
     ondrava::InstallStakeListTool();
 

@@ -1,6 +1,7 @@
-// The JD page's curve decomposition through the real dialog: the selected rows fill it, 计算 and
+// The JD page's curve decompositions through the real dialogs: the selected rows fill them, 计算 and
 // 确定 put the two normalised points into the route in place of the middle point (three rows: that
-// point and one inserted after it; four rows: the two middle ones).
+// point and one inserted after it; four rows: the two middle ones). The switchback decomposition
+// does the same with its point and a virtual one after it.
 
 #include "document/command_ids.h"
 #include "platform/docview/framework_commands.h"
@@ -8,7 +9,9 @@
 #include "tests/support/memory_clipboard.h"
 #include "tests/views/page_fixture.h"
 #include "tools/ui/ovate_dialog.h"
+#include "tools/ui/round_calc_dlg.h"
 #include "views/ovate_page_tool.h"
+#include "views/round_calc_tool.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,9 +86,10 @@ protected:
     OvateCurveInput shownValues;
     PlanePoint njd1, njd2;
 
+    ModalDialogRunner previousRunner_;
+
 private:
     PageToolFactory<IOvateDialog> previousTool_;
-    ModalDialogRunner previousRunner_;
 };
 
 // The middle point holds spiral in 60, radius 500 and a spiral out of 40 that ends at radius 300:
@@ -154,6 +158,43 @@ TEST_F(OvatePageToolTest, NoDecompositionLeavesTheRoute) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"曲线不能分解，请检查数据。"});
     ASSERT_EQ(route->GetRecordCount(RK_JDS), 3);
     ExpectJd(1, "JD1", {1000.0, 0.0}, {0, 500, 0, 0, 300});
+}
+
+} // namespace
+} // namespace ondrava::test
+
+namespace ondrava::test {
+namespace {
+
+// The switchback decomposition through the real dialog: the three selected rows fill it, 计算 and
+// 确定 put its two rows (the point and a virtual one after it, radius -1) in place of the middle point.
+TEST_F(OvatePageToolTest, SwitchbackRowsReplaceTheMiddlePoint) {
+    const auto previous = InstallPageTool<IRoundCalcDlg>(MakeRoundCalcTool);
+    AddJd("S", 0.0, 100.0);
+    AddJd("JD5", 0.0, 0.0, {0.0, 50.0, 0.0, 0.0, 0.0});
+    AddJd("E", 100.0, 0.0);
+    route->JdToElements(0.0, 0.0, -1);
+    Show(DK_JD_LINE);
+    QString shownName;
+    previousRunner_ = InstallModalDialogRunner([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<CRoundCalcDlg&>(shown);
+        shownName = dialog.m_strJdName;
+        dialog.ComputeButton()->click();
+        dialog.ConfirmButton()->click();
+        return dialog.result();
+    });
+    Grid().SetSelectedRange(CCellRange{1, 1, 3, Grid().GetColumnCount() - 1});
+    Grid().SetFocusCell(1, 1);
+    CCmdUI ui(kIdSwitchbackSplit);
+    ASSERT_TRUE(view.OnUpdateCmdUI(ui) && ui.Enabled());
+    view.OnCmdMsg(kIdSwitchbackSplit);
+    InstallPageTool<IRoundCalcDlg>(previous);
+    EXPECT_EQ(shownName, "JD5");
+    ASSERT_EQ(route->GetRecordCount(RK_JDS), 4);
+    ExpectJd(0, "S", {0.0, 100.0}, {0, 0, 0, 0, 0});
+    ExpectJd(1, "JD5", {0.0, 250.0}, {0, 50, 0, 0, 0});
+    ExpectJd(2, "JD5_1", {250.0, 0.0}, {0, -1, 0, 0, 0});
+    ExpectJd(3, "E", {100.0, 0.0}, {0, 0, 0, 0, 0});
 }
 
 } // namespace
