@@ -4,7 +4,7 @@
 // finite values; a switchback's deflection lies between 180 and 360 degrees; converted intersection
 // points are finite.
 
-#include "fuzz/fuzz_reader.h"
+#include "fuzz/fuzz_numbers.h"
 #include "tools/element_chain.h"
 #include "tools/ovate_curve.h"
 #include "tools/switchback_curve.h"
@@ -21,10 +21,7 @@
 namespace {
 
 using namespace ondrava;
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 // printf writes non-finite numbers as inf or nan, in either case; names are made of digits here.
 void CheckText(std::string_view text) {
@@ -35,51 +32,20 @@ void CheckText(std::string_view text) {
     }
 }
 
-// Each number is a tag byte and eight bytes: the raw double, a value in a range a surveyor types, or
-// one of the awkward values.
-class Numbers {
-public:
-    Numbers(const std::uint8_t* data, std::size_t size) : reader_(data, size) {}
-    bool AtEnd() const { return reader_.AtEnd(); }
+// The values that most often break a computation.
+constexpr double kAwkward[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 1e-300, 1e300,
+                               0.001, -0.001, 0.0010000001, 1e154, 1.0, -1.0,
+                               std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::denorm_min()};
 
-    double Next(double low, double high) {
-        std::uint8_t tag = 0;
-        std::uint64_t bits = 0;
-        reader_.Take(&tag, 1);
-        reader_.Take(&bits, 8);
-        switch (tag % 4) {
-        case 0: {
-            double raw = 0;
-            static_assert(sizeof raw == sizeof bits);
-            std::memcpy(&raw, &bits, sizeof raw);
-            return raw;
-        }
-        case 1: {
-            static constexpr double kAwkward[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
-                                                  std::numeric_limits<double>::infinity(),
-                                                  -std::numeric_limits<double>::infinity(), 1e-300, 1e300,
-                                                  0.001, -0.001, 0.0010000001, 1e154, 1.0, -1.0,
-                                                  std::numeric_limits<double>::max(),
-                                                  std::numeric_limits<double>::denorm_min()};
-            return kAwkward[bits % (sizeof kAwkward / sizeof kAwkward[0])];
-        }
-        default:
-            return low + (high - low) * (static_cast<double>(bits >> 11) / 9007199254740992.0);
-        }
-    }
-    int Byte() {
-        std::uint8_t b = 0;
-        reader_.Take(&b, 1);
-        return b;
-    }
-    PlanePoint Point() {
-        const double x = Next(-1e6, 1e6);
-        return {x, Next(-1e6, 1e6)};
-    }
+using fuzz::Numbers;
 
-private:
-    fuzz::Reader reader_;
-};
+PlanePoint Point(Numbers& in) {
+    const double x = in.Next(-1e6, 1e6);
+    return {x, in.Next(-1e6, 1e6)};
+}
 
 std::string Name(Numbers& in) {
     return "JD" + std::to_string(in.Byte());
@@ -104,9 +70,9 @@ void TransitionCurve(Numbers& in) {
 
 void SwitchbackCurve(Numbers& in) {
     SwitchbackCurveInput input;
-    input.start = in.Point();
-    input.jd = in.Point();
-    input.end = in.Point();
+    input.start = Point(in);
+    input.jd = Point(in);
+    input.end = Point(in);
     input.jdName = Name(in);
     input.radius = in.Next(-2000, 2000);
     input.spiralIn = in.Next(0, 300);
@@ -131,10 +97,10 @@ bool Finite(PlanePoint p) {
 
 void OvateCurve(Numbers& in) {
     OvateCurveInput input;
-    input.start = in.Point();
-    input.jd1 = in.Point();
-    input.jd2 = in.Point();
-    input.end = in.Point();
+    input.start = Point(in);
+    input.jd1 = Point(in);
+    input.jd2 = Point(in);
+    input.end = Point(in);
     input.singleJd = in.Byte() % 2 == 0;
     input.arc1Given = in.Byte() % 2 == 0;
     input.spiral1 = in.Next(0, 300);
@@ -195,7 +161,7 @@ void ElementChainCase(Numbers& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Numbers in(data, size);
+    Numbers in(data, size, kAwkward);
     // The first byte picks the computation; the rest feed it.
     switch (in.Byte() % 4) {
     case 0: TransitionCurve(in); break;

@@ -3,7 +3,7 @@
 // on a real ellipsoid inside a 6 degree zone it converges in at most 6 and gives the point back.
 // Fits report parameters only when they are finite.
 
-#include "fuzz/fuzz_reader.h"
+#include "fuzz/fuzz_numbers.h"
 #include "tools/datum_transform.h"
 #include "tools/geodesy.h"
 
@@ -18,53 +18,18 @@
 namespace {
 
 using namespace ondrava;
+using fuzz::Check;
 
 constexpr double kPi = 3.141592653589793;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+// The values that most often break a computation.
+constexpr double kAwkward[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               1e-300, 1e300, kPi / 2, -kPi / 2, kPi, 90.0, 1.0, -1.0,
+                               std::numeric_limits<double>::denorm_min()};
 
-// Each number is a tag byte and eight bytes: the raw double, a value within the range the caller
-// expects (so that most inputs reach the converging paths), or one of the awkward values.
-class Numbers {
-public:
-    Numbers(const std::uint8_t* data, std::size_t size) : reader_(data, size) {}
-    bool AtEnd() const { return reader_.AtEnd(); }
-
-    double Next(double low, double high) {
-        std::uint8_t tag = 0;
-        std::uint64_t bits = 0;
-        reader_.Take(&tag, 1);
-        reader_.Take(&bits, 8);
-        switch (tag % 4) {
-        case 0: {
-            double raw = 0;
-            static_assert(sizeof raw == sizeof bits);
-            std::memcpy(&raw, &bits, sizeof raw);
-            return raw;
-        }
-        case 1: {
-            static constexpr double kAwkward[] = {0.0,  -0.0, std::numeric_limits<double>::quiet_NaN(),
-                                                  std::numeric_limits<double>::infinity(),
-                                                  -std::numeric_limits<double>::infinity(),
-                                                  1e-300, 1e300, kPi / 2, -kPi / 2, kPi, 90.0, 1.0, -1.0,
-                                                  std::numeric_limits<double>::denorm_min()};
-            return kAwkward[bits % (sizeof kAwkward / sizeof kAwkward[0])];
-        }
-        default:
-            return low + (high - low) * (static_cast<double>(bits >> 11) / 9007199254740992.0);
-        }
-    }
-    int Byte() {
-        std::uint8_t b = 0;
-        reader_.Take(&b, 1);
-        return b;
-    }
-
-private:
-    fuzz::Reader reader_;
-};
+using fuzz::Numbers;
 
 void Geodesy(Numbers& in) {
     const ReferenceEllipsoid& table = kReferenceEllipsoids[in.Byte() % kReferenceEllipsoidCount];
@@ -159,7 +124,7 @@ void Transforms(Numbers& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Numbers in(data, size);
+    Numbers in(data, size, kAwkward);
     if (in.Byte() % 2 == 0)
         Geodesy(in);
     else
