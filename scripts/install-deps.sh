@@ -19,8 +19,12 @@ packages=(
   # libraries the program calls
   rapidjson-dev libeigen3-dev libdxflib-dev libqrcodegencpp-dev zlib1g-dev libminizip-dev
   libxlsxwriter-dev libusb-1.0-0-dev libssl-dev libcpp-httplib-dev
+  # the system's certificate store, against which the cloud server's certificate is verified
+  ca-certificates
   # the tests read exported workbooks and DXF drawings back with Debian's python3
   python3-openpyxl python3-ezdxf
+  # the QR code test reads the drawn code back with zbarimg
+  zbar-tools
   # a display for interface tests and screenshots, a font with Chinese characters, locales
   xvfb xauth fonts-wqy-zenhei locales
 )

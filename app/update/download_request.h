@@ -9,7 +9,7 @@
 //
 // Reports (the window message WM_UPDATE_STATUS of the program) go to the request's status sink, on
 // the download thread; a request without a sink reports nothing. The Qt side turns them into queued
-// calls to the window that shows them (QueuedStatusSink).
+// calls to the window that shows them (platform/ui/queued_status_sink.h).
 
 #include "platform/sync_event.h"
 

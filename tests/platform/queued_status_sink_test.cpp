@@ -1,6 +1,6 @@
-// Download reports reach their window as queued calls on its thread, and stop with it.
+// Worker reports reach their window as queued calls on its thread, and stop with it.
 
-#include "app/update/ui/queued_status_sink.h"
+#include "platform/ui/queued_status_sink.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -17,7 +17,7 @@ TEST(QueuedStatusSink, ReportsArriveInOrderOnTheReceiversThread) {
     QObject receiver;
     std::vector<Report> reports;
     bool allOnReceiverThread = true;
-    UpdateStatusSink sink = QueuedStatusSink(&receiver, [&](int code, std::int64_t value) {
+    StatusSink sink = QueuedStatusSink(&receiver, [&](int code, std::int64_t value) {
         allOnReceiverThread = allOnReceiverThread && QThread::currentThread() == receiver.thread();
         reports.emplace_back(code, value);
     });
@@ -36,7 +36,7 @@ TEST(QueuedStatusSink, ReportsArriveInOrderOnTheReceiversThread) {
 TEST(QueuedStatusSink, NothingReachesAReceiverThatIsGone) {
     int calls = 0;
     auto receiver = std::make_unique<QObject>();
-    UpdateStatusSink sink = QueuedStatusSink(receiver.get(), [&](int, std::int64_t) { ++calls; });
+    StatusSink sink = QueuedStatusSink(receiver.get(), [&](int, std::int64_t) { ++calls; });
     sink(4, 10240);   // queued on the receiver
     receiver.reset(); // its window closes before the queue runs
     std::thread worker([&] { sink(1, 3); });
@@ -45,6 +45,19 @@ TEST(QueuedStatusSink, NothingReachesAReceiverThatIsGone) {
     EXPECT_EQ(calls, 0);
 
     EXPECT_FALSE(QueuedStatusSink(nullptr, [&](int, std::int64_t) { ++calls; }));
+}
+
+TEST(QueuedCallGate, AClosedGateDropsQueuedAndLaterCalls) {
+    QObject receiver; // lives on, as a dialog object kept after its window closed
+    auto gate = QueuedCallGate::Open(&receiver);
+    int calls = 0;
+    std::thread worker([&] { EXPECT_TRUE(gate->Post([&] { ++calls; })); });
+    worker.join();
+    gate->Close();
+    EXPECT_FALSE(gate->Post([&] { ++calls; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(gate->IsOpen());
 }
 
 } // namespace
