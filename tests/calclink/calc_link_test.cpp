@@ -1,0 +1,1 @@
+#include "calclink/calc_progress.h"

@@ -1,0 +1,1 @@
+#include "tests/calclink/sim_calculator.h"
