@@ -2,11 +2,12 @@
 // more than one largest packet and one read, and everything it gives as a packet is one whole packet
 // with a right checksum whose fields the parsers take apart without reading past it.
 //
-// Input: chunks, each a length byte (below 0xF0 the length itself, else (b - 0xEF) * 4096) and that
-// many bytes (fewer at the end).
+// Input: chunks, each a length byte and then, below 0xF0, that many bytes (fewer at the end); from
+// 0xF0 on one byte repeated (b - 0xEF) * 4096 times, so that short inputs reach the largest packets.
 
 #include "calclink/calc_packet.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -43,20 +44,32 @@ void CheckPacket(const CalcBytes& packet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CalcPacketReader reader;
+    CalcBytes fill;
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t code = data[at++];
-        std::size_t length = code < 0xF0 ? code : static_cast<std::size_t>(code - 0xEF) * 4096;
-        if (length > size - at) length = size - at;
-        const std::span<const unsigned char> chunk(data + at, length);
-        at += length;
-        if (reader.Append(chunk) != chunk.size()) std::abort();
-        for (;;) {
-            if (reader.Held() > CalcPacketReader::kCapacity) std::abort();
-            CalcBytes packet;
-            const auto status = reader.Next(&packet);
-            if (status == CalcPacketReader::Status::kIncomplete) break;
-            if (status == CalcPacketReader::Status::kPacket) CheckPacket(packet);
+        std::span<const unsigned char> chunk;
+        if (code < 0xF0) {
+            const std::size_t length = std::min<std::size_t>(code, size - at);
+            chunk = std::span<const unsigned char>(data + at, length);
+            at += length;
+        } else {
+            if (at == size) break;
+            fill.assign(static_cast<std::size_t>(code - 0xEF) * 4096, data[at++]);
+            chunk = fill;
+        }
+        // One read brings at most kLargestAppend bytes; a longer chunk comes as several reads.
+        while (!chunk.empty()) {
+            const std::size_t taken = reader.Append(chunk);
+            if (taken != std::min(chunk.size(), CalcPacketReader::kLargestAppend)) std::abort();
+            chunk = chunk.subspan(taken);
+            for (;;) {
+                if (reader.Held() > CalcPacketReader::kCapacity) std::abort();
+                CalcBytes packet;
+                const auto status = reader.Next(&packet);
+                if (status == CalcPacketReader::Status::kIncomplete) break;
+                if (status == CalcPacketReader::Status::kPacket) CheckPacket(packet);
+            }
         }
         // Whatever it keeps waiting is less than one largest packet.
         if (reader.Held() >= kCalcLargestPacket) std::abort();
