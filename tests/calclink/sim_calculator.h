@@ -52,7 +52,7 @@ enum class SimStep {
     kRequestFile,      // command "44" or "24": ACK, or NAK when there is no such file
     kAnnounce,         // role swap after the request: command "45" announcing the file
     kReceiveData,      // ACK after the announcement or a data packet: the next data packet (index:
-                       // its number), or the role swap after the last
+                       // its number), or the role swap after the last (index: the last number + 1)
     kList,             // command "4D": ACK
     kListEntry,        // role swap or ACK while listing: the next entry (command "4E"), or role swap
     kDelete,           // command "46": NAK (asks to confirm) when the file exists, else NAK "04"
