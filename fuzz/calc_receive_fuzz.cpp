@@ -45,7 +45,7 @@ public:
             }
             if (!reader.Take(length, 2)) break;
             CalcBytes answer(length[0] | (length[1] << 8));
-            if (!reader.Take(answer.data(), answer.size())) break;
+            if (!answer.empty() && !reader.Take(answer.data(), answer.size())) break;
             if ((kind & 2) != 0 && answer.size() >= 3) CalcChecksum(answer.data(), answer.size() - 2);
             answers_.push_back(std::move(answer));
         }
