@@ -659,7 +659,7 @@ TEST(CalcCancel, FromAnotherThreadWhileTheWorkerRuns) {
         ASSERT_EQ(CalcSendFile(transfer, folder.WriteFile("local.rod", AsText(AllValues(1 << 20))), "", "A.rod",
                                false),
                   1);
-        while (progress.load() < 2) std::this_thread::yield();
+        while (progress.load() < 2 && ended.load() == 0) std::this_thread::yield();
         transfer.Cancel();
         transfer.Join();
         EXPECT_EQ(transfer.End().code, kCalcCancelled);
