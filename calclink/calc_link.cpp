@@ -56,7 +56,10 @@ int SendLocked(Link& link, std::span<const unsigned char> packet) {
     CalcTransport& transport = TransportLocked(link);
     link.reader.Clear();
     transport.Drain(kDrainLimit);
-    return transport.Write(packet) ? 1 : 0;
+    if (transport.Write(packet)) return 1;
+    // A device that fails a write may be gone: the next connect checks it again.
+    link.checked = false;
+    return 0;
 }
 
 // A packet that could not be built is not sent.
@@ -89,6 +92,7 @@ CalcReadStatus ReadLocked(Link& link, CalcBytes* packet, int timeoutMs) {
         const int count = transport.Read(link.readBuffer, slice);
         if (count < 0) {
             link.reader.Clear();
+            link.checked = false;
             return CalcReadStatus::kNothing;
         }
         if (count > 0) {

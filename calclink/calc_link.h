@@ -31,8 +31,8 @@ inline constexpr std::string_view kCalcSdCard = "crd0";
 // "FAILED to open %s" lines). An open link is closed first.
 bool CalcOpenDevice();
 
-// 1 when the link is open and checked: an open link that answered a check before is taken as it
-// is; else the device is opened, sent a check and must answer with an ACK within 1000 ms. A failed
+// 1 when the link is open and checked: an open link that answered a check before, and whose device
+// has not failed a write or a read since, is taken as it is; else the device is opened, sent a check and must answer with an ACK within 1000 ms. A failed
 // check closes the link again. 0 otherwise.
 int CalcConnect();
 

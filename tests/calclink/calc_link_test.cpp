@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,38 @@ TEST(CalcConnect, OnlyAnAckedCheckConnectsAndAFailedCheckClosesTheLink) {
     EXPECT_FALSE(CalcIsOpen());
     // Simulated waiting costs no real second.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+}
+
+// A calculator that is unplugged after the check: its transport fails every write and read.
+class UnpluggedCalculator : public SimCalculator {
+public:
+    bool gone = false;
+    bool Write(std::span<const unsigned char> packet) override { return !gone && SimCalculator::Write(packet); }
+    int Read(std::span<unsigned char> buffer, std::chrono::milliseconds slice) override {
+        return gone ? -1 : SimCalculator::Read(buffer, slice);
+    }
+};
+
+// Once the device has failed a write or a read, the earlier check no longer vouches for the link.
+TEST(CalcConnect, AFailedDeviceIsCheckedAgain) {
+    for (const bool failedWrite : {true, false}) {
+        SCOPED_TRACE(failedWrite ? "a failed write" : "a failed read");
+        UnpluggedCalculator calc;
+        ScopedCalcTransport use(calc);
+        ASSERT_EQ(CalcConnect(), 1);
+        calc.gone = true;
+        CalcBytes packet;
+        if (failedWrite) {
+            EXPECT_EQ(CalcSendCommand00(), 0);
+        } else {
+            EXPECT_EQ(CalcRead(&packet, 100), CalcReadStatus::kNothing);
+        }
+        EXPECT_EQ(CalcConnect(), 0);
+        EXPECT_FALSE(CalcIsOpen());
+        calc.gone = false;
+        EXPECT_EQ(CalcConnect(), 1);
+        EXPECT_EQ(CountOf(calc.Received(), CalcCheckPacket()), 2);
+    }
 }
 
 TEST(CalcConnect, AnythingButAnAckFails) {
