@@ -17,7 +17,7 @@ void EndCloudAtExit() {
         CloudClient own(config);
         CloudApi(own).ApiSysAuthLogoutPost();
     } catch (...) {
-        // The program ends either way; the server lets an unused session lapse.
+        // The program ends either way; a logout that fails leaves nothing to undo.
     }
 }
 

@@ -3,22 +3,27 @@
 //
 // A call started with a receiver calls it exactly once, on the call's own thread, when the call ends
 // (a call without a receiver reports nothing). The receiver must not wait for a window: a dialog
-// wraps it into a queued call to an object that dies with the dialog (QueuedCallGate::Post of
-// platform/ui/queued_status_sink.h), so a dialog closed during the call simply drops the result.
+// wraps it into a queued call to an object that dies with the dialog, so that a dialog closed during
+// the call simply drops the result (platform/ui/queued_status_sink.h):
 //
-//   code                      value
-//   kCloudFailed (-1)         std::string: the envelope's message (GBK): the connection text, an HTTP
-//                             reason phrase, the server's own message or "Json 解析错误1"
-//   kCloudLoggedOut (0)       std::int64_t 1
-//   kCloudLoginTicket (2)     std::string: the ticket
-//   kCloudLoginUser (3)       LoginOutput (the session now holds it)
-//   kCloudLoginConfirmed (4)  std::int64_t 1
-//   kCloudDataTypes (10)      std::vector<UserDataType>
-//   kCloudUserDatas (11)      std::vector<UserDataOut>, possibly empty
-//   kCloudUserDataChanged (12) std::int64_t: upload: the item's length when the server gave it an id
-//                             above 0, else 0; delete: -1 when the server said true, else 0
-//   kCloudUserData (13)       std::string: the item's data text
-//   kCloudDataProjects (14)   std::vector<UserDataPorject>, possibly empty
+//     std::shared_ptr<QueuedCallGate> gate = QueuedCallGate::Open(dialog);
+//     CloudReceiver receiver = [gate, dialog](CloudResult result) {
+//         gate->Post([dialog, result = std::move(result)]() mutable { dialog->OnCloudResult(std::move(result)); });
+//     };
+//
+//   code                        value
+//   kCloudFailed (-1)           std::string: the envelope's message (GBK): the connection text, an
+//                               HTTP reason phrase, the server's own message or "Json 解析错误1"
+//   kCloudLoggedOut (0)         std::int64_t 1 (the session is ended)
+//   kCloudLoginTicket (2)       std::string: the ticket
+//   kCloudLoginUser (3)         LoginOutput (the session holds it now, empty or not)
+//   kCloudLoginConfirmed (4)    std::int64_t 1
+//   kCloudDataTypes (10)        std::vector<UserDataType>
+//   kCloudUserDatas (11)        std::vector<UserDataOut>, possibly empty
+//   kCloudUserDataChanged (12)  std::int64_t: upload: the item's length when the server gave it an id
+//                               above 0, else 0; delete: -1 when the server said true, else 0
+//   kCloudUserData (13)         std::string: the item's data text
+//   kCloudDataProjects (14)     std::vector<UserDataPorject>, possibly empty
 
 #include "cloud/api_models.h"
 
