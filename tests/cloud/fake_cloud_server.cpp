@@ -24,14 +24,6 @@ namespace {
 constexpr char kJson[] = "application/json";
 constexpr char kTime[] = "2026-12-13 12:00:00";
 
-std::filesystem::path NewFolder() {
-    static std::atomic<int> counter{0};
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("ondrava-cloud-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 // The server's envelope: "type" follows the code, "message" is UTF-8, `resultJson` goes in as it is.
 std::string Envelope(int code, const std::string& messageUtf8, const std::string& resultJson) {
     rapidjson::StringBuffer buffer;
@@ -89,21 +81,21 @@ std::string RecordedRequest::Header(const std::string& name) const {
 
 bool RecordedRequest::HasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
 
-FakeCloudServer::FakeCloudServer(ServerCertificate certificate) : folder_(NewFolder()) {
+FakeCloudServer::FakeCloudServer(ServerCertificate certificate) {
     std::signal(SIGPIPE, SIG_IGN); // a client that hangs up must not end the test
-    TestCertificate authority = MakeTestAuthority(folder_, "authority");
+    TestCertificate authority = MakeTestAuthority(folder_.Path(), "authority");
     authorityFile_ = authority.certificateFile;
     TestCertificate serverCertificate;
     switch (certificate) {
     case ServerCertificate::trusted:
-        serverCertificate = MakeSignedCertificate(folder_, "server", authority, "DNS:localhost,IP:127.0.0.1");
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", authority, "DNS:localhost,IP:127.0.0.1");
         break;
     case ServerCertificate::otherAuthority:
-        serverCertificate = MakeSignedCertificate(folder_, "server", MakeTestAuthority(folder_, "stranger"),
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", MakeTestAuthority(folder_.Path(), "stranger"),
                                                   "DNS:localhost,IP:127.0.0.1");
         break;
     case ServerCertificate::withoutLocalhost:
-        serverCertificate = MakeSignedCertificate(folder_, "server", authority, "IP:127.0.0.1");
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", authority, "IP:127.0.0.1");
         break;
     }
     server_ = std::make_unique<httplib::SSLServer>(serverCertificate.certificateFile.c_str(),
@@ -125,8 +117,6 @@ FakeCloudServer::~FakeCloudServer() {
     changed_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 CloudConfig FakeCloudServer::ClientConfig() const {

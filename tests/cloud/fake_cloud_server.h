@@ -8,13 +8,13 @@
 
 #include "cloud/api_models.h"
 #include "cloud/cloud_config.h"
+#include "tests/support/temp_folder.h"
 
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,7 +112,7 @@ private:
     bool RunScript(CloudEndpoint endpoint, const httplib::Request& request, httplib::Response& response);
     bool Authorised(const httplib::Request& request) const;
 
-    std::filesystem::path folder_;
+    TempFolder folder_; // the certificates
     std::string authorityFile_;
     std::unique_ptr<httplib::SSLServer> server_;
     int port_ = -1;
