@@ -22,6 +22,9 @@ namespace ondrava::test {
 namespace {
 
 constexpr char kJson[] = "application/json";
+
+// Whether the request this server thread works on was recorded by an endpoint.
+thread_local bool recordedByEndpoint = false;
 constexpr char kTime[] = "2026-12-13 12:00:00";
 
 // The server's envelope: "type" follows the code, "message" is UTF-8, `resultJson` goes in as it is.
@@ -227,6 +230,7 @@ bool FakeCloudServer::RunScript(CloudEndpoint endpoint, const httplib::Request& 
     {
         std::unique_lock lock(mutex_);
         requests_.push_back({endpoint, request.method, request.path, request.headers, request.body});
+        recordedByEndpoint = true;
         changed_.notify_all();
         auto found = scripts_.find(endpoint);
         if (found == scripts_.end()) return false;
@@ -277,6 +281,16 @@ void FakeCloudServer::Handle(CloudEndpoint endpoint, const char* method, const s
 void FakeCloudServer::Route() {
     using Request = httplib::Request;
     using Response = httplib::Response;
+    server_->set_pre_routing_handler([](const Request&, Response&) {
+        recordedByEndpoint = false;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_->set_error_handler(httplib::Server::Handler([this](const Request& request, Response&) {
+        if (recordedByEndpoint) return;
+        std::lock_guard lock(mutex_);
+        requests_.push_back({CloudEndpoint::unmatched, request.method, request.path, request.headers, request.body});
+        changed_.notify_all();
+    }));
 
     Handle(CloudEndpoint::logout, "POST", "/api/sysAuth/logout", [this](const Request& request, Response& response) {
         std::string value = request.get_header_value("Authorization");

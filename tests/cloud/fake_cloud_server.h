@@ -36,6 +36,7 @@ enum class CloudEndpoint {
     projectItems, // GET    /api/userData/userDatas/{projectId}
     itemData,     // GET    /api/userData/userData/{id}
     dataProjects, // GET    /api/userData/dataProjects
+    unmatched,    // any other method or path (answered 404)
 };
 
 struct RecordedRequest {
