@@ -6,6 +6,16 @@
 
 namespace ondrava {
 
+const std::string& NoAnswerMessage() {
+    static const std::string message = Utf8ToGbk("不能连接到服务器,请检查网络设置.");
+    return message;
+}
+
+const std::string& JsonErrorMessage() {
+    static const std::string message = Utf8ToGbk("Json 解析错误1");
+    return message;
+}
+
 bool fromJsonString(ModelBase& model, const std::string& body) {
     if (body.find('{') == std::string::npos) return false;
     // Iterative: a hostile body nested deeply cannot exhaust the stack.

@@ -23,6 +23,10 @@ using namespace ondrava::test;
 using namespace std::chrono_literals;
 
 const std::string kItemPath = "/api/userData/userData/1";
+// "不能连接到服务器,请检查网络设置." in GBK, as the dialogs receive it.
+const std::string kNoAnswer =
+    "\xB2\xBB\xC4\xDC\xC1\xAC\xBD\xD3\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7,\xC7\xEB\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7"
+    "\xC9\xE8\xD6\xC3.";
 
 EndpointScript Body(std::string body) {
     EndpointScript script;
@@ -65,7 +69,7 @@ TEST(CloudClient, AnswersBecomeEnvelopes) {
         {"404", Status(404), 404, ResultType::error, "Not Found", ""},
         {"500", Status(500), 500, ResultType::error, "Internal Server Error", ""},
         {"the server's own code", envelope, 503, ResultType::error, "\xB7\xFE\xCE\xF1\xC6\xF7\xC3\xA6", ""},
-        {"plain text keeps the body", Body("abc"), 0, ResultType::success, kNoAnswerMessage, "abc"},
+        {"plain text keeps the body", Body("abc"), 0, ResultType::success, kNoAnswer, "abc"},
         {"raw UTF-8", Body(R"({"code":200,"type":"success","message":"淺","result":"C:\\users\\淺中"})"), 200,
          ResultType::success, "\x9C\x5C", "C:\\users\\\x9C\x5C\xD6\xD0"},
         {"an escaped character", Body(R"({"code":200,"type":"success","result":"\u4E2D"})"), 200,
@@ -79,15 +83,15 @@ TEST(CloudClient, AnswersBecomeEnvelopes) {
         {"invalid UTF-8", Body("{\"code\":200,\"type\":\"success\",\"result\":\"\xFF\xD6\"}"), 200,
          ResultType::success, "", "??"},
         {"a body ending inside an escape", Body(R"({"code":200,"result":"\u4E)"), 0, ResultType::success,
-         kNoAnswerMessage, R"({"code":200,"result":"\u4E)"},
+         kNoAnswer, R"({"code":200,"result":"\u4E)"},
         {"an escape of no hex digits", Body(R"({"code":200,"result":"\uZZZZ"})"), 0, ResultType::success,
-         kNoAnswerMessage, R"({"code":200,"result":"\uZZZZ"})"},
-        {"a number too big for a double", Body(R"({"code":1e400})"), 0, ResultType::success, kNoAnswerMessage,
+         kNoAnswer, R"({"code":200,"result":"\uZZZZ"})"},
+        {"a number too big for a double", Body(R"({"code":1e400})"), 0, ResultType::success, kNoAnswer,
          R"({"code":1e400})"},
         {"deep nesting", Body(deep), 0, ResultType::error, "", ""},
-        {"an array", Body("[{\"code\":200}]"), 0, ResultType::success, kNoAnswerMessage, "[{\"code\":200}]"},
-        {"a slow reply", slow, 0, ResultType::error, kNoAnswerMessage, "", 300ms},
-        {"a dropped connection", dropped, 0, ResultType::error, kNoAnswerMessage, ""},
+        {"an array", Body("[{\"code\":200}]"), 0, ResultType::success, kNoAnswer, "[{\"code\":200}]"},
+        {"a slow reply", slow, 0, ResultType::error, kNoAnswer, "", 300ms},
+        {"a dropped connection", dropped, 0, ResultType::error, kNoAnswer, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -161,7 +165,7 @@ TEST(CloudClient, NoAnswerFromWhatCannotBeReached) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
         EXPECT_EQ(out.code, 0);
         EXPECT_EQ(out.type, ResultType::error);
-        EXPECT_EQ(out.message, kNoAnswerMessage);
+        EXPECT_EQ(out.message, kNoAnswer);
         EXPECT_TRUE(out.result);
         if (row.server) {
             EXPECT_TRUE(row.server->Requests().empty());
