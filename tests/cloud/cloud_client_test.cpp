@@ -263,6 +263,44 @@ TEST(CloudClient, CloseBreaksOffTheRequestInFlight) {
     EXPECT_EQ(out.code, 200);
 }
 
+TEST(CloudClient, TheProcessClientSeesTokenChangesWhole) {
+    SessionGuard guard;
+    FakeCloudServer server;
+    CloudClient& client = TheCloudClient();
+    const CloudConfig original = client.config();
+    EXPECT_EQ(original.host, ""); // the test build names no server: no request is made
+    BoolResult out;
+    parseResult(out, client.Post("/api/sysAuth/logout", ""));
+    EXPECT_EQ(out.code, 0);
+
+    client.reconfigure(server.ClientConfig());
+    std::thread changer([] {
+        for (int i = 0; i < 200; ++i) {
+            LoginOutput login;
+            login.accessToken = i % 2 ? "T1" : "T2";
+            login.userAccount = login.accessToken;
+            setLoginSession(login);
+            const LoginOutput seen = currentLogin();
+            EXPECT_TRUE(seen.userAccount == seen.accessToken || seen.userAccount == "T1" || seen.userAccount == "T2");
+        }
+    });
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&client] {
+            for (int j = 0; j < 4; ++j) client.Get("/api/userData/dataTypes");
+        });
+    changer.join();
+    for (std::thread& caller : callers) caller.join();
+    client.reconfigure(original);
+
+    const std::vector<RecordedRequest> requests = server.Requests();
+    EXPECT_EQ(requests.size(), 12u);
+    for (const RecordedRequest& request : requests) {
+        const std::string bearer = request.Header("Authorization");
+        EXPECT_TRUE(bearer == "Bearer" || bearer == "Bearer T1" || bearer == "Bearer T2") << bearer;
+    }
+}
+
 TEST(CloudConfig, ServerText) {
     const struct {
         const char* text;
