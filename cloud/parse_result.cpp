@@ -7,12 +7,12 @@
 namespace ondrava {
 
 const std::string& NoAnswerMessage() {
-    static const std::string message = Utf8ToGbk("不能连接到服务器,请检查网络设置.");
+    static const std::string message = Utf8ToGbk(kNoAnswerMessage);
     return message;
 }
 
 const std::string& JsonErrorMessage() {
-    static const std::string message = Utf8ToGbk("Json 解析错误1");
+    static const std::string message = Utf8ToGbk(kJsonErrorMessage);
     return message;
 }
 

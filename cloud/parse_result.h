@@ -12,9 +12,12 @@
 
 namespace ondrava {
 
-// The messages, in GBK like every model text: no usable answer, and a body that broke the mapping.
-const std::string& NoAnswerMessage();  // "不能连接到服务器,请检查网络设置."
-const std::string& JsonErrorMessage(); // "Json 解析错误1"
+// The messages for no usable answer and for a body that broke the mapping, as written here (UTF-8).
+inline constexpr char kNoAnswerMessage[] = "不能连接到服务器,请检查网络设置.";
+inline constexpr char kJsonErrorMessage[] = "Json 解析错误1";
+// The same in GBK, like every text of an envelope: what `message` holds.
+const std::string& NoAnswerMessage();
+const std::string& JsonErrorMessage();
 
 // Parses `body` as it was received (UTF-8 JSON, any escape decoded by the parser) and, when its root
 // is an object, reads `model` from it (texts converted to GBK) and returns true. A body without "{",

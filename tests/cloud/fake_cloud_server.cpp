@@ -336,7 +336,7 @@ void FakeCloudServer::Route() {
                login.userId = 7;
                login.accessToken = confirmed->second.second;
                login.refreshToken = "refresh-" + login.accessToken;
-               login.userAccount = Utf8ToGbk(confirmed->second.first);
+               login.userAccount = confirmed->second.first;
                login.accountType = 1;
                login.loginDay = "2026-12-13";
                if (std::find(tokens_.begin(), tokens_.end(), login.accessToken) == tokens_.end())

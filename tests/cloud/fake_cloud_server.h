@@ -88,8 +88,9 @@ public:
     // Stores the item (its id when above 0, else a new one) and returns its id.
     std::int64_t AddItem(const UserDataOut& item);
     std::vector<UserDataOut> Items() const;
-    // The phone's part of the handshake: confirms a ticket for an account; the next login-user query
-    // of that ticket answers with `token` (a fresh one when empty). Returns the token.
+    // The phone's part of the handshake: confirms a ticket for an account (GBK, as the confirm request
+    // sends it); the next login-user query of that ticket answers with that account and `token` (a
+    // fresh one when empty). Returns the token.
     std::string ConfirmTicket(const std::string& ticket, const std::string& account,
                               const std::string& token = std::string());
     // A token that the data endpoints accept, as after a login.
