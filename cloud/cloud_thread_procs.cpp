@@ -34,7 +34,7 @@ void Run(CloudThreadArgs& args, Call call) {
     } catch (const ApiException& refused) {
         outcome = Failed(refused.what());
     } catch (...) {
-        outcome = Failed(kJsonErrorMessage);
+        outcome = Failed(JsonErrorMessage());
     }
     if (args.receiver) {
         try {

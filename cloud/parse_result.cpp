@@ -6,6 +6,16 @@
 
 namespace ondrava {
 
+const std::string& NoAnswerMessage() {
+    static const std::string message = Utf8ToGbk(kNoAnswerMessage);
+    return message;
+}
+
+const std::string& JsonErrorMessage() {
+    static const std::string message = Utf8ToGbk(kJsonErrorMessage);
+    return message;
+}
+
 bool fromJsonString(ModelBase& model, const std::string& body) {
     if (body.find('{') == std::string::npos) return false;
     // Iterative: a hostile body nested deeply cannot exhaust the stack.

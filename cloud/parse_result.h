@@ -12,10 +12,12 @@
 
 namespace ondrava {
 
-// The message for "no usable answer".
+// The messages for no usable answer and for a body that broke the mapping, as written here (UTF-8).
 inline constexpr char kNoAnswerMessage[] = "不能连接到服务器,请检查网络设置.";
-// The message for a body that broke the mapping.
 inline constexpr char kJsonErrorMessage[] = "Json 解析错误1";
+// The same in GBK, like every text of an envelope: what `message` holds.
+const std::string& NoAnswerMessage();
+const std::string& JsonErrorMessage();
 
 // Parses `body` as it was received (UTF-8 JSON, any escape decoded by the parser) and, when its root
 // is an object, reads `model` from it (texts converted to GBK) and returns true. A body without "{",
@@ -30,11 +32,11 @@ std::string utf8StringToAnsi(const std::string& text);
 //   status above 299: code = status, message = the reason phrase, type error;
 //   a JSON envelope: whatever it says (type success first, so an envelope without "type" is error);
 //   another body: code 0, the no-answer message, a text result holding the raw body;
-//   an exception while mapping: kJsonErrorMessage, extras emptied. Nothing is thrown.
+//   an exception while mapping: JsonErrorMessage(), extras emptied. Nothing is thrown.
 template <typename T, typename E>
 void parseResult(RESTfulResult<T, E>& out, const httplib::Result& res) {
     out.type = ResultType::error;
-    out.message = kNoAnswerMessage;
+    out.message = NoAnswerMessage();
     if (!res) return;
     if (res->status > 299) {
         out.code = res->status;
@@ -46,7 +48,7 @@ void parseResult(RESTfulResult<T, E>& out, const httplib::Result& res) {
         if (fromJsonString(out, res->body)) return;
         if constexpr (std::is_same_v<T, std::string>) out.result = res->body;
     } catch (...) {
-        out.message = kJsonErrorMessage;
+        out.message = JsonErrorMessage();
         out.extras.clear();
     }
 }

@@ -253,7 +253,7 @@ TEST_F(AppTest, ExitEndsTheCloudCallsThenClosesTheSessionStillHeld) {
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // the stalled answer is not waited for
     ASSERT_EQ(waiting.Results().size(), 1u);
-    EXPECT_EQ(waiting.Results()[0].Text(), std::string(kNoAnswerMessage));
+    EXPECT_EQ(waiting.Results()[0].Text(), NoAnswerMessage());
     ASSERT_EQ(cloud.Requests().size(), 2u);
     EXPECT_EQ(cloud.Requests()[1].endpoint, CloudEndpoint::logout);
     EXPECT_EQ(currentLogin().userAccount, "");

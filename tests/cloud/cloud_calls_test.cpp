@@ -256,7 +256,7 @@ EndpointScript Dropped() {
 }
 
 TEST_F(CloudCalls, EachOutcomeReachesTheReceiverAsItsCodeAndValue) {
-    const std::string noAnswer = std::string("-1 ") + kNoAnswerMessage;
+    const std::string noAnswer = "-1 " + NoAnswerMessage();
     struct Row {
         const char* name;
         CloudEndpoint endpoint;

@@ -107,7 +107,7 @@ TEST_F(CloudExit, AStalledAnswerIsBrokenOffAndCallsNotYetSentNeverGoOut) {
     std::this_thread::sleep_for(100ms); // both wait behind the stalled one
 
     EXPECT_LT(TimedExit(), 4.0);
-    const std::string noAnswer = kNoAnswerMessage;
+    const std::string noAnswer = NoAnswerMessage();
     ASSERT_EQ(stalled.Results().size(), 1u);
     EXPECT_EQ(stalled.Results()[0].code, kCloudFailed);
     EXPECT_EQ(stalled.Results()[0].Text(), noAnswer);
@@ -135,7 +135,7 @@ TEST_F(CloudExit, ASilentServerHoldsTheExitOnlyForItsTimeOuts) {
     EXPECT_LT(TimedExit(), 10.0);
     ASSERT_EQ(stuck.Results().size(), 1u);
     EXPECT_EQ(stuck.Results()[0].code, kCloudFailed);
-    EXPECT_EQ(stuck.Results()[0].Text(), std::string(kNoAnswerMessage));
+    EXPECT_EQ(stuck.Results()[0].Text(), NoAnswerMessage());
     EXPECT_EQ(currentLogin().userAccount, "acc"); // the logout had no answer
 }
 

@@ -22,15 +22,10 @@ namespace ondrava::test {
 namespace {
 
 constexpr char kJson[] = "application/json";
-constexpr char kTime[] = "2026-12-13 12:00:00";
 
-std::filesystem::path NewFolder() {
-    static std::atomic<int> counter{0};
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("ondrava-cloud-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+// Whether the request this server thread works on was recorded by an endpoint.
+thread_local bool recordedByEndpoint = false;
+constexpr char kTime[] = "2026-12-13 12:00:00";
 
 // The server's envelope: "type" follows the code, "message" is UTF-8, `resultJson` goes in as it is.
 std::string Envelope(int code, const std::string& messageUtf8, const std::string& resultJson) {
@@ -89,21 +84,21 @@ std::string RecordedRequest::Header(const std::string& name) const {
 
 bool RecordedRequest::HasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
 
-FakeCloudServer::FakeCloudServer(ServerCertificate certificate) : folder_(NewFolder()) {
+FakeCloudServer::FakeCloudServer(ServerCertificate certificate) {
     std::signal(SIGPIPE, SIG_IGN); // a client that hangs up must not end the test
-    TestCertificate authority = MakeTestAuthority(folder_, "authority");
+    TestCertificate authority = MakeTestAuthority(folder_.Path(), "authority");
     authorityFile_ = authority.certificateFile;
     TestCertificate serverCertificate;
     switch (certificate) {
     case ServerCertificate::trusted:
-        serverCertificate = MakeSignedCertificate(folder_, "server", authority, "DNS:localhost,IP:127.0.0.1");
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", authority, "DNS:localhost,IP:127.0.0.1");
         break;
     case ServerCertificate::otherAuthority:
-        serverCertificate = MakeSignedCertificate(folder_, "server", MakeTestAuthority(folder_, "stranger"),
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", MakeTestAuthority(folder_.Path(), "stranger"),
                                                   "DNS:localhost,IP:127.0.0.1");
         break;
     case ServerCertificate::withoutLocalhost:
-        serverCertificate = MakeSignedCertificate(folder_, "server", authority, "IP:127.0.0.1");
+        serverCertificate = MakeSignedCertificate(folder_.Path(), "server", authority, "IP:127.0.0.1");
         break;
     }
     server_ = std::make_unique<httplib::SSLServer>(serverCertificate.certificateFile.c_str(),
@@ -125,8 +120,6 @@ FakeCloudServer::~FakeCloudServer() {
     changed_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 CloudConfig FakeCloudServer::ClientConfig() const {
@@ -237,6 +230,7 @@ bool FakeCloudServer::RunScript(CloudEndpoint endpoint, const httplib::Request& 
     {
         std::unique_lock lock(mutex_);
         requests_.push_back({endpoint, request.method, request.path, request.headers, request.body});
+        recordedByEndpoint = true;
         changed_.notify_all();
         auto found = scripts_.find(endpoint);
         if (found == scripts_.end()) return false;
@@ -287,6 +281,16 @@ void FakeCloudServer::Handle(CloudEndpoint endpoint, const char* method, const s
 void FakeCloudServer::Route() {
     using Request = httplib::Request;
     using Response = httplib::Response;
+    server_->set_pre_routing_handler([](const Request&, Response&) {
+        recordedByEndpoint = false;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_->set_error_handler(httplib::Server::Handler([this](const Request& request, Response&) {
+        if (recordedByEndpoint) return;
+        std::lock_guard lock(mutex_);
+        requests_.push_back({CloudEndpoint::unmatched, request.method, request.path, request.headers, request.body});
+        changed_.notify_all();
+    }));
 
     Handle(CloudEndpoint::logout, "POST", "/api/sysAuth/logout", [this](const Request& request, Response& response) {
         std::string value = request.get_header_value("Authorization");
@@ -332,7 +336,7 @@ void FakeCloudServer::Route() {
                login.userId = 7;
                login.accessToken = confirmed->second.second;
                login.refreshToken = "refresh-" + login.accessToken;
-               login.userAccount = Utf8ToGbk(confirmed->second.first);
+               login.userAccount = confirmed->second.first;
                login.accountType = 1;
                login.loginDay = "2026-12-13";
                if (std::find(tokens_.begin(), tokens_.end(), login.accessToken) == tokens_.end())

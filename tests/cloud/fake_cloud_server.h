@@ -8,13 +8,13 @@
 
 #include "cloud/api_models.h"
 #include "cloud/cloud_config.h"
+#include "tests/support/temp_folder.h"
 
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +36,7 @@ enum class CloudEndpoint {
     projectItems, // GET    /api/userData/userDatas/{projectId}
     itemData,     // GET    /api/userData/userData/{id}
     dataProjects, // GET    /api/userData/dataProjects
+    unmatched,    // any other method or path (answered 404)
 };
 
 struct RecordedRequest {
@@ -87,8 +88,9 @@ public:
     // Stores the item (its id when above 0, else a new one) and returns its id.
     std::int64_t AddItem(const UserDataOut& item);
     std::vector<UserDataOut> Items() const;
-    // The phone's part of the handshake: confirms a ticket for an account; the next login-user query
-    // of that ticket answers with `token` (a fresh one when empty). Returns the token.
+    // The phone's part of the handshake: confirms a ticket for an account (GBK, as the confirm request
+    // sends it); the next login-user query of that ticket answers with that account and `token` (a
+    // fresh one when empty). Returns the token.
     std::string ConfirmTicket(const std::string& ticket, const std::string& account,
                               const std::string& token = std::string());
     // A token that the data endpoints accept, as after a login.
@@ -112,7 +114,7 @@ private:
     bool RunScript(CloudEndpoint endpoint, const httplib::Request& request, httplib::Response& response);
     bool Authorised(const httplib::Request& request) const;
 
-    std::filesystem::path folder_;
+    TempFolder folder_; // the certificates
     std::string authorityFile_;
     std::unique_ptr<httplib::SSLServer> server_;
     int port_ = -1;
