@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -174,6 +176,70 @@ TEST(DownloadThreadProc, HttpsNeedsACertificateTheSystemTrusts) {
         EXPECT_EQ(reports.All().back(), expected ? Report(5, 0) : Report(1, 1));
     }
     EXPECT_EQ(FileBytes(folder.Path() / "tls.txt"), "over tls");
+    if (saved) ::setenv("SSL_CERT_FILE", savedValue.c_str(), 1);
+    else ::unsetenv("SSL_CERT_FILE");
+}
+
+// Plain http goes only to the loopback interface, redirects included. The refused addresses below
+// would reach the loopback server if they were connected to ("127.1" and "2130706433" are 127.0.0.1
+// to the resolver): the server seeing no request shows the refusal comes before any connection.
+TEST(DownloadThreadProc, PlainHttpOffLoopbackIsRefusedBeforeConnecting) {
+    TempFolder folder;
+    test::TestCertificate certificate = test::MakeLoopbackCertificate(folder.Path(), "tls");
+    LoopbackServer tls(&certificate);
+    tls.Server().Get("/file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("over tls", "text/plain");
+    });
+    tls.Start();
+    LoopbackServer server;
+    std::atomic<int> fileRequests{0};
+    server.Server().Get("/file", [&](const httplib::Request&, httplib::Response& response) {
+        ++fileRequests;
+        response.set_content("plain", "text/plain");
+    });
+    const std::string port = server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1); // "<port>/"
+    server.Server().Get("/to-short-form", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("http://127.1:" + port + "file");
+    });
+    server.Server().Get("/to-tls", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(tls.BaseUrl() + "file");
+    });
+    server.Server().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
+    server.Start();
+
+    const char* saved = std::getenv("SSL_CERT_FILE");
+    std::string savedValue = saved ? saved : "";
+    ::setenv("SSL_CERT_FILE", certificate.certificateFile.c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string url;
+        int result;
+        std::string body; // of a download that succeeds
+    };
+    const Case cases[] = {
+        {"short form of 127.0.0.1", "http://127.1:" + port + "file", 0, ""},
+        {"number form of 127.0.0.1", "http://2130706433:" + port + "file", 0, ""},
+        {"plain http to another host", "http://192.0.2.1:9/file", 0, ""},
+        {"redirect to a refused address", server.BaseUrl() + "to-short-form", 0, ""},
+        {"redirect to https", server.BaseUrl() + "to-tls", 1, "over tls"},
+        {"endless redirects", server.BaseUrl() + "loop", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path local = folder.Path() / "local.txt";
+        std::filesystem::remove(local);
+        Reports reports;
+        auto request = std::make_shared<DownloadRequest>(c.url, local, reports.Sink());
+        EXPECT_EQ(RunDownload(request), c.result);
+        EXPECT_EQ(reports.All().back(), c.result ? Report(5, 0) : Report(1, 1));
+        EXPECT_EQ(std::filesystem::exists(local), c.result == 1);
+        if (c.result) {
+            EXPECT_EQ(FileBytes(local), c.body);
+        }
+    }
+    EXPECT_EQ(fileRequests.load(), 0);
     if (saved) ::setenv("SSL_CERT_FILE", savedValue.c_str(), 1);
     else ::unsetenv("SSL_CERT_FILE");
 }
