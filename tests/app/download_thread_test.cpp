@@ -2,6 +2,7 @@
 // These tests are also run under ThreadSanitizer.
 
 #include "app/update/download_request.h"
+#include "app/update/start_download.h"
 #include "tests/app/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -300,6 +301,38 @@ TEST(DownloadThreadProc, CancelBreaksOffAStalledBody) {
     thread.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(reports.All(), (std::vector<Report>{{4, 10240}, {4, 20480}, {1, 3}}));
+}
+
+// StartDownload replaces what the local file held; a download let go while it runs is cancelled and
+// joined, a stalled server holding nothing up.
+TEST(StartDownload, ReplacesTheLocalFileAndJoinsOrCancels) {
+    LoopbackServer server;
+    server.Server().Get("/file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("fresh", "text/plain");
+    });
+    server.Server().Get("/stall", [&](const httplib::Request&, httplib::Response& response) {
+        server.WaitReleased(std::chrono::seconds(20));
+        response.set_content("late", "text/plain");
+    });
+    server.Start();
+    TempFolder folder;
+    const std::string local = folder.WriteFile("package.zip", "stale bytes, longer than the new ones");
+
+    Reports reports;
+    RunningDownload download = StartDownload(server.BaseUrl() + "file", local, reports.Sink());
+    EXPECT_EQ(download.Join(), 1);
+    EXPECT_EQ(FileBytes(local), "fresh");
+    EXPECT_EQ(reports.All().back(), Report(5, 0));
+
+    Reports stalled;
+    auto start = std::chrono::steady_clock::now();
+    {
+        RunningDownload running = StartDownload(server.BaseUrl() + "stall", local, stalled.Sink());
+        EXPECT_FALSE(std::filesystem::exists(local));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(stalled.All(), (std::vector<Report>{{1, 3}}));
+    server.Release();
 }
 
 } // namespace

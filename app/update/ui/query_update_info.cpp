@@ -9,7 +9,7 @@
 namespace ondrava {
 namespace {
 
-std::optional<UPDATE_INFO> RunCheck(bool keepNewer) {
+std::optional<UPDATE_INFO> RunCheck(std::string_view keptName) {
     UpdateQuery query;
     query.baseAddress = UpdateBaseAddress();
     {
@@ -28,19 +28,19 @@ std::optional<UPDATE_INFO> RunCheck(bool keepNewer) {
     query.workFolder = DataSubfolder("update", error);
     // No folder to download into: no update, as for every other failure of the check.
     if (error) return std::nullopt;
-    if (keepNewer) query.keepNewerAs = query.workFolder / kUpdateInfoFileName;
+    if (!keptName.empty()) query.keepNewerAs = query.workFolder / keptName;
     return QueryUpdateRecord(query);
 }
 
 } // namespace
 
 QString QueryUpdateInfo() {
-    std::optional<UPDATE_INFO> offer = RunCheck(false);
+    std::optional<UPDATE_INFO> offer = RunCheck({});
     return offer ? QString::fromStdString(offer->info) : QString();
 }
 
-std::optional<UPDATE_INFO> QueryUpdateRecord() {
-    return RunCheck(true);
+std::optional<UPDATE_INFO> QueryUpdateRecord(std::string_view keptName) {
+    return RunCheck(keptName);
 }
 
 } // namespace ondrava

@@ -6,11 +6,9 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace ondrava {
-
-// The name under which the updater's check keeps the update information in the work folder.
-inline constexpr char kUpdateInfoFileName[] = "update_pc.txt";
 
 // Reads the installed version ("OndravaVersion" in the settings store both programs share, read like
 // C atoi, 0 when missing), records the running program's folder as "OndravaDir" (whole, with its
@@ -20,8 +18,8 @@ inline constexpr char kUpdateInfoFileName[] = "update_pc.txt";
 // blocks at most one second.
 QString QueryUpdateInfo();
 
-// The same check with the whole record of a newer version, whose file stays in the work folder as
-// kUpdateInfoFileName for the installer; nothing, and no such file, when no newer version is offered.
-std::optional<UPDATE_INFO> QueryUpdateRecord();
+// The same check with the whole record of a newer version, whose file stays in the work folder under
+// `keptName` for the installer; nothing, and no such file, when no newer version is offered.
+std::optional<UPDATE_INFO> QueryUpdateRecord(std::string_view keptName);
 
 } // namespace ondrava
