@@ -80,5 +80,7 @@ struct AtomicFileCalls {
 AtomicFileCalls SystemAtomicFileCalls();
 // Installs replacement calls (a member left empty uses the real call) and returns the ones replaced.
 AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls);
+// The calls in use, for other writers that tests must be able to fail the same way.
+AtomicFileCalls CurrentAtomicFileCalls();
 
 } // namespace ondrava
