@@ -8,8 +8,8 @@ namespace ondrava {
 
 QString RunUpdateCheck(CStavlinDlg& dialog) {
     std::optional<UPDATE_INFO> offer = QueryUpdateRecord(kUpdateInfoFileName);
-    if (!offer) return QString();
-    dialog.StartInstaller();
+    // An update that cannot be installed now is not announced.
+    if (!offer || !dialog.StartInstaller()) return QString();
     return QString::fromStdString(offer->info);
 }
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <system_error>
+
 #ifndef ONDRAVA_WEB_ADDRESS
 #define ONDRAVA_WEB_ADDRESS "https://ondrava.example/"
 #endif
@@ -97,11 +99,12 @@ void CStavlinDlg::OnUpdateStart() {
     RequestClose();
 }
 
-void CStavlinDlg::StartInstaller() {
-    if (installerRunning_ || installerThread_.joinable()) return;
+bool CStavlinDlg::StartInstaller() {
+    if (installerRunning_ || installerThread_.joinable()) return false;
     programFolder_ = RecordedProgramFolder();
     std::error_code error;
     ondrava::InstallFolders folders{programFolder_.toStdString(), ondrava::DataSubfolder("update", error)};
+    if (error) return false;
 
     ondrava::InstallReports reports;
     reports.status = ondrava::QueuedStatusSink(gate_, [this](int code, std::int64_t value) {
@@ -115,11 +118,16 @@ void CStavlinDlg::StartInstaller() {
         gate->Post([text] { ondrava::ShowUtf8Message(text, MB_OK); });
     };
 
+    try {
+        installerThread_ = std::thread([this, gate, folders = std::move(folders), reports = std::move(reports)] {
+            installer_(folders, reports, cancel_);
+            gate->Post([this] { OnInstallerEnded(); });
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
     installerRunning_ = true;
-    installerThread_ = std::thread([this, gate, folders = std::move(folders), reports = std::move(reports)] {
-        installer_(folders, reports, cancel_);
-        gate->Post([this] { OnInstallerEnded(); });
-    });
+    return true;
 }
 
 void CStavlinDlg::OnInstallerEnded() {

@@ -52,8 +52,9 @@ public:
     // "取消": stops the download and closes once the installer ended; nothing while it installs.
     void OnCancel();
 
-    // Starts the installer on the dialog's thread for the program folder recorded as "OndravaDir".
-    void StartInstaller();
+    // Starts the installer on the dialog's thread for the program folder recorded as "OndravaDir";
+    // false when it cannot run (no work folder, no thread to be had).
+    bool StartInstaller();
     bool InstallerRunning() const { return installerRunning_; }
 
     // Members as the window keeps them.
