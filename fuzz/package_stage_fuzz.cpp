@@ -21,13 +21,15 @@ namespace fs = std::filesystem;
 // <tmp>/ondrava-stage-<pid>/a/b holds the package and the extraction folder, so that names climbing
 // one, two or three levels land inside the root, where they are seen.
 const fs::path& Root() {
-    static const fs::path root = [] {
-        fs::path path = fs::temp_directory_path() / ("ondrava-stage-" + std::to_string(::getpid()));
-        ondrava::RemoveFolder(path);
-        fs::create_directories(path / "a" / "b");
+    // Never destroyed, so that the removal at exit can still name it.
+    static const fs::path* root = [] {
+        auto* path = new fs::path(fs::temp_directory_path() / ("ondrava-stage-" + std::to_string(::getpid())));
+        ondrava::RemoveFolder(*path);
+        fs::create_directories(*path / "a" / "b");
+        std::atexit([] { ondrava::RemoveFolder(Root()); });
         return path;
     }();
-    return root;
+    return *root;
 }
 
 bool IsFileOrFolder(const fs::path& path) {
