@@ -1,8 +1,7 @@
 #pragma once
-// The About box and the program's icon.
+// The About box.
 
 #include <QDialog>
-#include <QIcon>
 
 // "关于 OndravaPc": the program's icon, "Ondrava V2.3", one line on what the program is, and "确定".
 class CAboutDlg : public QDialog {
@@ -10,11 +9,3 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
-
-namespace ondrava {
-
-// The program's icon (the main window's, the About box's), drawn rather than loaded, so the program
-// needs no file beside it to show one.
-QIcon ProgramIcon();
-
-} // namespace ondrava

@@ -21,6 +21,7 @@
 #include "platform/docview/modal_dialog.h"
 #include "platform/docview/shell_start.h"
 #include "platform/docview/single_doc_manager.h"
+#include "platform/ui/program_icon.h"
 #include "platform/ui/shared_printer.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"

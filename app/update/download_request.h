@@ -74,7 +74,8 @@ private:
     std::function<void()> interrupt_; // guarded by interruptMutex_
 };
 
-// The thread procedure: fetches request->Url() (http or https) and, on status 200, writes the body to
+// The thread procedure: fetches request->Url() (https, or http to the loopback interface only; see
+// download_address.h, redirects included) and, on status 200, writes the body to
 // request->LocalPath() in blocks of kDownloadBlockBytes, reporting (4, bytes so far) after each block
 // and (5, 0) at the end; (1, 1), (1, 2) or (1, 3) when it fails, cannot write the file or is
 // cancelled. Sets the done signal at every end, before the last report. Returns 1 when the whole file

@@ -1,5 +1,6 @@
 // The download thread of the update check and the updater, on cpp-httplib.
 
+#include "app/update/download_address.h"
 #include "app/update/download_request.h"
 
 #include <httplib.h>
@@ -18,6 +19,8 @@ constexpr std::chrono::seconds kConnectTimeout(2);
 constexpr std::chrono::seconds kReadTimeout(30);
 // A connection that could not be made is tried once more.
 constexpr int kConnectAttempts = 2;
+// Redirects followed before the download counts as failed.
+constexpr int kMaxRedirects = 10;
 
 struct Outcome {
     int code;
@@ -28,21 +31,6 @@ constexpr Outcome kComplete{kUpdateComplete, 0, 1};
 constexpr Outcome kRequestFailed{kUpdateFailed, kFailedRequest, 0};
 constexpr Outcome kLocalFileFailed{kUpdateFailed, kFailedLocalFile, 0};
 constexpr Outcome kCancelled{kUpdateFailed, kFailedCancelled, 0};
-
-// "scheme://host[:port]" and the path (with its query) of a URL; nothing for a URL without a scheme
-// or host. cpp-httplib checks the scheme itself.
-std::optional<std::pair<std::string, std::string>> SplitUrl(const std::string& url) {
-    std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos || schemeEnd == 0) return std::nullopt;
-    std::size_t hostStart = schemeEnd + 3;
-    std::size_t pathStart = url.find_first_of("/?#", hostStart);
-    if (pathStart == std::string::npos) pathStart = url.size();
-    if (pathStart == hostStart) return std::nullopt;
-    std::string path = url.substr(pathStart);
-    if (std::size_t fragment = path.find('#'); fragment != std::string::npos) path.erase(fragment);
-    if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
-    return std::make_pair(url.substr(0, pathStart), std::move(path));
-}
 
 // The local file and the block being filled; blocks are written and reported whole.
 class BlockWriter {
@@ -104,16 +92,21 @@ private:
     std::int64_t total_ = 0;
 };
 
-Outcome Download(DownloadRequest& request) {
-    auto parts = SplitUrl(request.Url());
-    if (!parts) return kRequestFailed;
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    httplib::Client client(parts->first);
+// One GET of `address` into the writer. Nothing when it ended in a redirect (then `location` holds
+// where to), otherwise how the download ends.
+std::optional<Outcome> Fetch(DownloadRequest& request, const DownloadAddress& address, BlockWriter& writer,
+                             std::string& location) {
+    httplib::Client client(address.origin);
     if (!client.is_valid()) return kRequestFailed;
     client.set_default_headers({{"User-Agent", kUserAgent}});
     client.set_connection_timeout(kConnectTimeout);
     client.set_read_timeout(kReadTimeout);
-    client.set_follow_location(true);
+    // Redirects are followed here, each checked against the address rule.
+    client.set_follow_location(false);
     // The file is stored as the server holds it, never as a transfer encoding of it.
     client.set_decompress(false);
     client.enable_server_certificate_verification(true);
@@ -126,21 +119,25 @@ Outcome Download(DownloadRequest& request) {
         ~ClearInterrupt() { request.SetInterrupt({}); }
     } clearInterrupt{request};
 
-    BlockWriter writer(request);
+    location.clear();
     std::optional<Outcome> stopped;
+    bool redirected = false;
     for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
         if (request.IsCancelled()) return kCancelled;
         httplib::Result result = client.Get(
-            parts->second,
+            address.path,
             [&](const httplib::Response& response) {
                 if (request.IsCancelled()) {
                     stopped = kCancelled;
+                } else if (IsRedirect(response.status) && response.has_header("Location")) {
+                    location = response.get_header_value("Location");
+                    redirected = true;
                 } else if (response.status != 200) {
                     stopped = kRequestFailed;
                 } else if (!writer.Create()) {
                     stopped = kLocalFileFailed;
                 }
-                return !stopped;
+                return !stopped && !redirected;
             },
             [&](const char* data, std::size_t size) {
                 stopped = writer.Take(data, size);
@@ -148,6 +145,7 @@ Outcome Download(DownloadRequest& request) {
             });
         if (stopped) return *stopped;
         if (request.IsCancelled()) return kCancelled;
+        if (redirected) return std::nullopt;
         if (result) {
             if (result->status != 200 || !writer.IsOpen()) return kRequestFailed;
             return writer.Finish().value_or(kComplete);
@@ -155,6 +153,18 @@ Outcome Download(DownloadRequest& request) {
         bool noConnection = result.error() == httplib::Error::Connection ||
                             result.error() == httplib::Error::ConnectionTimeout;
         if (!noConnection || writer.IsOpen()) return kRequestFailed;
+    }
+    return kRequestFailed;
+}
+
+Outcome Download(DownloadRequest& request) {
+    // An address the rule refuses is never connected to, nor is a redirect to one.
+    std::optional<DownloadAddress> address = AllowedDownloadAddress(request.Url());
+    BlockWriter writer(request);
+    for (int redirects = 0; address && redirects <= kMaxRedirects; ++redirects) {
+        std::string location;
+        if (std::optional<Outcome> outcome = Fetch(request, *address, writer, location)) return *outcome;
+        address = AllowedDownloadAddress(RedirectTarget(*address, location));
     }
     return kRequestFailed;
 }

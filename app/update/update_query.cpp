@@ -91,33 +91,48 @@ std::string UpdateInfoUrl(const std::string& baseAddress) {
 }
 
 std::string QueryUpdateInfo(const UpdateQuery& query) {
-    if (query.baseAddress.empty()) return std::string();
+    std::optional<UPDATE_INFO> offer = QueryUpdateRecord(query);
+    return offer ? offer->info : std::string();
+}
+
+std::optional<UPDATE_INFO> QueryUpdateRecord(const UpdateQuery& query) {
+    std::error_code ignored;
+    // A file kept by an earlier check is not this check's answer.
+    if (!query.keepNewerAs.empty()) std::filesystem::remove(query.keepNewerAs, ignored);
+    if (query.baseAddress.empty()) return std::nullopt;
     Downloads().Reap();
 
     std::filesystem::path localFile = UniqueInfoFile(query.workFolder);
-    std::error_code ignored;
     std::filesystem::remove(localFile, ignored);
     auto request = std::make_shared<DownloadRequest>(UpdateInfoUrl(query.baseAddress), localFile);
     std::thread thread;
     try {
         thread = std::thread(DownloadThreadProc, request);
     } catch (const std::system_error&) {
-        return std::string(); // no thread to be had: no check
+        return std::nullopt; // no thread to be had: no check
     }
 
     if (!request->WaitDone(query.wait)) {
         // The file would not be read any more; the download is called off and joined later.
         request->Cancel();
         Downloads().Add(std::move(thread), std::move(request));
-        return std::string();
+        return std::nullopt;
     }
     thread.join();
 
-    std::string result;
+    std::optional<UPDATE_INFO> offer;
     UPDATE_INFO info;
-    if (ReadUpdateInfo(localFile, &info) && query.installedVersion < info.version) result = info.info;
+    // A newer version with nothing to tell the user is not offered.
+    if (ReadUpdateInfo(localFile, &info) && query.installedVersion < info.version && !info.info.empty())
+        offer = std::move(info);
+    if (offer && !query.keepNewerAs.empty()) {
+        std::error_code error;
+        std::filesystem::rename(localFile, query.keepNewerAs, error);
+        // A file that cannot be kept leaves the updater nothing to install from: no offer.
+        if (error) offer.reset();
+    }
     std::filesystem::remove(localFile, ignored);
-    return result;
+    return offer;
 }
 
 void StopUpdateDownloads() {

@@ -6,8 +6,11 @@
 // cancelled and left to end by itself (a stalled server is broken off at once); it is joined, and its
 // file removed, by the next check or by StopUpdateDownloads at exit. No check ever reads a late file.
 
+#include "app/update/update_info.h"
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ondrava {
@@ -19,6 +22,8 @@ struct UpdateQuery {
     std::string baseAddress;
     std::filesystem::path workFolder;
     std::chrono::milliseconds wait{1000};
+    // Where the file of a newer version is kept (the updater's "update_pc.txt"); empty: nowhere.
+    std::filesystem::path keepNewerAs;
 };
 
 // The base address of the update server: $ONDRAVA_UPDATE_URL when it is set (even to nothing),
@@ -32,6 +37,11 @@ std::string UpdateInfoUrl(const std::string& baseAddress);
 // (no server, no answer within the wait, an error status, an unreadable file, a version not newer
 // than the installed one, or a newer version without a text). Blocks for at most the wait.
 std::string QueryUpdateInfo(const UpdateQuery& query);
+
+// The same check, with the whole record of the newer version it offers (nothing exactly when
+// QueryUpdateInfo gives an empty text). The file of a newer version is moved to query.keepNewerAs when
+// that is set; in every other case nothing is left there, nor anywhere else.
+std::optional<UPDATE_INFO> QueryUpdateRecord(const UpdateQuery& query);
 
 // Cancels every download a check left running and joins it; at exit, before what they use goes.
 void StopUpdateDownloads();

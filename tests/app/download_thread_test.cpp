@@ -2,11 +2,14 @@
 // These tests are also run under ThreadSanitizer.
 
 #include "app/update/download_request.h"
+#include "app/update/start_download.h"
 #include "tests/app/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -178,6 +181,70 @@ TEST(DownloadThreadProc, HttpsNeedsACertificateTheSystemTrusts) {
     else ::unsetenv("SSL_CERT_FILE");
 }
 
+// Plain http goes only to the loopback interface, redirects included. The refused addresses below
+// would reach the loopback server if they were connected to ("127.1" and "2130706433" are 127.0.0.1
+// to the resolver): the server seeing no request shows the refusal comes before any connection.
+TEST(DownloadThreadProc, PlainHttpOffLoopbackIsRefusedBeforeConnecting) {
+    TempFolder folder;
+    test::TestCertificate certificate = test::MakeLoopbackCertificate(folder.Path(), "tls");
+    LoopbackServer tls(&certificate);
+    tls.Server().Get("/file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("over tls", "text/plain");
+    });
+    tls.Start();
+    LoopbackServer server;
+    std::atomic<int> fileRequests{0};
+    server.Server().Get("/file", [&](const httplib::Request&, httplib::Response& response) {
+        ++fileRequests;
+        response.set_content("plain", "text/plain");
+    });
+    const std::string port = server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1); // "<port>/"
+    server.Server().Get("/to-short-form", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("http://127.1:" + port + "file");
+    });
+    server.Server().Get("/to-tls", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(tls.BaseUrl() + "file");
+    });
+    server.Server().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
+    server.Start();
+
+    const char* saved = std::getenv("SSL_CERT_FILE");
+    std::string savedValue = saved ? saved : "";
+    ::setenv("SSL_CERT_FILE", certificate.certificateFile.c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string url;
+        int result;
+        std::string body; // of a download that succeeds
+    };
+    const Case cases[] = {
+        {"short form of 127.0.0.1", "http://127.1:" + port + "file", 0, ""},
+        {"number form of 127.0.0.1", "http://2130706433:" + port + "file", 0, ""},
+        {"plain http to another host", "http://192.0.2.1:9/file", 0, ""},
+        {"redirect to a refused address", server.BaseUrl() + "to-short-form", 0, ""},
+        {"redirect to https", server.BaseUrl() + "to-tls", 1, "over tls"},
+        {"endless redirects", server.BaseUrl() + "loop", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path local = folder.Path() / "local.txt";
+        std::filesystem::remove(local);
+        Reports reports;
+        auto request = std::make_shared<DownloadRequest>(c.url, local, reports.Sink());
+        EXPECT_EQ(RunDownload(request), c.result);
+        EXPECT_EQ(reports.All().back(), c.result ? Report(5, 0) : Report(1, 1));
+        EXPECT_EQ(std::filesystem::exists(local), c.result == 1);
+        if (c.result) {
+            EXPECT_EQ(FileBytes(local), c.body);
+        }
+    }
+    EXPECT_EQ(fileRequests.load(), 0);
+    if (saved) ::setenv("SSL_CERT_FILE", savedValue.c_str(), 1);
+    else ::unsetenv("SSL_CERT_FILE");
+}
+
 TEST(DownloadThreadProc, CancelStopsBetweenBlocks) {
     const std::string body = Pattern(100 * 1024);
     LoopbackServer server;
@@ -234,6 +301,38 @@ TEST(DownloadThreadProc, CancelBreaksOffAStalledBody) {
     thread.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(reports.All(), (std::vector<Report>{{4, 10240}, {4, 20480}, {1, 3}}));
+}
+
+// StartDownload replaces what the local file held; a download let go while it runs is cancelled and
+// joined, a stalled server holding nothing up.
+TEST(StartDownload, ReplacesTheLocalFileAndJoinsOrCancels) {
+    LoopbackServer server;
+    server.Server().Get("/file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("fresh", "text/plain");
+    });
+    server.Server().Get("/stall", [&](const httplib::Request&, httplib::Response& response) {
+        server.WaitReleased(std::chrono::seconds(20));
+        response.set_content("late", "text/plain");
+    });
+    server.Start();
+    TempFolder folder;
+    const std::string local = folder.WriteFile("package.zip", "stale bytes, longer than the new ones");
+
+    Reports reports;
+    RunningDownload download = StartDownload(server.BaseUrl() + "file", local, reports.Sink());
+    EXPECT_EQ(download.Join(), 1);
+    EXPECT_EQ(FileBytes(local), "fresh");
+    EXPECT_EQ(reports.All().back(), Report(5, 0));
+
+    Reports stalled;
+    auto start = std::chrono::steady_clock::now();
+    {
+        RunningDownload running = StartDownload(server.BaseUrl() + "stall", local, stalled.Sink());
+        EXPECT_FALSE(std::filesystem::exists(local));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(stalled.All(), (std::vector<Report>{{1, 3}}));
+    server.Release();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -100,6 +102,71 @@ TEST(QueryUpdateInfo, ALateAnswerIsNotWaitedForAndLeavesTheNextCheckAlone) {
     server.Release();
     StopUpdateDownloads();
     EXPECT_EQ(requests.load(), 2);
+    EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+}
+
+// The updater's form of the check: the whole record of a newer version, its file kept for the
+// installer; nothing kept otherwise, a file an earlier check kept included.
+TEST(QueryUpdateRecord, KeepsTheFileOfANewerVersionOnly) {
+    TempFolder folder;
+    const std::filesystem::path kept = folder.Path() / "update_pc.txt";
+    const std::string newer = InfoFile(231, "new") + "[ONDRAVA_URL]:=https://u.example/p/}[ONDRAVA_FILE]:=a.zip}"
+                              "[ONDRAVA_MD5]:=900150983CD24FB0D6963F7D28E17F72}[ONDRAVA_DEST]:=x,y}";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"newer", newer, true},
+        {"same version", InfoFile(230, "same"), false},
+        {"newer without a text", "[ONDRAVA_FLAG]:=231}[ONDRAVA_FILE]:=a.zip}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(kept) << "left by an earlier check";
+        LoopbackServer server;
+        ServeInfo(server, c.file);
+        server.Start();
+        UpdateQuery query = QueryAt(server.BaseUrl(), folder);
+        query.keepNewerAs = kept;
+        std::optional<UPDATE_INFO> offer = QueryUpdateRecord(query);
+        ASSERT_EQ(offer.has_value(), c.offered);
+        EXPECT_EQ(std::filesystem::exists(kept), c.offered);
+        if (!offer) {
+            EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+            continue;
+        }
+        EXPECT_EQ(offer->version, 231);
+        EXPECT_EQ(offer->url, "https://u.example/p/");
+        EXPECT_EQ(offer->file, "a.zip");
+        EXPECT_EQ(offer->md5, "900150983CD24FB0D6963F7D28E17F72");
+        EXPECT_EQ(offer->destSources, std::vector<std::string>{"x"});
+        std::ifstream in(kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
+        std::filesystem::remove(kept);
+        EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+    }
+}
+
+// A late answer of a newer version, and plain http to another host, leave nothing to install.
+TEST(QueryUpdateRecord, LateOrRefusedAnswersLeaveNothing) {
+    TempFolder folder;
+    LoopbackServer server;
+    server.Server().Get("/myweb/update_pc.txt", [&](const httplib::Request&, httplib::Response& response) {
+        server.WaitReleased(std::chrono::milliseconds(1500));
+        response.set_content(InfoFile(232, "late"), "text/plain");
+    });
+    server.Start();
+    const std::filesystem::path kept = folder.Path() / "update_pc.txt";
+    for (const std::string& base : {server.BaseUrl(), std::string("http://192.0.2.1:9/")}) {
+        SCOPED_TRACE(base);
+        UpdateQuery query = QueryAt(base, folder);
+        query.keepNewerAs = kept;
+        EXPECT_FALSE(QueryUpdateRecord(query).has_value());
+    }
+    // The late download ends by itself after its answer came; it was cancelled, so its file goes.
+    StopUpdateDownloads();
     EXPECT_TRUE(IsEmptyFolder(folder.Path()));
 }
 

@@ -1,0 +1,186 @@
+#include "updater/install_update.h"
+
+#include "app/update/download_request.h"
+#include "app/update/update_info.h"
+#include "updater/install_transaction.h"
+#include "updater/md5_checksum.h"
+#include "updater/package_stage.h"
+#include "updater/remove_folder.h"
+#include "updater/update_names.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <thread>
+
+namespace ondrava {
+namespace {
+
+// The folder inside the work folder that a ".zip" package is unpacked into.
+constexpr char kExtractionFolderName[] = "update";
+
+void Report(const InstallReports& reports, int code, std::int64_t value) {
+    if (reports.status) reports.status(code, value);
+}
+
+void ShowDamaged(const InstallReports& reports) {
+    if (reports.message) reports.message(kDamagedPackageText);
+}
+
+// The information file's names, checked before anything is fetched: the package is one file in the
+// work folder (not one the installer keeps there itself), and each DEST pair names a file below the
+// extraction folder and one below the program folder.
+struct CheckedNames {
+    std::string package;
+    struct Pair {
+        std::string source;
+        std::string target;
+    };
+    std::vector<Pair> dest;
+};
+
+bool CheckNames(const UPDATE_INFO& info, CheckedNames& names) {
+    if (!IsSingleFileName(info.file) || info.file == kUpdateInfoFileName || info.file == kExtractionFolderName)
+        return false;
+    names.package = info.file;
+    for (std::size_t i = 0; i < info.destSources.size() && i < info.destTargets.size(); ++i) {
+        auto source = SplitRelativeName(info.destSources[i]);
+        // An empty target names the source's own name in the program folder.
+        const std::string& targetName = info.destTargets[i].empty() ? info.destSources[i] : info.destTargets[i];
+        auto target = SplitRelativeName(targetName);
+        if (!source || !target) return false;
+        names.dest.push_back({JoinComponents(*source), JoinComponents(*target)});
+    }
+    return true;
+}
+
+// Fetches the package on a download thread of its own and joins it. True when the download ended
+// without a cancel (it may still have failed: the digest tells).
+bool Download(const std::string& url, const std::filesystem::path& package, const InstallReports& reports,
+              InstallCancel& cancel) {
+    auto request = std::make_shared<DownloadRequest>(url, package, reports.status);
+    cancel.Attach(request);
+    try {
+        std::thread thread(DownloadThreadProc, request);
+        thread.join();
+    } catch (const std::system_error&) {
+        // No thread to be had: nothing was fetched, which the digest check reports.
+    }
+    cancel.Attach(nullptr);
+    return !cancel.IsCancelled();
+}
+
+} // namespace
+
+void InstallCancel::Cancel() {
+    std::shared_ptr<DownloadRequest> download;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        download = download_;
+    }
+    if (download) download->Cancel();
+}
+
+bool InstallCancel::IsCancelled() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+void InstallCancel::Attach(std::shared_ptr<DownloadRequest> download) {
+    bool cancelled;
+    {
+        std::lock_guard lock(mutex_);
+        download_ = download;
+        cancelled = cancelled_;
+    }
+    if (cancelled && download) download->Cancel();
+}
+
+bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports, InstallCancel& cancel) {
+    const std::filesystem::path infoFile = folders.workFolder / kUpdateInfoFileName;
+    const std::filesystem::path extractionFolder = folders.workFolder / kExtractionFolderName;
+    std::error_code ignored;
+
+    UPDATE_INFO info;
+    if (cancel.IsCancelled() || !ReadUpdateInfo(infoFile, &info) || info.url.empty() || info.file.empty())
+        return false;
+
+    // An installation the user cannot write is not updated: the user is sent to the full installer
+    // before anything is fetched.
+    if (!FolderTakesNewFile(folders.programFolder.string())) {
+        std::filesystem::remove(infoFile, ignored);
+        Report(reports, kUpdateFailed, kFailedLocalFile);
+        return false;
+    }
+
+    CheckedNames names;
+    if (!CheckNames(info, names)) {
+        std::filesystem::remove(infoFile, ignored);
+        ShowDamaged(reports);
+        return false;
+    }
+
+    if (reports.fileName) reports.fileName(names.package);
+    Report(reports, kUpdateFileIndex, 1);
+    Report(reports, kUpdateTotalLength, info.length);
+
+    const std::filesystem::path package = folders.workFolder / names.package;
+    auto removeDownloads = [&] {
+        std::filesystem::remove(infoFile, ignored);
+        std::filesystem::remove(package, ignored);
+        RemoveFolder(extractionFolder);
+    };
+    std::filesystem::remove(package, ignored);
+    if (!Download(info.url + info.file, package, reports, cancel)) {
+        // The download reported (1, 3); what it wrote of the package goes, the information stays.
+        std::filesystem::remove(package, ignored);
+        return false;
+    }
+
+    if (!FileMatchesMd5(package.string(), info.md5)) {
+        removeDownloads();
+        ShowDamaged(reports);
+        return false;
+    }
+
+    // Sources of DEST pairs come from the extraction folder; for a package that is no archive it is
+    // only cleared, so that nothing left from an earlier run is installed.
+    InstallTransaction transaction;
+    if (names.package.find(".zip") != std::string::npos) {
+        StageResult staged = StagePackage(package.string(), extractionFolder);
+        if (staged != StageResult::kStaged) {
+            removeDownloads();
+            if (staged == StageResult::kDamaged) {
+                ShowDamaged(reports);
+            } else {
+                Report(reports, kUpdateFailed, kFailedLocalFile);
+            }
+            return false;
+        }
+    } else {
+        RemoveFolder(extractionFolder);
+        transaction.Add({package.string(), (folders.programFolder / names.package).string(), true});
+    }
+    for (const CheckedNames::Pair& pair : names.dest) {
+        std::string source = (extractionFolder / pair.source).string();
+        transaction.Add({source, (folders.programFolder / pair.target).string(), false});
+    }
+
+    InstallCommit commit = transaction.Run([&cancel] { return cancel.IsCancelled(); });
+    removeDownloads();
+    switch (commit) {
+    case InstallCommit::kCommitted:
+        Report(reports, kUpdateInstalled, 0);
+        return true;
+    case InstallCommit::kStopped:
+        return false;
+    case InstallCommit::kNotStarted:
+    case InstallCommit::kRolledBack:
+        break;
+    }
+    Report(reports, kUpdateFailed, kFailedLocalFile);
+    return true;
+}
+
+} // namespace ondrava
