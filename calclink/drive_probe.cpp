@@ -95,8 +95,14 @@ LinuxDriveProbe::LinuxDriveProbe(DriveProbeRoots roots, DriveProbeCalls calls)
 std::vector<std::string> LinuxDriveProbe::Drives() {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(roots_.blockDevices, error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::directory_iterator it(roots_.blockDevices, error), end; !error && it != end; it.increment(error)) {
+        // Loop, device-mapper and RAM disks are no drives; there may be dozens of them, all named
+        // before the disks, and they must not use up the letters.
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(it->path(), linkError).generic_string();
+        if (!linkError && target.find("/virtual/") != std::string::npos) continue;
         names.push_back(it->path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     if (names.size() > kLetters) names.resize(kLetters);
     return names;

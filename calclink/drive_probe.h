@@ -55,7 +55,8 @@ struct DriveProbeCalls {
     std::function<std::uint64_t(const std::string& folder)> freeBytes = {};
 };
 
-// The probe on Linux. Drives are the block devices in the order of their kernel names. Identity is
+// The probe on Linux. Drives are the block devices in the order of their kernel names, leaving out
+// the virtual ones (loop, device-mapper, RAM disks). Identity is
 // the kernel's copy of the device's INQUIRY answer (device/vendor, device/model), which needs no
 // privileges; a device without one is asked once by SG_IO INQUIRY on its node, with a time-out of
 // 5 seconds (the search runs while the user waits).

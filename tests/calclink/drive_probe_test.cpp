@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +111,25 @@ TEST(DriveProbe, OnlyTwentyThreeDrivesStandForLetters) {
     c.devices.erase(c.devices.begin());
     c.found = "/mnt/calc";
     CheckProbe(c);
+}
+
+// Loop, device-mapper and RAM disks are no drives: however many there are, they take no letter.
+TEST(DriveProbe, VirtualDevicesTakeNoLetter) {
+    TempFolder folder;
+    SimulatedDrives drives(folder.Path());
+    const std::filesystem::path virtualBlock = folder.Path() / "sys/devices/virtual/block";
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "dm-" + std::to_string(i);
+        std::filesystem::create_directories(virtualBlock / name);
+        std::ofstream(virtualBlock / name / "dev") << "253:" << i << "\n";
+        std::ofstream(virtualBlock / name / "removable") << "0\n";
+        std::filesystem::create_directory_symlink("../devices/virtual/block/" + name, folder.Path() / "sys/block" / name);
+    }
+    drives.Add(Identified("sdb", "8:16", "CASIO", "Calculator"));
+    drives.Mount("8:16", "/mnt/calc");
+    EXPECT_EQ(drives.Probe()->Drives(), std::vector<std::string>{"sdb"});
+    drives.Install();
+    EXPECT_EQ(FindCalculatorDrive(), "/mnt/calc");
 }
 
 TEST(DriveProbe, AsksTheDeviceOnceWithAShortInquiry) {
