@@ -13,11 +13,7 @@ void readMember(const rapidjson::Value& object, const char* key, Field& field) {
 template <typename Field>
 void dumpLine(std::string& text, const char* label, const Field& field) {
     text += label;
-    if constexpr (std::is_same_v<Field, std::string>)
-        text += field;
-    else
-        text += std::to_string(field);
-    text += '\n';
+    text += fieldToText(field);
 }
 
 // Writes the members `write` adds as one object.

@@ -1,5 +1,5 @@
 #pragma once
-// What a cloud call hands back: one code and one value, the program's WM_CLOUD_RESULT message.
+// What a cloud call hands back: one code and one value.
 //
 // A call started with a receiver calls it exactly once, on the call's own thread, when the call ends
 // (a call without a receiver reports nothing). The receiver must not wait for a window: a dialog

@@ -1,6 +1,7 @@
 #include "cloud/cloud_runtime.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/parse_result.h"
 
 #include <exception>
 #include <utility>
@@ -80,8 +81,13 @@ void CloudRuntime::Reap() {
 }
 
 CloudRuntime& TheCloudRuntime() {
-    // The client is made first, so that it outlives the runtime, which joins the calls using it.
+    // What the calls use is made first, so that it outlives the runtime, which joins the calls as
+    // static objects are destroyed: the client, the session and its lock, the failure messages.
     TheCloudClient();
+    (void)currentLogin();
+    (void)sessionUpdateMutex();
+    (void)NoAnswerMessage();
+    (void)JsonErrorMessage();
     static CloudRuntime runtime([] { TheCloudClient().close(); });
     return runtime;
 }

@@ -1,12 +1,18 @@
 // The threads of the cloud calls: finished ones are joined as new ones start, a call that throws
 // ends only its own thread, and a shutdown ends the requests, joins everything and refuses more.
+// Also a process that ends without the program's exit step, with a call in flight.
 
 #include "cloud/cloud_runtime.h"
+#include "cloud/cloud_thread_procs.h"
+#include "cloud/parse_result.h"
+#include "tests/cloud/fake_cloud_server.h"
+#include "tests/cloud/open_cloud_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +49,25 @@ TEST(CloudRuntime, ThreadsAreJoinedAsTheyEndAndAllAtShutdown) {
     EXPECT_TRUE(runtime.Start([&] { ++ended; }));
     runtime.Shutdown();
     EXPECT_EQ(ended, 5);
+}
+
+// The runtime joins its calls when static objects are destroyed; whatever the calls still use (the
+// session, its lock, the envelope messages) must outlive it, even when first used after it was made.
+TEST(CloudRuntimeDeathTest, AProcessEndingWithACallInFlightEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* server = new test::FakeCloudServer; // still serving while the process ends
+            test::EndpointScript stall;
+            stall.stall = true;
+            server->Script(test::CloudEndpoint::dataProjects, stall);
+            test::OpenCloudCalls(server->ClientConfig());
+            (void)NoAnswerMessage(); // as an earlier call that had no answer
+            StartCloudThread(DataProjectsThreadProc, {[](CloudResult) {}, {}, 0, {}});
+            if (!server->WaitForRequests(1, std::chrono::seconds(10))) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
