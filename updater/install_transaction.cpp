@@ -43,7 +43,10 @@ std::string FreeSibling(const std::string& path, const char* kind) {
         std::string name = split.folder + "." + split.base.substr(0, 128) + "." + kind + "-" +
                            std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
         struct stat info;
-        if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT) return name;
+        if (::lstat(name.c_str(), &info) == 0) continue;
+        // Free, or unusable for another reason (a file on the way, a name too long): the call that
+        // makes it then fails, and no other name would fare better.
+        return name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "updater/install_update.h"
 
 #include "app/update/download_request.h"
+#include "app/update/start_download.h"
 #include "app/update/update_info.h"
 #include "updater/install_transaction.h"
 #include "updater/md5_checksum.h"
@@ -9,9 +10,6 @@
 #include "updater/update_names.h"
 
 #include <sys/stat.h>
-
-#include <system_error>
-#include <thread>
 
 namespace ondrava {
 namespace {
@@ -58,14 +56,9 @@ bool CheckNames(const UPDATE_INFO& info, CheckedNames& names) {
 // without a cancel (it may still have failed: the digest tells).
 bool Download(const std::string& url, const std::filesystem::path& package, const InstallReports& reports,
               InstallCancel& cancel) {
-    auto request = std::make_shared<DownloadRequest>(url, package, reports.status);
-    cancel.Attach(request);
-    try {
-        std::thread thread(DownloadThreadProc, request);
-        thread.join();
-    } catch (const std::system_error&) {
-        // No thread to be had: nothing was fetched, which the digest check reports.
-    }
+    RunningDownload download = StartDownload(url, package, reports.status);
+    cancel.Attach(download.Request());
+    download.Join();
     cancel.Attach(nullptr);
     return !cancel.IsCancelled();
 }
@@ -131,7 +124,6 @@ bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports,
         std::filesystem::remove(package, ignored);
         RemoveFolder(extractionFolder);
     };
-    std::filesystem::remove(package, ignored);
     if (!Download(info.url + info.file, package, reports, cancel)) {
         // The download reported (1, 3); what it wrote of the package goes, the information stays.
         std::filesystem::remove(package, ignored);

@@ -276,6 +276,36 @@ TEST(InstallUpdate, APackageWithoutZipReplacesItsOwnName) {
     EXPECT_EQ(EntriesIn(fixture.Work()), 0);
 }
 
+// A DEST target the program folder cannot hold (its folder missing, a file on its way, a name too
+// long) fails as a copy would: the install ends with (1, 2) and nothing changed.
+TEST(InstallUpdate, ADestTargetTheFolderCannotHoldFailsTheWholeInstall) {
+    const std::string longName(300, 'n');
+    const struct {
+        const char* name;
+        std::string target;
+    } rows[] = {
+        {"missing folder", "missing/doc.txt"},
+        {"a file on its way", "keep.txt/doc.txt"},
+        {"a folder name too long", longName + "/doc.txt"},
+        {"a file name too long", longName},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InstallFixture fixture;
+        const std::string zip = TestZipBytes(Version231());
+        fixture.Publish("p.zip", zip);
+        fixture.WriteInfo("p.zip", Md5Of(zip), {"OndravaPc,OndravaPc", "说明.txt," + row.target});
+        const Snapshot before = Take(fixture.Program());
+
+        Outcome outcome = fixture.Run();
+        EXPECT_TRUE(outcome.result);
+        EXPECT_TRUE(outcome.Has({1, 2}));
+        EXPECT_FALSE(outcome.Has({9, 0}));
+        EXPECT_EQ(Take(fixture.Program()), before);
+        EXPECT_EQ(EntriesIn(fixture.Work()), 0);
+    }
+}
+
 // Names that would leave their folder refuse the package ("升级文件已损坏."): nothing changes anywhere,
 // and names of the information file are refused before anything is fetched.
 TEST(InstallUpdate, HostileNamesRefuseThePackage) {
