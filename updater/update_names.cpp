@@ -1,5 +1,6 @@
 #include "updater/update_names.h"
 
+#include "platform/path_component.h"
 #include "platform/text_codec.h"
 
 namespace ondrava {
@@ -37,7 +38,7 @@ std::optional<std::vector<std::string>> SplitRelativeName(std::string_view name)
         std::size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
         std::string_view component = name.substr(start, end - start);
-        if (component.empty() || component == "." || component == "..") return std::nullopt;
+        if (!IsSinglePathComponent(component)) return std::nullopt;
         if (components.empty() && IsDrivePrefix(component)) return std::nullopt;
         components.emplace_back(component);
         if (end == name.size()) break;
