@@ -104,10 +104,14 @@ std::vector<int> Order(const std::vector<Key>& keys) {
         int end = first + 1;
         while (end < count && !(keys[order[first]] < keys[order[end]]))
             ++end;
-        members.assign(order.begin() + first, order.begin() + end);
-        PlaceTieGroup(members, smaller, count, placed);
-        for (int source : members)
-            smaller.Mark(source);
+        if (end - first == 1) {
+            placed.push_back(order[first]); // a key without ties has one place
+        } else {
+            members.assign(order.begin() + first, order.begin() + end);
+            PlaceTieGroup(members, smaller, count, placed);
+        }
+        for (int k = first; k < end; ++k)
+            smaller.Mark(order[k]);
         first = end;
     }
     return placed;
