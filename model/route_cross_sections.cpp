@@ -143,7 +143,8 @@ std::vector<int> KeepLastAtEachChainage(std::vector<int> run, const std::vector<
         }
         return run;
     }
-    std::stable_sort(run.begin(), run.end(), [&](int a, int b) { return miles[a] < miles[b]; });
+    const auto byChainage = [&](int a, int b) { return miles[a] < miles[b]; };
+    if (!std::is_sorted(run.begin(), run.end(), byChainage)) std::stable_sort(run.begin(), run.end(), byChainage);
     for (std::size_t k = 0; k < run.size(); ++k) {
         if (k + 1 < run.size() && miles[run[k + 1]] == miles[run[k]])
             dropped.push_back(run[k]);
