@@ -73,6 +73,11 @@ void BM_AppendRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
+#ifdef NDEBUG
 BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000, 100000, 300000}, {0, 1}})->Unit(benchmark::kMillisecond);
+#else
+// One at a time is quadratic: in a checked build the large sizes would outlast the smoke run.
+BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
