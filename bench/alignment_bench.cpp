@@ -25,16 +25,21 @@ using ondrava::kPi;
 
 constexpr double kTolerance = 0.001;
 
+// The routes: about 1000 elements with curves turning either way in turn, about 10 000 the same way,
+// and about 10 000 with two curves of three turning left, so that the line turns more than 360° in
+// all and comes back near itself.
+enum RouteShape { kThousand = 0, kTenThousand = 1, kLooping = 2 };
+
 struct Synthetic {
     CRoute route{nullptr};
     std::vector<ROAD_ELEMENT> elements;
     double start = 0, end = 0;
 
-    Synthetic() {
+    explicit Synthetic(RouteShape shape) {
         std::mt19937 random(2024);
         std::uniform_real_distribution<double> radius(300, 2000), spiral(60, 200), turn(10, 40),
             straight(50, 300);
-        const int points = 252;
+        const int points = shape == kThousand ? 252 : 2502;
         struct Curve {
             double radius = 0, spiral = 0, alpha = 0;
         };
@@ -45,7 +50,8 @@ struct Synthetic {
             c.spiral = spiral(random);
             // The spirals alone turn 2 β = Ls / R; leave room for an arc.
             const double spiralTurn = c.spiral / c.radius * 180 / kPi;
-            c.alpha = std::max(turn(random), spiralTurn + 5) * (i % 2 ? 1 : -1);
+            const bool left = shape == kLooping ? i % 3 != 0 : i % 2 != 0;
+            c.alpha = std::max(turn(random), spiralTurn + 5) * (left ? 1 : -1);
         }
         // Generous tangent lengths, so that straights remain between the curves.
         auto tangent = [](const Curve& c) {
@@ -76,15 +82,15 @@ struct Synthetic {
     }
 };
 
-Synthetic& Route() {
-    static Synthetic synthetic;
-    return synthetic;
+Synthetic& Route(RouteShape shape = kThousand) {
+    static Synthetic thousand(kThousand), tenThousand(kTenThousand), looping(kLooping);
+    return shape == kThousand ? thousand : shape == kTenThousand ? tenThousand : looping;
 }
 
 constexpr std::size_t kSamples = 4096; // a power of two
 
-std::vector<double> RandomChainages(bool onSpiralsOnly) {
-    Synthetic& s = Route();
+std::vector<double> RandomChainages(bool onSpiralsOnly, RouteShape shape = kThousand) {
+    Synthetic& s = Route(shape);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> along(s.start, s.end);
     std::vector<double> chainages;
@@ -177,32 +183,43 @@ void BareSpiralSeries(benchmark::State& state) {
 BENCHMARK(BareSpiralSeries);
 
 // Points off the centre line, up to 50 m either side, found again within a window: the whole route
-// (range 0) or 200 m either side of the true chainage (range 1).
+// (range 0) or 200 m either side of the true chainage (range 1), on the route of range 1
+// (RouteShape); with range 2 at 1, the points lie behind the route start instead, up to 300 m back
+// along its tangent.
 struct InversePoints {
     std::vector<COORDINATE> points;
     std::vector<double> chainages;
 };
 
-const InversePoints& OffsetPoints() {
-    static const InversePoints made = [] {
-        InversePoints p;
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> aside(-50, 50);
-        for (const double c : RandomChainages(false)) {
-            COORDINATE point;
-            Route().route.ComputeCoordinate(&point, aside(random), 90, c, kTolerance);
-            p.points.push_back(point);
-            p.chainages.push_back(c);
+const InversePoints& OffsetPoints(RouteShape shape, bool behindStart = false) {
+    static InversePoints made[3][2];
+    InversePoints& p = made[shape][behindStart ? 1 : 0];
+    if (!p.points.empty()) return p;
+    Synthetic& s = Route(shape);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> aside(-50, 50), behind(0, 300);
+    for (const double c : RandomChainages(false, shape)) {
+        COORDINATE point;
+        const bool beforeStart = behindStart;
+        const double chainage = beforeStart ? s.start : c;
+        s.route.ComputeCoordinate(&point, aside(random), 90, chainage, kTolerance);
+        if (beforeStart) {
+            // Back along the start tangent.
+            const double back = behind(random), azimuth = s.elements[0].Azimuth * kPi / 180;
+            point.X -= back * std::cos(azimuth);
+            point.Y -= back * std::sin(azimuth);
         }
-        return p;
-    }();
-    return made;
+        p.points.push_back(point);
+        p.chainages.push_back(chainage);
+    }
+    return p;
 }
 
 void Inverse(benchmark::State& state, int flags, ondrava::ElementSearch search) {
-    CRoute& route = Route().route;
+    const auto shape = static_cast<RouteShape>(state.range(1));
+    CRoute& route = Route(shape).route;
     route.flags = flags;
-    const InversePoints& p = OffsetPoints();
+    const InversePoints& p = OffsetPoints(shape, state.range(2) != 0);
     const bool wholeRoute = state.range(0) == 0;
     INVERSE_RESULT result;
     std::size_t i = 0;
@@ -219,21 +236,22 @@ void Inverse(benchmark::State& state, int flags, ondrava::ElementSearch search) 
 void InverseDefault(benchmark::State& state) {
     Inverse(state, 0, ondrava::ElementSearch::Pruned);
 }
-BENCHMARK(InverseDefault)->Arg(0)->Arg(1);
+BENCHMARK(InverseDefault)->ArgsProduct({{0, 1}, {kThousand, kTenThousand, kLooping}, {0, 1}});
 
 void InverseDefaultPlainWalk(benchmark::State& state) {
     Inverse(state, 0, ondrava::ElementSearch::Exhaustive);
 }
-BENCHMARK(InverseDefaultPlainWalk)->Arg(0)->Arg(1);
+BENCHMARK(InverseDefaultPlainWalk)->ArgsProduct({{0, 1}, {kThousand, kTenThousand, kLooping}, {0, 1}});
 
 void InverseWalking(benchmark::State& state) {
     Inverse(state, 0x10, ondrava::ElementSearch::Pruned);
 }
-BENCHMARK(InverseWalking)->Arg(0)->Arg(1);
+BENCHMARK(InverseWalking)->ArgsProduct({{0, 1}, {kThousand, kTenThousand, kLooping}, {0, 1}});
 
 void InverseIterative(benchmark::State& state) {
-    CRoute& route = Route().route;
-    const InversePoints& p = OffsetPoints();
+    const auto shape = static_cast<RouteShape>(state.range(0));
+    CRoute& route = Route(shape).route;
+    const InversePoints& p = OffsetPoints(shape);
     double chainage = 0, offset = 0;
     std::size_t i = 0;
     const long before = ondrava::bench::AllocationCount();
@@ -243,6 +261,6 @@ void InverseIterative(benchmark::State& state) {
     }
     ReportAllocations(state, before);
 }
-BENCHMARK(InverseIterative);
+BENCHMARK(InverseIterative)->Arg(kThousand)->Arg(kTenThousand)->Arg(kLooping);
 
 } // namespace

@@ -19,9 +19,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,5 +162,58 @@ void BM_SaveWithManySlopeData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveWithManySlopeData)->Arg(1000 * kScale)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A route with state.range(0) slope records a side and as many widening points over ten plates, with
+// repeated chainages, shuffled (state.range(1) 1) or already in order (0), saved (which sorts both)
+// and read back (which sorts the points again); 0 records give the empty route, the baseline. The
+// test build runs a tenth.
+void BM_SaveAndLoadSortedLists(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0)) * kScale / 10;
+    std::mt19937 random(7);
+    std::vector<double> miles(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        miles[i] = static_cast<double>(random() % static_cast<unsigned>(count / 2 + 1)) * 10.0;
+    const bool shuffled = state.range(1) != 0;
+    if (!shuffled) std::sort(miles.begin(), miles.end());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CRouteProject project;
+        auto* route = new CRoute("lists", &project);
+        route->alignmentMethod = 1;
+        project.Routes().InsertAt(-1, route);
+        for (int p = 0; p < 10; ++p) {
+            TRANSECT_PLATE plate{};
+            plate.Wide = 3.5f;
+            plate.FirstWidePlusPoint = plate.LastWidePlusPoint = -1;
+            plate.FirstSuperElePoint = plate.LastSuperElePoint = -1;
+            route->AddRecord(RK_TRANSECTS, plate);
+        }
+        Reserve(route->GetContainer(RK_WIDE_PLUS_POINTS), count);
+        for (int i = 0; i < count; ++i) {
+            PLATE_CHANGE_POINT point{};
+            point.Mile = miles[i];
+            point.nSection = static_cast<std::int16_t>(shuffled ? i % 10 : i * 10 / count);
+            point.value = 3.5f;
+            route->AddRecord(RK_WIDE_PLUS_POINTS, point);
+        }
+        for (int side : {1, 2}) {
+            Reserve(route->GetContainer(RK_SLOPE_DATAS, side), count);
+            for (int i = 0; i < count; ++i)
+                route->AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{miles[shuffled ? count - 1 - i : i], 0, 0, 0}, side);
+        }
+        CControlPointSet none;
+        state.ResumeTiming();
+        const std::vector<unsigned char> image = WriteImage(project, none);
+        CRouteProject loaded;
+        ondrava::ByteReader in(image);
+        if (loaded.ReadProjectFile(&in, nullptr) != 116) state.SkipWithError("read failed");
+        bytes = image.size();
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_SaveAndLoadSortedLists)
+    ->ArgsProduct({{0, 1000, 10000, 30000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

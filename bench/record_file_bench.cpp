@@ -54,4 +54,30 @@ void BM_SaveRecordFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMillisecond);
 
+// state.range(0) records appended one at a time to an empty record file: as the list's rule grows
+// it (ten slots at a time, range 1 at 0), or with room for them made first as the bulk paths do
+// (range 1 at 1), the baseline.
+void BM_AppendRecords(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool roomFirst = state.range(1) != 0;
+    COORDINATE point{};
+    std::snprintf(point.Name, sizeof point.Name, "P1");
+    for (auto _ : state) {
+        CPointFile file;
+        if (roomFirst) file.ReserveRecords(count);
+        for (int i = 0; i < count; ++i) {
+            point.X = i;
+            file.AddRecord(point, -1);
+        }
+        benchmark::DoNotOptimize(file.GetRecordCount());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
+#ifdef NDEBUG
+BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000, 100000, 300000}, {0, 1}})->Unit(benchmark::kMillisecond);
+#else
+// One at a time is quadratic: in a checked build the large sizes would outlast the smoke run.
+BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace

@@ -194,17 +194,6 @@ int ReadCount(ByteReader& in, int version, std::size_t minBytes, int* count) {
     return 0;
 }
 
-// Gives the list room for `count` more slots at once: appending one by one would copy its table
-// again every ten records.
-bool ReserveSlots(CRecordArray& list, int count) {
-    const int used = list.count;
-    if (count > CRecordArray::kMaxSlots - used) return false;
-    if (used + count <= list.capacity) return true;
-    if (list.SetSize(used + count) < 0) return false;
-    list.count = used;
-    return true;
-}
-
 int ReadControlPoints(ByteReader& in, int version, CControlPointSet* controlPoints) {
     int count = 0;
     if (int r = ReadCount(in, version, sizeof(COORDINATE), &count); r < 0) return r;
@@ -213,7 +202,7 @@ int ReadControlPoints(ByteReader& in, int version, CControlPointSet* controlPoin
         controlPoints->RemovePoint(i, CControlPointSet::kPointList);
     // Points held in a block that may not be released cannot be replaced.
     if (controlPoints->GetPointCount() > 0) return kCannotOpen;
-    if (!ReserveSlots(controlPoints->points, count)) return kNoMemory;
+    if (!controlPoints->points.Reserve(count)) return kNoMemory;
     for (int i = 0; i < count; ++i) {
         COORDINATE point;
         if (!in.ReadBytes(&point, sizeof point)) return kDamaged;
@@ -245,7 +234,7 @@ int ReadRoutes(CRouteProject& project, ByteReader& in, int version) {
     }
     int count = 0;
     if (int r = ReadCount(in, version, SmallestRouteSection(version), &count); r < 0) return r;
-    if (!ReserveSlots(project.Routes(), count)) return kNoMemory;
+    if (!project.Routes().Reserve(count)) return kNoMemory;
     for (int i = 0; i < count; ++i) {
         auto* route = new (std::nothrow) CRoute(&project);
         if (route == nullptr) return kNoMemory;

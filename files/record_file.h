@@ -117,6 +117,8 @@ public:
     // Stores a copy of rec scrambled with the file's version at index (negative: appended). Returns the
     // position, or -5 without memory.
     int AddRecord(COORDINATE rec, int index);
+    // Room for `more` records beyond those held, for a bulk append; false without memory.
+    bool ReserveRecords(int more) { return records_.Reserve(more); }
     // 1, or -1 for an index outside the list.
     int DeleteRecord(int index);
     // Deletes every record from the last; byte count 4. Returns 0.

@@ -205,6 +205,8 @@ int WriteRecords(CPointFile& file, const char* path, const std::vector<COORDINAT
 // or -5 without memory (the list is then empty: the sections are still the data).
 int ReplaceRecords(CPointFile& file, const std::vector<COORDINATE>& records) {
     file.ClearRecords();
+    if (!file.ReserveRecords(static_cast<int>(std::min<std::size_t>(records.size(), CRecordArray::kMaxSlots))))
+        return -5;
     for (const COORDINATE& record : records) {
         if (file.AddRecord(record, -1) < 0) {
             file.ClearRecords();

@@ -472,6 +472,8 @@ COORDINATE RowPoint(const std::vector<std::string>& row) {
 bool WriteRecords(const std::string& path, int kind, const std::vector<COORDINATE>& records) {
     CPointFile file;
     file.SetKind(kind);
+    if (!file.ReserveRecords(static_cast<int>(std::min<std::size_t>(records.size(), CRecordArray::kMaxSlots))))
+        return false;
     for (const COORDINATE& record : records)
         if (file.AddRecord(record, -1) < 0) return false;
     if (file.Save(path.c_str(), -1) < 0) {

@@ -44,6 +44,8 @@ void CElementTable::Refresh(const CRoute& route) {
     shapes_.assign(n, ElementShape{});
     shapeTolerances_.assign(n, kNotWorkedOut);
     blocks_.assign((n + kBlockSize - 1) / kBlockSize, BlockShape{});
+    groups_.assign((blocks_.size() + kGroupBlocks - 1) / kGroupBlocks, BlockShape{});
+    startsIndexed_ = false;
     blockTolerance_ = kNotWorkedOut;
     complete_ = true;
     ordered_ = true;
@@ -107,6 +109,27 @@ int CElementTable::Find(double chainage) const {
         }
     }
     return -1;
+}
+
+int CElementTable::NearestStart(double x, double y) {
+    if (!startsIndexed_) {
+        std::vector<double> xs(elements_.size()), ys(elements_.size());
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            xs[i] = elements_[i].N;
+            ys[i] = elements_[i].E;
+        }
+        starts_.Build(xs, ys);
+        startsIndexed_ = true;
+    }
+    return starts_.Nearest(x, y);
+}
+
+int CElementTable::LastStartingBy(double chainage) const {
+    return static_cast<int>(
+               std::upper_bound(spans_.begin(), spans_.end(), chainage,
+                                [](double value, const Span& span) { return value < span.start; }) -
+               spans_.begin()) -
+           1;
 }
 
 int CElementTable::FirstEndingFrom(double chainage) const {
@@ -181,6 +204,29 @@ const BlockShape& CElementTable::Block(int block, double tolerance) {
                 shape.reach = std::max(shape.reach, std::hypot(s.midX - shape.x, s.midY - shape.y) + s.reach);
             }
             // Rounding of the distances themselves.
+            shape.reach += 1e-9 * shape.reach;
+            if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
+                shape.reach = kInfinity;
+        }
+        // The groups the same way round their blocks' circles.
+        for (int g = 0; g < GroupCount(); ++g) {
+            const int first = g * kGroupBlocks, last = std::min(BlockCount(), first + kGroupBlocks) - 1;
+            double minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
+            bool bounded = true;
+            for (int b = first; b <= last; ++b) {
+                const BlockShape& s = blocks_[b];
+                bounded = bounded && s.reach < kInfinity;
+                minX = std::min(minX, s.x);
+                maxX = std::max(maxX, s.x);
+                minY = std::min(minY, s.y);
+                maxY = std::max(maxY, s.y);
+            }
+            BlockShape& shape = groups_[g];
+            shape.x = (minX + maxX) / 2.0;
+            shape.y = (minY + maxY) / 2.0;
+            shape.reach = 0.0;
+            for (int b = first; b <= last && bounded; ++b)
+                shape.reach = std::max(shape.reach, std::hypot(blocks_[b].x - shape.x, blocks_[b].y - shape.y) + blocks_[b].reach);
             shape.reach += 1e-9 * shape.reach;
             if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
                 shape.reach = kInfinity;

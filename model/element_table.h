@@ -9,6 +9,7 @@
 
 #include "model/geometry.h"
 #include "model/records.h"
+#include "model/start_point_index.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,8 +39,10 @@ struct BlockShape {
 
 class CElementTable {
 public:
-    // Elements per block of the coarse extents.
+    // Elements per block of the coarse extents, and blocks per group of the coarsest.
     static constexpr int kBlockSize = 16;
+    static constexpr int kGroupBlocks = 16;
+    static constexpr int kGroupSize = kBlockSize * kGroupBlocks;
 
     // Brings the table up to date with the route's line elements.
     void Refresh(const CRoute& route);
@@ -65,6 +68,8 @@ public:
     int Find(double chainage) const;
     // The first element that ends at or after `chainage`, Count() when none. For an ordered table.
     int FirstEndingFrom(double chainage) const;
+    // The last element that starts at or before `chainage`, -1 when none. For an ordered table.
+    int LastStartingBy(double chainage) const;
 
     // The curve frame of element index (model/geometry.h) at `tolerance`.
     const CurveFrame& Frame(int index, double tolerance) {
@@ -78,6 +83,17 @@ public:
     // Block b holds elements b × kBlockSize to the next block's first less one.
     int BlockCount() const { return (Count() + kBlockSize - 1) / kBlockSize; }
     const BlockShape& Block(int block, double tolerance);
+    // Group g holds blocks g × kGroupBlocks to the next group's first less one; its circle holds
+    // theirs.
+    int GroupCount() const { return (BlockCount() + kGroupBlocks - 1) / kGroupBlocks; }
+    const BlockShape& Group(int group, double tolerance) {
+        Block(0, tolerance);
+        return groups_[group];
+    }
+
+    // The element whose start point (N, E) lies nearest to (x, y), the first of equals; -1 when none
+    // lies nearer than kNoValue.
+    int NearestStart(double x, double y);
 
 private:
     const CurveFrame& MakeFrame(int index, double tolerance);
@@ -99,6 +115,9 @@ private:
     std::vector<ElementShape> shapes_;
     std::vector<double> shapeTolerances_;
     std::vector<BlockShape> blocks_;
+    std::vector<BlockShape> groups_;
+    StartPointIndex starts_;
+    bool startsIndexed_ = false;
     double blockTolerance_ = 0.0; // NaN: not worked out yet
 
     bool built_ = false;

@@ -246,7 +246,7 @@ DistanceAzimuth ComputeDistanceAzimuth(double dx, double dy) {
         azimuth = dy > 0.0 ? 90.0 : 270.0;
     }
     if (dx < 0.0) azimuth += 180.0;
-    return {std::sqrt(dx * dx + dy * dy), ReduceAzimuth(azimuth)};
+    return {PlaneDistance(dx, dy), ReduceAzimuth(azimuth)};
 }
 
 double DegreesToDms(double degrees) {

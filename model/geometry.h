@@ -8,6 +8,7 @@
 // turns left, and a radius below 0.001 in magnitude stands for a straight. Plain functions without
 // state; nothing here allocates except the text of FormatDms.
 
+#include <cmath>
 #include <string>
 
 namespace ondrava {
@@ -60,6 +61,10 @@ PlanePoint DistanceAzimuthToDelta(double distance, double azimuth);
 
 // Distance and azimuth of the difference (dX, dY); (0, 0) gives azimuth 0.
 DistanceAzimuth ComputeDistanceAzimuth(double dx, double dy);
+// The distance ComputeDistanceAzimuth gives, without the azimuth.
+inline double PlaneDistance(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // Decimal degrees to the packed number d.mmss (12°30'45" is 12.3045), sign kept.
 double DegreesToDms(double degrees);

@@ -42,6 +42,16 @@ int CRecordArray::SetSize(int newCount) {
     return newCount;
 }
 
+bool CRecordArray::Reserve(int more) {
+    if (more <= 0) return true;
+    if (more > kMaxSlots - count) return false;
+    const int used = count;
+    if (used + more <= capacity) return true;
+    if (SetSize(used + more) < 0) return false;
+    count = used;
+    return true;
+}
+
 void* CRecordArray::GetAt(int index) const {
     if (items == nullptr || index < 0 || index >= count) return nullptr;
     return items[index];

@@ -25,6 +25,10 @@ public:
     // newCount, or -1 (the array unchanged) when a table cannot be allocated or newCount exceeds
     // kMaxSlots.
     int SetSize(int newCount);
+    // Makes room for `more` slots beyond the count at once, the count unchanged: a bulk append
+    // that knows its size copies the table once rather than every ten records. false (the array
+    // unchanged) when a table cannot be allocated or the slots would exceed kMaxSlots.
+    bool Reserve(int more);
     // items[index], or null for an index outside 0 to count - 1.
     void* GetAt(int index) const;
     // Stores item at index and returns that index: a negative index appends, an index inside moves

@@ -5,6 +5,7 @@
 #include <utility>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace ondrava {
 
@@ -219,5 +220,20 @@ void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept
     std::memcpy(b, held, size);
 }
 
+void ReorderPlainRecords(CRecordArray& list, RouteKind kind, std::span<const int> order) {
+    std::vector<bool> done(order.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (done[start]) continue;
+        // Walk the cycle: each swap brings slot `at` its record and carries the start's record on.
+        auto at = start;
+        done[at] = true;
+        while (static_cast<std::size_t>(order[at]) != start) {
+            const auto from = static_cast<std::size_t>(order[at]);
+            SwapPlainRecords(list, kind, static_cast<int>(at), static_cast<int>(from));
+            at = from;
+            done[at] = true;
+        }
+    }
+}
 
 } // namespace ondrava

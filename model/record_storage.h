@@ -9,6 +9,8 @@
 // The nodes and helpers are the route store's own; other code reaches sub-lists through
 // CRoute::GetContainer.
 
+#include <span>
+
 #include "model/record_array.h"
 #include "model/records.h"
 
@@ -73,5 +75,8 @@ void ClearListSlots(RouteKind kind, void* image) noexcept;
 // Exchanges records i and j of a list of a kind without sub-lists, for the sorts: the slots in
 // pointer mode, the stored images in block mode. Both must exist.
 void SwapPlainRecords(CRecordArray& list, RouteKind kind, int i, int j) noexcept;
+// Rearranges the first order.size() records of such a list so that slot k holds the record that was
+// at order[k] (a permutation of 0 to order.size() - 1), one swap a record at most.
+void ReorderPlainRecords(CRecordArray& list, RouteKind kind, std::span<const int> order);
 
 } // namespace ondrava

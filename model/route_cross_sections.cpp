@@ -1,10 +1,13 @@
 #include "model/cross_section.h"
 
+#include "model/exchange_sort_order.h"
 #include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,54 +119,87 @@ COORDINATE SectionPoint(double x, double y, double z) {
     return point;
 }
 
+// Of change points of one plate at the same chainage, the one that came last stays. Answers the
+// run's kept points in order of chainage and adds the others to `dropped`.
+std::vector<int> KeepLastAtEachChainage(std::vector<int> run, const std::vector<double>& miles,
+                                        std::vector<int>& dropped) {
+    const bool ordered = std::none_of(run.begin(), run.end(), [&](int i) { return std::isnan(miles[i]); });
+    std::vector<int> kept;
+    kept.reserve(run.size());
+    if (!ordered) {
+        // A NaN chainage is equal to nothing and smaller than nothing: the plain exchange with
+        // removal is the only description of where it goes.
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            for (std::size_t j = i + 1; j < run.size();) {
+                if (miles[run[j]] == miles[run[i]]) {
+                    dropped.push_back(run[i]);
+                    run[i] = run[j];
+                    run.erase(run.begin() + static_cast<std::ptrdiff_t>(j));
+                    continue;
+                }
+                if (miles[run[j]] < miles[run[i]]) std::swap(run[i], run[j]);
+                ++j;
+            }
+        }
+        return run;
+    }
+    const auto byChainage = [&](int a, int b) { return miles[a] < miles[b]; };
+    if (!std::is_sorted(run.begin(), run.end(), byChainage)) std::stable_sort(run.begin(), run.end(), byChainage);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        if (k + 1 < run.size() && miles[run[k + 1]] == miles[run[k]])
+            dropped.push_back(run[k]);
+        else
+            kept.push_back(run[k]);
+    }
+    return kept;
+}
+
 // Orders the change points of one kind by plate, then by chainage within each plate's run, and
 // writes every plate's first and last index of the kind.
 void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     CRecordArray* list = route.GetContainer(kind);
     if (list == nullptr) return;
-    struct Key {
-        int plate;
-        double mile;
-    };
-    std::vector<Key> keys(ondrava::RecordCountOf(*list));
-    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+    const int total = ondrava::RecordCountOf(*list);
+    std::vector<int> plates(total);
+    std::vector<double> miles(total);
+    for (int i = 0; i < total; ++i) {
         PLATE_CHANGE_POINT point;
         // Unreadable slots go to the end, in no plate's run.
-        keys[i] = route.GetRecord(kind, &point, i) ? Key{point.nSection, point.Mile} : Key{INT_MAX, 0.0};
+        const bool readable = route.GetRecord(kind, &point, i);
+        plates[i] = readable ? point.nSection : INT_MAX;
+        miles[i] = readable ? point.Mile : 0.0;
     }
-    auto swap = [&](int i, int j) {
-        std::swap(keys[i], keys[j]);
-        ondrava::SwapPlainRecords(*list, kind, i, j);
-    };
-    int count = static_cast<int>(keys.size());
+    const std::vector<int> byPlate = ondrava::ExchangeSortOrder(plates);
+    std::vector<int> order;
+    order.reserve(byPlate.size());
+    std::vector<int> dropped;
+    for (std::size_t start = 0; start < byPlate.size();) {
+        std::size_t end = start + 1;
+        while (end < byPlate.size() && plates[byPlate[end]] == plates[byPlate[start]])
+            ++end;
+        std::vector<int> run(byPlate.begin() + static_cast<std::ptrdiff_t>(start),
+                             byPlate.begin() + static_cast<std::ptrdiff_t>(end));
+        if (plates[run[0]] != INT_MAX) run = KeepLastAtEachChainage(std::move(run), miles, dropped);
+        order.insert(order.end(), run.begin(), run.end());
+        start = end;
+    }
+    // The dropped points go last and leave from the end, so no removal moves the others.
+    const int count = static_cast<int>(order.size());
+    order.insert(order.end(), dropped.begin(), dropped.end());
+    ondrava::ReorderPlainRecords(*list, kind, order);
+    for (int at = total - 1; at >= count; --at)
+        route.DeleteRecord(kind, at);
+    std::vector<int> plateAt(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (keys[j].plate < keys[i].plate) swap(i, j);
-    for (int i = 0; i < count && keys[i].plate != INT_MAX; ++i) {
-        for (int j = i + 1; j < count && keys[j].plate == keys[i].plate;) {
-            if (keys[j].mile == keys[i].mile) {
-                // Of two points at the same chainage the one that came later stays.
-                swap(i, j);
-                // DeleteRecord answers the index, or the new count of a block; both are >= 0.
-                if (route.DeleteRecord(kind, j) >= 0) {
-                    keys.erase(keys.begin() + j);
-                    --count;
-                    continue;
-                }
-            } else if (keys[j].mile < keys[i].mile) {
-                swap(i, j);
-            }
-            ++j;
-        }
-    }
+        plateAt[i] = plates[order[i]];
     const bool widening = kind == RK_WIDE_PLUS_POINTS;
     const int plateCount = route.GetRecordCount(RK_TRANSECTS);
     std::vector<std::pair<int, int>> runs(plateCount, {-1, -1});
     for (int start = 0; start < count;) {
         int end = start;
-        while (end + 1 < count && keys[end + 1].plate == keys[start].plate)
+        while (end + 1 < count && plateAt[end + 1] == plateAt[start])
             ++end;
-        if (keys[start].plate >= 0 && keys[start].plate < plateCount) runs[keys[start].plate] = {start, end};
+        if (plateAt[start] >= 0 && plateAt[start] < plateCount) runs[plateAt[start]] = {start, end};
         start = end + 1;
     }
     for (int i = 0; i < plateCount; ++i) {

@@ -64,30 +64,55 @@ bool BlockFartherThan(CElementTable& table, int block, double x, double y, doubl
     return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
 }
 
+bool GroupFartherThan(CElementTable& table, int group, double x, double y, double limit, bool strictly,
+                      double tolerance) {
+    const ondrava::BlockShape& s = table.Group(group, tolerance);
+    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+}
+
 // An offset that a counted candidate of the walk reaches, found first on the elements nearest the
-// point: no candidate of an element farther than that can end up in the result. `counted` gives the
-// foot candidate's offset of an element, or kNoValue when it has none or is not tried. Infinity when
-// nothing is found among the nearest.
+// point among `first` to `last` (those that may hold one): no candidate of an element farther than
+// that can end up in the result. `counted` gives the foot candidate's offset of an element, or
+// kNoValue when it has none or is not tried. Infinity when nothing is found among the nearest.
 template <typename Counted>
-double ProbeBound(CElementTable& table, int first, double x, double y, double tolerance, Counted counted) {
+double ProbeBound(CElementTable& table, int first, int last, double x, double y, double tolerance, Counted counted) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    const int count = table.Count();
-    if (first >= count) return kInfinity;
-    // The block that may come closest, then its elements from the nearest.
+    constexpr int kBlockSize = CElementTable::kBlockSize, kGroupBlocks = CElementTable::kGroupBlocks;
+    last = std::min(last, table.Count() - 1);
+    if (first > last) return kInfinity;
+    // The block that may come closest: first in the group that may, then in the groups that may
+    // still hold a nearer one (a group's circle holds its blocks').
+    const int firstBlock = first / kBlockSize, lastBlock = last / kBlockSize;
+    const int firstGroup = firstBlock / kGroupBlocks, lastGroup = lastBlock / kGroupBlocks;
+    auto gapOf = [&](const ondrava::BlockShape& s) { return std::hypot(x - s.x, y - s.y) - s.reach; };
     int best = -1;
     double bestGap = kInfinity;
-    for (int b = first / CElementTable::kBlockSize; b < table.BlockCount(); ++b) {
-        const ondrava::BlockShape& s = table.Block(b, tolerance);
-        const double gap = std::hypot(x - s.x, y - s.y) - s.reach;
-        if (gap < bestGap) {
-            bestGap = gap;
-            best = b;
+    auto searchGroup = [&](int g) {
+        const int to = std::min(lastBlock, (g + 1) * kGroupBlocks - 1);
+        for (int b = std::max(firstBlock, g * kGroupBlocks); b <= to; ++b) {
+            const double gap = gapOf(table.Block(b, tolerance));
+            if (gap < bestGap) {
+                bestGap = gap;
+                best = b;
+            }
+        }
+    };
+    int nearestGroup = firstGroup;
+    double nearestGroupGap = kInfinity;
+    for (int g = firstGroup; g <= lastGroup; ++g) {
+        const double gap = gapOf(table.Group(g, tolerance));
+        if (gap < nearestGroupGap || g == firstGroup) {
+            nearestGroupGap = gap;
+            nearestGroup = g;
         }
     }
+    searchGroup(nearestGroup);
+    for (int g = firstGroup; g <= lastGroup; ++g)
+        if (g != nearestGroup && !(gapOf(table.Group(g, tolerance)) >= bestGap)) searchGroup(g);
     if (best < 0) return kInfinity;
-    const int from = std::max(first, best * CElementTable::kBlockSize);
-    const int to = std::min(count, (best + 1) * CElementTable::kBlockSize);
-    double gaps[CElementTable::kBlockSize];
+    const int from = std::max(first, best * kBlockSize);
+    const int to = std::min(last + 1, (best + 1) * kBlockSize);
+    double gaps[kBlockSize];
     for (int i = from; i < to; ++i) {
         const ondrava::ElementShape& s = table.Shape(i, tolerance);
         gaps[i - from] = std::hypot(x - s.midX, y - s.midY) - s.reach;
@@ -178,14 +203,17 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     // And those farther than `bound`: the offset of a candidate the walk is sure to meet (found first
     // on the elements nearest the point), or the centre-line stop if larger. Until the walk meets
     // that candidate such an element could only hold the result for a while; it never keeps it, nor
-    // stops the walk. That holds while the result is none yet or lies on the route: a foot before
-    // the route start gives way to any later candidate, so then every element is tried. Elements so
-    // near the route start that a foot could lie before it are tried as well.
+    // stops the walk. That holds while the result is none yet or lies on the route. A foot before the
+    // route start gives way to any later foot, but a kink only to one nearer than itself: a far foot
+    // held for a while would let a kink in that the foot before the start keeps out. So with such a
+    // foot held, elements are passed over only when the bound is nearer than it, which lets every
+    // kink within the bound in either way. Elements so near the route start that a foot could lie
+    // before it are tried as well.
     const bool pruned = search == ElementSearch::Pruned && table.Ordered();
     const int firstIndex = pruned ? std::max(1, table.FirstEndingFrom(low)) : 1;
     double bound = std::numeric_limits<double>::infinity();
     if (pruned && !stopped) {
-        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+        bound = ProbeBound(table, firstIndex, table.LastStartingBy(high), x, y, tolerance, [&](int index) {
             const double start = table.Start(index);
             if (index < 1 || start > high || table.Element(index).Length < 0.002 || table.End(index) < low)
                 return kNoValue;
@@ -197,10 +225,23 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     const double mayPassFrom = routeStart + 0.01;
     auto passOver = [&](auto farther, double start) {
         if (holdsChainage() && farther(std::fabs(result.Offset), false)) return true;
-        return (result.Index < 0 || holdsChainage()) && start >= mayPassFrom && farther(bound, true);
+        return (result.Index < 0 || holdsChainage() || bound < std::fabs(result.Offset)) && start >= mayPassFrom &&
+               farther(bound, true);
     };
 
     for (int index = firstIndex; !stopped && index < count; ++index) {
+        if (pruned && index % CElementTable::kGroupSize == 0) {
+            // A whole group as a whole block: its circle holds its blocks'.
+            const int last = std::min(count, index + CElementTable::kGroupSize) - 1;
+            const int group = index / CElementTable::kGroupSize;
+            if (table.Start(last) <= high &&
+                passOver([&](double limit, bool strictly) {
+                    return GroupFartherThan(table, group, x, y, limit, strictly, tolerance);
+                }, table.Start(index))) {
+                index = last;
+                continue;
+            }
+        }
         if (pruned && index % CElementTable::kBlockSize == 0) {
             const int last = std::min(count, index + CElementTable::kBlockSize) - 1;
             const int block = index / CElementTable::kBlockSize;
@@ -284,7 +325,8 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     const int firstIndex = ordered ? table.FirstEndingFrom(from - kWindowTolerance) : 0;
     double bound = std::numeric_limits<double>::infinity();
     if (ordered) {
-        bound = ProbeBound(table, firstIndex, x, y, tolerance, [&](int index) {
+        bound = ProbeBound(table, firstIndex, table.LastStartingBy(to + kWindowTolerance), x, y, tolerance,
+                           [&](int index) {
             const double start = table.Start(index), end = table.End(index);
             if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
                 end < from - kWindowTolerance)
@@ -346,24 +388,17 @@ int CRoute::ComputeChainageOffset(double* chainage, double* offset, COORDINATE p
 }
 
 int CRoute::ComputeChainageOffsetIterative(double x, double y, double* chainage, double* offset) const {
-    const CElementTable& table = ElementTable();
+    CElementTable& table = ElementTable();
     const int count = table.Count();
     if (count == 0) return 0;
     if (!table.Complete()) return -3;
 
     // From the element start nearest to the point (the first of equals).
-    double c = kNoValue, d = kNoValue, beta = 0.0, tau = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const ROAD_ELEMENT& element = table.Element(i);
-        const DistanceAzimuth polar = ComputeDistanceAzimuth(x - element.N, y - element.E);
-        if (polar.distance < d) {
-            c = table.Start(i);
-            d = polar.distance;
-            beta = polar.azimuth;
-            tau = element.Azimuth;
-        }
-    }
-    if (d == kNoValue) return 0;
+    const int nearest = table.NearestStart(x, y);
+    if (nearest < 0) return 0;
+    const ROAD_ELEMENT& element = table.Element(nearest);
+    const DistanceAzimuth toStart = ComputeDistanceAzimuth(x - element.N, y - element.E);
+    double c = table.Start(nearest), d = toStart.distance, beta = toStart.azimuth, tau = element.Azimuth;
 
     for (int i = 0; i < kMostSteps; ++i) {
         const double step = d * std::cos((beta - tau) * kDegree);

@@ -4,6 +4,7 @@
 #include "model/side_slope.h"
 
 #include "model/cross_section.h"
+#include "model/exchange_sort_order.h"
 #include "model/record_storage.h"
 #include "model/route.h"
 
@@ -93,13 +94,7 @@ int CRoute::SortSlopeData(int side) {
         if (!GetSlopeData(&data, i, side)) return -3;
         miles[i] = data.Mile;
     }
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            if (!(miles[j] < miles[i])) continue;
-            std::swap(miles[i], miles[j]);
-            ondrava::SwapPlainRecords(*list, RK_SLOPE_DATAS, i, j);
-        }
-    }
+    if (count > 0) ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, ondrava::ExchangeSortOrder(miles));
     ++changeCount_;
     return 1;
 }

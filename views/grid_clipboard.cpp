@@ -163,6 +163,12 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
     const int columns = grid.GetColumnCount();
     CCellRange written;
     int row = startRow;
+    // The lines past the last row each append a record: room for them first.
+    int appended = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (startRow + static_cast<long long>(k) >= grid.GetRowCount() && HasTextToWrite(lines[k], startCol, columns))
+            ++appended;
+    ReservePageRecords(appended);
     for (const QStringList& cells : lines) {
         if (row >= grid.GetRowCount()) {
             // Past the last row: the blank row gets its record and a new blank row follows (on the

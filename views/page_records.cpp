@@ -45,6 +45,25 @@ int COndravaPcView::PageSubList(int kind) const {
     }
 }
 
+void COndravaPcView::ReservePageRecords(int more) {
+    COndravaPcDoc* doc = GetDocument();
+    CRoute* route = CurrentRoute();
+    if (more <= 0 || !HasPageData()) return;
+    const int kind = doc->m_nDataKind;
+    // A list held in a block is copied out on its first change anyway; only slot tables get room.
+    auto reserve = [more](CRecordArray* list) {
+        if (list != nullptr && list->blockCount == 0) list->Reserve(more);
+    };
+    if (IsPlateChangePage(kind) || IsDocumentListPage(kind)) return;
+    if (kind == DK_CONTROL_POINTS) {
+        reserve(&doc->m_controlPointSet.points);
+    } else if (kind == DK_NET_KNOWN_POINTS) {
+        doc->m_planeNet.ReserveRecords(more);
+    } else if (route != nullptr && RouteKindOfPage(kind) >= 0) {
+        reserve(route->GetContainer(static_cast<RouteKind>(RouteKindOfPage(kind)), PageSubList(kind)));
+    }
+}
+
 int COndravaPcView::AddPageRecord(int row) {
     // A row a bulk edit still has to write keeps its number only until rows move.
     if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();

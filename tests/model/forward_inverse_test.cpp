@@ -520,6 +520,66 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
     }
 }
 
+// The same on routes of 10 000 elements that turn round many times and come back near themselves,
+// smooth and with kinks, for points anywhere, near element ends and behind the route start.
+TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
+    std::mt19937 random(17);
+    CRoute smooth(nullptr), kinked(nullptr);
+    smooth.alignmentMethod = 1;
+    std::uniform_real_distribution<double> length(5, 60), radius(40, 400);
+    for (int i = 0; i < 10000; ++i) {
+        // Seven curves of ten to the left: the line drifts while it turns round.
+        const double side = random() % 10 < 7 ? 1 : -1;
+        const double r1 = (i % 3 == 0 ? 0 : side * radius(random));
+        const double r2 = i % 2 ? r1 : side * radius(random);
+        smooth.AddRecord(RK_SECTIONS, Element(length(random), r1, r2));
+    }
+    smooth.RecomputeElementStarts(0, 0);
+    kinked.alignmentMethod = 1;
+    for (const ROAD_ELEMENT& e : ElementsOf(smooth)) {
+        ROAD_ELEMENT turned = e;
+        if (kinked.GetRecordCount(RK_SECTIONS) % 37 == 36) turned.Azimuth = std::fmod(e.Azimuth + 5, 360.0);
+        kinked.AddRecord(RK_SECTIONS, turned);
+    }
+    for (CRoute* route : {&smooth, &kinked}) {
+        const std::vector<ROAD_ELEMENT> elements = ElementsOf(*route);
+        const double start = route->GetStartChainage(), end = route->GetEndChainage();
+        std::uniform_real_distribution<double> along(start, end), aside(-300, 300), near(-2, 2), back(0, 400);
+        const double azimuth = elements[0].Azimuth * kPi / 180;
+        for (int i = 0; i < 90; ++i) {
+            COORDINATE point;
+            double c = start;
+            if (i % 3 == 0) { // behind the start, off its tangent either way
+                route->ComputeCoordinate(&point, aside(random), 90, start, 0.001);
+                const double b = back(random);
+                point.X -= b * std::cos(azimuth);
+                point.Y -= b * std::sin(azimuth);
+            } else {
+                const bool atEnd = i % 3 == 1;
+                c = atEnd ? elements[random() % elements.size()].Mile + near(random) : along(random);
+                route->ComputeCoordinate(&point, atEnd ? near(random) : aside(random), 90, c, 0.001);
+            }
+            const double windows[][2] = {{-1e9, 1e9}, {c - 200, c + 200}, {start - 500, start + 300}};
+            for (const auto& window : windows) {
+                for (const int flags : {0, kWalking}) {
+                    route->flags = flags;
+                    INVERSE_RESULT pruned, plain;
+                    const int a = route->InverseComputePoint(&pruned, point, window[0], window[1], 0.001,
+                                                             ElementSearch::Pruned);
+                    const int b = route->InverseComputePoint(&plain, point, window[0], window[1], 0.001,
+                                                             ElementSearch::Exhaustive);
+                    ASSERT_EQ(a, b) << flags << " " << double{point.X} << " " << double{point.Y} << " " << window[0];
+                    EXPECT_EQ(pruned.Mile, plain.Mile);
+                    EXPECT_EQ(pruned.Offset, plain.Offset);
+                    EXPECT_EQ(pruned.Angle, plain.Angle);
+                    EXPECT_EQ(pruned.Miss, plain.Miss);
+                }
+            }
+        }
+        route->flags = 0;
+    }
+}
+
 // The pruning rests on this: every point of an element, and up to 1 cm beyond its ends, lies within
 // `reach` of its middle.
 TEST(ElementTable, ExtentsHoldTheWholeElement) {

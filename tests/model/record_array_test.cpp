@@ -38,6 +38,20 @@ std::function<int(CRecordArray&)> SetSize(int count) {
     return [count](CRecordArray& a) { return a.SetSize(count); };
 }
 
+std::function<int(CRecordArray&)> Reserve(int more) {
+    return [more](CRecordArray& a) { return a.Reserve(more) ? 1 : 0; };
+}
+// Room made first, then `appends` records appended: the table is not copied again.
+std::function<int(CRecordArray&)> ReserveThenAppend(int more, int appends) {
+    return [more, appends](CRecordArray& a) {
+        if (!a.Reserve(more)) return -1;
+        void** table = a.items;
+        for (int i = 0; i < appends; ++i)
+            a.InsertAt(-1, &markers[20 + i]);
+        return a.items == table ? 1 : 0;
+    };
+}
+
 TEST(RecordArray, EdgeCases) {
     const std::vector<int> twoThenNulls = {0,  1,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -66,6 +80,14 @@ TEST(RecordArray, EdgeCases) {
          12,
          {0, 1, -1, -1}},
         {"SetSize(0) frees the table", 5, SetSize(0), 0, 0, {}},
+        {"room on an empty array, count kept", 0, Reserve(30), 1, 30, {}},
+        {"room beyond the records is exact", 2, Reserve(28), 1, 30, {0, 1}},
+        {"room already there allocates nothing", 2, Reserve(5), 1, 12, {0, 1}},
+        {"no room asked for", 2, Reserve(-4), 1, 12, {0, 1}},
+        {"room past any real list is refused", 2, Reserve(CRecordArray::kMaxSlots), 0, 12, {0, 1}},
+        // 13 slots are asked for, and the table's rule grows a short step by ten.
+        {"appends into the room keep the table", 2, ReserveThenAppend(11, 11), 1, 23,
+         {0, 1, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
