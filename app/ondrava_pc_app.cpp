@@ -11,6 +11,7 @@
 #include "document/ondrava_pc_doc.h"
 #include "app/update/ui/query_update_info.h"
 #include "app/update/update_query.h"
+#include "cloud/cloud_exit.h"
 #include "drawing/ui/graph_host.h"
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
@@ -178,6 +179,9 @@ void COndravaPcApp::StartDrawWorker() {
 int COndravaPcApp::ExitInstance() {
     if (exited_) return 0;
     exited_ = true;
+    // The cloud calls end first (none is left to report to a window); then a login still held is
+    // closed on the server, within a few seconds whatever the server does.
+    ondrava::EndCloudAtExit();
     // Every thread that reads the drawing lists or the project ends before they are emptied: the
     // drawing workers (with a plan build in progress) and any update download a check left running.
     ondrava::CGraphGenerator& generator = Generator();

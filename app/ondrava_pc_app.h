@@ -45,8 +45,9 @@ public:
     // drawing worker starts (startUpFinished then). False when no document could be made: the program
     // ends.
     bool InitInstance(const QStringList& arguments);
-    // Shutdown: stops and joins the drawing workers and any update download, then empties both drawing
-    // lists. Returns the exit code (0).
+    // Shutdown: ends and joins the cloud calls and logs a login still held out of the cloud server,
+    // stops and joins the drawing workers and any update download, then empties both drawing lists.
+    // Returns the exit code (0).
     int ExitInstance();
 
     // Writes the association of `extension` with the program in the user's XDG data folder (only

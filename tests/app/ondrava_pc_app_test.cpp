@@ -1,7 +1,9 @@
 // The application object: start-up with and without a project, the update question and what follows
-// it, shutdown while the drawing worker builds, and the file-type association.
+// it, shutdown while the drawing worker builds or a cloud call waits, and the file-type association.
 
 #include "app/file_association.h"
+#include "cloud/cloud_thread_procs.h"
+#include "cloud/parse_result.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
 #include "app/main_frame.h"
@@ -11,6 +13,9 @@
 #include "platform/docview/shell_start.h"
 #include "tests/app/loopback_server.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/cloud/fake_cloud_server.h"
+#include "tests/cloud/open_cloud_calls.h"
+#include "tests/cloud/recording_receiver.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -222,6 +227,38 @@ TEST_F(AppTest, ExitDuringASlowBuildWaitsForTheWorkersThenEmptiesTheLists) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app.Generator().PlanList().EntityCount(), 0);
     EXPECT_EQ(app.ExitInstance(), 0); // a second exit finds nothing to do
+}
+
+TEST_F(AppTest, ExitEndsTheCloudCallsThenClosesTheSessionStillHeld) {
+    FakeCloudServer cloud;
+    OpenCloudCalls(cloud.ClientConfig());
+    cloud.AddToken("TA");
+    LoginOutput login;
+    login.userAccount = "acc";
+    login.accessToken = "TA";
+    setLoginSession(login);
+    EndpointScript stall;
+    stall.stall = true;
+    cloud.Script(CloudEndpoint::dataTypes, stall);
+
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    RecordingReceiver waiting;
+    CloudThreadArgs args;
+    args.receiver = waiting.Receiver();
+    ASSERT_TRUE(StartCloudThread(DataTypesThreadProc, std::move(args)));
+    ASSERT_TRUE(cloud.WaitForRequests(1, 10s));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // the stalled answer is not waited for
+    ASSERT_EQ(waiting.Results().size(), 1u);
+    EXPECT_EQ(waiting.Results()[0].Text(), NoAnswerMessage());
+    ASSERT_EQ(cloud.Requests().size(), 2u);
+    EXPECT_EQ(cloud.Requests()[1].endpoint, CloudEndpoint::logout);
+    EXPECT_EQ(currentLogin().userAccount, "");
+    EXPECT_FALSE(StartCloudThread(DataTypesThreadProc, CloudThreadArgs()));
+    TheCloudClient().reconfigure(BuiltInCloudConfig());
 }
 
 // ---- File-type association ----

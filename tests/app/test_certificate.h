@@ -15,4 +15,10 @@ struct TestCertificate {
 
 TestCertificate MakeLoopbackCertificate(const std::filesystem::path& folder, const std::string& name);
 
+// A certificate authority (self-signed, CA:TRUE) whose certificate file a client can be told to trust.
+TestCertificate MakeTestAuthority(const std::filesystem::path& folder, const std::string& name);
+// A server certificate for `subjectAltName` (e.g. "DNS:localhost,IP:127.0.0.1") signed by `authority`.
+TestCertificate MakeSignedCertificate(const std::filesystem::path& folder, const std::string& name,
+                                      const TestCertificate& authority, const std::string& subjectAltName);
+
 } // namespace ondrava::test
