@@ -101,6 +101,8 @@ std::string CLoginDlg::MakeClientId(std::time_t now) {
 }
 
 void CLoginDlg::OnInitDialog() {
+    // Opened again after closing: calls of the earlier run still report to the closed gate.
+    if (!gate_->IsOpen()) gate_ = ondrava::QueuedCallGate::Open(context_);
     m_clientId = MakeClientId(std::time(nullptr));
     if (!LoggedIn()) OnRefresh();
     else ShowLoggedIn();

@@ -212,6 +212,12 @@ TEST_F(LoginDlgTest, ClosedDuringAPollTakesNoResult) {
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(dialog.m_strPrompt, QStringLiteral("打开OndravaAPP，扫一扫登录"));
     EXPECT_EQ(dialog.RefreshButton()->text(), QStringLiteral("刷新"));
+
+    // Opened again, it takes the results of its new calls.
+    setLoginSession(LoginOutput());
+    dialog.OnInitDialog();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.m_strTicket == "ticket-2"; }));
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST(LoginClientId, UtcDateAndTimeRunTogetherThenARandomNumber) {
