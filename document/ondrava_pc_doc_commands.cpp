@@ -1,5 +1,6 @@
 // The document's drawing requests, its locate request for the drawing view, and its menu commands.
 
+#include "cloud/ui/login_dlg.h"
 #include "document/acad_chainage_labels.h"
 #include "document/data_kind.h"
 #include "document/modify_view_link.h"
@@ -205,6 +206,11 @@ void COndravaPcDoc::OnQueryRoute() {
 
 void COndravaPcDoc::OnCalculator() {
     CExpressDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+void COndravaPcDoc::OnCloudLogin() {
+    CLoginDlg dialog(ondrava::MainWindow());
     dialog.DoModal();
 }
 

@@ -226,14 +226,14 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     router.SetTargets([&]() -> std::vector<CCmdTarget*> { return {&view, &doc, &frame, &manager}; });
 
     // Dialogs of later work: registered, shown disabled.
-    for (int id : {33006, 33007}) {
+    for (int id : {33007}) {
         ASSERT_NE(router.Action(id), nullptr) << id;
         EXPECT_FALSE(router.QueryState(id).Enabled()) << id;
         EXPECT_FALSE(router.Execute(id)) << id;
     }
     for (int id : {kIdFileNew, kIdFileOpen, kIdFileSaveAs, kIdProjectPassword, kIdAcadLabels, kIdQueryRoute, kIdCalculator,
                    kIdGaussProjection, kIdTransformParameters, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
-                   kIdHelp, kIdManual})
+                   kIdCloudLogin, kIdHelp, kIdManual})
         EXPECT_TRUE(router.QueryState(id).Enabled()) << id;
     EXPECT_EQ(router.Action(kIdAcadLabels)->text(), "AutoCAD桩号标注(&D)");
     EXPECT_EQ(router.Action(kIdFileSave)->text(), "保存(&S)");
