@@ -1,7 +1,6 @@
 #pragma once
-// The document's commands: their menu texts (the ids are in document/command_ids.h). Commands whose
-// dialogs come with later work are registered too, so that they show (disabled, as nothing handles them
-// yet).
+// The document's commands: their menu texts (the ids are in document/command_ids.h). A command that a
+// view handles is registered here too, so that it shows (disabled while no view takes it).
 
 #include "document/command_ids.h"
 #include "platform/docview/framework_commands.h"

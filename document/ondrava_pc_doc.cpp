@@ -88,6 +88,7 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     OnCommand(ondrava::kIdQueryRoute, [this] { OnQueryRoute(); });
     OnCommand(ondrava::kIdCalculator, [this] { OnCalculator(); });
     OnCommand(ondrava::kIdCloudLogin, [this] { OnCloudLogin(); });
+    OnCommand(ondrava::kIdCloudData, [this] { OnCloudData(); });
     OnCommand(ondrava::kIdTransitionCurve, [this] { OnTransitionCurve(); });
     OnCommand(ondrava::kIdOvateCurve, [this] { OnOvateCurve(); });
     OnCommand(ondrava::kIdSwitchbackCurve, [this] { OnSwitchbackCurve(); });

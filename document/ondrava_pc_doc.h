@@ -90,6 +90,7 @@ public:
     void OnQueryRoute();      // kIdQueryRoute
     void OnCalculator();      // kIdCalculator
     void OnCloudLogin();      // kIdCloudLogin
+    void OnCloudData();       // kIdCloudData
     // Shows the document's transition-curve tool over the main window, making it at first use;
     // closing it only hides it. kIdTransitionCurve
     void OnTransitionCurve();

@@ -1,6 +1,8 @@
 // The document's drawing requests, its locate request for the drawing view, and its menu commands.
 
+#include "cloud/cloud_client.h"
 #include "cloud/ui/login_dlg.h"
+#include "cloud/ui/share_data_dlg.h"
 #include "document/acad_chainage_labels.h"
 #include "document/data_kind.h"
 #include "document/modify_view_link.h"
@@ -211,6 +213,18 @@ void COndravaPcDoc::OnCalculator() {
 
 void COndravaPcDoc::OnCloudLogin() {
     CLoginDlg dialog(ondrava::MainWindow());
+    dialog.DoModal();
+}
+
+// The cloud data need a session: without a token the login comes first, and the data dialog only
+// when it gave one. The login dialog stays alive meanwhile, closed to late results.
+void COndravaPcDoc::OnCloudData() {
+    CLoginDlg login(ondrava::MainWindow());
+    if (ondrava::TheCloudClient().token().empty()) {
+        login.DoModal();
+        if (ondrava::TheCloudClient().token().empty()) return;
+    }
+    CShareDataDlg dialog(ondrava::MainWindow());
     dialog.DoModal();
 }
 

@@ -70,4 +70,33 @@ TEST_F(CloudCommandsTest, LoginRunsTheLoginDialogOverTheMainWindow) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
+TEST_F(CloudCommandsTest, CloudDataLogsInFirstWithoutASession) {
+    const struct {
+        const char* name;
+        bool sessionAtStart;
+        bool loginGivesOne; // the login dialog ends with a session
+        std::vector<std::string> run;
+    } cases[] = {
+        {"no session, none after the login: stops", false, false, {"415"}},
+        {"no session, the login gives one", false, true, {"415", "398"}},
+        {"a session: the data at once", true, false, {"398"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.clear();
+        parents.clear();
+        setLoginSession(LoginOutput());
+        if (c.sessionAtStart) LogIn();
+        answer = [&](QDialog& dialog) {
+            if (dialog.objectName() == "415" && c.loginGivesOne) LogIn();
+        };
+        COndravaPcDoc doc;
+        ASSERT_TRUE(doc.OnCmdMsg(kIdCloudData));
+        EXPECT_EQ(run, c.run);
+        EXPECT_EQ(parents, std::vector<QWidget*>(c.run.size(), &mainWindow));
+        ASSERT_TRUE(SettleCloudCalls());
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
 } // namespace

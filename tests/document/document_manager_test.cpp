@@ -225,15 +225,13 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     RegisterDocumentCommands(router);
     router.SetTargets([&]() -> std::vector<CCmdTarget*> { return {&view, &doc, &frame, &manager}; });
 
-    // Dialogs of later work: registered, shown disabled.
-    for (int id : {33007}) {
-        ASSERT_NE(router.Action(id), nullptr) << id;
-        EXPECT_FALSE(router.QueryState(id).Enabled()) << id;
-        EXPECT_FALSE(router.Execute(id)) << id;
-    }
+    // A command that none of these targets handles (the road-design view's): registered, shown disabled.
+    ASSERT_NE(router.Action(kIdDataExchange), nullptr);
+    EXPECT_FALSE(router.QueryState(kIdDataExchange).Enabled());
+    EXPECT_FALSE(router.Execute(kIdDataExchange));
     for (int id : {kIdFileNew, kIdFileOpen, kIdFileSaveAs, kIdProjectPassword, kIdAcadLabels, kIdQueryRoute, kIdCalculator,
                    kIdGaussProjection, kIdTransformParameters, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
-                   kIdCloudLogin, kIdHelp, kIdManual})
+                   kIdCloudLogin, kIdCloudData, kIdHelp, kIdManual})
         EXPECT_TRUE(router.QueryState(id).Enabled()) << id;
     EXPECT_EQ(router.Action(kIdAcadLabels)->text(), "AutoCAD桩号标注(&D)");
     EXPECT_EQ(router.Action(kIdFileSave)->text(), "保存(&S)");
@@ -252,7 +250,7 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     ASSERT_TRUE(manager.OnFileNew());
     router.UpdateCommandStates();
     EXPECT_FALSE(router.Action(kIdFileSave)->isEnabled());
-    EXPECT_FALSE(router.Action(kIdCloudData)->isEnabled());
+    EXPECT_FALSE(router.Action(kIdDataExchange)->isEnabled());
     EXPECT_FALSE(router.Action(kIdFileMru1)->isEnabled());
     doc.SetModifiedFlag(true);
     router.UpdateCommandStates();
