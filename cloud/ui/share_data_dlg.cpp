@@ -157,6 +157,8 @@ bool CShareDataDlg::StartCall(ondrava::CloudThreadProc proc, ondrava::CloudThrea
 }
 
 void CShareDataDlg::OnInitDialog() {
+    // Opened again after closing: calls of the earlier run still report to the closed gate.
+    if (!gate_->IsOpen()) gate_ = ondrava::QueuedCallGate::Open(context_);
     BeginBusy();
     const bool started = StartCall(ondrava::DataTypesThreadProc, {}) &
                          StartCall(ondrava::DataProjectsThreadProc, {});

@@ -616,6 +616,10 @@ TEST_F(ShareDataDlgTest, ClosingDuringACallDropsItsResult) {
             EXPECT_EQ(dialog->StatusStatic()->text(), status);
             EXPECT_FALSE(dialog->IsProjectDownloadRunning());
             EXPECT_EQ(dialog->m_items.size(), itemsBefore);
+            // Opened again, it takes the results of its new calls.
+            dialog->OnInitDialog();
+            Settle();
+            EXPECT_EQ(dialog->m_items.size(), itemsBefore + 1);
         }
     }
 }
