@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -15,12 +16,16 @@
 namespace ondrava::test {
 
 // Handles events until `condition` holds or `ms` pass; whether it holds.
+// The loop waits for events as the program's loop does (a timer wakes it for conditions no event
+// announces), so a queued call runs after the wake-up its post sent.
 inline bool WaitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer tick;
+    tick.start(5);
     while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (elapsed.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
