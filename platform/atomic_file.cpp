@@ -179,6 +179,8 @@ AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls) {
     return previous;
 }
 
+AtomicFileCalls InstalledAtomicFileCalls() { return CurrentCalls(); }
+
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
                                       AtomicLinkMode links) {
     const AtomicFileCalls calls = CurrentCalls();

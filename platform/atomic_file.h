@@ -80,5 +80,8 @@ struct AtomicFileCalls {
 AtomicFileCalls SystemAtomicFileCalls();
 // Installs replacement calls (a member left empty uses the real call) and returns the ones replaced.
 AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls);
+// The calls now installed. Other writers that must check every step (a copy onto a calculator's
+// drive) use them too, so that one seam lets tests fail any of their steps.
+AtomicFileCalls InstalledAtomicFileCalls();
 
 } // namespace ondrava
