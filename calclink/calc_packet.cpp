@@ -111,33 +111,48 @@ std::optional<CalcBytes> MakeCalcDataPacket(std::string_view subtype, std::uint3
     return MakeCalcPacket(kCalcData, subtype, data);
 }
 
+// Both write through a pointer into room made beforehand, then cut the buffer to what was written:
+// a transfer passes every file byte through them, and growing the buffer byte by byte (or reserving
+// its exact size for every block appended) would cost more than everything else the link does.
 void EscapeCalcData(std::span<const unsigned char> bytes, CalcBytes* out) {
-    out->reserve(out->size() + bytes.size() + bytes.size() / 4);
+    const std::size_t start = out->size();
+    out->resize(start + 2 * bytes.size());
+    unsigned char* to = out->data() + start;
     for (const unsigned char byte : bytes) {
         if (byte < 0x20) {
-            out->push_back('\\');
-            out->push_back(static_cast<unsigned char>(byte + 0x20));
+            *to++ = '\\';
+            *to++ = static_cast<unsigned char>(byte + 0x20);
         } else if (byte == '\\') {
-            out->push_back('\\');
-            out->push_back('\\');
+            *to++ = '\\';
+            *to++ = '\\';
         } else {
-            out->push_back(byte);
+            *to++ = byte;
         }
     }
+    out->resize(static_cast<std::size_t>(to - out->data()));
 }
 
 bool UnescapeCalcData(std::span<const unsigned char> escaped, CalcBytes* out) {
-    out->reserve(out->size() + escaped.size());
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] != '\\') {
-            out->push_back(escaped[i]);
-            continue;
+    const std::size_t start = out->size();
+    out->resize(start + escaped.size());
+    unsigned char* to = out->data() + start;
+    const unsigned char* from = escaped.data();
+    const unsigned char* const end = from + escaped.size();
+    bool whole = true;
+    while (from < end) {
+        unsigned char byte = *from++;
+        if (byte == '\\') {
+            if (from == end) {
+                whole = false;
+                break;
+            }
+            const unsigned char next = *from++;
+            byte = next == '\\' ? next : static_cast<unsigned char>(next - 0x20);
         }
-        if (i + 1 == escaped.size()) return false;
-        const unsigned char next = escaped[++i];
-        out->push_back(next == '\\' ? next : static_cast<unsigned char>(next - 0x20));
+        *to++ = byte;
     }
-    return true;
+    out->resize(static_cast<std::size_t>(to - out->data()));
+    return whole;
 }
 
 std::optional<CalcPacketView> ViewCalcPacket(std::span<const unsigned char> packet) {

@@ -150,6 +150,22 @@ AtomicWriteResult Failed(AtomicWriteStep step, int error) {
     return AtomicWriteResult{step, error};
 }
 
+// Creates the temporary file of a replacement beside the target: 0 with its name and descriptor, or
+// the errno of the failure. The name is unique within this process and checked with O_EXCL against
+// every other.
+int CreateTemporary(const Target& target, const AtomicFileCalls& calls, std::string* temporary, int* fd) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = target.prefix + TemporaryStem(target);
+    *fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        *fd = calls.open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (*fd >= 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 AtomicFileCalls SystemAtomicFileCalls() {
@@ -196,17 +212,10 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const u
     struct stat existing;
     const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    // The temporary name is unique within this process and checked with O_EXCL against every other.
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = parts->prefix + TemporaryStem(*parts);
     std::string temporary;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-        fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Failed(AtomicWriteStep::kCreate, errno);
-    }
-    if (fd < 0) return Failed(AtomicWriteStep::kCreate, EEXIST);
+    if (const int error = CreateTemporary(*parts, calls, &temporary, &fd); error != 0)
+        return Failed(AtomicWriteStep::kCreate, error);
     if (replacing) (void)::fchmod(fd, existing.st_mode & 07777);
 
     auto abandon = [&](AtomicWriteStep step, int error) {
@@ -230,6 +239,20 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const u
     if (closed != 0) return abandon(AtomicWriteStep::kClose, errno);
     if (calls.rename(temporary.c_str(), target.c_str()) != 0) return abandon(AtomicWriteStep::kRename, errno);
     if (calls.syncDirectory(directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
+    return {};
+}
+
+AtomicWriteResult ProbeAtomicWrite(const std::string& path, AtomicLinkMode links) {
+    const AtomicFileCalls calls = CurrentCalls();
+    if (path.empty()) return Failed(AtomicWriteStep::kCreate, ENOENT);
+    const std::optional<Target> parts = TargetOf(path, links);
+    if (!parts) return Failed(AtomicWriteStep::kCreate, EISDIR);
+    std::string temporary;
+    int fd = -1;
+    if (const int error = CreateTemporary(*parts, calls, &temporary, &fd); error != 0)
+        return Failed(AtomicWriteStep::kCreate, error);
+    calls.close(fd);
+    calls.unlink(temporary.c_str());
     return {};
 }
 

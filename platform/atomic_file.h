@@ -54,6 +54,12 @@ enum class AtomicLinkMode {
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
                                       AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
 
+// Whether a replacement of `path` could start now: creates the temporary file it would create and
+// removes it at once. kNone, or kCreate with the errno. Lets a caller that gathers the new bytes
+// slowly (from a device, say) refuse an unwritable target before it begins, without touching the
+// file there.
+AtomicWriteResult ProbeAtomicWrite(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
+
 // Removes the temporary files that replacements of `path` left beside the file when their process
 // died: regular files of this user named ".<name>.tmp-<pid>-<n>", as WriteFileAtomically names them,
 // whose process no longer runs. A temporary of a running process (this one included), of another

@@ -263,4 +263,24 @@ TEST_F(AtomicFile, RefusesPathsThatNameNoFile) {
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
+TEST_F(AtomicFile, AProbeLeavesNothingAndTellsWhetherTheFolderTakesAFile) {
+    folder.WriteFile("data.rod", "old contents");
+    EXPECT_TRUE(ProbeAtomicWrite(target.string()).Succeeded());
+    EXPECT_TRUE(ProbeAtomicWrite((folder.Path() / "new.pt").string()).Succeeded());
+    EXPECT_EQ(ReadFile(target), "old contents");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+
+    EXPECT_EQ(ProbeAtomicWrite("").failedStep, AtomicWriteStep::kCreate);
+    EXPECT_EQ(ProbeAtomicWrite(folder.Path().string() + "/").failedStep, AtomicWriteStep::kCreate);
+    const AtomicWriteResult missing = ProbeAtomicWrite((folder.Path() / "no" / "such.pt").string());
+    EXPECT_EQ(missing.failedStep, AtomicWriteStep::kCreate);
+    EXPECT_EQ(missing.error, ENOENT);
+    if (::geteuid() != 0) { // root writes into any folder
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
+        EXPECT_EQ(ProbeAtomicWrite(target.string()).error, EACCES);
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0700), 0);
+    }
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+}
+
 } // namespace
