@@ -38,10 +38,6 @@ constexpr char kAddInTitle[] = "安装<Ondrava>标准版";
 // The calculator folder the add-in reads design files from.
 constexpr char kDesignFolder[] = "ROAD";
 
-std::string LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // One send through the transfer dialog, run modally over the main window.
 struct SendRequest {
     QString localPath;
@@ -54,7 +50,7 @@ struct SendRequest {
 
 void RunSend(const SendRequest& request) {
     CCasioComDlg dialog(ondrava::MainWindow());
-    dialog.m_firstText = LocalPath(request.localPath);
+    dialog.m_firstText = QFile::encodeName(request.localPath).toStdString();
     dialog.m_secondText = request.name;
     dialog.m_folder = request.folder;
     dialog.m_title = request.title;

@@ -54,6 +54,28 @@ struct RunDialog {
     int result = 0;
 };
 
+// Presses the transfer dialog's Start and waits until the dialog ends; any other dialog is closed.
+// Records what it saw in `runs`.
+int PressStart(QDialog& dialog, std::vector<RunDialog>& runs) {
+    RunDialog run{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle()};
+    bool ended = false;
+    const auto connection = QObject::connect(&dialog, &QDialog::finished, [&ended] { ended = true; });
+    QAbstractButton* start = nullptr;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("开始")) start = button;
+    if (start == nullptr) {
+        dialog.reject();
+    } else {
+        start->click();
+        // A dialog left open (an empty file, a failed transfer) is cancelled after a while.
+        if (!QTest::qWaitFor([&ended] { return ended; }, 5000)) dialog.reject();
+    }
+    QObject::disconnect(connection);
+    run.result = dialog.result();
+    runs.push_back(run);
+    return run.result;
+}
+
 // The calculator's side: a simulated calculator on the packet link and a simulated drive mounted on
 // a folder that has "ROAD"; the program folder with the two add-in files.
 class CalculatorCommandsTest : public DocumentTestBase {
@@ -66,7 +88,7 @@ protected:
         mount = folder.Path() / "CASIO";
         std::filesystem::create_directories(mount / "ROAD");
         drives_.Install();
-        runDialog = [this](QDialog& dialog) { return PressStart(dialog); };
+        runDialog = [this](QDialog& dialog) { return PressStart(dialog, runs); };
     }
 
     // The calculator drive shows up (a CG50 answers "ColorGraph", a 9860GIII "Calculator").
@@ -76,26 +98,6 @@ protected:
         drive.model = std::string(product) + "\n";
         drives_.Add(drive);
         drives_.Mount("8:16", mount.string());
-    }
-
-    // Presses the transfer dialog's Start and waits until the dialog ends; any other dialog is closed.
-    int PressStart(QDialog& dialog) {
-        RunDialog run{QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle()};
-        bool ended = false;
-        QObject::connect(&dialog, &QDialog::finished, &dialog, [&ended] { ended = true; });
-        QAbstractButton* start = nullptr;
-        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-            if (button->text() == QStringLiteral("开始")) start = button;
-        if (start == nullptr) {
-            dialog.reject();
-        } else {
-            start->click();
-            // A dialog left open (an empty file, a failed transfer) is cancelled after a while.
-            if (!QTest::qWaitFor([&ended] { return ended; }, 5000)) dialog.reject();
-        }
-        run.result = dialog.result();
-        runs.push_back(run);
-        return run.result;
     }
 
     // A saved project at `name` in the test's folder, open in `doc`, not modified.
@@ -433,20 +435,8 @@ TEST_F(CalculatorMenuTest, TheMenuRunsEveryCommandAndEachLeavesTheLinkClosed) {
     calc.AddFolder("ROAD");
     ScopedCalcTransport use(calc);
 
-    std::vector<QString> dialogs;
-    runDialog = [&dialogs](QDialog& dialog) {
-        dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
-        bool ended = false;
-        QObject::connect(&dialog, &QDialog::finished, &dialog, [&ended] { ended = true; });
-        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-            if (button->text() == QStringLiteral("开始")) {
-                button->click();
-                (void)QTest::qWaitFor([&ended] { return ended; }, 5000);
-            }
-        }
-        if (!ended) dialog.reject();
-        return dialog.result();
-    };
+    std::vector<RunDialog> runs;
+    runDialog = [&runs](QDialog& dialog) { return PressStart(dialog, runs); };
     const struct {
         int id;
         const char* dialog; // the dialog it opens, if any
@@ -459,12 +449,14 @@ TEST_F(CalculatorMenuTest, TheMenuRunsEveryCommandAndEachLeavesTheLinkClosed) {
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.id);
-        dialogs.clear();
+        runs.clear();
         calc.ClearLog();
         ASSERT_NE(app.Router()->Action(command.id), nullptr);
         EXPECT_TRUE(app.Router()->Execute(command.id));
-        EXPECT_EQ(dialogs, command.dialog ? std::vector<QString>{QString::fromLatin1(command.dialog)}
-                                          : std::vector<QString>{});
+        ASSERT_EQ(runs.size(), command.dialog ? 1u : 0u);
+        if (command.dialog) {
+            EXPECT_EQ(runs[0].className, command.dialog);
+        }
         EXPECT_FALSE(calc.IsOpen());
         EXPECT_FALSE(CalcIsOpen());
     }
