@@ -165,6 +165,14 @@ void CMainFrame::CreateMenus() {
     addMenu("工具(&T)", {kIdQueryRoute, kIdCalculator, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
                          kIdTextDataImport, kIdDataExchange, kIdGaussProjection, kIdTransformParameters, 0, kIdAcadLabels, 0,
                          kIdCloudData});
+    QMenu* calculator = menuBar()->addMenu(QString::fromUtf8(kCalculatorMenuTitle));
+    for (const CalculatorSubmenu& family : kCalculatorSubmenus) {
+        QMenu* submenu = calculator->addMenu(QString::fromUtf8(family.title));
+        for (int id : family.ids)
+            if (QAction* action = id != 0 ? router_->Action(id) : nullptr) submenu->addAction(action);
+        router_->WatchMenu(submenu);
+    }
+    router_->WatchMenu(calculator);
     addMenu("帮助(&H)", {kIdHelp, kIdManual, kIdWebsite, 0, kIdCloudLogin, 0, kIdCheckUpdate, 0, kIdAppAbout});
 }
 

@@ -24,6 +24,26 @@ inline constexpr int kIdAcadLabels = 32951;
 inline constexpr int kIdManual = 32829;
 inline constexpr int kIdWebsite = 32827;
 
+// ---- The document: the calculator menu, one submenu a calculator family ----
+// The second ids of the install commands (kIdCalcInstall2, kIdG3Install2, kIdCgInstall2) run the same
+// handler and have no menu entry of their own.
+// 9750/9860, over the packet link:
+inline constexpr int kIdCalcInstall = 32803;
+inline constexpr int kIdCalcInstall2 = 32877;
+inline constexpr int kIdCalcSendDesign = 32804;
+inline constexpr int kIdCalcExplorer = 32860;
+inline constexpr int kIdCalcOptimize = 32824;
+// 9860GIII, a USB drive:
+inline constexpr int kIdG3Install = 32970;
+inline constexpr int kIdG3Install2 = 32973;
+inline constexpr int kIdG3SendDesign = 32971;
+inline constexpr int kIdG3OpenDrive = 32972;
+// CG20/CG50, a USB drive:
+inline constexpr int kIdCgInstall = 32889;
+inline constexpr int kIdCgInstall2 = 32888;
+inline constexpr int kIdCgSendDesign = 32892;
+inline constexpr int kIdCgOpenDrive = 32893;
+
 // ---- The program: the main frame's View menu and the update check ----
 inline constexpr int kIdViewDataAndGraphics = 32855;
 inline constexpr int kIdHideGraphics = 32838;

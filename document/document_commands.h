@@ -32,6 +32,33 @@ inline constexpr CommandText kDocumentCommands[] = {
     {kIdHelp, "帮助文件(&H)"},
     {kIdManual, "操作手册(&Q)"},
     {kIdWebsite, "访问官方网站(&N)"},
+    // The calculator menu: 9750/9860, 9860GIII, CG20/CG50.
+    {kIdCalcInstall, "安装Ondrava"},
+    {kIdCalcInstall2, "安装Ondrava"},
+    {kIdCalcSendDesign, "传送设计文件"},
+    {kIdCalcExplorer, "计算器文件管理"},
+    {kIdCalcOptimize, "优化计算器存储内存"},
+    {kIdG3Install, "安装Ondrava"},
+    {kIdG3Install2, "安装Ondrava"},
+    {kIdG3SendDesign, "传送设计文件"},
+    {kIdG3OpenDrive, "计算器文件管理"},
+    {kIdCgInstall, "安装Ondrava"},
+    {kIdCgInstall2, "安装Ondrava"},
+    {kIdCgSendDesign, "传送设计文件"},
+    {kIdCgOpenDrive, "计算器文件管理"},
+};
+
+// The calculator menu "计算器(&C)" of the main window: its submenus with their entries in order (the
+// second install ids have none). Not the Tools menu's kIdCalculator, the expression calculator.
+struct CalculatorSubmenu {
+    const char* title;
+    int ids[4]; // 0: no entry
+};
+inline constexpr const char kCalculatorMenuTitle[] = "计算器(&C)";
+inline constexpr CalculatorSubmenu kCalculatorSubmenus[] = {
+    {"9750/9860", {kIdCalcInstall, kIdCalcSendDesign, kIdCalcExplorer, kIdCalcOptimize}},
+    {"9860GIII", {kIdG3Install, kIdG3SendDesign, kIdG3OpenDrive, 0}},
+    {"CG20/CG50", {kIdCgInstall, kIdCgSendDesign, kIdCgOpenDrive, 0}},
 };
 
 // Registers the file commands (new, open, save, save as, the recent files) and the document's

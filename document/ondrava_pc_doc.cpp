@@ -97,6 +97,20 @@ COndravaPcDoc::COndravaPcDoc(QObject* parent) : CDocument(parent), m_controlPoin
     OnCommand(ondrava::kIdHelp, [this] { OnHelp(); });
     OnCommand(ondrava::kIdManual, [this] { OnManual(); });
     OnCommand(ondrava::kIdWebsite, [this] { OnWebsite(); });
+    using Family = CalculatorFamily;
+    for (int id : {ondrava::kIdCalcInstall, ondrava::kIdCalcInstall2})
+        OnCommand(id, [this] { OnCalcInstall(); });
+    for (int id : {ondrava::kIdG3Install, ondrava::kIdG3Install2})
+        OnCommand(id, [this] { OnDriveInstall(Family::kDrive); });
+    for (int id : {ondrava::kIdCgInstall, ondrava::kIdCgInstall2})
+        OnCommand(id, [this] { OnDriveInstall(Family::kColourDrive); });
+    OnCommand(ondrava::kIdCalcSendDesign, [this] { OnSendDesign(Family::kPacketLink); });
+    OnCommand(ondrava::kIdG3SendDesign, [this] { OnSendDesign(Family::kDrive); });
+    OnCommand(ondrava::kIdCgSendDesign, [this] { OnSendDesign(Family::kColourDrive); });
+    OnCommand(ondrava::kIdCalcExplorer, [this] { OnCalcExplorer(); });
+    OnCommand(ondrava::kIdCalcOptimize, [this] { OnCalcOptimize(); });
+    for (int id : {ondrava::kIdG3OpenDrive, ondrava::kIdCgOpenDrive})
+        OnCommand(id, [this] { OnOpenCalculatorDrive(); });
 }
 
 COndravaPcDoc::~COndravaPcDoc() {

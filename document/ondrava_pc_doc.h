@@ -104,6 +104,26 @@ public:
     void OnManual();          // kIdManual
     void OnWebsite();         // kIdWebsite
 
+    // The calculator menu (document/calculator_commands.cpp). Each closes the packet link before it
+    // returns.
+    enum class CalculatorFamily {
+        kPacketLink,  // fx-9750/9860: the packet link
+        kDrive,       // fx-9860GIII: a USB drive, the monochrome add-in
+        kColourDrive, // fx-CG20/CG50: a USB drive, the colour add-in
+    };
+    // The add-in "ONDRAVA.g1a" of the program folder over the packet link, replacing one there
+    // (not for an fx-9750GII). kIdCalcInstall, kIdCalcInstall2
+    void OnCalcInstall();
+    // The add-in onto the drive's top folder. kIdG3Install(2), kIdCgInstall(2)
+    void OnDriveInstall(CalculatorFamily family);
+    // The project file, saved first when needed, into the calculator folder "ROAD".
+    // kIdCalcSendDesign, kIdG3SendDesign, kIdCgSendDesign
+    void OnSendDesign(CalculatorFamily family);
+    void OnCalcExplorer();        // kIdCalcExplorer: the calculator file manager
+    void OnCalcOptimize();        // kIdCalcOptimize
+    // The drive's mount folder in the desktop's file manager. kIdG3OpenDrive, kIdCgOpenDrive
+    void OnOpenCalculatorDrive();
+
     // The backup name of an opened file: its file name up to and including the first ".", then
     // `number` ("Road.rod" and "162" give "Road.162"; a name without a dot gets the number appended).
     static QString BackupName(const QString& path, const QString& number);

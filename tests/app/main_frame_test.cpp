@@ -63,7 +63,7 @@ TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"文件(&F)", "视图(&V)", "工具(&T)", "帮助(&H)"}));
+    EXPECT_EQ(titles, (QStringList{"文件(&F)", "视图(&V)", "工具(&T)", "计算器(&C)", "帮助(&H)"}));
     std::vector<int> fileMenu;
     QStringList printEntries;
     for (QAction* action : frame->menuBar()->actions().at(0)->menu()->actions()) {
