@@ -232,8 +232,8 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     for (int id : {kIdFileNew, kIdFileOpen, kIdFileSaveAs, kIdProjectPassword, kIdAcadLabels, kIdQueryRoute, kIdCalculator,
                    kIdGaussProjection, kIdTransformParameters, kIdTransitionCurve, kIdOvateCurve, kIdSwitchbackCurve,
                    kIdCloudLogin, kIdCloudData, kIdHelp, kIdManual, kIdCalcInstall, kIdCalcInstall2,
-                   kIdCalcSendDesign, kIdCalcExplorer, kIdCalcOptimize, kIdG3Install, kIdG3Install2, kIdG3SendDesign, kIdG3OpenDrive, kIdCgInstall,
-                   kIdCgInstall2, kIdCgSendDesign, kIdCgOpenDrive})
+                   kIdCalcSendDesign, kIdCalcExplorer, kIdCalcOptimize, kIdG3Install, kIdG3Install2,
+                   kIdG3SendDesign, kIdG3OpenDrive, kIdCgInstall, kIdCgInstall2, kIdCgSendDesign, kIdCgOpenDrive})
         EXPECT_TRUE(router.QueryState(id).Enabled()) << id;
     EXPECT_EQ(router.Action(kIdAcadLabels)->text(), "AutoCAD桩号标注(&D)");
     EXPECT_EQ(router.Action(kIdFileSave)->text(), "保存(&S)");
