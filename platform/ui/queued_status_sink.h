@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ namespace ondrava {
 // see late results).
 class QueuedCallGate : public std::enable_shared_from_this<QueuedCallGate> {
 public:
-    // A gate to `receiver`, closed by the receiver's destruction; null for a null receiver.
+    // A gate to `receiver`, closed by the receiver's destruction; null for a null receiver. Called on
+    // the receiver's thread.
     static std::shared_ptr<QueuedCallGate> Open(QObject* receiver);
 
     // Queues `call` on the receiver's thread. False (the call dropped) once the gate is closed. A
@@ -29,10 +31,14 @@ public:
     bool IsOpen() const;
 
 private:
+    class Drainer;
     explicit QueuedCallGate(QObject* receiver) : receiver_(receiver) {}
+    void RunQueued();
 
     mutable std::mutex mutex_;
     QObject* receiver_;
+    QObject* drainer_ = nullptr;               // a child of the receiver, woken by a posted event
+    std::deque<std::function<void()>> queued_; // the calls themselves stay under our own lock
 };
 
 using StatusHandler = std::function<void(int code, std::int64_t value)>;
