@@ -19,10 +19,11 @@ public:
     }
 
 protected:
+    // Only wake-ups are sent to this object, so the event itself is not looked at here: it was made
+    // on the worker's thread, and Qt's own queue lock is what orders it.
     bool event(QEvent* event) override {
-        if (event->type() != WakeType()) return QObject::event(event);
         if (auto gate = gate_.lock()) gate->RunQueued();
-        return true;
+        return QObject::event(event);
     }
 
 private:
