@@ -161,6 +161,9 @@ void CLoginDlg::OnCloudResult(ondrava::CloudResult result) {
     case ondrava::kCloudLoginUser:
         if (result.Login().accessToken.empty()) break; // not confirmed yet
         StopTimer();
+        // The message runs its own event loop: another poll's answer arriving there must not log in
+        // a second time; the dialog closes after it anyway.
+        gate_->Close();
         ShowLoggedIn();
         ondrava::ShowUtf8Message(m_strPrompt.toStdString(), MB_OK | MB_ICONINFORMATION);
         reject();

@@ -413,6 +413,8 @@ void CShareDataDlg::OnDelete() {
     SetStatus(QString());
     const ondrava::UserDataOut* selected = SelectedItem();
     if (!selected) return;
+    // The question runs its own event loop: a list that arrives meanwhile replaces m_items.
+    const std::int64_t itemId = selected->id;
     const int typeIndex = m_comboType->currentIndex();
     const std::string dataType =
         typeIndex >= 0 && typeIndex < static_cast<int>(m_types.size()) ? m_types[typeIndex].dataType : std::string();
@@ -420,7 +422,7 @@ void CShareDataDlg::OnDelete() {
                                  ondrava::GbkToUtf8(selected->name) + ">?";
     if (ondrava::ShowUtf8Message(question, MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     BeginBusy();
-    if (!StartCall(ondrava::DeleteUserDataThreadProc, {{}, {}, selected->id, {}})) EndBusy();
+    if (!StartCall(ondrava::DeleteUserDataThreadProc, {{}, {}, itemId, {}})) EndBusy();
 }
 
 void CShareDataDlg::OnDownloadProject() {

@@ -173,6 +173,29 @@ TEST_F(LoginDlgTest, SixPollsThenTheCodeExpires) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_F(LoginDlgTest, TwoConfirmedPollsLogInOnce) {
+    CLoginDlg dialog;
+    OpenWithTicket(dialog);
+    server.ConfirmTicket("ticket-1", "acc");
+    // Two polls out before either answer is handled (a slow network).
+    for (int tick = 1; tick <= 20; ++tick) dialog.OnTimer(CLoginDlg::kCountdownTimerId);
+    ASSERT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20))); // the ticket and two polls
+
+    // The message runs its own event loop, long enough for the other poll's answer to come.
+    std::vector<std::string> shown;
+    const MessageHandler previous = InstallMessageHandler([&](const MessageRequest& request) {
+        shown.push_back(request.text);
+        SettleCloudCalls();
+        return IDOK;
+    });
+    const bool arrived = PumpUntil([&] { return !shown.empty(); });
+    SettleCloudCalls();
+    InstallMessageHandler(previous);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(shown, std::vector<std::string>{"acc  已登录.\n"});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(LoginDlgTest, LoggedInShowsTheAccountAndLogsOutToANewCode) {
     LogIn("acc");
     CLoginDlg dialog;

@@ -444,6 +444,30 @@ TEST_F(ShareDataDlgTest, DeleteAndDownloadQuestionsAndMessages) {
     EXPECT_TRUE(ControlsEnabled(dialog));
 }
 
+TEST_F(ShareDataDlgTest, DeleteKeepsItsItemWhenTheListArrivesDuringTheQuestion) {
+    const std::int64_t doomed = AddItem(kRoadProject, kSurveyType, "doomed.dat", "abc");
+    AddItem(kRoadProject, kSurveyType, "kept.dat", "def");
+    CShareDataDlg dialog;
+    Open(dialog);
+    SelectItem(dialog, "doomed.dat");
+    server.ClearRequests();
+
+    // While the question is open, a refresh's list replaces the items (the question runs its own
+    // event loop, so a result may arrive in it).
+    const MessageHandler previous = InstallMessageHandler([&](const MessageRequest& request) {
+        if (request.type != (MB_YESNO | MB_ICONINFORMATION)) return IDOK;
+        dialog.OnRefresh();
+        PumpUntil([&] { return dialog.RefreshButton()->isEnabled(); });
+        return IDYES;
+    });
+    dialog.OnDelete();
+    InstallMessageHandler(previous);
+    Settle();
+
+    ASSERT_EQ(server.Requests(CloudEndpoint::deleteItem).size(), 1u);
+    EXPECT_EQ(server.Requests(CloudEndpoint::deleteItem)[0].path, "/api/userData/userData/" + std::to_string(doomed));
+}
+
 TEST_F(ShareDataDlgTest, ProjectDownloadStaysInItsFolderAndStopsAtTheFirstFailure) {
     struct Item {
         std::string name;
