@@ -22,6 +22,35 @@ constexpr double kMostTurn = 1000.0; // radians
 constexpr double kMostTolerance = 1.0;
 constexpr double kMostRadiusPerLength = 1e6;
 
+// The circle round the circles first..last (centre and reach each): centred on the box of their
+// centres, wide enough for every one. A circle without finite extents leaves the result without any.
+template <typename CircleAt>
+BlockShape EnclosingCircle(int first, int last, CircleAt circleAt) {
+    double minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
+    bool bounded = true;
+    for (int i = first; i <= last; ++i) {
+        const BlockShape c = circleAt(i);
+        bounded = bounded && std::isfinite(c.x) && std::isfinite(c.y) && c.reach < kInfinity;
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    BlockShape shape;
+    shape.x = (minX + maxX) / 2.0;
+    shape.y = (minY + maxY) / 2.0;
+    shape.reach = 0.0;
+    for (int i = first; i <= last && bounded; ++i) {
+        const BlockShape c = circleAt(i);
+        shape.reach = std::max(shape.reach, std::hypot(c.x - shape.x, c.y - shape.y) + c.reach);
+    }
+    // Rounding of the distances themselves.
+    shape.reach += 1e-9 * shape.reach;
+    if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
+        shape.reach = kInfinity;
+    return shape;
+}
+
 } // namespace
 
 void CElementTable::Refresh(const CRoute& route) {
@@ -183,53 +212,15 @@ const BlockShape& CElementTable::Block(int block, double tolerance) {
         const int count = Count();
         for (int b = 0; b < BlockCount(); ++b) {
             const int first = b * kBlockSize, last = std::min(count, first + kBlockSize) - 1;
-            // Centred on the box of the element middles; wide enough for every element's circle. An
-            // element without finite extents leaves the block without any.
-            double minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
-            bool bounded = true;
-            for (int i = first; i <= last; ++i) {
+            blocks_[b] = EnclosingCircle(first, last, [&](int i) {
                 const ElementShape& s = Shape(i, tolerance);
-                bounded = bounded && std::isfinite(s.midX) && std::isfinite(s.midY) && s.reach < kInfinity;
-                minX = std::min(minX, s.midX);
-                maxX = std::max(maxX, s.midX);
-                minY = std::min(minY, s.midY);
-                maxY = std::max(maxY, s.midY);
-            }
-            BlockShape& shape = blocks_[b];
-            shape.x = (minX + maxX) / 2.0;
-            shape.y = (minY + maxY) / 2.0;
-            shape.reach = 0.0;
-            for (int i = first; i <= last && bounded; ++i) {
-                const ElementShape& s = Shape(i, tolerance);
-                shape.reach = std::max(shape.reach, std::hypot(s.midX - shape.x, s.midY - shape.y) + s.reach);
-            }
-            // Rounding of the distances themselves.
-            shape.reach += 1e-9 * shape.reach;
-            if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
-                shape.reach = kInfinity;
+                return BlockShape{s.midX, s.midY, s.reach};
+            });
         }
         // The groups the same way round their blocks' circles.
         for (int g = 0; g < GroupCount(); ++g) {
             const int first = g * kGroupBlocks, last = std::min(BlockCount(), first + kGroupBlocks) - 1;
-            double minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
-            bool bounded = true;
-            for (int b = first; b <= last; ++b) {
-                const BlockShape& s = blocks_[b];
-                bounded = bounded && s.reach < kInfinity;
-                minX = std::min(minX, s.x);
-                maxX = std::max(maxX, s.x);
-                minY = std::min(minY, s.y);
-                maxY = std::max(maxY, s.y);
-            }
-            BlockShape& shape = groups_[g];
-            shape.x = (minX + maxX) / 2.0;
-            shape.y = (minY + maxY) / 2.0;
-            shape.reach = 0.0;
-            for (int b = first; b <= last && bounded; ++b)
-                shape.reach = std::max(shape.reach, std::hypot(blocks_[b].x - shape.x, blocks_[b].y - shape.y) + blocks_[b].reach);
-            shape.reach += 1e-9 * shape.reach;
-            if (!bounded || !std::isfinite(shape.x) || !std::isfinite(shape.y) || !(shape.reach < kInfinity))
-                shape.reach = kInfinity;
+            groups_[g] = EnclosingCircle(first, last, [&](int b) { return blocks_[b]; });
         }
         blockTolerance_ = tolerance;
     }
