@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace ondrava {
@@ -51,11 +52,18 @@ class DriveCopyWorker {
 public:
     ~DriveCopyWorker() { Join(); }
 
-    void Start(DriveCopyJob job) {
+    // false when no thread could be started: the job is dropped and nothing was written.
+    bool Start(DriveCopyJob job) {
         Join();
         std::lock_guard lock(mutex_);
         job_ = std::move(job);
-        thread_ = std::thread([this] { CopyToCalculatorDriveThread(job_); });
+        try {
+            thread_ = std::thread([this] { CopyToCalculatorDriveThread(job_); });
+        } catch (const std::system_error&) {
+            job_ = {};
+            return false;
+        }
+        return true;
     }
 
     std::string Join() {
@@ -158,9 +166,13 @@ int CopyToCalculatorDrive(const std::string& localPath, const std::string& folde
         ShowUtf8Message("目标文件已存在， 是否覆盖？", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
 
+    const std::string shownDestination = destination;
     job.destination = std::move(destination);
     job.progress = std::move(progress);
-    Worker().Start(std::move(job));
+    if (!Worker().Start(std::move(job))) {
+        ShowUtf8Message(Formatted("不能建立目标文件<%s> ", shownDestination));
+        return 0;
+    }
     return 1;
 }
 
