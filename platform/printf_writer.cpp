@@ -1,8 +1,11 @@
 #include "platform/printf_writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace ondrava {
@@ -11,7 +14,7 @@ namespace {
 enum class Length : unsigned char { kNone, kChar, kShort, kLong, kLongLong };
 
 struct Conversion {
-    char type = 0; // 'f', 'd', 'i' or 'u'; 0 for the literal text after the last conversion
+    char type = 0; // 'f', 'd', 'i' or 'u'
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -21,13 +24,6 @@ struct Conversion {
     int precision = 6;
 };
 
-// A conversion and the literal text written before it.
-struct Piece {
-    std::string_view literal;
-    Conversion conversion;
-};
-
-constexpr int kMaxPieces = 32;
 constexpr int kMaxWidth = 99;
 // The longest "%.99f" of a finite double: 309 integer digits, the point and 99 decimals.
 constexpr std::size_t kFixedDigits = 309 + 1 + kMaxWidth;
@@ -71,34 +67,6 @@ bool ReadConversion(const char*& p, Conversion& c) {
     return (c.type == 'd' || c.type == 'i' || c.type == 'u') && !precision;
 }
 
-// The format's pieces, or -1 when it holds anything but literal text, "%%" and the conversions
-// ReadConversion takes.
-int Split(const char* format, Piece (&pieces)[kMaxPieces]) {
-    int count = 0;
-    const char* literal = format;
-    for (const char* p = format;;) {
-        const char* percent = std::strchr(p, '%');
-        if (percent == nullptr) {
-            if (*literal == 0) return count;
-            if (count == kMaxPieces) return -1;
-            pieces[count++] = {std::string_view(literal), Conversion{}};
-            return count;
-        }
-        if (count == kMaxPieces) return -1;
-        p = percent + 1;
-        if (*p == '%') {
-            // "%%": the literal text runs to the first '%', which stands for both.
-            pieces[count++] = {std::string_view(literal, p - literal), Conversion{}};
-            literal = p = p + 1;
-            continue;
-        }
-        Conversion conversion;
-        if (!ReadConversion(p, conversion)) return -1;
-        pieces[count++] = {std::string_view(literal, percent - literal), conversion};
-        literal = p = p + 1;
-    }
-}
-
 char SignOf(const Conversion& c, bool negative) {
     return negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
 }
@@ -116,6 +84,69 @@ void WriteField(std::string& out, const Conversion& c, char sign, std::string_vi
     if (c.left) out.append(pad, ' ');
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+constexpr int kMaxExactPrecision = 19;
+
+// The digits of a finite, non-negative value with `precision` decimals, for the values pages and
+// files hold (below 2^52, rounded to fewer than 2^64 units of the last decimal): the value is m / 2^s
+// exactly (m its 53-bit significand), so m 10^precision (below 2^117) divided by 2^s in 128-bit
+// integers gives the units and the exact remainder, which rounds half to even. to_chars gets
+// the same digits, several times slower. nullptr for the other values.
+char* ExactFixedDigits(char* out, double value, int precision) {
+    if (precision > kMaxExactPrecision) return nullptr;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biasedExponent = static_cast<int>(bits >> 52);
+    std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+    int shift = 1074; // subnormal
+    if (biasedExponent != 0) {
+        significand |= std::uint64_t{1} << 52;
+        shift = 1075 - biasedExponent;
+    }
+    if (shift <= 0) return nullptr;
+    using Wide = unsigned __int128;
+    const Wide scaled = static_cast<Wide>(significand) * kPowersOfTen[precision];
+    Wide units = 0; // beyond 127 bits of shift, below half a unit
+    if (shift < 128) {
+        units = scaled >> shift;
+        const Wide rest = scaled - (units << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+    }
+    if (units > std::numeric_limits<std::uint64_t>::max()) return nullptr;
+    char digits[20];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(units)).ptr - digits);
+    if (precision == 0) return std::copy(digits, digits + count, out);
+    if (count > precision) {
+        out = std::copy(digits, digits + count - precision, out);
+        *out++ = '.';
+        return std::copy(digits + count - precision, digits + count, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, precision - count, '0');
+    return std::copy(digits, digits + count, out);
+}
+
 void WriteFixed(std::string& out, const Conversion& c, double value, bool unsignedZero) {
     bool negative = std::signbit(value);
     if (!std::isfinite(value)) {
@@ -123,9 +154,10 @@ void WriteFixed(std::string& out, const Conversion& c, double value, bool unsign
         return;
     }
     char digits[kFixedDigits];
-    const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, c.precision);
-    const std::string_view text(digits, r.ptr - digits);
+    char* end = ExactFixedDigits(digits, std::fabs(value), c.precision);
+    if (end == nullptr)
+        end = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, c.precision).ptr;
+    const std::string_view text(digits, end - digits);
     if (negative && unsignedZero && text.find_first_not_of("0.") == std::string_view::npos) negative = false;
     WriteField(out, c, SignOf(c, negative), text, true);
 }
@@ -163,25 +195,43 @@ unsigned long long UnsignedArgument(Length length, va_list* args) {
 } // namespace
 
 bool AppendPrintf(std::string& out, const char* format, va_list args, bool unsignedZero) {
-    Piece pieces[kMaxPieces];
-    const int count = Split(format, pieces);
-    if (count < 0) return false;
+    // Written as read: a conversion left to the C library takes back what was written. The
+    // arguments read before it were of the types the format names, so reading them was sound.
+    const std::size_t start = out.size();
     va_list local;
     va_copy(local, args);
-    for (int i = 0; i < count; ++i) {
-        const Conversion& c = pieces[i].conversion;
-        out += pieces[i].literal;
+    bool written = true;
+    for (const char* p = format;;) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            out += p;
+            break;
+        }
+        out.append(p, percent);
+        p = percent + 1;
+        if (*p == '%') {
+            out += '%';
+            ++p;
+            continue;
+        }
+        Conversion c;
+        if (!ReadConversion(p, c)) {
+            written = false;
+            break;
+        }
+        ++p;
         if (c.type == 'f') {
             WriteFixed(out, c, va_arg(local, double), unsignedZero);
         } else if (c.type == 'u') {
             WriteInteger(out, c, false, UnsignedArgument(c.length, &local));
-        } else if (c.type != 0) {
+        } else {
             const long long value = SignedArgument(c.length, &local);
             WriteInteger(out, c, value < 0, value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value);
         }
     }
     va_end(local);
-    return true;
+    if (!written) out.resize(start);
+    return written;
 }
 
 } // namespace ondrava

@@ -1,9 +1,9 @@
 #pragma once
 // printf's text for the conversions pages and files use most ("%10.4f", "%d", "K%d+%07.3f"),
-// written with std::to_chars instead of the C library: several times faster, and with the same
-// characters. to_chars with a precision writes a double as printf's "%.*f" does in the C locale,
-// rounding the exact binary value to the nearest digit, a tie to even, as glibc's printf does in the
-// default rounding mode.
+// written without the C library: several times faster, and with the same characters. A double is
+// rounded from its exact binary value to the nearest last decimal, a tie to even, as glibc's printf
+// does in the default rounding mode (and as std::to_chars with a precision does, which writes the
+// values beyond the usual range).
 
 #include <cstdarg>
 #include <string>

@@ -149,10 +149,8 @@ TEST(PrintfWriter, LeavesOtherConversionsToTheCLibrary) {
     EXPECT_EQ(Written("%100.1f", 1.5), left);
     EXPECT_EQ(Written("%.100f", 1.5), left);
     EXPECT_EQ(Written("%8.3f and %s", 1.5, "x"), left); // one foreign conversion leaves all of it
-    std::string many; // more conversions than the writer keeps
-    for (int i = 0; i < 40; ++i)
-        many += "%d ";
-    EXPECT_EQ(Written(many.c_str()), left);
+    const std::string unfinished = "%d %5";
+    EXPECT_EQ(Written(unfinished.c_str(), 1), left);
 
     EXPECT_EQ(FormatC("%s|%g|%02X|%*d|%.3d|%#.0f", "x", 1.5, 10u, 3, 7, 7, 2.0), "x|1.5|0A|  7|007|2.");
     EXPECT_EQ(FormatC("%.100f", 0.1), Printed("%.100f", 0.1));
@@ -166,7 +164,7 @@ TEST(PrintfWriter, RandomFormatsAndValuesMatchPrintf) {
     const char* const flagSets[] = {"", "", "-", "+", " ", "0", "-0", "+0", " 0", "+ ", "-+"};
     const char* const literals[] = {"", "", "x=", " | ", "K", "米"};
     for (int trial = 0; trial < 20000; ++trial) {
-        const int precision = pick(18);
+        const int precision = pick(22);
         std::string format = literals[pick(6)];
         format += "%";
         format += flagSets[pick(11)];
