@@ -24,16 +24,17 @@ struct Conversion {
     int precision = 6;
 };
 
-constexpr int kMaxWidth = 99;
+// Widths and precisions beyond it are left to the C library.
+constexpr int kMaxCount = 99;
 // The longest "%.99f" of a finite double: 309 integer digits, the point and 99 decimals.
-constexpr std::size_t kFixedDigits = 309 + 1 + kMaxWidth;
+constexpr std::size_t kFixedDigits = 309 + 1 + kMaxCount;
 
-// A width or precision (leading zeros allowed in a precision); false beyond kMaxWidth.
+// A width or precision (leading zeros allowed in a precision); false beyond kMaxCount.
 bool ReadCount(const char*& p, int& count) {
     count = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         count = count * 10 + (*p - '0');
-        if (count > kMaxWidth) return false;
+        if (count > kMaxCount) return false;
     }
     return true;
 }
