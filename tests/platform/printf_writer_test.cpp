@@ -24,15 +24,19 @@ namespace {
 
 using namespace ondrava;
 
-// The writer's text; "<left to the C library>" when it takes no part.
+// The writer's text; "<left to the C library>" when it takes no part. It appends to what the string
+// already holds, and leaves it as it was when it takes no part.
 std::string Written(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Written(const char* format, ...) {
+    const std::string before = "held|";
     va_list args;
     va_start(args, format);
-    std::string out;
+    std::string out = before;
     const bool written = AppendPrintf(out, format, args);
     va_end(args);
-    return written ? out : "<left to the C library>";
+    if (out.compare(0, before.size(), before) != 0) return "<held text changed>: " + out;
+    if (!written) return out == before ? "<left to the C library>" : "<left, but wrote>: " + out;
+    return out.substr(before.size());
 }
 
 // vsnprintf's text in the C locale.
