@@ -2,7 +2,7 @@
 // 12 columns, then 100,000 rows appended one by one, each given item data -1 in every column, its
 // row number, eleven numbers formatted "%10.4f" with the page's text format and a read-only grey
 // last column; focus and selection on the first data row; redraw on and one paint, with the grid
-// shown offscreen at 1280 x 800. Goal: at most 1 s.
+// shown offscreen at 1280 x 800. Goal: at most 1 s, and within 2 times the preformatted fill.
 
 #include "bench/grid_cells.h"
 #include "bench/offscreen_setup.h"

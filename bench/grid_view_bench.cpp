@@ -3,7 +3,7 @@
 // (InsertGridRow, on the element page, whose rows carry computed cells, a combo cell and a preset
 // text), each given its record index and eleven numbers formatted "%10.4f" with the page's text
 // format; focus on the first data row; redraw on and one paint, with the view shown offscreen at
-// 1280 x 800. Goal: at most 1 s.
+// 1280 x 800. Goal: at most 1 s, and within 2 times the same page filled with a fixed text.
 //
 // The direction results of the adjusted 1000-unknown traverse (bench/plane_traverse.h) as the page
 // dispatch fills them, against the same cells (and combined station cells) filled with fixed text:
@@ -51,7 +51,8 @@ COndravaPcView& View() {
     return OnPage(DK_ELEMENT_LINE);
 }
 
-void FillPage(COndravaPcView& view, int rows) {
+// `writeNumber(grid, row, col, record)` writes the number cells.
+template <typename WriteNumber> void FillPage(COndravaPcView& view, int rows, WriteNumber writeNumber) {
     view.GetDocument()->m_nDataKind = DK_ELEMENT_LINE;
     CGridCtrl& grid = *view.Grid();
     grid.SetRedraw(false);
@@ -69,7 +70,7 @@ void FillPage(COndravaPcView& view, int rows) {
         grid.SetItemData(row, 0, i);
         for (int c = 1; c < kColumns; ++c) {
             if (c == 5) continue; // the element type keeps the factory's "直线"
-            ondrava::bench::WriteNumberCell(grid, row, c, i);
+            writeNumber(grid, row, c, i);
         }
     }
     grid.SetColumnWidth(0, 32);
@@ -82,10 +83,24 @@ void FillPage(COndravaPcView& view, int rows) {
 void BM_FillPageOfHundredThousandRows(benchmark::State& state) {
     COndravaPcView& view = View();
     for (auto _ : state)
-        FillPage(view, kRows);
+        FillPage(view, kRows, ondrava::bench::WriteNumberCell);
     state.counters["rows"] = view.Grid()->GetRowCount();
 }
 BENCHMARK(BM_FillPageOfHundredThousandRows)->Unit(benchmark::kMillisecond);
+
+// The same page with a fixed text in the number cells: the view's and the grid's own share.
+void BM_FillPageOfHundredThousandRowsPreformatted(benchmark::State& state) {
+    COndravaPcView& view = View();
+    const QString text = QStringLiteral("  1234.5678");
+    auto writeFixed = [&text](CGridCtrl& grid, int row, int col, int) {
+        // A copy that owns its characters, as a formatted number would.
+        ondrava::bench::WriteCell(grid, row, col, QString(text.constData(), text.size()));
+    };
+    for (auto _ : state)
+        FillPage(view, kRows, writeFixed);
+    state.counters["rows"] = view.Grid()->GetRowCount();
+}
+BENCHMARK(BM_FillPageOfHundredThousandRowsPreformatted)->Unit(benchmark::kMillisecond);
 
 // ---- Levelling: the height differences of the 32 x 32 levelling grid ----
 // The levelling network's page of adjusted height differences (DK_LEVEL_HEIGHT_RESULTS) for the

@@ -1,5 +1,7 @@
 #include "platform/number_text.h"
 
+#include "platform/printf_writer.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -74,16 +76,16 @@ double ReadNumber(std::string_view number) {
 
 } // namespace
 
-std::string FormatC(const char* format, ...) {
+namespace {
+
+std::string FormatCv(const char* format, va_list args) {
+    std::string out;
+    if (AppendPrintf(out, format, args)) return out;
     CLocaleScope scope;
-    va_list args;
-    va_start(args, format);
     va_list again;
     va_copy(again, args);
     char small[128];
     int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    std::string out;
     if (n < 0) {
         out.clear();
     } else if (static_cast<std::size_t>(n) < sizeof small) {
@@ -96,6 +98,28 @@ std::string FormatC(const char* format, ...) {
     va_end(again);
     return out;
 }
+
+} // namespace
+
+std::string FormatC(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatCv(format, args);
+    va_end(args);
+    return out;
+}
+
+namespace detail {
+
+bool AppendShownC(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const bool written = AppendPrintf(out, format, args, true);
+    va_end(args);
+    return written;
+}
+
+} // namespace detail
 
 double ParseDoubleC(std::string_view text) {
     const std::size_t start = SkipBlanks(text);

@@ -36,6 +36,12 @@ std::vector<std::string> ConversionSpecs(std::string_view format);
 // zeros.
 bool ShowsAsZero(const std::string& spec, double value);
 
+namespace detail {
+// FormatShownC's text for a format without the C library (see AppendPrintf); false, `out` as it
+// was, for a format it leaves to the C library.
+bool AppendShownC(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+} // namespace detail
+
 // printf formatting for text the user reads: as FormatC, but a floating-point argument that shows
 // as zero is written as +0, without a minus sign ("%8.4f" of -0.0 or -0.00001 reads "  0.0000").
 template <typename... Args> std::string FormatShownC(const char* format, Args... args) {
@@ -45,6 +51,7 @@ template <typename... Args> std::string FormatShownC(const char* format, Args...
     };
     // Only a negative value can show as "-0": the others need no look at the format.
     if (!(negative(args) || ...)) return FormatC(format, args...);
+    if (std::string text; detail::AppendShownC(text, format, args...)) return text;
     const std::vector<std::string> specs = ConversionSpecs(format);
     auto unsignedZero = [&]<typename T>(T value, std::size_t index) {
         if constexpr (std::is_floating_point_v<T>) {

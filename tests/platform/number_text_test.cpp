@@ -104,6 +104,7 @@ TEST(NumberText, IgnoresADecimalCommaLocale) {
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5") << "the locale did not take effect";
     EXPECT_EQ(FormatC("%8.3f", 1.5), "   1.500");
+    EXPECT_EQ(FormatC("%8.3f %g", 1.5, 2.5), "   1.500 2.5"); // a format left to the C library
     EXPECT_EQ(ParseDoubleC("1.5"), 1.5);
     EXPECT_EQ(ParseDoubleC("1,5"), 1.0);
     std::setlocale(LC_ALL, saved.c_str());
