@@ -72,10 +72,13 @@ void CElementTable::Refresh(const CRoute& route) {
     frames_.assign(n, CurveFrame{}); // tolerance 0: not made yet
     shapes_.assign(n, ElementShape{});
     shapeTolerances_.assign(n, kNotWorkedOut);
-    blocks_.assign((n + kBlockSize - 1) / kBlockSize, BlockShape{});
-    groups_.assign((blocks_.size() + kGroupBlocks - 1) / kGroupBlocks, BlockShape{});
+    levels_.clear();
+    for (std::size_t nodes = n; nodes > 1 || levels_.empty();) {
+        nodes = (nodes + kFanOut - 1) / kFanOut;
+        levels_.emplace_back(nodes, BlockShape{});
+    }
     startsIndexed_ = false;
-    blockTolerance_ = kNotWorkedOut;
+    nodeTolerance_ = kNotWorkedOut;
     complete_ = true;
     ordered_ = true;
     disjoint_ = true;
@@ -207,24 +210,25 @@ const ElementShape& CElementTable::Shape(int index, double tolerance) {
     return shape;
 }
 
-const BlockShape& CElementTable::Block(int block, double tolerance) {
-    if (!(blockTolerance_ == tolerance)) {
-        const int count = Count();
-        for (int b = 0; b < BlockCount(); ++b) {
-            const int first = b * kBlockSize, last = std::min(count, first + kBlockSize) - 1;
-            blocks_[b] = EnclosingCircle(first, last, [&](int i) {
-                const ElementShape& s = Shape(i, tolerance);
-                return BlockShape{s.midX, s.midY, s.reach};
-            });
+void CElementTable::MakeNodes(double tolerance) {
+    const int count = Count();
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        std::vector<BlockShape>& nodes = levels_[level];
+        const int below = level == 0 ? count : static_cast<int>(levels_[level - 1].size());
+        for (int k = 0; k < static_cast<int>(nodes.size()); ++k) {
+            const int first = k * kFanOut, last = std::min(below, first + kFanOut) - 1;
+            if (level == 0) {
+                nodes[k] = EnclosingCircle(first, last, [&](int i) {
+                    const ElementShape& s = Shape(i, tolerance);
+                    return BlockShape{s.midX, s.midY, s.reach};
+                });
+            } else {
+                const std::vector<BlockShape>& children = levels_[level - 1];
+                nodes[k] = EnclosingCircle(first, last, [&](int c) { return children[c]; });
+            }
         }
-        // The groups the same way round their blocks' circles.
-        for (int g = 0; g < GroupCount(); ++g) {
-            const int first = g * kGroupBlocks, last = std::min(BlockCount(), first + kGroupBlocks) - 1;
-            groups_[g] = EnclosingCircle(first, last, [&](int b) { return blocks_[b]; });
-        }
-        blockTolerance_ = tolerance;
     }
-    return blocks_[block];
+    nodeTolerance_ = tolerance;
 }
 
 } // namespace ondrava

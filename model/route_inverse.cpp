@@ -58,16 +58,21 @@ bool ElementFartherThan(CElementTable& table, int index, double x, double y, dou
     return FartherThan(x, y, s.midX, s.midY, s.reach, limit, strictly);
 }
 
-bool BlockFartherThan(CElementTable& table, int block, double x, double y, double limit, bool strictly,
-                      double tolerance) {
-    const ondrava::BlockShape& s = table.Block(block, tolerance);
+bool NodeFartherThan(CElementTable& table, int level, int node, double x, double y, double limit, bool strictly,
+                     double tolerance) {
+    const ondrava::BlockShape& s = table.Node(level, node, tolerance);
     return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
 }
 
-bool GroupFartherThan(CElementTable& table, int group, double x, double y, double limit, bool strictly,
-                      double tolerance) {
-    const ondrava::BlockShape& s = table.Group(group, tolerance);
-    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+// How far (x, y) lies from the line or the whole circle a straight or an arc lies on: for the
+// probe's order only, so that a long element whose circle holds the point far from the element itself
+// comes after the one the point lies beside.
+double CurveGap(const CurveFrame& frame, double x, double y) {
+    const double dx = x - frame.x0, dy = y - frame.y0;
+    if (frame.kind == CurveFrame::Kind::Line) return std::fabs(dy * frame.cosine - dx * frame.sine);
+    if (frame.kind != CurveFrame::Kind::Arc) return 0.0;
+    const double r = frame.startRadius;
+    return std::fabs(std::hypot(dx + r * frame.sine, dy - r * frame.cosine) - std::fabs(r));
 }
 
 // An offset that a counted candidate of the walk reaches, found first on the elements nearest the
@@ -77,56 +82,78 @@ bool GroupFartherThan(CElementTable& table, int group, double x, double y, doubl
 template <typename Counted>
 double ProbeBound(CElementTable& table, int first, int last, double x, double y, double tolerance, Counted counted) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    constexpr int kBlockSize = CElementTable::kBlockSize, kGroupBlocks = CElementTable::kGroupBlocks;
+    constexpr int kFanOut = CElementTable::kFanOut;
+    // Feet tried at most: the probe only speeds the walk up, whatever it finds.
+    constexpr int kMostTries = 8;
+    constexpr int kLongStretch = 64; // elements
     last = std::min(last, table.Count() - 1);
     if (first > last) return kInfinity;
-    // The block that may come closest: first in the group that may, then in the groups that may
-    // still hold a nearer one (a group's circle holds its blocks').
-    const int firstBlock = first / kBlockSize, lastBlock = last / kBlockSize;
-    const int firstGroup = firstBlock / kGroupBlocks, lastGroup = lastBlock / kGroupBlocks;
-    auto gapOf = [&](const ondrava::BlockShape& s) { return std::hypot(x - s.x, y - s.y) - s.reach; };
-    int best = -1;
-    double bestGap = kInfinity;
-    auto searchGroup = [&](int g) {
-        const int to = std::min(lastBlock, (g + 1) * kGroupBlocks - 1);
-        for (int b = std::max(firstBlock, g * kGroupBlocks); b <= to; ++b) {
-            const double gap = gapOf(table.Block(b, tolerance));
-            if (gap < bestGap) {
-                bestGap = gap;
-                best = b;
-            }
-        }
+    // Nodes and elements (level -1) nearest first, by the gap between the point and their circles; a
+    // full queue drops what comes after.
+    struct Entry {
+        double gap;
+        int level;
+        int index;
     };
-    int nearestGroup = firstGroup;
-    double nearestGroupGap = kInfinity;
-    for (int g = firstGroup; g <= lastGroup; ++g) {
-        const double gap = gapOf(table.Group(g, tolerance));
-        if (gap < nearestGroupGap || g == firstGroup) {
-            nearestGroupGap = gap;
-            nearestGroup = g;
+    constexpr int kCapacity = 256;
+    Entry queue[kCapacity];
+    int size = 0;
+    // Of circles that hold the point, the smaller first.
+    auto farther = [](const Entry& a, const Entry& b) { return a.gap > b.gap || (a.gap == b.gap && a.level > b.level); };
+    auto push = [&](int level, int index, double cx, double cy, double reach, double curveGap = 0.0) {
+        if (size == kCapacity) return;
+        const double gap = std::max({std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - reach, curveGap, 0.0});
+        queue[size++] = {std::isnan(gap) ? kInfinity : gap, level, index};
+        std::push_heap(queue, queue + size, farther);
+    };
+    double bound = kInfinity;
+    int tries = 0;
+    // On a long stretch, first the elements that meet at the start point nearest to the point:
+    // mostly one of them holds the nearest foot.
+    const int nearest = last - first < kLongStretch ? -1 : table.NearestStart(x, y);
+    for (int i = nearest; i >= 0 && i >= nearest - 1 && i >= first && i <= last; --i) {
+        ++tries;
+        const double offset = counted(i);
+        if (offset != kNoValue && std::isfinite(offset)) bound = std::min(bound, std::fabs(offset));
+    }
+    if (bound < kInfinity) return bound;
+    // From the lowest level at which a few nodes cover the elements.
+    for (int level = 0; level < table.LevelCount(); ++level) {
+        const int span = CElementTable::NodeSpan(level);
+        if (last / span - first / span >= kFanOut && level + 1 < table.LevelCount()) continue;
+        for (int k = first / span; k <= last / span; ++k) {
+            const ondrava::BlockShape& s = table.Node(level, k, tolerance);
+            push(level, k, s.x, s.y, s.reach);
+        }
+        break;
+    }
+    while (size > 0 && tries < kMostTries) {
+        std::pop_heap(queue, queue + size, farther);
+        const Entry e = queue[--size];
+        // No foot on what is left lies nearer than its gap.
+        if (!(e.gap < bound)) break;
+        if (e.level < 0) {
+            ++tries;
+            const double offset = counted(e.index);
+            if (offset != kNoValue && std::isfinite(offset)) bound = std::min(bound, std::fabs(offset));
+            continue;
+        }
+        const int from = e.index * kFanOut;
+        if (e.level == 0) {
+            for (int i = std::max(first, from); i <= std::min(last, from + kFanOut - 1); ++i) {
+                const ondrava::ElementShape& s = table.Shape(i, tolerance);
+                push(-1, i, s.midX, s.midY, s.reach, CurveGap(table.Frame(i, tolerance), x, y));
+            }
+            continue;
+        }
+        const int span = CElementTable::NodeSpan(e.level - 1);
+        const int to = std::min(static_cast<int>(from + kFanOut), (table.Count() + span - 1) / span) - 1;
+        for (int c = std::max(from, first / span); c <= std::min(to, last / span); ++c) {
+            const ondrava::BlockShape& s = table.Node(e.level - 1, c, tolerance);
+            push(e.level - 1, c, s.x, s.y, s.reach);
         }
     }
-    searchGroup(nearestGroup);
-    for (int g = firstGroup; g <= lastGroup; ++g)
-        if (g != nearestGroup && !(gapOf(table.Group(g, tolerance)) >= bestGap)) searchGroup(g);
-    if (best < 0) return kInfinity;
-    const int from = std::max(first, best * kBlockSize);
-    const int to = std::min(last + 1, (best + 1) * kBlockSize);
-    double gaps[kBlockSize];
-    for (int i = from; i < to; ++i) {
-        const ondrava::ElementShape& s = table.Shape(i, tolerance);
-        gaps[i - from] = std::hypot(x - s.midX, y - s.midY) - s.reach;
-    }
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        int nearest = -1;
-        for (int i = from; i < to; ++i)
-            if (gaps[i - from] < kInfinity && (nearest < 0 || gaps[i - from] < gaps[nearest - from])) nearest = i;
-        if (nearest < 0) break;
-        gaps[nearest - from] = kInfinity;
-        const double offset = counted(nearest);
-        if (offset != kNoValue && std::isfinite(offset)) return std::fabs(offset);
-    }
-    return kInfinity;
+    return bound;
 }
 
 void ShowCheckMiss(double miss) {
@@ -229,27 +256,24 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
                farther(bound, true);
     };
 
+    const int top = table.LevelCount() - 1;
     for (int index = firstIndex; !stopped && index < count; ++index) {
-        if (pruned && index % CElementTable::kGroupSize == 0) {
-            // A whole group as a whole block: its circle holds its blocks'.
-            const int last = std::min(count, index + CElementTable::kGroupSize) - 1;
-            const int group = index / CElementTable::kGroupSize;
-            if (table.Start(last) <= high &&
-                passOver([&](double limit, bool strictly) {
-                    return GroupFartherThan(table, group, x, y, limit, strictly, tolerance);
-                }, table.Start(index))) {
-                index = last;
-                continue;
+        if (pruned && ((index & (CElementTable::NodeSpan(0) - 1)) == 0 || index == firstIndex)) {
+            // The largest node that starts here (or holds the first element) and may be passed over
+            // as a whole: its circle holds its children's.
+            int passedTo = -1;
+            for (int level = top; level >= 0 && passedTo < 0; --level) {
+                const int span = CElementTable::NodeSpan(level);
+                if ((index & (span - 1)) != 0 && index != firstIndex) continue;
+                const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
+                if (table.Start(last) <= high &&
+                    passOver([&](double limit, bool strictly) {
+                        return NodeFartherThan(table, level, node, x, y, limit, strictly, tolerance);
+                    }, table.Start(index)))
+                    passedTo = last;
             }
-        }
-        if (pruned && index % CElementTable::kBlockSize == 0) {
-            const int last = std::min(count, index + CElementTable::kBlockSize) - 1;
-            const int block = index / CElementTable::kBlockSize;
-            if (table.Start(last) <= high &&
-                passOver([&](double limit, bool strictly) {
-                    return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
-                }, table.Start(index))) {
-                index = last;
+            if (passedTo >= 0) {
+                index = passedTo;
                 continue;
             }
         }
@@ -339,12 +363,15 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
         return farther(std::fabs(result.Offset), false) || farther(bound, true);
     };
 
+    // Nodes of this level are tried whole; the elements of one passed over still widen the window.
+    const int blockLevel = std::min(1, table.LevelCount() - 1);
+    const int blockSpan = CElementTable::NodeSpan(blockLevel);
     bool blockPassedOver = false; // the whole block of the element is too far
     for (int index = firstIndex; index < count; ++index) {
-        if (ordered && (index % CElementTable::kBlockSize == 0 || index == firstIndex)) {
-            const int block = index / CElementTable::kBlockSize;
+        if (ordered && ((index & (blockSpan - 1)) == 0 || index == firstIndex)) {
+            const int block = index / blockSpan;
             blockPassedOver = passOver([&](double limit, bool strictly) {
-                return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
+                return NodeFartherThan(table, blockLevel, block, x, y, limit, strictly, tolerance);
             });
         }
         const ROAD_ELEMENT& element = table.Element(index);
