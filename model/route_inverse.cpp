@@ -11,6 +11,7 @@
 #include "platform/ui_thread.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -40,28 +41,30 @@ constexpr double kCheckLimit = 0.01;
 // Steps of the iterative method.
 constexpr int kMostSteps = 100;
 
-// Whether every point of a circle of `reach` round (cx, cy) lies at least (`strictly`: more than)
-// `limit` from (x, y), by a margin far above the rounding of the distances and of the offsets a foot
-// gives.
-bool FartherThan(double x, double y, double cx, double cy, double reach, double limit, bool strictly) {
-    const double dx = x - cx, dy = y - cy;
+// How far every point of a circle lies from a plane point, at least, and the size the rounding of
+// that gap scales with.
+struct CircleGap {
+    double gap;
+    double size;
+};
+
+CircleGap GapTo(double x, double y, const ondrava::BlockShape& circle) {
+    const double dx = x - circle.x, dy = y - circle.y;
     const double squared = dx * dx + dy * dy;
     const double distance = squared < std::numeric_limits<double>::infinity() ? std::sqrt(squared) : std::hypot(dx, dy);
-    const double gap = distance - reach;
-    const double margin = 1e-9 * (distance + reach + std::fabs(limit) + std::fabs(x) + std::fabs(y));
-    return strictly ? gap > limit + margin : gap >= limit + margin;
+    return {distance - circle.reach, distance + circle.reach + std::fabs(x) + std::fabs(y)};
 }
 
-bool ElementFartherThan(CElementTable& table, int index, double x, double y, double limit, bool strictly,
-                        double tolerance) {
+CircleGap ElementGap(CElementTable& table, int index, double x, double y, double tolerance) {
     const ondrava::ElementShape& s = table.Shape(index, tolerance);
-    return FartherThan(x, y, s.midX, s.midY, s.reach, limit, strictly);
+    return GapTo(x, y, {s.midX, s.midY, s.reach});
 }
 
-bool NodeFartherThan(CElementTable& table, int level, int node, double x, double y, double limit, bool strictly,
-                     double tolerance) {
-    const ondrava::BlockShape& s = table.Node(level, node, tolerance);
-    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+// Whether every point of the circle lies at least (`strictly`: more than) `limit` from the point, by
+// a margin far above the rounding of the distances and of the offsets a foot gives.
+bool Beyond(const CircleGap& g, double limit, bool strictly) {
+    const double margin = 1e-9 * (g.size + std::fabs(limit));
+    return strictly ? g.gap > limit + margin : g.gap >= limit + margin;
 }
 
 // How far (x, y) lies from the line or the whole circle a straight or an arc lies on: for the
@@ -250,10 +253,10 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         bound = std::max(bound, kOnCentreLine);
     }
     const double mayPassFrom = routeStart + 0.01;
-    auto passOver = [&](auto farther, double start) {
-        if (holdsChainage() && farther(std::fabs(result.Offset), false)) return true;
+    auto passOver = [&](const CircleGap& g, double start) {
+        if (holdsChainage() && Beyond(g, std::fabs(result.Offset), false)) return true;
         return (result.Index < 0 || holdsChainage() || bound < std::fabs(result.Offset)) && start >= mayPassFrom &&
-               farther(bound, true);
+               Beyond(g, bound, true);
     };
 
     const int top = table.LevelCount() - 1;
@@ -262,14 +265,15 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             // The largest node that starts here (or holds the first element) and may be passed over
             // as a whole: its circle holds its children's.
             int passedTo = -1;
-            for (int level = top; level >= 0 && passedTo < 0; --level) {
+            const int aligned = index == firstIndex || index == 0
+                                    ? top
+                                    : std::min(top, std::countr_zero(static_cast<unsigned>(index)) /
+                                                            CElementTable::kFanOutBits - 1);
+            for (int level = aligned; level >= 0 && passedTo < 0; --level) {
                 const int span = CElementTable::NodeSpan(level);
-                if ((index & (span - 1)) != 0 && index != firstIndex) continue;
                 const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
                 if (table.Start(last) <= high &&
-                    passOver([&](double limit, bool strictly) {
-                        return NodeFartherThan(table, level, node, x, y, limit, strictly, tolerance);
-                    }, table.Start(index)))
+                    passOver(GapTo(x, y, table.Node(level, node, tolerance)), table.Start(index)))
                     passedTo = last;
             }
             if (passedTo >= 0) {
@@ -285,10 +289,7 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         }
         const double length = element.Length;
         if (length < 0.002 || table.End(index) < low) continue;
-        if (pruned && passOver([&](double limit, bool strictly) {
-                return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
-            }, start))
-            continue;
+        if (pruned && passOver(ElementGap(table, index, x, y, tolerance), start)) continue;
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
         if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
@@ -359,8 +360,8 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
             return footCounts(index, &chainage, &offset) ? offset : kNoValue;
         });
     }
-    auto passOver = [&](auto farther) {
-        return farther(std::fabs(result.Offset), false) || farther(bound, true);
+    auto passOver = [&](const CircleGap& g) {
+        return Beyond(g, std::fabs(result.Offset), false) || Beyond(g, bound, true);
     };
 
     // Nodes of this level are tried whole; the elements of one passed over still widen the window.
@@ -370,9 +371,7 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     for (int index = firstIndex; index < count; ++index) {
         if (ordered && ((index & (blockSpan - 1)) == 0 || index == firstIndex)) {
             const int block = index / blockSpan;
-            blockPassedOver = passOver([&](double limit, bool strictly) {
-                return NodeFartherThan(table, blockLevel, block, x, y, limit, strictly, tolerance);
-            });
+            blockPassedOver = passOver(GapTo(x, y, table.Node(blockLevel, block, tolerance)));
         }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index), end = table.End(index), length = element.Length;
@@ -383,10 +382,7 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
         }
         if (end < from - kWindowTolerance) continue;
         if (end > windowEnd) windowEnd = end;
-        if (ordered && (blockPassedOver || passOver([&](double limit, bool strictly) {
-                            return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
-                        })))
-            continue;
+        if (ordered && (blockPassedOver || passOver(ElementGap(table, index, x, y, tolerance)))) continue;
         double chainage, offset;
         if (footCounts(index, &chainage, &offset) && std::fabs(offset) < std::fabs(result.Offset))
             result = {index, chainage, offset, 90.0, 0.0};
