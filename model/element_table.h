@@ -35,6 +35,21 @@ struct BlockShape {
     double x = 0.0;
     double y = 0.0;
     double reach = 0.0;
+    // Where `directed`: every foot the inverse computation (model/inverse.h) counts on these elements,
+    // up to 0.01 beyond their ends, has its tangent, widened by the residue of the steps that find
+    // it, within an angle of cos = spreadCos and sin = spreadSin (below 90°) of the direction
+    // (dirX, dirY) or its reverse.
+    bool directed = false;
+    double dirX = 1.0;
+    double dirY = 0.0;
+    double spreadCos = 0.0;
+    double spreadSin = 1.0;
+};
+
+// Directions in radians: the middle and half the spread (infinite: none below 90°).
+struct TangentSpread {
+    double middle = 0.0;
+    double half = 0.0;
 };
 
 class CElementTable {
@@ -88,6 +103,11 @@ public:
         if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
         return levels_[level][node];
     }
+    // Element index's own circle and directions, as a node of one element.
+    const BlockShape& ElementNode(int index, double tolerance) {
+        if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
+        return elementNodes_[index];
+    }
 
     // The element whose start point (N, E) lies nearest to (x, y), the first of equals; -1 when none
     // lies nearer than kNoValue.
@@ -96,6 +116,8 @@ public:
 private:
     const CurveFrame& MakeFrame(int index, double tolerance);
     void MakeNodes(double tolerance);
+    // The directions of element index's tangents, as BlockShape has them.
+    TangentSpread ElementDirections(int index, double tolerance);
 
     struct Span {
         double start;
@@ -114,6 +136,7 @@ private:
     std::vector<ElementShape> shapes_;
     std::vector<double> shapeTolerances_;
     std::vector<std::vector<BlockShape>> levels_;
+    std::vector<BlockShape> elementNodes_;
     StartPointIndex starts_;
     bool startsIndexed_ = false;
     double nodeTolerance_ = 0.0; // NaN: not worked out yet

@@ -103,8 +103,9 @@ double ProbeBound(CElementTable& table, int first, int last, double x, double y,
     int size = 0;
     // Of circles that hold the point, the smaller first.
     auto farther = [](const Entry& a, const Entry& b) { return a.gap > b.gap || (a.gap == b.gap && a.level > b.level); };
-    auto push = [&](int level, int index, double cx, double cy, double reach, double curveGap = 0.0) {
-        if (size == kCapacity) return;
+    auto push = [&](int level, int index, const ondrava::BlockShape& shape, double curveGap = 0.0) {
+        if (size == kCapacity || ondrava::HoldsNoFoot(shape, x, y)) return;
+        const double cx = shape.x, cy = shape.y, reach = shape.reach;
         const double gap = std::max({std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - reach, curveGap, 0.0});
         queue[size++] = {std::isnan(gap) ? kInfinity : gap, level, index};
         std::push_heap(queue, queue + size, farther);
@@ -125,8 +126,7 @@ double ProbeBound(CElementTable& table, int first, int last, double x, double y,
         const int span = CElementTable::NodeSpan(level);
         if (last / span - first / span >= kFanOut && level + 1 < table.LevelCount()) continue;
         for (int k = first / span; k <= last / span; ++k) {
-            const ondrava::BlockShape& s = table.Node(level, k, tolerance);
-            push(level, k, s.x, s.y, s.reach);
+            push(level, k, table.Node(level, k, tolerance));
         }
         break;
     }
@@ -144,16 +144,14 @@ double ProbeBound(CElementTable& table, int first, int last, double x, double y,
         const int from = e.index * kFanOut;
         if (e.level == 0) {
             for (int i = std::max(first, from); i <= std::min(last, from + kFanOut - 1); ++i) {
-                const ondrava::ElementShape& s = table.Shape(i, tolerance);
-                push(-1, i, s.midX, s.midY, s.reach, CurveGap(table.Frame(i, tolerance), x, y));
+                push(-1, i, table.ElementNode(i, tolerance), CurveGap(table.Frame(i, tolerance), x, y));
             }
             continue;
         }
         const int span = CElementTable::NodeSpan(e.level - 1);
         const int to = std::min(static_cast<int>(from + kFanOut), (table.Count() + span - 1) / span) - 1;
         for (int c = std::max(from, first / span); c <= std::min(to, last / span); ++c) {
-            const ondrava::BlockShape& s = table.Node(e.level - 1, c, tolerance);
-            push(e.level - 1, c, s.x, s.y, s.reach);
+            push(e.level - 1, c, table.Node(e.level - 1, c, tolerance));
         }
     }
     return bound;
@@ -258,6 +256,11 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         return (result.Index < 0 || holdsChainage() || bound < std::fabs(result.Offset)) && start >= mayPassFrom &&
                Beyond(g, bound, true);
     };
+    // Elements that have no counted foot and whose start points lie too far for a kink to replace
+    // the result leave it as it is, whatever it holds.
+    auto holdsNothing = [&](const ondrava::BlockShape& node, const CircleGap& g) {
+        return Beyond(g, std::fabs(result.Offset), false) && ondrava::HoldsNoFoot(node, x, y);
+    };
 
     const int top = table.LevelCount() - 1;
     for (int index = firstIndex; !stopped && index < count; ++index) {
@@ -272,9 +275,10 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
             for (int level = aligned; level >= 0 && passedTo < 0; --level) {
                 const int span = CElementTable::NodeSpan(level);
                 const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
-                if (table.Start(last) <= high &&
-                    passOver(GapTo(x, y, table.Node(level, node, tolerance)), table.Start(index)))
-                    passedTo = last;
+                if (table.Start(last) > high) continue;
+                const ondrava::BlockShape& shape = table.Node(level, node, tolerance);
+                const CircleGap gap = GapTo(x, y, shape);
+                if (passOver(gap, table.Start(index)) || holdsNothing(shape, gap)) passedTo = last;
             }
             if (passedTo >= 0) {
                 index = passedTo;
@@ -289,7 +293,11 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         }
         const double length = element.Length;
         if (length < 0.002 || table.End(index) < low) continue;
-        if (pruned && passOver(ElementGap(table, index, x, y, tolerance), start)) continue;
+        if (pruned) {
+            const ondrava::BlockShape& shape = table.ElementNode(index, tolerance);
+            const CircleGap gap = GapTo(x, y, shape);
+            if (passOver(gap, start) || holdsNothing(shape, gap)) continue;
+        }
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
         if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
@@ -371,7 +379,8 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     for (int index = firstIndex; index < count; ++index) {
         if (ordered && ((index & (blockSpan - 1)) == 0 || index == firstIndex)) {
             const int block = index / blockSpan;
-            blockPassedOver = passOver(GapTo(x, y, table.Node(blockLevel, block, tolerance)));
+            const ondrava::BlockShape& shape = table.Node(blockLevel, block, tolerance);
+            blockPassedOver = passOver(GapTo(x, y, shape)) || ondrava::HoldsNoFoot(shape, x, y);
         }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index), end = table.End(index), length = element.Length;
@@ -382,7 +391,9 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
         }
         if (end < from - kWindowTolerance) continue;
         if (end > windowEnd) windowEnd = end;
-        if (ordered && (blockPassedOver || passOver(ElementGap(table, index, x, y, tolerance)))) continue;
+        if (ordered && (blockPassedOver || passOver(ElementGap(table, index, x, y, tolerance)) ||
+                        ondrava::HoldsNoFoot(table.ElementNode(index, tolerance), x, y)))
+            continue;
         double chainage, offset;
         if (footCounts(index, &chainage, &offset) && std::fabs(offset) < std::fabs(result.Offset))
             result = {index, chainage, offset, 90.0, 0.0};
