@@ -105,6 +105,20 @@ void CElementTable::Refresh(const CRoute& route) {
     }
     disjoint_ = disjoint_ && ordered_;
 
+    walkSteps_.assign(levels_.size(), {});
+    for (std::size_t level = 0; level < levels_.size(); ++level)
+        walkSteps_[level].assign(levels_[level].size(), -kInfinity);
+    double walkedEnd = n > 0 ? spans_[0].end : 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (elements_[i].Length < kWalkedLength) continue;
+        const double step = spans_[i].start - walkedEnd;
+        for (std::size_t level = 0, node = i / kFanOut; level < levels_.size(); ++level, node /= kFanOut) {
+            double& largest = walkSteps_[level][node];
+            if (!(step <= largest)) largest = std::isnan(step) ? kInfinity : step;
+        }
+        walkedEnd = spans_[i].end;
+    }
+
     buckets_.clear();
     bucketScale_ = 0.0;
     const double span = n > 0 ? spans_[n - 1].start - spans_[0].start : 0.0;

@@ -103,6 +103,11 @@ public:
         if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
         return levels_[level][node];
     }
+    // The walking method passes over elements shorter than kWalkedLength (but element 0). Of node k
+    // of level l: the largest step from the end of the last such element before one of the node's
+    // walked elements to its start; -infinity for none.
+    static constexpr double kWalkedLength = 0.01;
+    double WalkStep(int level, int node) const { return walkSteps_[level][node]; }
     // Element index's own circle and directions, as a node of one element.
     const BlockShape& ElementNode(int index, double tolerance) {
         if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
@@ -137,6 +142,7 @@ private:
     std::vector<double> shapeTolerances_;
     std::vector<std::vector<BlockShape>> levels_;
     std::vector<BlockShape> elementNodes_;
+    std::vector<std::vector<double>> walkSteps_;
     StartPointIndex starts_;
     bool startsIndexed_ = false;
     double nodeTolerance_ = 0.0; // NaN: not worked out yet

@@ -38,6 +38,8 @@ constexpr double kWindowTolerance = kLengthTolerance;
 constexpr double kOnCentreLine = 0.01;
 // The walking method's forward check reports a miss beyond this.
 constexpr double kCheckLimit = 0.01;
+// Chainages below this in size keep a thousandth of a millimetre apart.
+constexpr double kModestChainage = 1e9;
 // Steps of the iterative method.
 constexpr int kMostSteps = 100;
 
@@ -361,7 +363,7 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
         bound = ProbeBound(table, firstIndex, table.LastStartingBy(to + kWindowTolerance), x, y, tolerance,
                            [&](int index) {
             const double start = table.Start(index), end = table.End(index);
-            if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
+            if ((index > 0 && table.Element(index).Length < CElementTable::kWalkedLength) || start > to + kWindowTolerance ||
                 end < from - kWindowTolerance)
                 return kNoValue;
             double chainage, offset;
@@ -373,18 +375,49 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     };
 
     // Nodes of this level are tried whole; the elements of one passed over still widen the window.
-    const int blockLevel = std::min(1, table.LevelCount() - 1);
+    const int top = table.LevelCount() - 1;
+    const int blockLevel = std::min(1, top);
     const int blockSpan = CElementTable::NodeSpan(blockLevel);
     bool blockPassedOver = false; // the whole block of the element is too far
+    int flaggedBlock = -1;        // the block blockPassedOver tells of
     for (int index = firstIndex; index < count; ++index) {
-        if (ordered && ((index & (blockSpan - 1)) == 0 || index == firstIndex)) {
-            const int block = index / blockSpan;
+        if (ordered && index > firstIndex && (index & (CElementTable::NodeSpan(0) - 1)) == 0 &&
+            windowEnd >= table.End(index - 1) && std::fabs(table.Start(index)) < kModestChainage) {
+            // A whole node is passed over at once where the walk cannot stop inside it: each element
+            // it walks starts within half the window tolerance of the end of the one walked before,
+            // and the window reaches the end of every element before the node (chainages too small
+            // for that half to round away). The window then widens to the end of its last element
+            // walked, as the walk would have widened it.
+            int passedTo = -1;
+            const int aligned = std::min(top, std::countr_zero(static_cast<unsigned>(index)) /
+                                                  CElementTable::kFanOutBits - 1);
+            for (int level = aligned; level >= 0 && passedTo < 0; --level) {
+                const int span = CElementTable::NodeSpan(level);
+                const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
+                if (!(table.WalkStep(level, node) <= kWindowTolerance / 2.0) ||
+                    !(std::fabs(table.End(last)) < kModestChainage))
+                    continue;
+                const ondrava::BlockShape& shape = table.Node(level, node, tolerance);
+                if (passOver(GapTo(x, y, shape)) || ondrava::HoldsNoFoot(shape, x, y)) passedTo = last;
+            }
+            if (passedTo >= 0) {
+                for (int k = passedTo; k >= index; --k) {
+                    if (table.Element(k).Length < CElementTable::kWalkedLength) continue;
+                    if (table.End(k) > windowEnd) windowEnd = table.End(k);
+                    break;
+                }
+                index = passedTo;
+                continue;
+            }
+        }
+        if (ordered && index / blockSpan != flaggedBlock) {
+            const int block = flaggedBlock = index / blockSpan;
             const ondrava::BlockShape& shape = table.Node(blockLevel, block, tolerance);
             blockPassedOver = passOver(GapTo(x, y, shape)) || ondrava::HoldsNoFoot(shape, x, y);
         }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index), end = table.End(index), length = element.Length;
-        if (index > 0 && length < 0.01) continue;
+        if (index > 0 && length < CElementTable::kWalkedLength) continue;
         if (start > windowEnd + kWindowTolerance) {
             if (ordered) break; // and so do all after it
             continue;

@@ -522,8 +522,8 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
 }
 
 // The same on routes of 10 000 elements that turn round many times and come back near themselves,
-// smooth and with kinks, and on one that heads on, for points anywhere, near element ends and behind
-// the route start.
+// smooth, with kinks and with chainages broken, and on one that heads on, for points anywhere, near
+// element ends and behind the route start.
 TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
     std::mt19937 random(17);
     CRoute smooth(nullptr), kinked(nullptr);
@@ -554,7 +554,21 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
         onward.AddRecord(RK_SECTIONS, i % 3 == 0 ? Element(length(random) * 3, 0, 0) : Element(length(random), r, r));
     }
     onward.RecomputeElementStarts(0, 0);
-    for (CRoute* route : {&smooth, &kinked, &onward}) {
+    // The first 3000 elements of the winding road with their chainages broken: steps within the
+    // window tolerance, half of it and beyond it (where the walking method stops), and elements too
+    // short for it to walk.
+    CRoute broken(nullptr);
+    broken.alignmentMethod = 1;
+    double shift = 0;
+    for (ROAD_ELEMENT e : ElementsOf(smooth)) {
+        const int i = broken.GetRecordCount(RK_SECTIONS);
+        if (i == 3000) break;
+        shift += i % 40 == 39 ? 0.0004 : i % 97 == 96 ? 0.0007 : i % 613 == 612 ? 3.0 : 0.0;
+        e.Mile += shift;
+        if (i % 151 == 150) e.Length = 0.005;
+        broken.AddRecord(RK_SECTIONS, e);
+    }
+    for (CRoute* route : {&smooth, &kinked, &onward, &broken}) {
         const std::vector<ROAD_ELEMENT> elements = ElementsOf(*route);
         const double start = route->GetStartChainage(), end = route->GetEndChainage();
         std::uniform_real_distribution<double> along(start, end), aside(-300, 300), near(-2, 2), back(0, 400);
