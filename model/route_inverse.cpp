@@ -69,6 +69,27 @@ bool Beyond(const CircleGap& g, double limit, bool strictly) {
     return strictly ? g.gap > limit + margin : g.gap >= limit + margin;
 }
 
+// The feet of one point found so far, so that the walk does not seek again those the probe sought.
+class FootMemo {
+public:
+    ElementFoot Foot(CElementTable& table, int index, double x, double y, double tolerance) {
+        for (int k = 0; k < size_; ++k)
+            if (indices_[k] == index) return feet_[k];
+        const ElementFoot foot = ondrava::FootOnElement(table, index, x, y, tolerance);
+        if (size_ < kSize) {
+            indices_[size_] = index;
+            feet_[size_++] = foot;
+        }
+        return foot;
+    }
+
+private:
+    static constexpr int kSize = 12;
+    int size_ = 0;
+    int indices_[kSize];
+    ElementFoot feet_[kSize];
+};
+
 // How far (x, y) lies from the line or the whole circle a straight or an arc lies on: for the
 // probe's order only, so that a long element whose circle holds the point far from the element itself
 // comes after the one the point lies beside.
@@ -198,8 +219,9 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
     // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
     // the window.
+    FootMemo memo;
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const ElementFoot foot = memo.Foot(table, index, x, y, tolerance);
         const double start = table.Start(index);
         *chainage = start + foot.along;
         *offset = foot.offset;
@@ -344,8 +366,9 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     const double x = point.X, y = point.Y;
     double windowEnd = to;
     // The foot on element index, when it lies on the element and in the window as it stands.
+    FootMemo memo;
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const ElementFoot foot = memo.Foot(table, index, x, y, tolerance);
         const double length = table.Element(index).Length;
         *chainage = table.Start(index) + foot.along;
         *offset = foot.offset;
