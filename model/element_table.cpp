@@ -51,6 +51,18 @@ BlockShape EnclosingCircle(int first, int last, CircleAt circleAt) {
     return shape;
 }
 
+// The circle with the directions (middle and half the spread, in radians; infinite: none).
+BlockShape Directed(BlockShape node, const TangentSpread& d) {
+    node.directed = d.half < kInfinity;
+    if (node.directed) {
+        node.dirX = std::cos(d.middle);
+        node.dirY = std::sin(d.middle);
+        node.spreadCos = std::cos(d.half);
+        node.spreadSin = std::sin(d.half);
+    }
+    return node;
+}
+
 } // namespace
 
 void CElementTable::Refresh(const CRoute& route) {
@@ -72,10 +84,13 @@ void CElementTable::Refresh(const CRoute& route) {
     frames_.assign(n, CurveFrame{}); // tolerance 0: not made yet
     shapes_.assign(n, ElementShape{});
     shapeTolerances_.assign(n, kNotWorkedOut);
-    blocks_.assign((n + kBlockSize - 1) / kBlockSize, BlockShape{});
-    groups_.assign((blocks_.size() + kGroupBlocks - 1) / kGroupBlocks, BlockShape{});
+    levels_.clear();
+    for (std::size_t nodes = n; nodes > 1 || levels_.empty();) {
+        nodes = (nodes + kFanOut - 1) / kFanOut;
+        levels_.emplace_back(nodes, BlockShape{});
+    }
     startsIndexed_ = false;
-    blockTolerance_ = kNotWorkedOut;
+    nodeTolerance_ = kNotWorkedOut;
     complete_ = true;
     ordered_ = true;
     disjoint_ = true;
@@ -89,6 +104,20 @@ void CElementTable::Refresh(const CRoute& route) {
         if (i > 0 && !(spans_[i - 1].end <= start)) disjoint_ = false;
     }
     disjoint_ = disjoint_ && ordered_;
+
+    walkSteps_.assign(levels_.size(), {});
+    for (std::size_t level = 0; level < levels_.size(); ++level)
+        walkSteps_[level].assign(levels_[level].size(), -kInfinity);
+    double walkedEnd = n > 0 ? spans_[0].end : 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (elements_[i].Length < kWalkedLength) continue;
+        const double step = spans_[i].start - walkedEnd;
+        for (std::size_t level = 0, node = i / kFanOut; level < levels_.size(); ++level, node /= kFanOut) {
+            double& largest = walkSteps_[level][node];
+            if (!(step <= largest)) largest = std::isnan(step) ? kInfinity : step;
+        }
+        walkedEnd = spans_[i].end;
+    }
 
     buckets_.clear();
     bucketScale_ = 0.0;
@@ -207,24 +236,100 @@ const ElementShape& CElementTable::Shape(int index, double tolerance) {
     return shape;
 }
 
-const BlockShape& CElementTable::Block(int block, double tolerance) {
-    if (!(blockTolerance_ == tolerance)) {
-        const int count = Count();
-        for (int b = 0; b < BlockCount(); ++b) {
-            const int first = b * kBlockSize, last = std::min(count, first + kBlockSize) - 1;
-            blocks_[b] = EnclosingCircle(first, last, [&](int i) {
-                const ElementShape& s = Shape(i, tolerance);
-                return BlockShape{s.midX, s.midY, s.reach};
-            });
-        }
-        // The groups the same way round their blocks' circles.
-        for (int g = 0; g < GroupCount(); ++g) {
-            const int first = g * kGroupBlocks, last = std::min(BlockCount(), first + kGroupBlocks) - 1;
-            groups_[g] = EnclosingCircle(first, last, [&](int b) { return blocks_[b]; });
-        }
-        blockTolerance_ = tolerance;
+TangentSpread CElementTable::ElementDirections(int index, double tolerance) {
+    const CurveFrame& frame = Frame(index, tolerance);
+    const ROAD_ELEMENT& element = elements_[index];
+    const double length = frame.length;
+    // The turn from the start direction over the element, lowest and highest.
+    double low = 0.0, high = 0.0;
+    auto take = [&](double turn) {
+        low = std::min(low, turn);
+        high = std::max(high, turn);
+    };
+    double curvature = 0.0; // the largest the feet follow, beyond the ends too
+    auto bends = [&](double k) {
+        if (std::isfinite(k)) curvature = std::max(curvature, std::fabs(k));
+    };
+    switch (frame.kind) {
+    case CurveFrame::Kind::Line:
+        break;
+    case CurveFrame::Kind::Arc:
+        take(length / frame.startRadius);
+        bends(1.0 / frame.startRadius);
+        break;
+    default: { // the heading a u + b u² of the spiral
+        const double a = frame.a, b = frame.b;
+        take(a * length + b * length * length);
+        const double turning = -a / (2.0 * b); // where the curvature a + 2 b u passes through 0
+        if (b != 0.0 && turning > 0.0 && turning < length) take(a * turning + b * turning * turning);
+        bends(a);
+        bends(a + 2.0 * b * length);
+        // Unbounded curvatures leave the spread unbounded below.
+        if (!std::isfinite(a) || !std::isfinite(b)) curvature = kInfinity;
+        break;
     }
-    return blocks_[block];
+    }
+    bends(Curvature(element.StartRadius));
+    bends(Curvature(element.EndRadius));
+    // An element runs on with its neighbour's curvature.
+    if (index > 0) bends(Curvature(elements_[index - 1].EndRadius));
+    if (index + 1 < Count()) bends(Curvature(elements_[index + 1].StartRadius));
+    // 0.01 beyond either end at that curvature, and the residue of the steps to a foot on a spiral:
+    // a last step below 1e-5 leaves its direction within 2e-5 × (1 / d + curvature) of square to the
+    // tangent, d the distance to the foot, which is at least 1 where the directions are put to use.
+    const double widening = 0.011 * curvature + 1e-4 * (1.0 + curvature);
+    const double half = (high - low) / 2.0 + widening;
+    const double middle = frame.azimuth0 * alignment::kDegree + (low + high) / 2.0;
+    if (!(half < kPi / 2.0) || !std::isfinite(middle)) return {0.0, kInfinity};
+    return {middle, half};
+}
+
+void CElementTable::MakeNodes(double tolerance) {
+    const int count = Count();
+    std::vector<TangentSpread> directions, below;
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        std::vector<BlockShape>& nodes = levels_[level];
+        const int children = level == 0 ? count : static_cast<int>(levels_[level - 1].size());
+        if (level == 0) {
+            below.resize(static_cast<std::size_t>(count));
+            elementNodes_.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                below[i] = ElementDirections(i, tolerance);
+                const ElementShape& s = Shape(i, tolerance);
+                elementNodes_[i] = Directed({s.midX, s.midY, s.reach}, below[i]);
+            }
+        }
+        directions.assign(nodes.size(), TangentSpread{});
+        for (int k = 0; k < static_cast<int>(nodes.size()); ++k) {
+            const int first = k * kFanOut, last = std::min(children, first + kFanOut) - 1;
+            if (level == 0) {
+                nodes[k] = EnclosingCircle(first, last, [&](int i) {
+                    const ElementShape& s = Shape(i, tolerance);
+                    return BlockShape{s.midX, s.midY, s.reach};
+                });
+            } else {
+                const std::vector<BlockShape>& lower = levels_[level - 1];
+                nodes[k] = EnclosingCircle(first, last, [&](int c) { return lower[c]; });
+            }
+            // The children's spreads in one, turned about the first one's middle.
+            TangentSpread& d = directions[k];
+            d = below[first];
+            for (int c = first + 1; c <= last && d.half < kInfinity; ++c) {
+                const TangentSpread& other = below[c];
+                if (!(other.half < kInfinity)) {
+                    d.half = kInfinity;
+                    break;
+                }
+                const double apart = std::remainder(other.middle - d.middle, 2.0 * kPi);
+                const double from = std::min(-d.half, apart - other.half), to = std::max(d.half, apart + other.half);
+                d = {d.middle + (from + to) / 2.0, (to - from) / 2.0};
+                if (!(d.half < kPi / 2.0) || !std::isfinite(d.middle)) d.half = kInfinity;
+            }
+            nodes[k] = Directed(nodes[k], d);
+        }
+        below.swap(directions);
+    }
+    nodeTolerance_ = tolerance;
 }
 
 } // namespace ondrava

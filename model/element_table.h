@@ -35,14 +35,28 @@ struct BlockShape {
     double x = 0.0;
     double y = 0.0;
     double reach = 0.0;
+    // Where `directed`: every foot the inverse computation (model/inverse.h) counts on these elements,
+    // up to 0.01 beyond their ends, has its tangent, widened by the residue of the steps that find
+    // it, within an angle of cos = spreadCos and sin = spreadSin (below 90°) of the direction
+    // (dirX, dirY) or its reverse.
+    bool directed = false;
+    double dirX = 1.0;
+    double dirY = 0.0;
+    double spreadCos = 0.0;
+    double spreadSin = 1.0;
+};
+
+// Directions in radians: the middle and half the spread (infinite: none below 90°).
+struct TangentSpread {
+    double middle = 0.0;
+    double half = 0.0;
 };
 
 class CElementTable {
 public:
-    // Elements per block of the coarse extents, and blocks per group of the coarsest.
-    static constexpr int kBlockSize = 16;
-    static constexpr int kGroupBlocks = 16;
-    static constexpr int kGroupSize = kBlockSize * kGroupBlocks;
+    // Children per node of the tree of extents.
+    static constexpr int kFanOutBits = 2;
+    static constexpr int kFanOut = 1 << kFanOutBits;
 
     // Brings the table up to date with the route's line elements.
     void Refresh(const CRoute& route);
@@ -80,15 +94,24 @@ public:
     }
     // End point and extent of element index at `tolerance`.
     const ElementShape& Shape(int index, double tolerance);
-    // Block b holds elements b × kBlockSize to the next block's first less one.
-    int BlockCount() const { return (Count() + kBlockSize - 1) / kBlockSize; }
-    const BlockShape& Block(int block, double tolerance);
-    // Group g holds blocks g × kGroupBlocks to the next group's first less one; its circle holds
-    // theirs.
-    int GroupCount() const { return (BlockCount() + kGroupBlocks - 1) / kGroupBlocks; }
-    const BlockShape& Group(int group, double tolerance) {
-        Block(0, tolerance);
-        return groups_[group];
+    // The extents as a tree over the elements: node k of level l holds the elements k × NodeSpan(l)
+    // to the next node's first less one, and its circle holds those of its kFanOut children (the
+    // elements themselves for level 0). The top level has a single node.
+    int LevelCount() const { return static_cast<int>(levels_.size()); }
+    static int NodeSpan(int level) { return 1 << (kFanOutBits * (level + 1)); }
+    const BlockShape& Node(int level, int node, double tolerance) {
+        if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
+        return levels_[level][node];
+    }
+    // The walking method passes over elements shorter than kWalkedLength (but element 0). Of node k
+    // of level l: the largest step from the end of the last such element before one of the node's
+    // walked elements to its start; -infinity for none.
+    static constexpr double kWalkedLength = 0.01;
+    double WalkStep(int level, int node) const { return walkSteps_[level][node]; }
+    // Element index's own circle and directions, as a node of one element.
+    const BlockShape& ElementNode(int index, double tolerance) {
+        if (!(nodeTolerance_ == tolerance)) MakeNodes(tolerance);
+        return elementNodes_[index];
     }
 
     // The element whose start point (N, E) lies nearest to (x, y), the first of equals; -1 when none
@@ -97,6 +120,9 @@ public:
 
 private:
     const CurveFrame& MakeFrame(int index, double tolerance);
+    void MakeNodes(double tolerance);
+    // The directions of element index's tangents, as BlockShape has them.
+    TangentSpread ElementDirections(int index, double tolerance);
 
     struct Span {
         double start;
@@ -114,11 +140,12 @@ private:
     std::vector<CurveFrame> frames_;
     std::vector<ElementShape> shapes_;
     std::vector<double> shapeTolerances_;
-    std::vector<BlockShape> blocks_;
-    std::vector<BlockShape> groups_;
+    std::vector<std::vector<BlockShape>> levels_;
+    std::vector<BlockShape> elementNodes_;
+    std::vector<std::vector<double>> walkSteps_;
     StartPointIndex starts_;
     bool startsIndexed_ = false;
-    double blockTolerance_ = 0.0; // NaN: not worked out yet
+    double nodeTolerance_ = 0.0; // NaN: not worked out yet
 
     bool built_ = false;
     std::uint64_t changeCount_ = 0;

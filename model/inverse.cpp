@@ -220,6 +220,28 @@ ElementFoot FootOnElement(CElementTable& table, int index, double x, double y, d
     }
 }
 
+// Whether no element under the node has a foot of (x, y) that the inverse computation counts. Every
+// point Q of the node lies within its circle, of reach r round c, so seen from a point at distance
+// D > r from c the direction to the point from Q lies within asin(r / D) of the direction from c. A
+// counted foot has that direction square to the tangent at Q (within the widening the node's spread
+// holds), so none exists where the angle between the direction from c and the node's direction stays
+// off 90° by more than the spread and asin(r / D) together. Points nearer than 1 to the circle are
+// left to the other tests: there the direction to the foot is not known well enough.
+bool HoldsNoFoot(const BlockShape& node, double x, double y) {
+    if (!node.directed) return false;
+    const double vx = x - node.x, vy = y - node.y;
+    const double distance = std::sqrt(vx * vx + vy * vy), reach = node.reach;
+    const double size = std::fabs(x) + std::fabs(y) + std::fabs(node.x) + std::fabs(node.y);
+    if (!(distance - reach >= 1.0 + 1e-6 * size)) return false;
+    // distance × cos asin(r / D) and the distance times cos and sin of the angle to the direction.
+    const double aside = std::sqrt((distance - reach) * (distance + reach));
+    const double along = std::fabs(vx * node.dirX + vy * node.dirY);
+    const double margin = 1e-9 * (distance + size);
+    // The spread and asin(r / D) together stay below 90°, and the angle off 90° exceeds them.
+    return node.spreadCos * aside - node.spreadSin * reach > margin &&
+           along > node.spreadSin * aside + node.spreadCos * reach + margin;
+}
+
 void ProjectPointOnElement(ROAD_ELEMENT element, double x, double y, double* along, double* offset,
                            double tolerance) {
     const ElementFoot foot = FootOnSpiral(

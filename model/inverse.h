@@ -36,6 +36,11 @@ ElementFoot FootOnTangent(const CurveFrame& frame, double x, double y);
 // Newton steps that stop at a step below kFootStep (not found after 100 steps).
 ElementFoot FootOnElement(CElementTable& table, int index, double x, double y, double tolerance);
 
+// Whether no element under `node` (a node of the table's tree of extents, or an element's own) has
+// a foot of (x, y) that the inverse computation counts, by the directions of its tangents; false
+// when that cannot be told.
+bool HoldsNoFoot(const BlockShape& node, double x, double y);
+
 // Whether an element that starts heading `azimuth` turns off the line that ends heading `endAzimuth`.
 inline bool Kinked(double endAzimuth, double azimuth) {
     const double kink = std::fabs(azimuth - endAzimuth);

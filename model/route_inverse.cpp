@@ -11,6 +11,7 @@
 #include "platform/ui_thread.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -37,37 +38,67 @@ constexpr double kWindowTolerance = kLengthTolerance;
 constexpr double kOnCentreLine = 0.01;
 // The walking method's forward check reports a miss beyond this.
 constexpr double kCheckLimit = 0.01;
+// Chainages below this in size keep a thousandth of a millimetre apart.
+constexpr double kModestChainage = 1e9;
 // Steps of the iterative method.
 constexpr int kMostSteps = 100;
 
-// Whether every point of a circle of `reach` round (cx, cy) lies at least (`strictly`: more than)
-// `limit` from (x, y), by a margin far above the rounding of the distances and of the offsets a foot
-// gives.
-bool FartherThan(double x, double y, double cx, double cy, double reach, double limit, bool strictly) {
-    const double dx = x - cx, dy = y - cy;
+// How far every point of a circle lies from a plane point, at least, and the size the rounding of
+// that gap scales with.
+struct CircleGap {
+    double gap;
+    double size;
+};
+
+CircleGap GapTo(double x, double y, const ondrava::BlockShape& circle) {
+    const double dx = x - circle.x, dy = y - circle.y;
     const double squared = dx * dx + dy * dy;
     const double distance = squared < std::numeric_limits<double>::infinity() ? std::sqrt(squared) : std::hypot(dx, dy);
-    const double gap = distance - reach;
-    const double margin = 1e-9 * (distance + reach + std::fabs(limit) + std::fabs(x) + std::fabs(y));
-    return strictly ? gap > limit + margin : gap >= limit + margin;
+    return {distance - circle.reach, distance + circle.reach + std::fabs(x) + std::fabs(y)};
 }
 
-bool ElementFartherThan(CElementTable& table, int index, double x, double y, double limit, bool strictly,
-                        double tolerance) {
+CircleGap ElementGap(CElementTable& table, int index, double x, double y, double tolerance) {
     const ondrava::ElementShape& s = table.Shape(index, tolerance);
-    return FartherThan(x, y, s.midX, s.midY, s.reach, limit, strictly);
+    return GapTo(x, y, {s.midX, s.midY, s.reach});
 }
 
-bool BlockFartherThan(CElementTable& table, int block, double x, double y, double limit, bool strictly,
-                      double tolerance) {
-    const ondrava::BlockShape& s = table.Block(block, tolerance);
-    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+// Whether every point of the circle lies at least (`strictly`: more than) `limit` from the point, by
+// a margin far above the rounding of the distances and of the offsets a foot gives.
+bool Beyond(const CircleGap& g, double limit, bool strictly) {
+    const double margin = 1e-9 * (g.size + std::fabs(limit));
+    return strictly ? g.gap > limit + margin : g.gap >= limit + margin;
 }
 
-bool GroupFartherThan(CElementTable& table, int group, double x, double y, double limit, bool strictly,
-                      double tolerance) {
-    const ondrava::BlockShape& s = table.Group(group, tolerance);
-    return FartherThan(x, y, s.x, s.y, s.reach, limit, strictly);
+// The feet of one point found so far, so that the walk does not seek again those the probe sought.
+class FootMemo {
+public:
+    ElementFoot Foot(CElementTable& table, int index, double x, double y, double tolerance) {
+        for (int k = 0; k < size_; ++k)
+            if (indices_[k] == index) return feet_[k];
+        const ElementFoot foot = ondrava::FootOnElement(table, index, x, y, tolerance);
+        if (size_ < kSize) {
+            indices_[size_] = index;
+            feet_[size_++] = foot;
+        }
+        return foot;
+    }
+
+private:
+    static constexpr int kSize = 12;
+    int size_ = 0;
+    int indices_[kSize];
+    ElementFoot feet_[kSize];
+};
+
+// How far (x, y) lies from the line or the whole circle a straight or an arc lies on: for the
+// probe's order only, so that a long element whose circle holds the point far from the element itself
+// comes after the one the point lies beside.
+double CurveGap(const CurveFrame& frame, double x, double y) {
+    const double dx = x - frame.x0, dy = y - frame.y0;
+    if (frame.kind == CurveFrame::Kind::Line) return std::fabs(dy * frame.cosine - dx * frame.sine);
+    if (frame.kind != CurveFrame::Kind::Arc) return 0.0;
+    const double r = frame.startRadius;
+    return std::fabs(std::hypot(dx + r * frame.sine, dy - r * frame.cosine) - std::fabs(r));
 }
 
 // An offset that a counted candidate of the walk reaches, found first on the elements nearest the
@@ -77,56 +108,76 @@ bool GroupFartherThan(CElementTable& table, int group, double x, double y, doubl
 template <typename Counted>
 double ProbeBound(CElementTable& table, int first, int last, double x, double y, double tolerance, Counted counted) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    constexpr int kBlockSize = CElementTable::kBlockSize, kGroupBlocks = CElementTable::kGroupBlocks;
+    constexpr int kFanOut = CElementTable::kFanOut;
+    // Feet tried at most: the probe only speeds the walk up, whatever it finds.
+    constexpr int kMostTries = 8;
+    constexpr int kLongStretch = 64; // elements
     last = std::min(last, table.Count() - 1);
     if (first > last) return kInfinity;
-    // The block that may come closest: first in the group that may, then in the groups that may
-    // still hold a nearer one (a group's circle holds its blocks').
-    const int firstBlock = first / kBlockSize, lastBlock = last / kBlockSize;
-    const int firstGroup = firstBlock / kGroupBlocks, lastGroup = lastBlock / kGroupBlocks;
-    auto gapOf = [&](const ondrava::BlockShape& s) { return std::hypot(x - s.x, y - s.y) - s.reach; };
-    int best = -1;
-    double bestGap = kInfinity;
-    auto searchGroup = [&](int g) {
-        const int to = std::min(lastBlock, (g + 1) * kGroupBlocks - 1);
-        for (int b = std::max(firstBlock, g * kGroupBlocks); b <= to; ++b) {
-            const double gap = gapOf(table.Block(b, tolerance));
-            if (gap < bestGap) {
-                bestGap = gap;
-                best = b;
-            }
-        }
+    // Nodes and elements (level -1) nearest first, by the gap between the point and their circles; a
+    // full queue drops what comes after.
+    struct Entry {
+        double gap;
+        int level;
+        int index;
     };
-    int nearestGroup = firstGroup;
-    double nearestGroupGap = kInfinity;
-    for (int g = firstGroup; g <= lastGroup; ++g) {
-        const double gap = gapOf(table.Group(g, tolerance));
-        if (gap < nearestGroupGap || g == firstGroup) {
-            nearestGroupGap = gap;
-            nearestGroup = g;
+    constexpr int kCapacity = 256;
+    Entry queue[kCapacity];
+    int size = 0;
+    // Of circles that hold the point, the smaller first.
+    auto farther = [](const Entry& a, const Entry& b) { return a.gap > b.gap || (a.gap == b.gap && a.level > b.level); };
+    auto push = [&](int level, int index, const ondrava::BlockShape& shape, double curveGap = 0.0) {
+        if (size == kCapacity || ondrava::HoldsNoFoot(shape, x, y)) return;
+        const double cx = shape.x, cy = shape.y, reach = shape.reach;
+        const double gap = std::max({std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - reach, curveGap, 0.0});
+        queue[size++] = {std::isnan(gap) ? kInfinity : gap, level, index};
+        std::push_heap(queue, queue + size, farther);
+    };
+    double bound = kInfinity;
+    int tries = 0;
+    // On a long stretch, first the elements that meet at the start point nearest to the point:
+    // mostly one of them holds the nearest foot.
+    const int nearest = last - first < kLongStretch ? -1 : table.NearestStart(x, y);
+    for (int i = nearest; i >= 0 && i >= nearest - 1 && i >= first && i <= last; --i) {
+        ++tries;
+        const double offset = counted(i);
+        if (offset != kNoValue && std::isfinite(offset)) bound = std::min(bound, std::fabs(offset));
+    }
+    if (bound < kInfinity) return bound;
+    // From the lowest level at which a few nodes cover the elements.
+    for (int level = 0; level < table.LevelCount(); ++level) {
+        const int span = CElementTable::NodeSpan(level);
+        if (last / span - first / span >= kFanOut && level + 1 < table.LevelCount()) continue;
+        for (int k = first / span; k <= last / span; ++k) {
+            push(level, k, table.Node(level, k, tolerance));
+        }
+        break;
+    }
+    while (size > 0 && tries < kMostTries) {
+        std::pop_heap(queue, queue + size, farther);
+        const Entry e = queue[--size];
+        // No foot on what is left lies nearer than its gap.
+        if (!(e.gap < bound)) break;
+        if (e.level < 0) {
+            ++tries;
+            const double offset = counted(e.index);
+            if (offset != kNoValue && std::isfinite(offset)) bound = std::min(bound, std::fabs(offset));
+            continue;
+        }
+        const int from = e.index * kFanOut;
+        if (e.level == 0) {
+            for (int i = std::max(first, from); i <= std::min(last, from + kFanOut - 1); ++i) {
+                push(-1, i, table.ElementNode(i, tolerance), CurveGap(table.Frame(i, tolerance), x, y));
+            }
+            continue;
+        }
+        const int span = CElementTable::NodeSpan(e.level - 1);
+        const int to = std::min(static_cast<int>(from + kFanOut), (table.Count() + span - 1) / span) - 1;
+        for (int c = std::max(from, first / span); c <= std::min(to, last / span); ++c) {
+            push(e.level - 1, c, table.Node(e.level - 1, c, tolerance));
         }
     }
-    searchGroup(nearestGroup);
-    for (int g = firstGroup; g <= lastGroup; ++g)
-        if (g != nearestGroup && !(gapOf(table.Group(g, tolerance)) >= bestGap)) searchGroup(g);
-    if (best < 0) return kInfinity;
-    const int from = std::max(first, best * kBlockSize);
-    const int to = std::min(last + 1, (best + 1) * kBlockSize);
-    double gaps[kBlockSize];
-    for (int i = from; i < to; ++i) {
-        const ondrava::ElementShape& s = table.Shape(i, tolerance);
-        gaps[i - from] = std::hypot(x - s.midX, y - s.midY) - s.reach;
-    }
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        int nearest = -1;
-        for (int i = from; i < to; ++i)
-            if (gaps[i - from] < kInfinity && (nearest < 0 || gaps[i - from] < gaps[nearest - from])) nearest = i;
-        if (nearest < 0) break;
-        gaps[nearest - from] = kInfinity;
-        const double offset = counted(nearest);
-        if (offset != kNoValue && std::isfinite(offset)) return std::fabs(offset);
-    }
-    return kInfinity;
+    return bound;
 }
 
 void ShowCheckMiss(double miss) {
@@ -168,8 +219,9 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     auto done = [&] { return std::fabs(result.Offset) < kOnCentreLine && holdsChainage(); };
     // The foot on element index, when it lies on the element (1 cm beyond its ends allowed) and in
     // the window.
+    FootMemo memo;
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const ElementFoot foot = memo.Foot(table, index, x, y, tolerance);
         const double start = table.Start(index);
         *chainage = start + foot.along;
         *offset = foot.offset;
@@ -223,33 +275,37 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         bound = std::max(bound, kOnCentreLine);
     }
     const double mayPassFrom = routeStart + 0.01;
-    auto passOver = [&](auto farther, double start) {
-        if (holdsChainage() && farther(std::fabs(result.Offset), false)) return true;
+    auto passOver = [&](const CircleGap& g, double start) {
+        if (holdsChainage() && Beyond(g, std::fabs(result.Offset), false)) return true;
         return (result.Index < 0 || holdsChainage() || bound < std::fabs(result.Offset)) && start >= mayPassFrom &&
-               farther(bound, true);
+               Beyond(g, bound, true);
+    };
+    // Elements that have no counted foot and whose start points lie too far for a kink to replace
+    // the result leave it as it is, whatever it holds.
+    auto holdsNothing = [&](const ondrava::BlockShape& node, const CircleGap& g) {
+        return Beyond(g, std::fabs(result.Offset), false) && ondrava::HoldsNoFoot(node, x, y);
     };
 
+    const int top = table.LevelCount() - 1;
     for (int index = firstIndex; !stopped && index < count; ++index) {
-        if (pruned && index % CElementTable::kGroupSize == 0) {
-            // A whole group as a whole block: its circle holds its blocks'.
-            const int last = std::min(count, index + CElementTable::kGroupSize) - 1;
-            const int group = index / CElementTable::kGroupSize;
-            if (table.Start(last) <= high &&
-                passOver([&](double limit, bool strictly) {
-                    return GroupFartherThan(table, group, x, y, limit, strictly, tolerance);
-                }, table.Start(index))) {
-                index = last;
-                continue;
+        if (pruned && ((index & (CElementTable::NodeSpan(0) - 1)) == 0 || index == firstIndex)) {
+            // The largest node that starts here (or holds the first element) and may be passed over
+            // as a whole: its circle holds its children's.
+            int passedTo = -1;
+            const int aligned = index == firstIndex || index == 0
+                                    ? top
+                                    : std::min(top, std::countr_zero(static_cast<unsigned>(index)) /
+                                                            CElementTable::kFanOutBits - 1);
+            for (int level = aligned; level >= 0 && passedTo < 0; --level) {
+                const int span = CElementTable::NodeSpan(level);
+                const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
+                if (table.Start(last) > high) continue;
+                const ondrava::BlockShape& shape = table.Node(level, node, tolerance);
+                const CircleGap gap = GapTo(x, y, shape);
+                if (passOver(gap, table.Start(index)) || holdsNothing(shape, gap)) passedTo = last;
             }
-        }
-        if (pruned && index % CElementTable::kBlockSize == 0) {
-            const int last = std::min(count, index + CElementTable::kBlockSize) - 1;
-            const int block = index / CElementTable::kBlockSize;
-            if (table.Start(last) <= high &&
-                passOver([&](double limit, bool strictly) {
-                    return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
-                }, table.Start(index))) {
-                index = last;
+            if (passedTo >= 0) {
+                index = passedTo;
                 continue;
             }
         }
@@ -261,10 +317,11 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
         }
         const double length = element.Length;
         if (length < 0.002 || table.End(index) < low) continue;
-        if (pruned && passOver([&](double limit, bool strictly) {
-                return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
-            }, start))
-            continue;
+        if (pruned) {
+            const ondrava::BlockShape& shape = table.ElementNode(index, tolerance);
+            const CircleGap gap = GapTo(x, y, shape);
+            if (passOver(gap, start) || holdsNothing(shape, gap)) continue;
+        }
 
         // A kink where the element meets the one before: its start point is a candidate of its own.
         if (Kinked(table.Shape(index - 1, tolerance).endAzimuth, element.Azimuth) && start > low &&
@@ -309,8 +366,9 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
     const double x = point.X, y = point.Y;
     double windowEnd = to;
     // The foot on element index, when it lies on the element and in the window as it stands.
+    FootMemo memo;
     auto footCounts = [&](int index, double* chainage, double* offset) {
-        const ElementFoot foot = FootOnElement(table, index, x, y, tolerance);
+        const ElementFoot foot = memo.Foot(table, index, x, y, tolerance);
         const double length = table.Element(index).Length;
         *chainage = table.Start(index) + foot.along;
         *offset = foot.offset;
@@ -328,37 +386,69 @@ int CRoute::InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, doubl
         bound = ProbeBound(table, firstIndex, table.LastStartingBy(to + kWindowTolerance), x, y, tolerance,
                            [&](int index) {
             const double start = table.Start(index), end = table.End(index);
-            if ((index > 0 && table.Element(index).Length < 0.01) || start > to + kWindowTolerance ||
+            if ((index > 0 && table.Element(index).Length < CElementTable::kWalkedLength) || start > to + kWindowTolerance ||
                 end < from - kWindowTolerance)
                 return kNoValue;
             double chainage, offset;
             return footCounts(index, &chainage, &offset) ? offset : kNoValue;
         });
     }
-    auto passOver = [&](auto farther) {
-        return farther(std::fabs(result.Offset), false) || farther(bound, true);
+    auto passOver = [&](const CircleGap& g) {
+        return Beyond(g, std::fabs(result.Offset), false) || Beyond(g, bound, true);
     };
 
+    // Nodes of this level are tried whole; the elements of one passed over still widen the window.
+    const int top = table.LevelCount() - 1;
+    const int blockLevel = std::min(1, top);
+    const int blockSpan = CElementTable::NodeSpan(blockLevel);
     bool blockPassedOver = false; // the whole block of the element is too far
+    int flaggedBlock = -1;        // the block blockPassedOver tells of
     for (int index = firstIndex; index < count; ++index) {
-        if (ordered && (index % CElementTable::kBlockSize == 0 || index == firstIndex)) {
-            const int block = index / CElementTable::kBlockSize;
-            blockPassedOver = passOver([&](double limit, bool strictly) {
-                return BlockFartherThan(table, block, x, y, limit, strictly, tolerance);
-            });
+        if (ordered && index > firstIndex && (index & (CElementTable::NodeSpan(0) - 1)) == 0 &&
+            windowEnd >= table.End(index - 1) && std::fabs(table.Start(index)) < kModestChainage) {
+            // A whole node is passed over at once where the walk cannot stop inside it: each element
+            // it walks starts within half the window tolerance of the end of the one walked before,
+            // and the window reaches the end of every element before the node (chainages too small
+            // for that half to round away). The window then widens to the end of its last element
+            // walked, as the walk would have widened it.
+            int passedTo = -1;
+            const int aligned = std::min(top, std::countr_zero(static_cast<unsigned>(index)) /
+                                                  CElementTable::kFanOutBits - 1);
+            for (int level = aligned; level >= 0 && passedTo < 0; --level) {
+                const int span = CElementTable::NodeSpan(level);
+                const int node = index / span, last = std::min(count, (node + 1) * span) - 1;
+                if (!(table.WalkStep(level, node) <= kWindowTolerance / 2.0) ||
+                    !(std::fabs(table.End(last)) < kModestChainage))
+                    continue;
+                const ondrava::BlockShape& shape = table.Node(level, node, tolerance);
+                if (passOver(GapTo(x, y, shape)) || ondrava::HoldsNoFoot(shape, x, y)) passedTo = last;
+            }
+            if (passedTo >= 0) {
+                for (int k = passedTo; k >= index; --k) {
+                    if (table.Element(k).Length < CElementTable::kWalkedLength) continue;
+                    if (table.End(k) > windowEnd) windowEnd = table.End(k);
+                    break;
+                }
+                index = passedTo;
+                continue;
+            }
+        }
+        if (ordered && index / blockSpan != flaggedBlock) {
+            const int block = flaggedBlock = index / blockSpan;
+            const ondrava::BlockShape& shape = table.Node(blockLevel, block, tolerance);
+            blockPassedOver = passOver(GapTo(x, y, shape)) || ondrava::HoldsNoFoot(shape, x, y);
         }
         const ROAD_ELEMENT& element = table.Element(index);
         const double start = table.Start(index), end = table.End(index), length = element.Length;
-        if (index > 0 && length < 0.01) continue;
+        if (index > 0 && length < CElementTable::kWalkedLength) continue;
         if (start > windowEnd + kWindowTolerance) {
             if (ordered) break; // and so do all after it
             continue;
         }
         if (end < from - kWindowTolerance) continue;
         if (end > windowEnd) windowEnd = end;
-        if (ordered && (blockPassedOver || passOver([&](double limit, bool strictly) {
-                            return ElementFartherThan(table, index, x, y, limit, strictly, tolerance);
-                        })))
+        if (ordered && (blockPassedOver || passOver(ElementGap(table, index, x, y, tolerance)) ||
+                        ondrava::HoldsNoFoot(table.ElementNode(index, tolerance), x, y)))
             continue;
         double chainage, offset;
         if (footCounts(index, &chainage, &offset) && std::fabs(offset) < std::fabs(result.Offset))

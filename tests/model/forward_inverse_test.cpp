@@ -3,6 +3,7 @@
 
 #include "model/alignment.h"
 #include "model/element_table.h"
+#include "model/inverse.h"
 #include "model/route.h"
 #include "platform/ui_thread.h"
 
@@ -521,7 +522,8 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
 }
 
 // The same on routes of 10 000 elements that turn round many times and come back near themselves,
-// smooth and with kinks, for points anywhere, near element ends and behind the route start.
+// smooth, with kinks and with chainages broken, and on one that heads on, for points anywhere, near
+// element ends and behind the route start.
 TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
     std::mt19937 random(17);
     CRoute smooth(nullptr), kinked(nullptr);
@@ -541,7 +543,32 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
         if (kinked.GetRecordCount(RK_SECTIONS) % 37 == 36) turned.Azimuth = std::fmod(e.Azimuth + 5, 360.0);
         kinked.AddRecord(RK_SECTIONS, turned);
     }
-    for (CRoute* route : {&smooth, &kinked}) {
+    // Curves either way in turn on a road that heads on and never comes back: behind its start no
+    // element but the first has a foot, so only the directions of the tangents pass elements over.
+    CRoute onward(nullptr);
+    onward.alignmentMethod = 1;
+    std::uniform_real_distribution<double> gentle(300, 2000);
+    for (int i = 0; i < 3000; ++i) {
+        const double side = i / 3 % 2 ? 1 : -1;
+        const double r = side * gentle(random);
+        onward.AddRecord(RK_SECTIONS, i % 3 == 0 ? Element(length(random) * 3, 0, 0) : Element(length(random), r, r));
+    }
+    onward.RecomputeElementStarts(0, 0);
+    // The first 3000 elements of the winding road with their chainages broken: steps within the
+    // window tolerance, half of it and beyond it (where the walking method stops), and elements too
+    // short for it to walk.
+    CRoute broken(nullptr);
+    broken.alignmentMethod = 1;
+    double shift = 0;
+    for (ROAD_ELEMENT e : ElementsOf(smooth)) {
+        const int i = broken.GetRecordCount(RK_SECTIONS);
+        if (i == 3000) break;
+        shift += i % 40 == 39 ? 0.0004 : i % 97 == 96 ? 0.0007 : i % 613 == 612 ? 3.0 : 0.0;
+        e.Mile += shift;
+        if (i % 151 == 150) e.Length = 0.005;
+        broken.AddRecord(RK_SECTIONS, e);
+    }
+    for (CRoute* route : {&smooth, &kinked, &onward, &broken}) {
         const std::vector<ROAD_ELEMENT> elements = ElementsOf(*route);
         const double start = route->GetStartChainage(), end = route->GetEndChainage();
         std::uniform_real_distribution<double> along(start, end), aside(-300, 300), near(-2, 2), back(0, 400);
@@ -612,6 +639,53 @@ TEST(ElementTable, ExtentsHoldTheWholeElement) {
         }
         EXPECT_LE(farthest, shape.reach) << i;
     }
+}
+
+// Passing elements over by their tangent directions rests on this: no element, nor any node of the
+// tree above it, is said to hold no foot of a point where the foot on the element counts. Straights,
+// arcs, spirals that turn either way and back through a straight direction, kinks, and points near
+// and far.
+TEST(ElementTable, DirectionsLetNoCountedFootPass) {
+    CRoute smooth(nullptr), route(nullptr);
+    smooth.alignmentMethod = 1;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> length(0.5, 300), radius(15, 3000);
+    auto anyRadius = [&] { return radius(random) * (random() % 2 ? 1 : -1); };
+    for (int i = 0; i < 120; ++i) {
+        const double r1 = i % 5 == 0 ? 0 : anyRadius();
+        const double r2 = i % 5 == 1 ? r1 : i % 5 == 2 ? -r1 : i % 5 == 3 ? 0 : anyRadius();
+        smooth.AddRecord(RK_SECTIONS, Element(length(random), r1, r2));
+    }
+    smooth.RecomputeElementStarts(0, 0);
+    route.alignmentMethod = 1;
+    std::vector<ROAD_ELEMENT> elements = ElementsOf(smooth);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i % 9 == 7) elements[i].Azimuth = std::fmod(elements[i].Azimuth + 40, 360.0); // kinks
+        route.AddRecord(RK_SECTIONS, elements[i]);
+    }
+    CElementTable table;
+    table.Refresh(route);
+    const double start = route.GetStartChainage(), end = route.GetEndChainage();
+    std::uniform_real_distribution<double> along(start - 200, end + 200), angle(0, 360);
+    std::uniform_real_distribution<double> aside[] = {std::uniform_real_distribution<double>(-3, 3),
+                                                      std::uniform_real_distribution<double>(-60, 60),
+                                                      std::uniform_real_distribution<double>(-3000, 3000)};
+    int counted = 0;
+    for (int p = 0; p < 600; ++p) {
+        COORDINATE point;
+        route.ComputeCoordinate(&point, aside[p % 3](random), angle(random), along(random), 0.001);
+        for (int i = 0; i < table.Count(); ++i) {
+            const ElementFoot foot = FootOnElement(table, i, point.X, point.Y, 0.001);
+            if (!foot.found || !(foot.along > -0.01 && foot.along < elements[i].Length + 0.01)) continue;
+            ++counted;
+            ASSERT_FALSE(HoldsNoFoot(table.ElementNode(i, 0.001), point.X, point.Y)) << i << " " << p;
+            for (int level = 0; level < table.LevelCount(); ++level)
+                ASSERT_FALSE(HoldsNoFoot(table.Node(level, i / CElementTable::NodeSpan(level), 0.001), point.X,
+                                         point.Y))
+                    << i << " " << p << " " << level;
+        }
+    }
+    EXPECT_GT(counted, 600); // far points have feet on many elements, so the test is not empty
 }
 
 // ---- The walking method's forward check ------------------------------------------------------
