@@ -136,25 +136,8 @@ void CElementTable::Refresh(const CRoute& route) {
     }
 }
 
-int CElementTable::Find(double chainage) const {
+int CElementTable::FindByBisection(double chainage) const {
     const int count = Count();
-    if (count == 0 || std::isnan(chainage)) return -1;
-    if (spans_[0].end >= chainage - kLengthTolerance) return 0;
-    if (spans_[count - 1].start <= chainage) return count - 1;
-    if (!buckets_.empty()) {
-        // The last element that starts at or before the chainage (element 0 does, the last does
-        // not). Strictly inside it, or in the gap after it, no other element holds the chainage, so
-        // the bisection below would meet it (or none) too; only at its very start might it meet the
-        // element before.
-        const double at = (chainage - spans_[0].start) * bucketScale_;
-        const double last = static_cast<double>(buckets_.size() - 1);
-        int k = buckets_[static_cast<std::size_t>(at > 0.0 ? (at < last ? at : last) : 0.0)];
-        while (k > 0 && spans_[k].start > chainage) // the bucket rounded up
-            --k;
-        while (k + 1 < count && spans_[k + 1].start <= chainage)
-            ++k;
-        if (chainage > spans_[k].start) return chainage <= spans_[k].end ? k : -1;
-    }
     int low = 0, high = count - 1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;

@@ -11,6 +11,7 @@
 #include "model/records.h"
 #include "model/start_point_index.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -78,8 +79,29 @@ public:
     double End(int index) const { return spans_[index].end; }
 
     // The element at a chainage by the route's search: 0 up to the end of element 0, the last from
-    // its start on, else the one a bisection of the starts meets; -1 in a gap or for NaN.
-    int Find(double chainage) const;
+    // its start on, else the one a bisection of the starts meets; -1 in a gap or for NaN. Inline, as
+    // every forward point asks for it.
+    int Find(double chainage) const {
+        const int count = Count();
+        if (count == 0 || std::isnan(chainage)) return -1;
+        if (spans_[0].end >= chainage - kLengthTolerance) return 0;
+        if (spans_[count - 1].start <= chainage) return count - 1;
+        if (!buckets_.empty()) {
+            // The last element that starts at or before the chainage (element 0 does, the last does
+            // not). Strictly inside it, or in the gap after it, no other element holds the chainage,
+            // so the bisection would meet it (or none) too; only at its very start might it meet the
+            // element before.
+            const double at = (chainage - spans_[0].start) * bucketScale_;
+            const double last = static_cast<double>(buckets_.size() - 1);
+            int k = buckets_[static_cast<std::size_t>(at > 0.0 ? (at < last ? at : last) : 0.0)];
+            while (k > 0 && spans_[k].start > chainage) // the bucket rounded up
+                --k;
+            while (k + 1 < count && spans_[k + 1].start <= chainage)
+                ++k;
+            if (chainage > spans_[k].start) return chainage <= spans_[k].end ? k : -1;
+        }
+        return FindByBisection(chainage);
+    }
     // The first element that ends at or after `chainage`, Count() when none. For an ordered table.
     int FirstEndingFrom(double chainage) const;
     // The last element that starts at or before `chainage`, -1 when none. For an ordered table.
@@ -119,6 +141,7 @@ public:
     int NearestStart(double x, double y);
 
 private:
+    int FindByBisection(double chainage) const;
     const CurveFrame& MakeFrame(int index, double tolerance);
     void MakeNodes(double tolerance);
     // The directions of element index's tangents, as BlockShape has them.

@@ -14,10 +14,11 @@ using ondrava::PlanePoint;
 int CRoute::ComputeCoordinate(COORDINATE* out, double offset, double angle, double chainage,
                               double tolerance) const {
     if (out == nullptr) return -1;
+    ondrava::CElementTable& table = ElementTable();
+    // FindElementByChainage on the table at hand, which spares a call on every point.
+    const int j = table.Count() > 0 && !table.Complete() ? -3 : table.Find(chainage);
     *out = COORDINATE{};
-    const int j = FindElementByChainage(chainage);
     if (j < 0) return j;
-    ondrava::CElementTable& table = elementTable_; // brought up to date by the search
     const ROAD_ELEMENT& element = table.Element(j);
     const double start = table.Start(j);
     if (j == 0 && chainage < start) {
