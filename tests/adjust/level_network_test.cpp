@@ -425,7 +425,9 @@ TEST(LevelNetworkFile, SettingsRewriteNeedsTheFileTheStoreRead) {
             if (row.networkPart) AddSection(writer, "A", "B", 0, {Balanced(1, false)});
             writer.CPointFile::Save(path.c_str(), 116);
             writer.CloseFile();
-            if (row.networkPart) ASSERT_GT(writer.Save(), 0);
+            if (row.networkPart) {
+                ASSERT_GT(writer.Save(), 0);
+            }
             ASSERT_GE(net.Load(path.c_str()), 0);
         }
         if (row.replacedByVersion81) {
@@ -456,7 +458,9 @@ TEST(LevelNetworkFile, SettingsRewriteNeedsTheFileTheStoreRead) {
         } else {
             EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"不能保存文件."}));
             EXPECT_NE(net.ModifiedFlags(), 0);
-            if (row.withPath) EXPECT_EQ(ReadBytes(path), before);
+            if (row.withPath) {
+                EXPECT_EQ(ReadBytes(path), before);
+            }
         }
     }
 }

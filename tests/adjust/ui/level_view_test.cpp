@@ -301,7 +301,9 @@ TEST_F(LevelViewTest, SettingsChangesRewriteOnlyTheSettingsBlock) {
         EXPECT_EQ(Net().ModifiedFlags(), 0);
         // Section A -> B is 40 m, one station: 1000 / 40 by length, 1 / 1 by stations.
         EXPECT_DOUBLE_EQ(Net().Engine().Weights()[0], row.weighting == 1 ? 1.0 : 25.0);
-        if (start != row.weighting) EXPECT_NE(Net().Engine().Weights()[0], weightBefore);
+        if (start != row.weighting) {
+            EXPECT_NE(Net().Engine().Weights()[0], weightBefore);
+        }
 
         const std::string after = ReadFileBytes(file);
         const std::size_t block = row.version == 81 ? 12 : 20;
@@ -379,7 +381,9 @@ TEST_F(LevelViewTest, AFailedSaveAtCloseAsks) {
             ScopedAtomicFileCalls failing(FailingRename());
             EXPECT_EQ(row.openAnother ? view.OpenFile(other) : view.OnCloseFile(), !row.kept);
         }
-        if (row.kept) EXPECT_EQ(view.FilePath(), path);
+        if (row.kept) {
+            EXPECT_EQ(view.FilePath(), path);
+        }
         std::vector<std::string> expected = {"不能保存文件.", "数据已修改，是否保存?"};
         if (row.kept) expected.push_back("不能保存文件.");
         const std::vector<std::string> texts = messages.Texts();
