@@ -394,9 +394,9 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
 }
 
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
-                    std::vector<unsigned char>* bytesRead) {
-    std::vector<unsigned char> own;
-    std::vector<unsigned char>& bytes = bytesRead != nullptr ? *bytesRead : own;
+                    WholeFileBytes* bytesRead) {
+    WholeFileBytes own;
+    WholeFileBytes& bytes = bytesRead != nullptr ? *bytesRead : own;
     bytes.clear();
     switch (ReadWholeFile(path, &bytes, INT_MAX)) {
     case WholeFileResult::kRead: break;
