@@ -4,7 +4,7 @@
 // (1 GB as well when ONDRAVA_BENCH_1GB is set; the test build makes only 10 MB). Loading and saving
 // go through a file in the temporary folder (the save with its fsync, and once without it, to show
 // the fsync's share), against the baselines of a plain read of the same bytes into a fresh buffer
-// and a plain write of them with an fsync. Reading and writing in memory, an intersection-point
+// (in 4 KB pages and in huge pages) and a plain write of them with an fsync. Reading and writing in memory, an intersection-point
 // project (its elements rebuilt on loading) and a save whose slope data must be sorted are measured
 // apart.
 //
@@ -20,6 +20,7 @@
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/atomic_file.h"
+#include "platform/huge_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,14 +130,16 @@ void BM_LoadProjectFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The load's baseline: the same bytes read into a fresh buffer (pages mapped for it, as a buffer
-// that size gets the first time; the heap would hand back the last one's pages).
-void BM_PlainRead(benchmark::State& state) {
+// The load's baselines: the same bytes read into a fresh buffer, pages mapped for it as a buffer
+// that size gets the first time (the heap would hand back the last one's pages), once as they come
+// and once in huge pages as the load's buffers ask for.
+void PlainRead(benchmark::State& state, bool hugePages) {
     LargeProject& large = Large(state);
     const std::size_t size = large.image.size();
     for (auto _ : state) {
         const int fd = ::open(large.path.c_str(), O_RDONLY | O_CLOEXEC);
         void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (hugePages && mapped != MAP_FAILED) ondrava::PreferHugePages(mapped, size);
         auto* buffer = static_cast<unsigned char*>(mapped);
         std::size_t done = 0;
         while (fd >= 0 && mapped != MAP_FAILED && done < size) {
@@ -151,7 +154,16 @@ void BM_PlainRead(benchmark::State& state) {
     }
     SetBytes(state, large);
 }
+
+void BM_PlainRead(benchmark::State& state) {
+    PlainRead(state, false);
+}
 BENCHMARK(BM_PlainRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainReadInHugePages(benchmark::State& state) {
+    PlainRead(state, true);
+}
+BENCHMARK(BM_PlainReadInHugePages)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SaveLoop(benchmark::State& state) {
     LargeProject& large = Large(state);

@@ -10,6 +10,7 @@
 #include "model/scramble.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_order.h"
+#include "platform/huge_pages.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
@@ -415,6 +416,7 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
         std::vector<unsigned char> room;
         try {
             room.reserve(ImageBytes(project, controlPoints));
+            ondrava::PreferHugePages(room.data(), room.capacity());
         } catch (const std::exception&) {
             // Without the room the image grows as it is written.
         }

@@ -1,5 +1,7 @@
 #include "model/record_storage.h"
 
+#include "platform/huge_pages.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -214,8 +216,10 @@ void FreeRecordStorage(RouteKind kind, void* storage) noexcept {
 RecordSlab::RecordSlab(RouteKind kind, int count) noexcept : kind_(kind) {
     const std::size_t stride = SlabStride(kind);
     if (count <= 0 || StorageBytes(kind) == 0) return;
-    block_ = static_cast<unsigned char*>(std::calloc(1, sizeof(SlabHead) + stride * static_cast<std::size_t>(count)));
+    const std::size_t bytes = sizeof(SlabHead) + stride * static_cast<std::size_t>(count);
+    block_ = static_cast<unsigned char*>(std::calloc(1, bytes));
     if (block_ == nullptr) return;
+    PreferHugePages(block_, bytes);
     reinterpret_cast<SlabHead*>(block_)->live = 1;
     next_ = block_ + sizeof(SlabHead);
     left_ = count;

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/huge_pages.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -25,6 +27,8 @@ template <typename Bytes> WholeFileResult ReadInto(const std::string& path, Byte
     }
     try {
         bytes->clear();
+        bytes->reserve(static_cast<std::size_t>(info.st_size));
+        PreferHugePages(bytes->data(), bytes->capacity());
         bytes->resize(static_cast<std::size_t>(info.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);

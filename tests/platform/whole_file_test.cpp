@@ -52,6 +52,10 @@ TYPED_TEST_SUITE(ReadWholeFileInto, BufferKinds);
 TYPED_TEST(ReadWholeFileInto, GivesExactlyTheBytesThereAreAndKeepsItsResults) {
     ondrava::test::TempFolder folder;
     const std::string large(5000, 'x');
+    // Several MB: the buffer asks for huge pages.
+    std::string several(5 << 20, '\0');
+    for (std::size_t i = 0; i < several.size(); ++i)
+        several[i] = static_cast<char>(i * 7 + i / 4096);
     std::string unreadable = folder.WriteFile("locked.rod", "abc");
     ::chmod(unreadable.c_str(), 0);
     if (::geteuid() == 0) unreadable.clear(); // the owner of everything reads any file
@@ -70,6 +74,7 @@ TYPED_TEST(ReadWholeFileInto, GivesExactlyTheBytesThereAreAndKeepsItsResults) {
         {"short", folder.WriteFile("short.rod", std::string("a\0c", 3)), 3, WholeFileResult::kRead, std::string("a\0c", 3)},
         {"one byte too large", folder.WriteFile("four.rod", "abcd"), 3, WholeFileResult::kTooLarge, std::nullopt},
         {"large", folder.WriteFile("large.rod", large), large.size(), WholeFileResult::kRead, large},
+        {"several MB", folder.WriteFile("several.rod", several), several.size(), WholeFileResult::kRead, several},
         {"unreadable", unreadable, 100, WholeFileResult::kCannotRead, std::nullopt},
         {"missing", (folder.Path() / "missing.rod").string(), 100, WholeFileResult::kCannotRead, std::nullopt},
         {"shrinking", shrinking, 1 << 20, WholeFileResult::kRead,
