@@ -84,10 +84,17 @@ public:
     void List(const CRecordArray* list, RouteKind kind, int version) {
         const int count = list == nullptr ? 0 : RecordCountOf(*list);
         Count(count);
+        const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
         unsigned char image[kLargestRecord];
         for (int i = 0; i < count && ok_; ++i) {
-            ImageFor116(image, RecordImageAt(*list, kind, i), kind, version);
-            ok_ = out_.WriteBytes(image, static_cast<std::size_t>(RouteRecordSize(kind)));
+            const unsigned char* stored = RecordImageAt(*list, kind, i);
+            // A record held at 116 is written as it is stored.
+            if (stored != nullptr && version == kCurrentVersion) {
+                ok_ = out_.WriteBytes(stored, size);
+                continue;
+            }
+            ImageFor116(image, stored, kind, version);
+            ok_ = out_.WriteBytes(image, size);
         }
     }
     ByteWriter& Out() { return out_; }
