@@ -60,7 +60,8 @@ void FreeRecordStorage(RouteKind kind, void* storage) noexcept;
 // Storage for many records of one kind made at once, for a reader that knows how many it stores:
 // one allocation in place of one a record. Each record taken from it is storage as NewRecordStorage
 // gives, freed by FreeRecordStorage one by one at any time; the slab's memory goes when its last
-// record is freed and the slab itself is gone.
+// record is freed and the slab itself is gone. The slab counts its records without a lock, so two
+// records of one slab must never be freed on two threads at once.
 class RecordSlab {
 public:
     RecordSlab(RouteKind kind, int count) noexcept;
