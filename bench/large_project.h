@@ -2,7 +2,8 @@
 // The large project of the project-file benchmarks, shared by the benchmarks that open and save it:
 // an element-mode project of about 100 MB over the record kinds (line elements, grade points,
 // structures, bridges with items, models and axes, tunnel points, control points, templates), with
-// the lists a save sorts kept at a few hundred records. The test build makes a tenth of it.
+// the lists a save sorts kept at a few hundred records. The test build makes a tenth of it; the
+// file benchmarks also make it at other sizes.
 
 #include "model/control_point_set.h"
 #include "model/route.h"
@@ -90,10 +91,10 @@ inline TUNNEL_POINT MakeTunnelPoint(int i) {
     return point;
 }
 
-// About 10 MB at kScale 1.
-inline void FillProject(CRouteProject& project, CControlPointSet& points) {
-    Reserve(&points.points, 10000 * kScale);
-    for (int i = 0; i < 10000 * kScale; ++i) {
+// About 10 MB × scale.
+inline void FillProject(CRouteProject& project, CControlPointSet& points, int scale = kScale) {
+    Reserve(&points.points, 10000 * scale);
+    for (int i = 0; i < 10000 * scale; ++i) {
         COORDINATE point{};
         std::snprintf(point.Name, sizeof point.Name, "K%d", i);
         point.X = 3000000.0 + i;
@@ -115,9 +116,9 @@ inline void FillProject(CRouteProject& project, CControlPointSet& points) {
                     route->AddRecord(RK_SLOPE_FACTORS, SLOPE_FACTOR{f % 5, 1.5f, 2, 0, 0, 0}, t);
             }
         }
-        AddMany(*route, RK_SECTIONS, 25000 * kScale, -1, MakeElement);
-        AddMany(*route, RK_PROFILE_DATAS, 25000 * kScale, -1, MakeGrade);
-        AddMany(*route, RK_CONSTRUCTS, 10000 * kScale, -1, MakeStructure);
+        AddMany(*route, RK_SECTIONS, 25000 * scale, -1, MakeElement);
+        AddMany(*route, RK_PROFILE_DATAS, 25000 * scale, -1, MakeGrade);
+        AddMany(*route, RK_CONSTRUCTS, 10000 * scale, -1, MakeStructure);
         for (int p = 0; p < 6; ++p) {
             TRANSECT_PLATE plate{};
             plate.Direction = p < 3 ? SS_LEFT : SS_RIGHT;
@@ -130,7 +131,7 @@ inline void FillProject(CRouteProject& project, CControlPointSet& points) {
             route->AddRecord(RK_WIDE_PLUS_POINTS, PLATE_CHANGE_POINT{(300 - i) * 10.0, static_cast<std::int16_t>(i % 6), 0, 4});
             route->AddRecord(RK_SLOPE_DATAS, SLOPE_DATA{(300 - i) * 10.0, 0, i % 50, (i + 1) % 50}, 1 + i % 2);
         }
-        for (int b = 0; b < 25 * kScale; ++b) {
+        for (int b = 0; b < 25 * scale; ++b) {
             BRIDGE bridge{};
             std::snprintf(bridge.Name, sizeof bridge.Name, "B%d", b);
             bridge.Mile = b * 1000.0;
@@ -146,7 +147,7 @@ inline void FillProject(CRouteProject& project, CControlPointSet& points) {
             for (int m = 0; m < 10; ++m)
                 AddMany(*route, RK_BRIDGE_AXES, 50, m, MakeAxis);
         }
-        for (int t = 0; t < 5 * kScale; ++t) {
+        for (int t = 0; t < 5 * scale; ++t) {
             TUNNEL tunnel{};
             std::snprintf(tunnel.Name, sizeof tunnel.Name, "H%d", t);
             tunnel.Mile = 100000.0 + t * 2000;

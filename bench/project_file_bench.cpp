@@ -1,9 +1,15 @@
-// Opening and saving a large project file: an element-mode project of about 100 MB over the record
-// kinds (line elements, grade points, structures, bridges with items, models and axes, tunnel points,
-// control points, templates), with the lists a save sorts kept at a few hundred records. Loading and
-// saving go through a file in the temporary folder (the save with its fsync, and once without it,
-// to show the fsync's share); reading and writing in memory, an intersection-point project (its
-// elements rebuilt on loading) and a save whose slope data must be sorted are measured apart.
+// Opening and saving a large project file: an element-mode project over the record kinds (line
+// elements, grade points, structures, bridges with items, models and axes, tunnel points, control
+// points, templates), with the lists a save sorts kept at a few hundred records, at 10 MB and 100 MB
+// (1 GB as well when ONDRAVA_BENCH_1GB is set; the test build makes only 10 MB). Loading and saving
+// go through a file in the temporary folder (the save with its fsync, and once without it, to show
+// the fsync's share), against the baselines of a plain read of the same bytes into a fresh buffer
+// (in 4 KB pages and in huge pages) and a plain write of them with an fsync. Reading and writing in memory, an intersection-point
+// project (its elements rebuilt on loading) and a save whose slope data must be sorted are measured
+// apart.
+//
+// A load also reports peak_MB: how far the process's peak resident memory rises above what it held
+// before that load (the peak is reset through /proc/self/clear_refs first), and peak_per_file_byte.
 //
 // The test build runs every benchmark once on a tenth of the data, only to keep them working.
 
@@ -14,15 +20,23 @@
 #include "model/route.h"
 #include "model/route_project.h"
 #include "platform/atomic_file.h"
+#include "platform/huge_pages.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,51 +51,153 @@ std::vector<unsigned char> WriteImage(CRouteProject& project, const CControlPoin
     return out.TakeBytes();
 }
 
-// The large project, its image and a file holding it.
+// The large project at `scale` × 10 MB, its image and a file holding it.
 struct LargeProject {
     CRouteProject project;
     CControlPointSet points;
     std::vector<unsigned char> image;
     std::string path = TemporaryPath("large.rod");
 
-    LargeProject() {
-        FillProject(project, points);
+    explicit LargeProject(int scale) {
+        FillProject(project, points, scale);
         image = WriteImage(project, points);
         ondrava::WriteFileAtomically(path, image);
     }
     ~LargeProject() { std::filesystem::remove(path); }
 };
 
-LargeProject& Large() {
-    static LargeProject large;
-    return large;
+// The project of the size a benchmark names in MB (its first argument), made once.
+LargeProject& Large(const benchmark::State& state) {
+    static std::map<int, std::unique_ptr<LargeProject>> made;
+    const int scale = static_cast<int>(state.range(0)) / 10;
+    std::unique_ptr<LargeProject>& large = made[scale];
+    if (large == nullptr) large = std::make_unique<LargeProject>(scale);
+    return *large;
+}
+
+// 10 MB in the test build; 10 and 100 MB, and 1 GB when asked for, in optimised builds.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("MB")->Arg(10);
+#ifdef NDEBUG
+    benchmark->Arg(100);
+    if (std::getenv("ONDRAVA_BENCH_1GB") != nullptr) benchmark->Arg(1000);
+#endif
+}
+
+void SetBytes(benchmark::State& state, const LargeProject& large) {
+    state.counters["file_MB"] = static_cast<double>(large.image.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
+}
+
+// A /proc/self/status field in kB, or -1.
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length + 1);
+    return -1;
+}
+
+// Peak resident memory a load adds, in bytes: the free heap is handed back and the peak reset
+// before it, and the peak read before the loaded project is freed. -1 where the peak cannot be reset.
+double LoadPeakBytes(const LargeProject& large) {
+    ::malloc_trim(0);
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+        if (!reset.flush()) return -1;
+    }
+    const long before = StatusKilobytes("VmRSS:");
+    CRouteProject project;
+    CControlPointSet points;
+    if (ondrava::LoadProjectFile(large.path, project, &points) != 116) return -1;
+    const long peak = StatusKilobytes("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : static_cast<double>(peak - before) * 1024;
 }
 
 void BM_LoadProjectFile(benchmark::State& state) {
-    LargeProject& large = Large();
+    LargeProject& large = Large(state);
     for (auto _ : state) {
         CRouteProject project;
         CControlPointSet points;
         if (ondrava::LoadProjectFile(large.path, project, &points) != 116) state.SkipWithError("load failed");
     }
-    state.counters["file_MB"] = static_cast<double>(large.image.size()) / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
+    SetBytes(state, large);
+    const double peak = LoadPeakBytes(large);
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_per_file_byte"] = peak / static_cast<double>(large.image.size());
 }
-BENCHMARK(BM_LoadProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load's baselines: the same bytes read into a fresh buffer, pages mapped for it as a buffer
+// that size gets the first time (the heap would hand back the last one's pages), once as they come
+// and once in huge pages as the load's buffers ask for.
+void PlainRead(benchmark::State& state, bool hugePages) {
+    LargeProject& large = Large(state);
+    const std::size_t size = large.image.size();
+    for (auto _ : state) {
+        const int fd = ::open(large.path.c_str(), O_RDONLY | O_CLOEXEC);
+        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (hugePages && mapped != MAP_FAILED) ondrava::PreferHugePages(mapped, size);
+        auto* buffer = static_cast<unsigned char*>(mapped);
+        std::size_t done = 0;
+        while (fd >= 0 && mapped != MAP_FAILED && done < size) {
+            const ssize_t got = ::read(fd, buffer + done, size - done);
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (fd >= 0) ::close(fd);
+        if (done != size) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer);
+        if (mapped != MAP_FAILED) ::munmap(mapped, size);
+    }
+    SetBytes(state, large);
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    PlainRead(state, false);
+}
+BENCHMARK(BM_PlainRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainReadInHugePages(benchmark::State& state) {
+    PlainRead(state, true);
+}
+BENCHMARK(BM_PlainReadInHugePages)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SaveLoop(benchmark::State& state) {
-    LargeProject& large = Large();
+    LargeProject& large = Large(state);
     const std::string path = TemporaryPath("saved.rod");
     for (auto _ : state)
         if (ondrava::SaveProjectFile(path, large.project, &large.points) != 1) state.SkipWithError("save failed");
     std::filesystem::remove(path);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
+    SetBytes(state, large);
 }
 
 void BM_SaveProjectFile(benchmark::State& state) {
     SaveLoop(state);
 }
-BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save's baseline: the same bytes written to a new file and flushed with fsync.
+void BM_PlainWriteAndFsync(benchmark::State& state) {
+    LargeProject& large = Large(state);
+    const std::string path = TemporaryPath("plain.rod");
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::size_t done = 0;
+        while (fd >= 0 && done < large.image.size()) {
+            const ssize_t got = ::write(fd, large.image.data() + done, large.image.size() - done);
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (fd < 0 || done != large.image.size() || ::fsync(fd) != 0) state.SkipWithError("write failed");
+        if (fd >= 0) ::close(fd);
+    }
+    std::filesystem::remove(path);
+    SetBytes(state, large);
+}
+BENCHMARK(BM_PlainWriteAndFsync)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same save with the file and folder flushes taken out: the difference is the fsync's share.
 void BM_SaveProjectFileWithoutFsync(benchmark::State& state) {
@@ -92,27 +208,27 @@ void BM_SaveProjectFileWithoutFsync(benchmark::State& state) {
     SaveLoop(state);
     ondrava::InstallAtomicFileCalls(previous);
 }
-BENCHMARK(BM_SaveProjectFileWithoutFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveProjectFileWithoutFsync)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadProjectInMemory(benchmark::State& state) {
-    LargeProject& large = Large();
+    LargeProject& large = Large(state);
     for (auto _ : state) {
         CRouteProject project;
         CControlPointSet points;
         ondrava::ByteReader in(large.image);
         if (project.ReadProjectFile(&in, &points) != 116) state.SkipWithError("read failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
+    SetBytes(state, large);
 }
-BENCHMARK(BM_ReadProjectInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProjectInMemory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_WriteProjectInMemory(benchmark::State& state) {
-    LargeProject& large = Large();
+    LargeProject& large = Large(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteImage(large.project, large.points));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
+    SetBytes(state, large);
 }
-BENCHMARK(BM_WriteProjectInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteProjectInMemory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // An intersection-point route of state.range(0) points with spirals: reading rebuilds its elements.
 void BM_LoadIntersectionPointProject(benchmark::State& state) {

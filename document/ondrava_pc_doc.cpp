@@ -227,7 +227,7 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     m_nLocateMode = 0;
     // A save of this file killed half-way left its temporary beside it.
     ondrava::RemoveAbandonedTemporaries(LocalPath(path));
-    std::vector<unsigned char> bytes;
+    ondrava::WholeFileBytes bytes;
     if (!ReadProject(path, bytes)) {
         // Never half a project, and never the damaged file's name: a later save must not write an
         // empty project over it.
@@ -257,7 +257,7 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
     return true;
 }
 
-bool COndravaPcDoc::ReadProject(const QString& path, std::vector<unsigned char>& bytes) {
+bool COndravaPcDoc::ReadProject(const QString& path, ondrava::WholeFileBytes& bytes) {
     int result = 0;
     const int shown = CountingMessages(
         [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet, &bytes); });

@@ -22,6 +22,7 @@
 #include "model/records.h"
 #include "model/route_project.h"
 #include "platform/docview/document.h"
+#include "platform/whole_file.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -193,7 +194,7 @@ private:
     void CopyPlanSettings();
     // Reads the project at path into the document, keeping the bytes read in `bytes`; false (with one
     // message) when the file could not be read.
-    bool ReadProject(const QString& path, std::vector<unsigned char>& bytes);
+    bool ReadProject(const QString& path, ondrava::WholeFileBytes& bytes);
 
     ondrava::CGraphGenerator* generator_ = nullptr;
 };

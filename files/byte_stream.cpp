@@ -4,6 +4,7 @@
 #include "model/scramble.h"
 #include "platform/byte_order.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -127,9 +128,20 @@ unsigned char* ByteWriter::Reserve(std::size_t count) {
 }
 
 bool ByteWriter::WriteBytes(const void* data, std::size_t count) {
-    unsigned char* place = Reserve(count);
-    if (place == nullptr) return false;
-    if (count > 0) std::memcpy(place, data, count);
+    if (count > bytes_.max_size() - position_) return false;
+    const auto* from = static_cast<const unsigned char*>(data);
+    // What runs past the end is appended as it is, never zeroed first; the rest replaces old bytes.
+    const std::size_t over = std::min(count, bytes_.size() - position_);
+    if (over < count) {
+        try {
+            bytes_.insert(bytes_.end(), from + over, from + count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::length_error&) {
+            return false;
+        }
+    }
+    if (over > 0) std::memcpy(bytes_.data() + position_, from, over);
     position_ += count;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "model/scramble.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_order.h"
+#include "platform/huge_pages.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
@@ -394,9 +395,9 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
 }
 
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
-                    std::vector<unsigned char>* bytesRead) {
-    std::vector<unsigned char> own;
-    std::vector<unsigned char>& bytes = bytesRead != nullptr ? *bytesRead : own;
+                    WholeFileBytes* bytesRead) {
+    WholeFileBytes own;
+    WholeFileBytes& bytes = bytesRead != nullptr ? *bytesRead : own;
     bytes.clear();
     switch (ReadWholeFile(path, &bytes, INT_MAX)) {
     case WholeFileResult::kRead: break;
@@ -415,6 +416,7 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
         std::vector<unsigned char> room;
         try {
             room.reserve(ImageBytes(project, controlPoints));
+            ondrava::PreferHugePages(room.data(), room.capacity());
         } catch (const std::exception&) {
             // Without the room the image grows as it is written.
         }

@@ -20,8 +20,9 @@
 // memory; -7 a file too old, -8 too new; -9 the save could not be committed (the old file stays as it
 // was); -10 a route holding a record in an older form that is not converted.
 
+#include "platform/whole_file.h"
+
 #include <string>
-#include <vector>
 
 class CControlPointSet;
 class CRouteProject;
@@ -45,7 +46,7 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset);
 // -5 without memory. `bytesRead`, when given, receives the bytes that were read, so that what is
 // kept of the file (a backup) is what was read.
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
-                    std::vector<unsigned char>* bytesRead = nullptr);
+                    WholeFileBytes* bytesRead = nullptr);
 
 // Saves the project to path: serialises it, commits the file atomically and then converts the model
 // (every route but "~Manual", and the templates, re-stored at 116). 1; -1 for a path that cannot be

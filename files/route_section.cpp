@@ -84,10 +84,17 @@ public:
     void List(const CRecordArray* list, RouteKind kind, int version) {
         const int count = list == nullptr ? 0 : RecordCountOf(*list);
         Count(count);
+        const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
         unsigned char image[kLargestRecord];
         for (int i = 0; i < count && ok_; ++i) {
-            ImageFor116(image, RecordImageAt(*list, kind, i), kind, version);
-            ok_ = out_.WriteBytes(image, static_cast<std::size_t>(RouteRecordSize(kind)));
+            const unsigned char* stored = RecordImageAt(*list, kind, i);
+            // A record held at 116 is written as it is stored.
+            if (stored != nullptr && version == kCurrentVersion) {
+                ok_ = out_.WriteBytes(stored, size);
+                continue;
+            }
+            ImageFor116(image, stored, kind, version);
+            ok_ = out_.WriteBytes(image, size);
         }
     }
     ByteWriter& Out() { return out_; }
@@ -208,15 +215,16 @@ int ReadCount(ByteReader& in, int version, std::size_t minBytes, int* count) {
     return 0;
 }
 
-// Appends `count` records of a kind to the list, each in storage of its own, filled by read(image,
+// Appends `count` records of a kind to the list, taken from one slab, filled by read(image,
 // storage). A record is in the list before its sub-lists are read, so that whatever fails is freed
 // with the list; the list is cut after the last record stored.
 template <typename Read> int ReadRecords(CRecordArray& list, RouteKind kind, int count, Read read) {
     if (count == 0) return 0;
     const int base = list.count;
     if (count > CRecordArray::kMaxSlots - base || list.SetSize(base + count) < 0) return kNoMemory;
+    ondrava::RecordSlab slab(kind, count);
     for (int i = 0; i < count; ++i) {
-        void* storage = ondrava::NewRecordStorage(kind);
+        void* storage = slab.Take();
         if (storage == nullptr) {
             list.SetSize(base + i);
             return kNoMemory;
@@ -429,10 +437,11 @@ int SectionReader::SlopeData() {
             right.count = 0;
         }
         if (result >= 0) {
+            ondrava::RecordSlab rightSlab(RK_SLOPE_DATAS, count);
             result = ReadRecords(left, RK_SLOPE_DATAS, count, [&](unsigned char* image, void*) {
                 unsigned char from[28];
                 if (!Bytes(from, stored)) return kDamaged;
-                auto* other = static_cast<unsigned char*>(ondrava::NewRecordStorage(RK_SLOPE_DATAS));
+                auto* other = static_cast<unsigned char*>(rightSlab.Take());
                 if (other == nullptr || right.InsertAt(-1, other) < 0) {
                     ondrava::FreeRecordStorage(RK_SLOPE_DATAS, other);
                     return kNoMemory;

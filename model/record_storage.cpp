@@ -1,6 +1,9 @@
 #include "model/record_storage.h"
 
+#include "platform/huge_pages.h"
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <new>
@@ -99,23 +102,101 @@ CRecordArray* SubListOf(RouteKind ownerKind, void* storage, RouteKind subKind) n
     return nullptr;
 }
 
-void* NewRecordStorage(RouteKind kind) noexcept {
+namespace {
+
+// Every record's storage is preceded by a word naming the slab that holds it, or null for storage
+// of its own; the word keeps the storage aligned for the nodes.
+constexpr std::size_t kPrefixBytes = sizeof(void*);
+
+// A slab begins with the number of its records not yet freed, plus one while the slab object lives.
+struct SlabHead {
+    std::size_t live;
+};
+static_assert(sizeof(SlabHead) % kPrefixBytes == 0);
+static_assert(alignof(SideSlopeNode) <= kPrefixBytes && alignof(BridgeNode) <= kPrefixBytes &&
+              alignof(BridgeModelNode) <= kPrefixBytes && alignof(TunnelNode) <= kPrefixBytes &&
+              alignof(TunnelModelNode) <= kPrefixBytes);
+
+std::size_t StorageBytes(RouteKind kind) noexcept {
     switch (kind) {
     case RK_SIDE_SLOPES:
-        return new (std::nothrow) SideSlopeNode{};
+        return sizeof(SideSlopeNode);
     case RK_BRIDGES:
-        return new (std::nothrow) BridgeNode{};
+        return sizeof(BridgeNode);
     case RK_BRIDGE_MODELS:
-        return new (std::nothrow) BridgeModelNode{};
+        return sizeof(BridgeModelNode);
     case RK_TUNNELS:
-        return new (std::nothrow) TunnelNode{};
+        return sizeof(TunnelNode);
     case RK_TUNNEL_MODELS:
-        return new (std::nothrow) TunnelModelNode{};
+        return sizeof(TunnelModelNode);
     default: {
-        int size = RouteRecordSize(kind);
-        return size > 0 ? new (std::nothrow) unsigned char[size]() : nullptr;
+        const int size = RouteRecordSize(kind);
+        return size > 0 ? static_cast<std::size_t>(size) : 0;
     }
     }
+}
+
+// Room for one record in a slab: its prefix and its storage, rounded to keep the next one aligned.
+std::size_t SlabStride(RouteKind kind) noexcept {
+    return kPrefixBytes + (StorageBytes(kind) + kPrefixBytes - 1) / kPrefixBytes * kPrefixBytes;
+}
+
+// Makes the empty record in zeroed storage: the nodes' sub-lists, a plain image as it is.
+void* StartRecord(RouteKind kind, void* at) noexcept {
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        return new (at) SideSlopeNode{};
+    case RK_BRIDGES:
+        return new (at) BridgeNode{};
+    case RK_BRIDGE_MODELS:
+        return new (at) BridgeModelNode{};
+    case RK_TUNNELS:
+        return new (at) TunnelNode{};
+    case RK_TUNNEL_MODELS:
+        return new (at) TunnelModelNode{};
+    default:
+        return at;
+    }
+}
+
+void EndRecord(RouteKind kind, void* storage) noexcept {
+    switch (kind) {
+    case RK_SIDE_SLOPES:
+        static_cast<SideSlopeNode*>(storage)->~SideSlopeNode();
+        break;
+    case RK_BRIDGES:
+        static_cast<BridgeNode*>(storage)->~BridgeNode();
+        break;
+    case RK_BRIDGE_MODELS:
+        static_cast<BridgeModelNode*>(storage)->~BridgeModelNode();
+        break;
+    case RK_TUNNELS:
+        static_cast<TunnelNode*>(storage)->~TunnelNode();
+        break;
+    case RK_TUNNEL_MODELS:
+        static_cast<TunnelModelNode*>(storage)->~TunnelModelNode();
+        break;
+    default:
+        break;
+    }
+}
+
+SlabHead*& SlabOf(void* storage) noexcept {
+    return *reinterpret_cast<SlabHead**>(static_cast<unsigned char*>(storage) - kPrefixBytes);
+}
+
+void LetGoOfSlab(SlabHead* slab) noexcept {
+    if (--slab->live == 0) std::free(slab);
+}
+
+} // namespace
+
+void* NewRecordStorage(RouteKind kind) noexcept {
+    const std::size_t bytes = StorageBytes(kind);
+    if (bytes == 0) return nullptr;
+    void* block = std::calloc(1, kPrefixBytes + bytes);
+    if (block == nullptr) return nullptr;
+    return StartRecord(kind, static_cast<unsigned char*>(block) + kPrefixBytes);
 }
 
 void FreeRecordStorage(RouteKind kind, void* storage) noexcept {
@@ -124,26 +205,39 @@ void FreeRecordStorage(RouteKind kind, void* storage) noexcept {
     int n = SubListsOf(kind, storage, lists);
     for (int i = 0; i < n; ++i)
         FreeRecordList(*lists[i].list, lists[i].kind);
-    switch (kind) {
-    case RK_SIDE_SLOPES:
-        delete static_cast<SideSlopeNode*>(storage);
-        break;
-    case RK_BRIDGES:
-        delete static_cast<BridgeNode*>(storage);
-        break;
-    case RK_BRIDGE_MODELS:
-        delete static_cast<BridgeModelNode*>(storage);
-        break;
-    case RK_TUNNELS:
-        delete static_cast<TunnelNode*>(storage);
-        break;
-    case RK_TUNNEL_MODELS:
-        delete static_cast<TunnelModelNode*>(storage);
-        break;
-    default:
-        delete[] static_cast<unsigned char*>(storage);
-        break;
+    EndRecord(kind, storage);
+    if (SlabHead* slab = SlabOf(storage)) {
+        LetGoOfSlab(slab);
+    } else {
+        std::free(static_cast<unsigned char*>(storage) - kPrefixBytes);
     }
+}
+
+RecordSlab::RecordSlab(RouteKind kind, int count) noexcept : kind_(kind) {
+    const std::size_t stride = SlabStride(kind);
+    if (count <= 0 || StorageBytes(kind) == 0) return;
+    const std::size_t bytes = sizeof(SlabHead) + stride * static_cast<std::size_t>(count);
+    block_ = static_cast<unsigned char*>(std::calloc(1, bytes));
+    if (block_ == nullptr) return;
+    PreferHugePages(block_, bytes);
+    reinterpret_cast<SlabHead*>(block_)->live = 1;
+    next_ = block_ + sizeof(SlabHead);
+    left_ = count;
+}
+
+RecordSlab::~RecordSlab() {
+    if (block_ != nullptr) LetGoOfSlab(reinterpret_cast<SlabHead*>(block_));
+}
+
+void* RecordSlab::Take() noexcept {
+    if (left_ == 0) return NewRecordStorage(kind_);
+    auto* slab = reinterpret_cast<SlabHead*>(block_);
+    unsigned char* storage = next_ + kPrefixBytes;
+    next_ += SlabStride(kind_);
+    --left_;
+    ++slab->live;
+    SlabOf(storage) = slab;
+    return StartRecord(kind_, storage);
 }
 
 void FreeRecordList(CRecordArray& list, RouteKind kind) noexcept {

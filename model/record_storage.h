@@ -54,8 +54,31 @@ CRecordArray* SubListOf(RouteKind ownerKind, void* storage, RouteKind subKind) n
 // Zeroed storage for one record (a node with empty sub-lists for the composite kinds); null when
 // memory runs out or the kind has no record.
 void* NewRecordStorage(RouteKind kind) noexcept;
-// Frees storage made by NewRecordStorage, with all its sub-records.
+// Frees storage made by NewRecordStorage or taken from a RecordSlab, with all its sub-records.
 void FreeRecordStorage(RouteKind kind, void* storage) noexcept;
+
+// Storage for many records of one kind made at once, for a reader that knows how many it stores:
+// one allocation in place of one a record. Each record taken from it is storage as NewRecordStorage
+// gives, freed by FreeRecordStorage one by one at any time; the slab's memory goes when its last
+// record is freed and the slab itself is gone. The slab counts its records without a lock, so two
+// records of one slab must never be freed on two threads at once.
+class RecordSlab {
+public:
+    RecordSlab(RouteKind kind, int count) noexcept;
+    ~RecordSlab();
+    RecordSlab(const RecordSlab&) = delete;
+    RecordSlab& operator=(const RecordSlab&) = delete;
+
+    // Zeroed storage for the next record; past the count, or when the slab could not be made, storage
+    // of its own. Null when memory runs out.
+    void* Take() noexcept;
+
+private:
+    RouteKind kind_;
+    unsigned char* block_ = nullptr; // null when the slab could not be made
+    unsigned char* next_ = nullptr;
+    int left_ = 0;
+};
 // Frees every record of the list and the list's table. A list in block mode only lets go of its
 // block, which belongs to whoever handed it over.
 void FreeRecordList(CRecordArray& list, RouteKind kind) noexcept;

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/huge_pages.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -8,7 +10,9 @@
 
 namespace ondrava {
 
-WholeFileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::size_t maxBytes) {
+namespace {
+
+template <typename Bytes> WholeFileResult ReadInto(const std::string& path, Bytes* bytes, std::size_t maxBytes) {
     // O_NONBLOCK: opening a pipe must not wait for a writer; a regular file reads as usual with it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return WholeFileResult::kCannotRead;
@@ -22,7 +26,10 @@ WholeFileResult ReadWholeFile(const std::string& path, std::vector<unsigned char
         return WholeFileResult::kTooLarge;
     }
     try {
-        bytes->assign(static_cast<std::size_t>(info.st_size), 0);
+        bytes->clear();
+        bytes->reserve(static_cast<std::size_t>(info.st_size));
+        PreferHugePages(bytes->data(), bytes->capacity());
+        bytes->resize(static_cast<std::size_t>(info.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return WholeFileResult::kNoMemory;
@@ -41,6 +48,16 @@ WholeFileResult ReadWholeFile(const std::string& path, std::vector<unsigned char
     ::close(fd);
     bytes->resize(done);
     return WholeFileResult::kRead;
+}
+
+} // namespace
+
+WholeFileResult ReadWholeFile(const std::string& path, WholeFileBytes* bytes, std::size_t maxBytes) {
+    return ReadInto(path, bytes, maxBytes);
+}
+
+WholeFileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::size_t maxBytes) {
+    return ReadInto(path, bytes, maxBytes);
 }
 
 } // namespace ondrava

@@ -82,6 +82,11 @@ TEST(ByteStream, WritesOverBytesAndPastTheEnd) {
     EXPECT_TRUE(writer.Seek(0));
     EXPECT_TRUE(writer.WriteBytes("\x01", 1));
     EXPECT_EQ(Hex(writer.Bytes()), Hex(ParseHex("01 FFx3 00x4 11x7")));
+    // Over the last two bytes and two past them; the position follows.
+    EXPECT_TRUE(writer.Seek(13));
+    EXPECT_TRUE(writer.WriteBytes("\xA1\xA2\xA3\xA4", 4));
+    EXPECT_TRUE(writer.WriteBytes("\xB1", 1));
+    EXPECT_EQ(Hex(writer.Bytes()), Hex(ParseHex("01 FFx3 00x4 11x5 A1 A2 A3 A4 B1")));
 }
 
 } // namespace

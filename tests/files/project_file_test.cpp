@@ -350,6 +350,65 @@ TEST(ProjectFile, EveryKindRoundTrips) {
     EXPECT_EQ(+mile.Mile, 1600.0);
 }
 
+// Deletes records from every list of every route: the middle one, then the first, and every
+// record of the element lists one by one; a template, a bridge model or a tunnel template still in
+// use is refused alike on both sides.
+void DeleteRecords(CRouteProject& project) {
+    for (int r = 0; r < project.GetRouteCount(); ++r) {
+        CRoute& route = *project.GetRoute(r);
+        const struct {
+            RouteKind kind;
+            int sub;
+        } lists[] = {
+            {RK_JDS, -1},         {RK_PROFILE_DATAS, -1}, {RK_BREAK_PILES, -1},       {RK_TRANSECTS, -1},
+            {RK_SLOPE_DATAS, 1},  {RK_SLOPE_DATAS, 2},    {RK_WIDE_PLUS_POINTS, -1},  {RK_SUPER_ELE_POINTS, -1},
+            {RK_CONSTRUCTS, -1},  {RK_BRIDGE_ITEMS, 0},   {RK_BRIDGE_AXES, 0},        {RK_BRIDGE_MODELS, 0},
+            {RK_BRIDGES, -1},     {RK_MODEL_ITEMS, 0},    {RK_TUNNEL_MODELS, -1},     {RK_TUNNEL_SECTIONS, 0},
+            {RK_TUNNEL_MILES, 1}, {RK_TUNNEL_POINTS, 0},  {RK_TUNNEL_OFFSETS, 1},     {RK_TUNNELS, -1},
+            {RK_SLOPE_FACTORS, 0}, {RK_SIDE_SLOPES, -1},
+        };
+        for (const auto& list : lists) {
+            const int count = route.GetRecordCount(list.kind, list.sub);
+            if (count > 0) route.DeleteRecord(list.kind, count / 2, list.sub);
+            if (count > 1) route.DeleteRecord(list.kind, 0, list.sub);
+        }
+        while (route.GetRecordCount(RK_SECTIONS) > 0)
+            ASSERT_EQ(route.DeleteRecord(RK_SECTIONS, 0), 0);
+    }
+}
+
+// A read project's records lie many to an allocation: deleting them one by one, copying routes and
+// freeing what is left must give what the same edits give on the records made one at a time (and
+// free each exactly once, which the sanitizers check).
+TEST(ProjectFile, ReadRecordsAreDeletedCopiedAndFreedAsRecordsMadeOneByOne) {
+    CRouteProject made;
+    ASSERT_NO_FATAL_FAILURE(FillRoutes(made));
+    Bytes image;
+    ASSERT_EQ(Write(made, nullptr, &image), 1);
+    CRouteProject read;
+    ASSERT_EQ(Read(read, nullptr, image), 116);
+    for (int r = 0; r < made.GetRouteCount(); ++r) {
+        made.GetRoute(r)->SetCurrentBridge(read.GetRoute(r)->CurrentBridge());
+        made.GetRoute(r)->SetCurrentTunnel(read.GetRoute(r)->CurrentTunnel());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(DeleteRecords(made));
+    ASSERT_NO_FATAL_FAILURE(DeleteRecords(read));
+    const CControlPointSet none;
+    EXPECT_EQ(DumpProject(read, none), DumpProject(made, none));
+    for (int r = 0; r < made.GetRouteCount(); ++r) {
+        CRoute fromMade(nullptr), fromRead(nullptr);
+        ASSERT_EQ(fromMade.CopyFrom(*made.GetRoute(r)), 1);
+        ASSERT_EQ(fromRead.CopyFrom(*read.GetRoute(r)), 1);
+        EXPECT_EQ(DumpRoute(fromRead), DumpRoute(fromMade)) << r;
+    }
+    Bytes savedMade, savedRead;
+    ASSERT_EQ(Write(made, nullptr, &savedMade), 1);
+    ASSERT_EQ(Write(read, nullptr, &savedRead), 1);
+    EXPECT_EQ(savedRead, savedMade);
+    EXPECT_LT(savedRead.size(), image.size());
+}
+
 TEST(ProjectFile, IntersectionPointsGetTheirElementsAndZeroSparesOnReading) {
     CRouteProject project;
     CRoute* route = AddRoute(project, "jd", 0);
