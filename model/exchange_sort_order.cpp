@@ -1,8 +1,13 @@
 #include "model/exchange_sort_order.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
+#include <utility>
 
 namespace ondrava {
 namespace {
@@ -11,6 +16,8 @@ namespace {
 class MarkedSlots {
 public:
     explicit MarkedSlots(int size) : tree_(static_cast<std::size_t>(size) + 1, 0) {}
+    // Unmarks everything, for `size` slots.
+    void Reset(int size) { tree_.assign(static_cast<std::size_t>(size) + 1, 0); }
     void Mark(int slot) {
         for (auto i = static_cast<std::size_t>(slot) + 1; i < tree_.size(); i += i & (~i + 1))
             ++tree_[i];
@@ -57,36 +64,87 @@ std::vector<int> PlainExchangeSort(const std::vector<Key>& keys) {
     return order;
 }
 
-// Places one tie group. `members` are its source indices in source order; `smaller` marks the
-// source slots of all smaller keys. While smaller keys are taken out, the members ahead of the first
-// smaller key left form a run whose front moves to the back of the run each time. The run is kept
-// as a cycle with a moving front: new members enter just before the front. The entry places depend
-// only on the counts, so the cycle is rebuilt afterwards from them, last entry first.
-void PlaceTieGroup(const std::vector<int>& members, const MarkedSlots& smaller, int total, std::vector<int>& out) {
-    const int size = static_cast<int>(members.size());
-    std::vector<int> entry(members.size());
-    int front = 0;
-    for (int r = 0; r < size; ++r) {
-        if (r > 0) {
-            const int passed = smaller.Below(members[r]) - smaller.Below(members[r - 1] + 1);
-            front = (front + passed) % r;
-        }
-        entry[r] = front;
-        if (r > 0) ++front;
-    }
-    const int after = smaller.Below(total) - smaller.Below(members[size - 1] + 1);
-    front = (front + after) % size;
-
-    std::vector<int> cycle(members.size());
-    MarkedSlots taken(size);
-    for (int r = size - 1; r >= 0; --r) {
-        const int slot = taken.NthUnmarked(entry[r]);
-        cycle[slot] = members[r];
-        taken.Mark(slot);
-    }
-    for (int k = 0; k < size; ++k)
-        out.push_back(cycle[(front + k) % size]);
+// A key as an unsigned number that orders as the key does, equal keys (0.0 and -0.0 too) alike.
+std::uint64_t OrderBits(double key) {
+    const auto bits = std::bit_cast<std::uint64_t>(key == 0 ? 0.0 : key);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
+
+std::uint64_t OrderBits(int key) {
+    return static_cast<std::uint32_t>(key) ^ 0x80000000u;
+}
+
+struct KeyedIndex {
+    std::uint64_t bits;
+    int index;
+};
+
+// A stable sort by key, a byte at a time from the lowest; bytes that all keys share are skipped.
+template <class Key>
+std::vector<KeyedIndex> SortedByKey(const std::vector<Key>& keys) {
+    const std::size_t count = keys.size();
+    std::vector<KeyedIndex> items(count);
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t bits = OrderBits(keys[i]);
+        items[i] = {bits, static_cast<int>(i)};
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(bits >> (8 * b)) & 0xFF];
+    }
+    std::vector<KeyedIndex> other(count);
+    for (int b = 0; b < 8 && count > 0; ++b) {
+        std::array<std::size_t, 256>& at = counts[b];
+        if (at[(items[0].bits >> (8 * b)) & 0xFF] == count) continue;
+        std::size_t sum = 0;
+        for (std::size_t& n : at)
+            sum += std::exchange(n, sum);
+        for (const KeyedIndex& item : items)
+            other[at[(item.bits >> (8 * b)) & 0xFF]++] = item;
+        items.swap(other);
+    }
+    return items;
+}
+
+// Places one tie group. `members` are its source indices in source order; `smaller` marks the
+// source slots of all `smallerCount` smaller keys. While smaller keys are taken out, the members
+// ahead of the first smaller key left form a run whose front moves to the back of the run each time.
+// The run is kept as a cycle with a moving front: new members enter just before the front. The entry
+// places depend only on the counts, so the cycle is rebuilt afterwards from them, last entry first.
+// `entry`, `cycle` and `taken` are scratch space kept from group to group.
+class TieGroupPlacer {
+public:
+    void Place(std::span<const int> members, const MarkedSlots& smaller, int smallerCount, std::vector<int>& out) {
+        const int size = static_cast<int>(members.size());
+        entry_.resize(members.size());
+        int front = 0;
+        // No member is marked, so the smaller keys below a member's slot are those below the next one.
+        int below = smaller.Below(members[0]);
+        entry_[0] = 0;
+        for (int r = 1; r < size; ++r) {
+            const int belowHere = smaller.Below(members[r]);
+            front = (front + belowHere - below) % r;
+            below = belowHere;
+            entry_[r] = front;
+            ++front;
+        }
+        front = (front + smallerCount - below) % size;
+
+        cycle_.resize(members.size());
+        taken_.Reset(size);
+        for (int r = size - 1; r >= 0; --r) {
+            const int slot = taken_.NthUnmarked(entry_[r]);
+            cycle_[slot] = members[r];
+            taken_.Mark(slot);
+        }
+        for (int k = 0; k < size; ++k)
+            out.push_back(cycle_[(front + k) % size]);
+    }
+
+private:
+    std::vector<int> entry_;
+    std::vector<int> cycle_;
+    MarkedSlots taken_{0};
+};
 
 template <class Key>
 std::vector<int> Order(const std::vector<Key>& keys) {
@@ -94,21 +152,22 @@ std::vector<int> Order(const std::vector<Key>& keys) {
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     if (std::is_sorted(keys.begin(), keys.end())) return order;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    const std::vector<KeyedIndex> byKey = SortedByKey(keys);
+    for (int k = 0; k < count; ++k)
+        order[k] = byKey[k].index;
 
     std::vector<int> placed;
     placed.reserve(keys.size());
     MarkedSlots smaller(count);
-    std::vector<int> members;
+    TieGroupPlacer placer;
     for (int first = 0; first < count;) {
         int end = first + 1;
-        while (end < count && !(keys[order[first]] < keys[order[end]]))
+        while (end < count && byKey[end].bits == byKey[first].bits)
             ++end;
         if (end - first == 1) {
             placed.push_back(order[first]); // a key without ties has one place
         } else {
-            members.assign(order.begin() + first, order.begin() + end);
-            PlaceTieGroup(members, smaller, count, placed);
+            placer.Place(std::span<const int>(order).subspan(first, end - first), smaller, first, placed);
         }
         for (int k = first; k < end; ++k)
             smaller.Mark(order[k]);
@@ -127,6 +186,18 @@ std::vector<int> ExchangeSortOrder(const std::vector<double>& keys) {
 
 std::vector<int> ExchangeSortOrder(const std::vector<int>& keys) {
     return Order(keys);
+}
+
+std::vector<int> StableSortOrder(const std::vector<double>& keys) {
+    std::vector<int> order(keys.size());
+    if (std::is_sorted(keys.begin(), keys.end())) {
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+    const std::vector<KeyedIndex> byKey = SortedByKey(keys);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        order[k] = byKey[k].index;
+    return order;
 }
 
 } // namespace ondrava
