@@ -12,31 +12,33 @@
 namespace ondrava {
 namespace {
 
-// Counts of marked slots, with prefix sums in O(log n).
+// Counts of marks on slots (a slot may be marked more than once), with prefix sums in O(log n).
 class MarkedSlots {
 public:
-    explicit MarkedSlots(int size) : tree_(static_cast<std::size_t>(size) + 1, 0) {}
+    explicit MarkedSlots(int size) { Reset(size); }
     // Unmarks everything, for `size` slots.
-    void Reset(int size) { tree_.assign(static_cast<std::size_t>(size) + 1, 0); }
+    void Reset(int size) {
+        tree_.assign(static_cast<std::size_t>(size) + 1, 0);
+        topStep_ = 1;
+        while (topStep_ * 2 < tree_.size())
+            topStep_ *= 2;
+    }
     void Mark(int slot) {
         for (auto i = static_cast<std::size_t>(slot) + 1; i < tree_.size(); i += i & (~i + 1))
             ++tree_[i];
     }
-    // Marked slots below `end`.
+    // Marks on slots below `end`.
     int Below(int end) const {
         int sum = 0;
         for (auto i = static_cast<std::size_t>(end); i > 0; i -= i & (~i + 1))
             sum += tree_[i];
         return sum;
     }
-    // The `rank`-th (from 0) unmarked slot.
+    // The `rank`-th (from 0) unmarked slot, when no slot is marked twice.
     int NthUnmarked(int rank) const {
         std::size_t at = 0;
-        std::size_t step = 1;
-        while (step * 2 < tree_.size())
-            step *= 2;
         int left = rank;
-        for (; step > 0; step /= 2) {
+        for (std::size_t step = topStep_; step > 0; step /= 2) {
             const std::size_t next = at + step;
             if (next < tree_.size()) {
                 const int unmarkedHere = static_cast<int>(step) - tree_[next];
@@ -51,6 +53,7 @@ public:
 
 private:
     std::vector<int> tree_;
+    std::size_t topStep_ = 1;
 };
 
 template <class Key>
@@ -105,23 +108,24 @@ std::vector<KeyedIndex> SortedByKey(const std::vector<Key>& keys) {
     return items;
 }
 
-// Places one tie group. `members` are its source indices in source order; `smaller` marks the
-// source slots of all `smallerCount` smaller keys. While smaller keys are taken out, the members
-// ahead of the first smaller key left form a run whose front moves to the back of the run each time.
-// The run is kept as a cycle with a moving front: new members enter just before the front. The entry
-// places depend only on the counts, so the cycle is rebuilt afterwards from them, last entry first.
-// `entry`, `cycle` and `taken` are scratch space kept from group to group.
+// Places one tie group. `members` are its source indices in source order, `smallerAhead` holds for
+// each member how many smaller keys stand before it, and `smallerCount` is the number of smaller keys.
+// While smaller keys are taken out, the members ahead of the first smaller key left form a run whose
+// front moves to the back of the run each time. The run is kept as a cycle with a moving front: new
+// members enter just before the front. The entry places depend only on the counts, so the cycle is
+// rebuilt afterwards from them, last entry first. `entry`, `cycle` and `taken` are scratch space kept
+// from group to group.
 class TieGroupPlacer {
 public:
-    void Place(std::span<const int> members, const MarkedSlots& smaller, int smallerCount, std::vector<int>& out) {
+    void Place(std::span<const int> members, const std::vector<int>& smallerAhead, int smallerCount,
+               std::vector<int>& out) {
         const int size = static_cast<int>(members.size());
         entry_.resize(members.size());
         int front = 0;
-        // No member is marked, so the smaller keys below a member's slot are those below the next one.
-        int below = smaller.Below(members[0]);
+        int below = smallerAhead[members[0]];
         entry_[0] = 0;
         for (int r = 1; r < size; ++r) {
-            const int belowHere = smaller.Below(members[r]);
+            const int belowHere = smallerAhead[members[r]];
             front = (front + belowHere - below) % r;
             below = belowHere;
             entry_[r] = front;
@@ -136,8 +140,8 @@ public:
             cycle_[slot] = members[r];
             taken_.Mark(slot);
         }
-        for (int k = 0; k < size; ++k)
-            out.push_back(cycle_[(front + k) % size]);
+        out.insert(out.end(), cycle_.begin() + front, cycle_.end());
+        out.insert(out.end(), cycle_.begin(), cycle_.begin() + front);
     }
 
 private:
@@ -153,25 +157,40 @@ std::vector<int> Order(const std::vector<Key>& keys) {
     std::iota(order.begin(), order.end(), 0);
     if (std::is_sorted(keys.begin(), keys.end())) return order;
     const std::vector<KeyedIndex> byKey = SortedByKey(keys);
-    for (int k = 0; k < count; ++k)
+    // The groups of equal keys, numbered in key order: where each starts, and each key's group.
+    std::vector<int> groupStart;
+    std::vector<int> groupOf(keys.size());
+    for (int k = 0; k < count; ++k) {
         order[k] = byKey[k].index;
+        if (k == 0 || byKey[k].bits != byKey[k - 1].bits) groupStart.push_back(k);
+        groupOf[order[k]] = static_cast<int>(groupStart.size()) - 1;
+    }
+    const int groups = static_cast<int>(groupStart.size());
+    if (groups == count) return order; // no ties
+    groupStart.push_back(count);
+    const auto tied = [&](int group) { return groupStart[group + 1] - groupStart[group] > 1; };
+
+    // For each key of a tie group, the smaller keys before it, in one pass over the source order
+    // that counts the keys seen so far by group.
+    std::vector<int> smallerAhead(keys.size(), 0);
+    MarkedSlots seen(groups);
+    for (int i = 0; i < count; ++i) {
+        const int group = groupOf[i];
+        if (tied(group)) smallerAhead[i] = seen.Below(group);
+        seen.Mark(group);
+    }
 
     std::vector<int> placed;
     placed.reserve(keys.size());
-    MarkedSlots smaller(count);
     TieGroupPlacer placer;
-    for (int first = 0; first < count;) {
-        int end = first + 1;
-        while (end < count && byKey[end].bits == byKey[first].bits)
-            ++end;
-        if (end - first == 1) {
+    for (int group = 0; group < groups; ++group) {
+        const int first = groupStart[group];
+        if (!tied(group)) {
             placed.push_back(order[first]); // a key without ties has one place
         } else {
-            placer.Place(std::span<const int>(order).subspan(first, end - first), smaller, first, placed);
+            placer.Place(std::span<const int>(order).subspan(first, groupStart[group + 1] - first), smallerAhead,
+                         first, placed);
         }
-        for (int k = first; k < end; ++k)
-            smaller.Mark(order[k]);
-        first = end;
     }
     return placed;
 }
