@@ -113,8 +113,8 @@ std::vector<KeyedIndex> SortedByKey(const std::vector<Key>& keys) {
 // While smaller keys are taken out, the members ahead of the first smaller key left form a run whose
 // front moves to the back of the run each time. The run is kept as a cycle with a moving front: new
 // members enter just before the front. The entry places depend only on the counts, so the cycle is
-// rebuilt afterwards from them, last entry first. `entry`, `cycle` and `taken` are scratch space kept
-// from group to group.
+// built afterwards from them: a large one last entry first, each taking the free place its entry
+// names. `entry`, `cycle` and `taken` are scratch space kept from group to group.
 class TieGroupPlacer {
 public:
     void Place(std::span<const int> members, const std::vector<int>& smallerAhead, int smallerCount,
@@ -133,18 +133,26 @@ public:
         }
         front = (front + smallerCount - below) % size;
 
-        cycle_.resize(members.size());
-        taken_.Reset(size);
-        for (int r = size - 1; r >= 0; --r) {
-            const int slot = taken_.NthUnmarked(entry_[r]);
-            cycle_[slot] = members[r];
-            taken_.Mark(slot);
+        if (size <= kInsertedDirectly) {
+            // A small cycle is built as it grows.
+            cycle_.clear();
+            for (int r = 0; r < size; ++r)
+                cycle_.insert(cycle_.begin() + entry_[r], members[r]);
+        } else {
+            cycle_.resize(members.size());
+            taken_.Reset(size);
+            for (int r = size - 1; r >= 0; --r) {
+                const int slot = taken_.NthUnmarked(entry_[r]);
+                cycle_[slot] = members[r];
+                taken_.Mark(slot);
+            }
         }
         out.insert(out.end(), cycle_.begin() + front, cycle_.end());
         out.insert(out.end(), cycle_.begin(), cycle_.begin() + front);
     }
 
 private:
+    static constexpr int kInsertedDirectly = 32;
     std::vector<int> entry_;
     std::vector<int> cycle_;
     MarkedSlots taken_{0};

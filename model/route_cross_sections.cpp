@@ -196,7 +196,7 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     // The dropped points go last and leave from the end, so no removal moves the others.
     const int count = static_cast<int>(order.size());
     order.insert(order.end(), dropped.begin(), dropped.end());
-    ondrava::ReorderPlainRecords(*list, kind, order);
+    if (!std::is_sorted(order.begin(), order.end())) ondrava::ReorderPlainRecords(*list, kind, order);
     for (int at = total - 1; at >= count; --at)
         route.DeleteRecord(kind, at);
     std::vector<int> plateAt(static_cast<std::size_t>(count));

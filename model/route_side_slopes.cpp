@@ -9,6 +9,7 @@
 #include "model/route.h"
 #include "model/scramble.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -98,7 +99,8 @@ int CRoute::SortSlopeData(int side) {
         if (image == nullptr) return -3;
         miles[i] = ondrava::ScrambledDoubleAt(image, offsetof(SLOPE_DATA, Mile), version);
     }
-    if (count > 0) ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, ondrava::ExchangeSortOrder(miles));
+    const std::vector<int> order = ondrava::ExchangeSortOrder(miles);
+    if (!std::is_sorted(order.begin(), order.end())) ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, order);
     ++changeCount_;
     return 1;
 }

@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SortCase{"one record", 1, 1, 1, SortCase::kRandom, SortCase::kNone},
                     SortCase{"all equal", 40, 1, 1, SortCase::kRandom, SortCase::kNone},
                     SortCase{"two values, many ties", 60, 2, 2, SortCase::kRandom, SortCase::kNone},
+                    SortCase{"long runs of ties", 300, 4, 2, SortCase::kRandom, SortCase::kNone},
                     SortCase{"few ties", 200, 150, 3, SortCase::kRandom, SortCase::kNone},
                     SortCase{"many ties, many plates", 300, 12, 9, SortCase::kRandom, SortCase::kNone},
                     SortCase{"already in order, with ties", 120, 30, 1, SortCase::kAscending, SortCase::kNone},
