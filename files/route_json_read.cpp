@@ -274,9 +274,10 @@ public:
         for (const JsonValue& element : templates)
             SideSlope(element);
         const auto rows = Elements(Member(group, "SlopeDatas"));
-        const auto right = static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const JsonValue& element) {
-            return element.IsObject() && TextIs(element, "Direction", "R");
-        }));
+        const auto right =
+            static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const JsonValue& element) {
+                return element.IsObject() && TextIs(element, "Direction", "R");
+            }));
         MakeRoom(RK_SLOPE_DATAS, rows.size() - right, 1);
         MakeRoom(RK_SLOPE_DATAS, right, 2);
         for (const JsonValue& element : rows) {

@@ -83,8 +83,7 @@ struct KeyedIndex {
 };
 
 // A stable sort by key, a byte at a time from the lowest; bytes that all keys share are skipped.
-template <class Key>
-std::vector<KeyedIndex> SortedByKey(const std::vector<Key>& keys) {
+template <class Key> std::vector<KeyedIndex> SortedByKey(const std::vector<Key>& keys) {
     const std::size_t count = keys.size();
     std::vector<KeyedIndex> items(count);
     std::array<std::array<std::size_t, 256>, 8> counts{};
@@ -196,8 +195,8 @@ std::vector<int> Order(const std::vector<Key>& keys) {
         if (!tied(group)) {
             placed.push_back(order[first]); // a key without ties has one place
         } else {
-            placer.Place(std::span<const int>(order).subspan(first, groupStart[group + 1] - first), smallerAhead,
-                         first, placed);
+            placer.Place(std::span<const int>(order).subspan(first, groupStart[group + 1] - first),
+                         smallerAhead, first, placed);
         }
     }
     return placed;

@@ -175,9 +175,12 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     for (int i = 0; i < total; ++i) {
         const unsigned char* image = ondrava::RecordImageAt(*list, kind, i);
         // Unreadable slots go to the end, in no plate's run.
-        plates[i] = image != nullptr ? ondrava::ScrambledInt16At(image, offsetof(PLATE_CHANGE_POINT, nSection), version)
-                                     : INT_MAX;
-        miles[i] = image != nullptr ? ondrava::ScrambledDoubleAt(image, offsetof(PLATE_CHANGE_POINT, Mile), version) : 0.0;
+        plates[i] = image != nullptr
+                        ? ondrava::ScrambledInt16At(image, offsetof(PLATE_CHANGE_POINT, nSection), version)
+                        : INT_MAX;
+        miles[i] = image != nullptr
+                       ? ondrava::ScrambledDoubleAt(image, offsetof(PLATE_CHANGE_POINT, Mile), version)
+                       : 0.0;
     }
     const std::vector<int> byPlate = ondrava::ExchangeSortOrder(plates);
     std::vector<int> order;

@@ -100,7 +100,8 @@ int CRoute::SortSlopeData(int side) {
         miles[i] = ondrava::ScrambledDoubleAt(image, offsetof(SLOPE_DATA, Mile), version);
     }
     const std::vector<int> order = ondrava::ExchangeSortOrder(miles);
-    if (!std::is_sorted(order.begin(), order.end())) ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, order);
+    if (!std::is_sorted(order.begin(), order.end()))
+        ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, order);
     ++changeCount_;
     return 1;
 }

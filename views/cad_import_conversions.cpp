@@ -376,7 +376,8 @@ int DeleteSideModelItems(CRoute& route, int model, int side) {
 
 int AddCadModelItems(CRoute& route, int model, int side, const std::vector<AcadEntity>& entities) {
     const std::vector<CadSegment> segments = AllSegments(entities);
-    route.ReserveRecords(RK_MODEL_ITEMS, static_cast<int>(std::min<std::size_t>(segments.size(), INT_MAX)), model);
+    route.ReserveRecords(RK_MODEL_ITEMS, static_cast<int>(std::min<std::size_t>(segments.size(), INT_MAX)),
+                         model);
     int added = 0;
     for (const CadSegment& s : segments) {
         MODEL_ITEM item{};

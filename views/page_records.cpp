@@ -56,7 +56,8 @@ void COndravaPcView::ReservePageRecords(int more) {
     };
     if (IsDocumentListPage(kind)) return;
     if (IsPlateChangePage(kind)) {
-        if (route != nullptr) reserve(route->GetContainer(kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS));
+        if (route != nullptr)
+            reserve(route->GetContainer(kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS));
     } else if (kind == DK_CONTROL_POINTS) {
         reserve(&doc->m_controlPointSet.points);
     } else if (kind == DK_NET_KNOWN_POINTS) {

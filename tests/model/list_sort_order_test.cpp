@@ -58,7 +58,11 @@ struct SortCase {
     int distinctKeys; // chainages drawn from this many values
     int plates;       // change points: plates drawn from 0 to plates - 1
     enum Shape { kRandom, kAscending, kDescending } shape;
-    enum Odd { kNone, kSignedZeros, kSignedZerosAndNaN } odd; // -0.0 beside 0.0 and unreadable slots, then a NaN
+    enum Odd {
+        kNone,
+        kSignedZeros,
+        kSignedZerosAndNaN
+    } odd;              // -0.0 beside 0.0 and unreadable slots, then a NaN
     double step = 20.0; // between neighbouring chainages
 };
 
@@ -167,20 +171,21 @@ TEST_P(ListSortOrder, ChangePointsMatchTheExchangeSort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSortOrder,
-    testing::Values(SortCase{"empty", 0, 1, 1, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"one record", 1, 1, 1, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"all equal", 40, 1, 1, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"two values, many ties", 60, 2, 2, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"long runs of ties", 300, 4, 2, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"few ties", 200, 150, 3, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"many ties, many plates", 300, 12, 9, SortCase::kRandom, SortCase::kNone},
-                    SortCase{"already in order, with ties", 120, 30, 1, SortCase::kAscending, SortCase::kNone},
-                    SortCase{"reversed, with ties", 120, 30, 1, SortCase::kDescending, SortCase::kNone},
-                    SortCase{"chainages a few units of the last place apart", 200, 40, 3, SortCase::kRandom,
-                             SortCase::kNone, 1e-13},
-                    SortCase{"signed zeros, unreadable slots", 150, 6, 4, SortCase::kRandom, SortCase::kSignedZeros},
-                    SortCase{"signed zeros, NaN, unreadable slots", 150, 6, 4, SortCase::kRandom,
-                             SortCase::kSignedZerosAndNaN}),
+    testing::Values(
+        SortCase{"empty", 0, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"one record", 1, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"all equal", 40, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"two values, many ties", 60, 2, 2, SortCase::kRandom, SortCase::kNone},
+        SortCase{"long runs of ties", 300, 4, 2, SortCase::kRandom, SortCase::kNone},
+        SortCase{"few ties", 200, 150, 3, SortCase::kRandom, SortCase::kNone},
+        SortCase{"many ties, many plates", 300, 12, 9, SortCase::kRandom, SortCase::kNone},
+        SortCase{"already in order, with ties", 120, 30, 1, SortCase::kAscending, SortCase::kNone},
+        SortCase{"reversed, with ties", 120, 30, 1, SortCase::kDescending, SortCase::kNone},
+        SortCase{"chainages a few units of the last place apart", 200, 40, 3, SortCase::kRandom,
+                 SortCase::kNone, 1e-13},
+        SortCase{"signed zeros, unreadable slots", 150, 6, 4, SortCase::kRandom, SortCase::kSignedZeros},
+        SortCase{"signed zeros, NaN, unreadable slots", 150, 6, 4, SortCase::kRandom,
+                 SortCase::kSignedZerosAndNaN}),
     [](const testing::TestParamInfo<SortCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

@@ -200,10 +200,12 @@ TEST(ScrambledFieldAt, ReadsTheFieldOfTheUnscrambledRecord) {
                 ScrambleRecordImage(image.data(), field.kind, version);
                 if (field.isDouble) {
                     const double value = ScrambledDoubleAt(image.data(), field.offset, version);
-                    EXPECT_EQ(Hex(BytesOf(value)), Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 8)));
+                    EXPECT_EQ(Hex(BytesOf(value)),
+                              Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 8)));
                 } else {
                     const std::int16_t value = ScrambledInt16At(image.data(), field.offset, version);
-                    EXPECT_EQ(Hex(BytesOf(value)), Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 2)));
+                    EXPECT_EQ(Hex(BytesOf(value)),
+                              Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 2)));
                 }
             }
         }
