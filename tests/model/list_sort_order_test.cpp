@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -61,8 +62,9 @@ struct SortCase {
     enum Odd {
         kNone,
         kSignedZeros,
-        kSignedZerosAndNaN
-    } odd;              // -0.0 beside 0.0 and unreadable slots, then a NaN
+        kSignedZerosAndNaN,
+        kSignedZerosAndExtremes
+    } odd;              // -0.0 beside 0.0 and unreadable slots, then a NaN or the range's ends
     double step = 20.0; // between neighbouring chainages
 };
 
@@ -70,16 +72,25 @@ void PrintTo(const SortCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-// Chainage k of a case; odd values put -0.0 and 0.0 together and NaNs in.
+// Chainage k of a case; odd values put -0.0 and 0.0 together and NaNs or the ends of the range in:
+// infinities, the largest finite values, and the smallest normal and subnormal ones, each signed.
 double Chainage(const SortCase& c, int k, std::mt19937& random) {
+    using Limits = std::numeric_limits<double>;
     if (c.odd != SortCase::kNone) {
         const int pick = static_cast<int>(random() % 9);
         if (pick == 0) return -0.0;
         if (pick == 1) return 0.0;
         if (pick == 2 && c.odd == SortCase::kSignedZerosAndNaN && random() % 4 == 0)
-            return std::numeric_limits<double>::quiet_NaN();
+            return Limits::quiet_NaN();
+        if (pick >= 2 && pick <= 4 && c.odd == SortCase::kSignedZerosAndExtremes) {
+            const double ends[] = {
+                Limits::infinity(),       Limits::max(),    Limits::min(), Limits::denorm_min(),
+                3 * Limits::denorm_min(), Limits::min() / 2};
+            const double end = ends[random() % std::size(ends)];
+            return random() % 2 == 0 ? end : -end;
+        }
     }
-    const int value = c.shape == SortCase::kRandom ? static_cast<int>(random() % c.distinctKeys)
+    const int value = c.shape == SortCase::kRandom      ? static_cast<int>(random() % c.distinctKeys)
                       : c.shape == SortCase::kAscending ? k * c.distinctKeys / c.count
                                                         : (c.count - k) * c.distinctKeys / c.count;
     return c.step * (value + value / 7.0) - 100; // a fraction fills every byte of the key
@@ -117,7 +128,8 @@ TEST_P(ListSortOrder, SlopeDataMatchTheExchangeSort) {
         for (int k = 0; k < c.count; ++k) {
             SLOPE_DATA data{};
             route.GetSlopeData(&data, k, 1);
-            ASSERT_EQ(data.FillTemplate, expected[k].FillTemplate) << c.what << ", trial " << trial << ", slot " << k;
+            ASSERT_EQ(data.FillTemplate, expected[k].FillTemplate)
+                << c.what << ", trial " << trial << ", slot " << k;
         }
     }
 }
@@ -139,7 +151,8 @@ TEST_P(ListSortOrder, ChangePointsMatchTheExchangeSort) {
             }
             // Plates out of order, -1 and one past the last included.
             const int plate = static_cast<int>(random() % (c.plates + 2)) - 1;
-            const PLATE_CHANGE_POINT point = ChangePoint(Chainage(c, k, random), plate, 0, static_cast<float>(k));
+            const PLATE_CHANGE_POINT point =
+                ChangePoint(Chainage(c, k, random), plate, 0, static_cast<float>(k));
             added.push_back({true, point});
             route.AddRecord(RK_WIDE_PLUS_POINTS, point);
         }
@@ -185,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                  SortCase::kNone, 1e-13},
         SortCase{"signed zeros, unreadable slots", 150, 6, 4, SortCase::kRandom, SortCase::kSignedZeros},
         SortCase{"signed zeros, NaN, unreadable slots", 150, 6, 4, SortCase::kRandom,
-                 SortCase::kSignedZerosAndNaN}),
+                 SortCase::kSignedZerosAndNaN},
+        SortCase{"infinities, subnormals, signed zeros", 150, 6, 4, SortCase::kRandom,
+                 SortCase::kSignedZerosAndExtremes}),
     [](const testing::TestParamInfo<SortCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
