@@ -112,7 +112,9 @@ public:
     }
 
     void BreakChains(const JsonValue& root) {
-        for (const JsonValue& element : Elements(Path(root, {"BreakChain", "BreakPiles"}))) {
+        const auto rows = Elements(Path(root, {"BreakChain", "BreakPiles"}));
+        MakeRoom(RK_BREAK_PILES, rows.size());
+        for (const JsonValue& element : rows) {
             BREAK_CHAIN chain{};
             if (element.IsObject()) {
                 chain.FrontMile = Number(element, "FrontMile");
@@ -123,7 +125,9 @@ public:
     }
 
     void Jds(const JsonValue& root) {
-        for (const JsonValue& element : Elements(Path(root, {"JDLine", "Jds"}))) {
+        const auto rows = Elements(Path(root, {"JDLine", "Jds"}));
+        MakeRoom(RK_JDS, rows.size());
+        for (const JsonValue& element : rows) {
             JD_POINT jd{};
             if (element.IsObject()) {
                 StoreName(jd.Name, GbkName(element, "Name"));
@@ -157,7 +161,9 @@ public:
             element.Azimuth = Number(*start, "StartAzi", 1.0 / kRadiansPerDegree);
         }
         element.AzimuthEntered = 1;
-        for (const JsonValue& section : Elements(Path(root, {"SectionLine", "Sections"}))) {
+        const auto rows = Elements(Path(root, {"SectionLine", "Sections"}));
+        MakeRoom(RK_SECTIONS, rows.size());
+        for (const JsonValue& section : rows) {
             if (section.IsObject()) {
                 const bool left = TextIs(section, "Direction", "L");
                 element.StartRadius = SignedRadius(Number(section, "RadiusIN"), left);
@@ -184,7 +190,9 @@ public:
             e = Number(*start, "E");
             chainage = Number(*start, "Mile");
         }
-        for (const JsonValue& end : Elements(Path(root, {"CoordLine", "Sections"}))) {
+        const auto rows = Elements(Path(root, {"CoordLine", "Sections"}));
+        MakeRoom(RK_SECTIONS, rows.size());
+        for (const JsonValue& end : rows) {
             if (!end.IsObject()) continue;
             const double endN = Number(end, "N"), endE = Number(end, "E");
             double r = SignedRadius(Number(end, "Radius"), TextIs(end, "Direction", "L"));
@@ -225,7 +233,9 @@ public:
     }
 
     void Profile(const JsonValue& root) {
-        for (const JsonValue& element : Elements(Path(root, {"RoadProfile", "ProfileDatas"}))) {
+        const auto rows = Elements(Path(root, {"RoadProfile", "ProfileDatas"}));
+        MakeRoom(RK_PROFILE_DATAS, rows.size());
+        for (const JsonValue& element : rows) {
             GRADE_POINT point{};
             if (element.IsObject()) {
                 point.Mile = Mile(element);
@@ -238,7 +248,9 @@ public:
 
     void Transects(const JsonValue& root) {
         const JsonValue* group = Member(&root, "RoadTransect");
-        for (const JsonValue& element : Elements(Member(group, "Transects"))) {
+        const auto rows = Elements(Member(group, "Transects"));
+        MakeRoom(RK_TRANSECTS, rows.size());
+        for (const JsonValue& element : rows) {
             TRANSECT_PLATE plate{};
             if (element.IsObject()) {
                 StoreName(plate.Name, GbkName(element, "Name"));
@@ -257,9 +269,18 @@ public:
 
     void SideSlopes(const JsonValue& root) {
         const JsonValue* group = Member(&root, "RoadSideSlope");
-        for (const JsonValue& element : Elements(Member(group, "SideSlopes")))
+        const auto templates = Elements(Member(group, "SideSlopes"));
+        MakeRoom(RK_SIDE_SLOPES, templates.size());
+        for (const JsonValue& element : templates)
             SideSlope(element);
-        for (const JsonValue& element : Elements(Member(group, "SlopeDatas"))) {
+        const auto rows = Elements(Member(group, "SlopeDatas"));
+        const auto right =
+            static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const JsonValue& element) {
+                return element.IsObject() && TextIs(element, "Direction", "R");
+            }));
+        MakeRoom(RK_SLOPE_DATAS, rows.size() - right, 1);
+        MakeRoom(RK_SLOPE_DATAS, right, 2);
+        for (const JsonValue& element : rows) {
             SLOPE_DATA data{};
             int side = 1;
             if (element.IsObject()) {
@@ -274,7 +295,9 @@ public:
     }
 
     void Constructs(const JsonValue& root) {
-        for (const JsonValue& element : Elements(Path(root, {"RoadConstruct", "Constructs"}))) {
+        const auto rows = Elements(Path(root, {"RoadConstruct", "Constructs"}));
+        MakeRoom(RK_CONSTRUCTS, rows.size());
+        for (const JsonValue& element : rows) {
             CONSTRUCT construct{};
             if (element.IsObject()) {
                 construct.Mile = Mile(element);
@@ -294,7 +317,9 @@ public:
 
     void Bridges(const JsonValue& root) {
         const int previous = route_.CurrentBridge();
-        for (const JsonValue& element : Elements(Path(root, {"RoadBridge", "Bridges"}))) {
+        const auto rows = Elements(Path(root, {"RoadBridge", "Bridges"}));
+        MakeRoom(RK_BRIDGES, rows.size());
+        for (const JsonValue& element : rows) {
             BRIDGE bridge{};
             if (const JsonValue* info = Member(&element, "Info"); info != nullptr && info->IsObject()) {
                 bridge.Mile = Mile(*info);
@@ -309,7 +334,9 @@ public:
             if (b < 0) continue;
             // Axis entries go to a model of the current bridge.
             route_.SetCurrentBridge(b);
-            for (const JsonValue& modelElement : Elements(Member(&element, "Models"))) {
+            const auto models = Elements(Member(&element, "Models"));
+            MakeRoom(RK_BRIDGE_MODELS, models.size(), b);
+            for (const JsonValue& modelElement : models) {
                 BRIDGE_MODEL model{};
                 if (const JsonValue* info = Member(&modelElement, "Info");
                     info != nullptr && info->IsObject()) {
@@ -318,7 +345,9 @@ public:
                 }
                 const int m = route_.AddRecord(RK_BRIDGE_MODELS, model, b);
                 if (m < 0) continue;
-                for (const JsonValue& axisElement : Elements(Member(&modelElement, "Axis"))) {
+                const auto axes = Elements(Member(&modelElement, "Axis"));
+                MakeRoom(RK_BRIDGE_AXES, axes.size(), m);
+                for (const JsonValue& axisElement : axes) {
                     BRIDGE_AXIS axis{};
                     if (axisElement.IsObject()) {
                         StoreName(axis.Name, GbkName(axisElement, "Name"));
@@ -331,7 +360,9 @@ public:
                     route_.AddRecord(RK_BRIDGE_AXES, axis, m);
                 }
             }
-            for (const JsonValue& itemElement : Elements(Member(&element, "Items"))) {
+            const auto items = Elements(Member(&element, "Items"));
+            MakeRoom(RK_BRIDGE_ITEMS, items.size(), b);
+            for (const JsonValue& itemElement : items) {
                 BRIDGE_ITEM item{};
                 if (itemElement.IsObject()) {
                     item.Mile = Mile(itemElement);
@@ -359,7 +390,9 @@ public:
     void Tunnels(const JsonValue& root) {
         const JsonValue* group = Member(&root, "RoadTunnel");
         // Templates first: the change points name them.
-        for (const JsonValue& element : Elements(Member(group, "Models"))) {
+        const auto models = Elements(Member(group, "Models"));
+        MakeRoom(RK_TUNNEL_MODELS, models.size());
+        for (const JsonValue& element : models) {
             TUNNEL_MODEL model{};
             if (const JsonValue* info = Member(&element, "Info"); info != nullptr && info->IsObject()) {
                 StoreName(model.Name, GbkName(*info, "Name"));
@@ -369,7 +402,9 @@ public:
             }
             const int m = route_.AddRecord(RK_TUNNEL_MODELS, model);
             if (m < 0) continue;
-            for (const JsonValue& itemElement : Elements(Member(&element, "Items"))) {
+            const auto items = Elements(Member(&element, "Items"));
+            MakeRoom(RK_MODEL_ITEMS, items.size(), m);
+            for (const JsonValue& itemElement : items) {
                 MODEL_ITEM item{};
                 if (itemElement.IsObject()) {
                     item.dx = Number(itemElement, "dx");
@@ -380,7 +415,9 @@ public:
                 route_.AddRecord(RK_MODEL_ITEMS, item, m);
             }
         }
-        for (const JsonValue& element : Elements(Member(group, "Tunnels"))) {
+        const auto tunnels = Elements(Member(group, "Tunnels"));
+        MakeRoom(RK_TUNNELS, tunnels.size());
+        for (const JsonValue& element : tunnels) {
             TUNNEL tunnel{};
             if (const JsonValue* info = Member(&element, "Info"); info != nullptr && info->IsObject()) {
                 StoreName(tunnel.Name, GbkName(*info, "Name"));
@@ -389,7 +426,13 @@ public:
             }
             const int t = route_.AddRecord(RK_TUNNELS, tunnel);
             if (t < 0) continue;
-            for (const JsonValue& mileElement : Elements(Member(&element, "Miles"))) {
+            const auto miles = Elements(Member(&element, "Miles"));
+            const auto offsets = Elements(Member(&element, "Offsets"));
+            const auto points = Elements(Member(&element, "Points"));
+            MakeRoom(RK_TUNNEL_MILES, miles.size(), t);
+            MakeRoom(RK_TUNNEL_OFFSETS, offsets.size(), t);
+            MakeRoom(RK_TUNNEL_POINTS, points.size(), t);
+            for (const JsonValue& mileElement : miles) {
                 TUNNEL_MILE mile{};
                 if (mileElement.IsObject()) {
                     mile.Mile = Mile(mileElement);
@@ -402,7 +445,7 @@ public:
                 }
                 route_.AddRecord(RK_TUNNEL_MILES, mile, t);
             }
-            for (const JsonValue& offsetElement : Elements(Member(&element, "Offsets"))) {
+            for (const JsonValue& offsetElement : offsets) {
                 TUNNEL_OFFSET offset{};
                 if (offsetElement.IsObject()) {
                     offset.Mile = Mile(offsetElement);
@@ -411,7 +454,7 @@ public:
                 }
                 route_.AddRecord(RK_TUNNEL_OFFSETS, offset, t);
             }
-            for (const JsonValue& pointElement : Elements(Member(&element, "Points"))) {
+            for (const JsonValue& pointElement : points) {
                 TUNNEL_POINT point{};
                 if (pointElement.IsObject()) {
                     StoreName(point.Name, GbkName(pointElement, "name"));
@@ -424,6 +467,11 @@ public:
     }
 
 private:
+    // Room for `count` records before a loop appends them one at a time.
+    void MakeRoom(RouteKind kind, std::size_t count, int sub = -1) {
+        route_.ReserveRecords(kind, static_cast<int>(std::min<std::size_t>(count, INT_MAX)), sub);
+    }
+
     // The stored start (end) radius of a spiral from its parameter A: 0 for a full spiral from the
     // tangent (A² = L R within 0.05), else -|A|.
     static double StoredParameter(double a, double length, double radius) {
@@ -440,7 +488,9 @@ private:
         const bool widening = kind == RK_WIDE_PLUS_POINTS;
         // A plate past the field's range cannot be referred to.
         const int plates = std::min(route_.GetRecordCount(RK_TRANSECTS), INT16_MAX + 1);
-        for (const JsonValue& element : Elements(array)) {
+        const auto rows = Elements(array);
+        MakeRoom(kind, rows.size());
+        for (const JsonValue& element : rows) {
             PLATE_CHANGE_POINT point{};
             if (element.IsObject()) {
                 point.Mile = Mile(element);
@@ -549,6 +599,7 @@ private:
         }
         const int index = route_.AddRecord(RK_SIDE_SLOPES, slope);
         if (index < 0) return;
+        MakeRoom(RK_SLOPE_FACTORS, steps.size(), index);
         for (const SLOPE_FACTOR& step : steps)
             route_.AddRecord(RK_SLOPE_FACTORS, step, index);
     }

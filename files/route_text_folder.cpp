@@ -30,6 +30,8 @@
 #include "platform/result_codes.h"
 #include "platform/text_codec.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -322,7 +324,9 @@ public:
     }
 
     void ControlPoints(std::string_view text) {
-        for (std::string_view line : Lines(text)) {
+        const std::vector<std::string_view> lines = Lines(text);
+        MakeRoom(RK_CONTROL_POINTS, lines.size());
+        for (std::string_view line : lines) {
             const Fields f(line);
             COORDINATE point{};
             ondrava::CopyName(point.Name, sizeof point.Name, f.Text(1));
@@ -335,7 +339,9 @@ public:
     }
 
     void BreakChains(std::string_view text) {
-        for (std::string_view line : Lines(text)) {
+        const std::vector<std::string_view> lines = Lines(text);
+        MakeRoom(RK_BREAK_PILES, lines.size());
+        for (std::string_view line : lines) {
             const Fields f(line);
             Add(RK_BREAK_PILES, BREAK_CHAIN{f.Number(0), f.Number(1)});
         }
@@ -345,7 +351,9 @@ public:
 
     void Elements(std::string_view text) {
         double previousEnd = std::numeric_limits<double>::quiet_NaN();
-        for (std::string_view line : Lines(text)) {
+        const std::vector<std::string_view> lines = Lines(text);
+        MakeRoom(RK_SECTIONS, lines.size());
+        for (std::string_view line : lines) {
             const Fields f(line);
             ROAD_ELEMENT element{};
             double start = ChainageOf(route_, f.Text(0), "%7.4f");
@@ -372,6 +380,8 @@ public:
     void IntersectionPoints(std::string_view text) {
         const std::vector<std::string_view> lines = Lines(text);
         if (lines.empty()) return;
+        // A line gives at most a point and its virtual point.
+        MakeRoom(RK_JDS, 2 * lines.size());
         const Fields first(lines.front());
         JD_POINT start{};
         ondrava::CopyName(start.Name, sizeof start.Name, "QD");
@@ -397,7 +407,9 @@ public:
     }
 
     void GradePoints(std::string_view text) {
-        for (std::string_view line : Lines(text)) {
+        const std::vector<std::string_view> lines = Lines(text);
+        MakeRoom(RK_PROFILE_DATAS, lines.size());
+        for (std::string_view line : lines) {
             const Fields f(line);
             Add(RK_PROFILE_DATAS,
                 GRADE_POINT{ChainageOf(route_, f.Text(0), " %4.3f"), f.Number(1), f.Number(2)});
@@ -406,7 +418,11 @@ public:
 
     void Plates(std::string_view text) {
         int plate = -1;
-        for (std::string_view line : Lines(text)) {
+        // A line is a plate or a point of one of the two kinds.
+        const std::vector<std::string_view> lines = Lines(text);
+        for (RouteKind kind : {RK_TRANSECTS, RK_SUPER_ELE_POINTS, RK_WIDE_PLUS_POINTS})
+            MakeRoom(kind, lines.size());
+        for (std::string_view line : lines) {
             const Fields f(line);
             if (f.Count() == 6) {
                 TRANSECT_PLATE p{};
@@ -436,6 +452,12 @@ public:
     }
 
 private:
+    // Room for up to `count` records before a loop appends them one at a time. Without it the
+    // appends still take their records one by one, so a refusal is left to them to report.
+    void MakeRoom(RouteKind kind, std::size_t count) {
+        route_.ReserveRecords(kind, static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    }
+
     template <RouteRecord Record> int Add(RouteKind kind, const Record& record) {
         const int index = route_.AddRecord(kind, record);
         if (index == ondrava::kNoMemory) outOfMemory_ = true;

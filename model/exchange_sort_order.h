@@ -16,4 +16,7 @@ namespace ondrava {
 std::vector<int> ExchangeSortOrder(const std::vector<double>& keys);
 std::vector<int> ExchangeSortOrder(const std::vector<int>& keys);
 
+// Source index of each slot after a stable sort of `keys`, which must hold no NaN.
+std::vector<int> StableSortOrder(const std::vector<double>& keys);
+
 } // namespace ondrava

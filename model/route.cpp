@@ -239,6 +239,11 @@ int CRoute::AddPlainRecord(RouteKind kind, const void* plain, std::size_t size, 
     return at;
 }
 
+bool CRoute::ReserveRecords(RouteKind kind, int more, int sub) {
+    CRecordArray* list = GetContainer(kind, sub);
+    return list == nullptr || list->blockCount > 0 || list->Reserve(more);
+}
+
 // ---- Records by kind ----
 
 int CRoute::GetPlainRecord(RouteKind kind, void* out, std::size_t size, int index, int sub) const {

@@ -134,6 +134,10 @@ public:
     int AddRecord(RouteKind kind, const Record& plain, int sub = -1, int index = -1) {
         return AddPlainRecord(kind, &plain, sizeof plain, sub, index);
     }
+    // Makes room for `more` records beyond the count of a container at once, for a bulk append that
+    // knows its size (single appends grow the table ten slots at a time). A container that is
+    // missing or in block mode is left alone; false only when the room cannot be had.
+    bool ReserveRecords(RouteKind kind, int more, int sub = -1);
 
     // ---- Deleting (model/route_deleting.cpp) ----
 

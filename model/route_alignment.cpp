@@ -270,8 +270,7 @@ int CRoute::JdToElements(double step, double refChainage, int refJd) {
     const int count = GetRecordCount(RK_JDS);
     if (count < 2) return 1;
     // Each point after the first makes at most a straight, two spirals and an arc: room for them at once.
-    if (CRecordArray* list = GetContainer(RK_SECTIONS); list != nullptr && list->blockCount == 0)
-        list->Reserve(4 * (count - 1));
+    ReserveRecords(RK_SECTIONS, 4 * (count - 1));
 
     JD_POINT origin;
     if (!GetJd(&origin, 0, false)) return -3;

@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/record_storage.h"
 #include "model/route.h"
+#include "model/scramble.h"
 
 #include <algorithm>
 #include <climits>
@@ -143,8 +144,14 @@ std::vector<int> KeepLastAtEachChainage(std::vector<int> run, const std::vector<
         }
         return run;
     }
-    const auto byChainage = [&](int a, int b) { return miles[a] < miles[b]; };
-    if (!std::is_sorted(run.begin(), run.end(), byChainage)) std::stable_sort(run.begin(), run.end(), byChainage);
+    std::vector<double> runMiles(run.size());
+    for (std::size_t k = 0; k < run.size(); ++k)
+        runMiles[k] = miles[run[k]];
+    const std::vector<int> byChainage = ondrava::StableSortOrder(runMiles);
+    std::vector<int> sorted(run.size());
+    for (std::size_t k = 0; k < run.size(); ++k)
+        sorted[k] = run[byChainage[k]];
+    run.swap(sorted);
     for (std::size_t k = 0; k < run.size(); ++k) {
         if (k + 1 < run.size() && miles[run[k + 1]] == miles[run[k]])
             dropped.push_back(run[k]);
@@ -160,14 +167,20 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     CRecordArray* list = route.GetContainer(kind);
     if (list == nullptr) return;
     const int total = ondrava::RecordCountOf(*list);
+    // Only the plate and chainage are read, straight from the stored images (change points are
+    // stored with the route's version).
+    const int version = route.Version();
     std::vector<int> plates(total);
     std::vector<double> miles(total);
     for (int i = 0; i < total; ++i) {
-        PLATE_CHANGE_POINT point;
+        const unsigned char* image = ondrava::RecordImageAt(*list, kind, i);
         // Unreadable slots go to the end, in no plate's run.
-        const bool readable = route.GetRecord(kind, &point, i);
-        plates[i] = readable ? point.nSection : INT_MAX;
-        miles[i] = readable ? point.Mile : 0.0;
+        plates[i] = image != nullptr
+                        ? ondrava::ScrambledInt16At(image, offsetof(PLATE_CHANGE_POINT, nSection), version)
+                        : INT_MAX;
+        miles[i] = image != nullptr
+                       ? ondrava::ScrambledDoubleAt(image, offsetof(PLATE_CHANGE_POINT, Mile), version)
+                       : 0.0;
     }
     const std::vector<int> byPlate = ondrava::ExchangeSortOrder(plates);
     std::vector<int> order;
@@ -186,7 +199,7 @@ void SortPlateChangePoints(CRoute& route, RouteKind kind) {
     // The dropped points go last and leave from the end, so no removal moves the others.
     const int count = static_cast<int>(order.size());
     order.insert(order.end(), dropped.begin(), dropped.end());
-    ondrava::ReorderPlainRecords(*list, kind, order);
+    if (!std::is_sorted(order.begin(), order.end())) ondrava::ReorderPlainRecords(*list, kind, order);
     for (int at = total - 1; at >= count; --at)
         route.DeleteRecord(kind, at);
     std::vector<int> plateAt(static_cast<std::size_t>(count));

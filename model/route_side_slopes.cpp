@@ -7,7 +7,10 @@
 #include "model/exchange_sort_order.h"
 #include "model/record_storage.h"
 #include "model/route.h"
+#include "model/scramble.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -88,13 +91,17 @@ int CRoute::GetSideSlopeCountOfType(int type) const {
 int CRoute::SortSlopeData(int side) {
     CRecordArray* list = GetContainer(RK_SLOPE_DATAS, side);
     const int count = list == nullptr ? 0 : ondrava::RecordCountOf(*list);
+    // Only the chainages are read, straight from the stored images.
+    const int version = ResolveVersion(RK_SLOPE_DATAS, -1);
     std::vector<double> miles(count);
     for (int i = 0; i < count; ++i) {
-        SLOPE_DATA data;
-        if (!GetSlopeData(&data, i, side)) return -3;
-        miles[i] = data.Mile;
+        const unsigned char* image = ondrava::RecordImageAt(*list, RK_SLOPE_DATAS, i);
+        if (image == nullptr) return -3;
+        miles[i] = ondrava::ScrambledDoubleAt(image, offsetof(SLOPE_DATA, Mile), version);
     }
-    if (count > 0) ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, ondrava::ExchangeSortOrder(miles));
+    const std::vector<int> order = ondrava::ExchangeSortOrder(miles);
+    if (!std::is_sorted(order.begin(), order.end()))
+        ondrava::ReorderPlainRecords(*list, RK_SLOPE_DATAS, order);
     ++changeCount_;
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "model/scramble.h"
 
+#include "platform/byte_order.h"
+
 #include <algorithm>
 #include <array>
 
@@ -69,6 +71,28 @@ void* ScrambleRecordImage(void* record, RouteKind kind, int version) noexcept {
                 bytes[i] ^= mask;
     }
     return record;
+}
+
+namespace {
+
+// The field's bytes unmasked; reversed, they read as a big-endian number.
+template <std::size_t Size>
+std::array<unsigned char, Size> UnmaskedBytes(const unsigned char* at, int version) noexcept {
+    const auto mask = static_cast<unsigned char>(version >= 62 ? ScrambleMask(version) : 0);
+    std::array<unsigned char, Size> bytes;
+    for (std::size_t i = 0; i < Size; ++i)
+        bytes[i] = at[i] ^ mask;
+    return bytes;
+}
+
+} // namespace
+
+double ScrambledDoubleAt(const unsigned char* image, int offset, int version) noexcept {
+    return GetBigEndianDouble(UnmaskedBytes<8>(image + offset, version).data());
+}
+
+std::int16_t ScrambledInt16At(const unsigned char* image, int offset, int version) noexcept {
+    return static_cast<std::int16_t>(GetBigEndianUInt16(UnmaskedBytes<2>(image + offset, version).data()));
 }
 
 } // namespace ondrava

@@ -30,4 +30,10 @@ int ScrambleMask(int version) noexcept;
 // RouteRecordSize(kind) bytes. A kind without ranges leaves the record unchanged.
 void* ScrambleRecordImage(void* record, RouteKind kind, int version) noexcept;
 
+// The plain value of one field read straight from a stored image, for sort keys that need no more
+// of the record. The field's bytes must be exactly one of the kind's ranges that every version
+// scrambles (a double at `offset` to offset + 7, a 16-bit word at offset to offset + 1).
+double ScrambledDoubleAt(const unsigned char* image, int offset, int version) noexcept;
+std::int16_t ScrambledInt16At(const unsigned char* image, int offset, int version) noexcept;
+
 } // namespace ondrava

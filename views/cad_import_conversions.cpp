@@ -7,7 +7,9 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -215,9 +217,26 @@ CadCurve SegmentCurve(const CadSegment& segment) {
     return curve;
 }
 
+namespace {
+
+// The segments of every entity, in order.
+std::vector<CadSegment> AllSegments(const std::vector<AcadEntity>& entities) {
+    std::vector<CadSegment> all;
+    for (const AcadEntity& entity : entities) {
+        const std::vector<CadSegment> segments = EntitySegments(entity);
+        all.insert(all.end(), segments.begin(), segments.end());
+    }
+    return all;
+}
+
+} // namespace
+
 // ---- Intersection points ----
 
 int AddCadJdPoints(CRoute& route, const std::vector<AcadEntity>& entities) {
+    const std::vector<CadSegment> segments = AllSegments(entities);
+    // A segment adds its end, and its start where it does not join the one before.
+    route.ReserveRecords(RK_JDS, static_cast<int>(std::min<std::size_t>(2 * segments.size(), INT_MAX)));
     int added = 0;
     std::optional<PlanePoint> previousEnd;
     auto addPoint = [&](const PlanePoint& p) {
@@ -228,12 +247,11 @@ int AddCadJdPoints(CRoute& route, const std::vector<AcadEntity>& entities) {
         point.E = p.y;
         if (route.AddRecord(RK_JDS, point) >= 0) ++added;
     };
-    for (const AcadEntity& entity : entities)
-        for (const CadSegment& s : EntitySegments(entity)) {
-            if (!previousEnd || !SamePoint(s.start, *previousEnd)) addPoint(s.start);
-            addPoint(s.end);
-            previousEnd = s.end;
-        }
+    for (const CadSegment& s : segments) {
+        if (!previousEnd || !SamePoint(s.start, *previousEnd)) addPoint(s.start);
+        addPoint(s.end);
+        previousEnd = s.end;
+    }
     return added;
 }
 
@@ -253,6 +271,8 @@ void ReverseLastJds(CRoute& route, int count) {
 int AddCadRoadElements(CRoute& route, const std::vector<AcadEntity>& entities, double tolerance) {
     const int version = route.Version();
     int added = 0;
+    // An entity gives at most one element.
+    route.ReserveRecords(RK_SECTIONS, static_cast<int>(std::min<std::size_t>(entities.size(), INT_MAX)));
     // The end of the route so far: the last element's, for the first entity of this import.
     std::optional<PlanePoint> previousEnd;
     // The azimuth there, when it is known.
@@ -355,23 +375,25 @@ int DeleteSideModelItems(CRoute& route, int model, int side) {
 }
 
 int AddCadModelItems(CRoute& route, int model, int side, const std::vector<AcadEntity>& entities) {
+    const std::vector<CadSegment> segments = AllSegments(entities);
+    route.ReserveRecords(RK_MODEL_ITEMS, static_cast<int>(std::min<std::size_t>(segments.size(), INT_MAX)),
+                         model);
     int added = 0;
-    for (const AcadEntity& entity : entities)
-        for (const CadSegment& s : EntitySegments(entity)) {
-            MODEL_ITEM item{};
-            item.dx = s.end.x - s.start.x;
-            item.dy = s.end.y - s.start.y;
-            if (s.arc && side == 2) {
-                item.dx = -item.dx;
-                item.dy = -item.dy;
-            }
-            const double radius = std::fabs(CurveRadius(s));
-            item.radius = radius == 0.0 ? kNoValue : radius;
-            if (side == 1) item.radius = -item.radius;
-            item.angle = 0.0;
-            if (!std::isfinite(item.dx) || !std::isfinite(item.dy)) continue;
-            if (route.AddRecord(RK_MODEL_ITEMS, item, model) >= 0) ++added;
+    for (const CadSegment& s : segments) {
+        MODEL_ITEM item{};
+        item.dx = s.end.x - s.start.x;
+        item.dy = s.end.y - s.start.y;
+        if (s.arc && side == 2) {
+            item.dx = -item.dx;
+            item.dy = -item.dy;
         }
+        const double radius = std::fabs(CurveRadius(s));
+        item.radius = radius == 0.0 ? kNoValue : radius;
+        if (side == 1) item.radius = -item.radius;
+        item.angle = 0.0;
+        if (!std::isfinite(item.dx) || !std::isfinite(item.dy)) continue;
+        if (route.AddRecord(RK_MODEL_ITEMS, item, model) >= 0) ++added;
+    }
     return added;
 }
 

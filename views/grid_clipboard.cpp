@@ -168,6 +168,13 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (startRow + static_cast<long long>(k) >= grid.GetRowCount() && HasTextToWrite(lines[k], startCol, columns))
             ++appended;
+    // On a change-point page any cell given a text may add a point, on whatever row.
+    if (IsPlateChangePage(DataKind())) {
+        appended = 0;
+        for (const QStringList& cells : lines)
+            for (qsizetype k = 0; k < cells.size() && startCol + k < columns; ++k)
+                if (!cells[k].isEmpty()) ++appended;
+    }
     ReservePageRecords(appended);
     for (const QStringList& cells : lines) {
         if (row >= grid.GetRowCount()) {

@@ -166,7 +166,8 @@ public:
     // slots), the azimuths and the record file make none; a station's observations only grow at its
     // end; a new measured point is written through the page's writer at once.
     int AddPageRecord(int row);
-    // Room for `more` records appended to the page's list at once (a paste of many rows).
+    // Room for `more` records appended to the page's list at once (a paste of many rows); on a
+    // change-point page, for `more` points.
     void ReservePageRecords(int more);
     // Deletes the record of `row` and the row (row 1 of an input page takes row 2's values instead);
     // the rows below keep showing their records. A row without a record only loses its grid row. On

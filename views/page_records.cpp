@@ -54,8 +54,11 @@ void COndravaPcView::ReservePageRecords(int more) {
     auto reserve = [more](CRecordArray* list) {
         if (list != nullptr && list->blockCount == 0) list->Reserve(more);
     };
-    if (IsPlateChangePage(kind) || IsDocumentListPage(kind)) return;
-    if (kind == DK_CONTROL_POINTS) {
+    if (IsDocumentListPage(kind)) return;
+    if (IsPlateChangePage(kind)) {
+        if (route != nullptr)
+            reserve(route->GetContainer(kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS));
+    } else if (kind == DK_CONTROL_POINTS) {
         reserve(&doc->m_controlPointSet.points);
     } else if (kind == DK_NET_KNOWN_POINTS) {
         doc->m_planeNet.ReserveRecords(more);

@@ -21,7 +21,10 @@ void MirrorPlates(CRoute& route, int side) {
         if (route.GetTransect(&plate, i) && (plate.Direction == SS_LEFT) == left)
             route.DeleteRecord(RK_TRANSECTS, i);
     }
-    for (int i = 0, n = route.GetRecordCount(RK_TRANSECTS); i < n; ++i) {
+    // Every plate left is the other side's and gets a copy.
+    const int n = route.GetRecordCount(RK_TRANSECTS);
+    route.ReserveRecords(RK_TRANSECTS, n);
+    for (int i = 0; i < n; ++i) {
         TRANSECT_PLATE plate;
         if (!route.GetTransect(&plate, i) || (plate.Direction == SS_LEFT) == left) continue;
         plate.Direction = static_cast<std::int16_t>(side);
@@ -43,7 +46,10 @@ void MirrorTemplateItems(CRoute& route, int model, int side) {
         if (route.GetModelItem(&item, i, model) && item.radius * sign > 0.0)
             route.DeleteRecord(RK_MODEL_ITEMS, i, model);
     }
-    for (int i = 0, n = route.GetRecordCount(RK_MODEL_ITEMS, model); i < n; ++i) {
+    // Every item left is the other side's and gets a copy.
+    const int n = route.GetRecordCount(RK_MODEL_ITEMS, model);
+    route.ReserveRecords(RK_MODEL_ITEMS, n, model);
+    for (int i = 0; i < n; ++i) {
         MODEL_ITEM item;
         if (!route.GetModelItem(&item, i, model)) continue;
         item.radius = std::fabs(item.radius) * sign;

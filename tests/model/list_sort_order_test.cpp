@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -58,29 +59,51 @@ struct SortCase {
     int distinctKeys; // chainages drawn from this many values
     int plates;       // change points: plates drawn from 0 to plates - 1
     enum Shape { kRandom, kAscending, kDescending } shape;
-    bool oddValues;   // -0.0 beside 0.0, a NaN, unreadable slots
+    enum Odd {
+        kNone,
+        kSignedZeros,
+        kSignedZerosAndNaN,
+        kSignedZerosAndExtremes
+    } odd;              // -0.0 beside 0.0 and unreadable slots, then a NaN or the range's ends
+    double step = 20.0; // between neighbouring chainages
 };
 
 void PrintTo(const SortCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-// Chainage k of a case; odd values put -0.0 and 0.0 together and one NaN in.
+// Chainage k of a case; odd values put -0.0 and 0.0 together and NaNs or the ends of the range in:
+// infinities, the largest finite values, and the smallest normal and subnormal ones, each signed.
 double Chainage(const SortCase& c, int k, std::mt19937& random) {
-    if (c.oddValues) {
+    using Limits = std::numeric_limits<double>;
+    if (c.odd != SortCase::kNone) {
         const int pick = static_cast<int>(random() % 9);
         if (pick == 0) return -0.0;
         if (pick == 1) return 0.0;
-        if (pick == 2 && random() % 4 == 0) return std::numeric_limits<double>::quiet_NaN();
+        if (pick == 2 && c.odd == SortCase::kSignedZerosAndNaN && random() % 4 == 0)
+            return Limits::quiet_NaN();
+        if (pick >= 2 && pick <= 4 && c.odd == SortCase::kSignedZerosAndExtremes) {
+            const double ends[] = {
+                Limits::infinity(),       Limits::max(),    Limits::min(), Limits::denorm_min(),
+                3 * Limits::denorm_min(), Limits::min() / 2};
+            const double end = ends[random() % std::size(ends)];
+            return random() % 2 == 0 ? end : -end;
+        }
     }
-    const int value = c.shape == SortCase::kRandom ? static_cast<int>(random() % c.distinctKeys)
+    const int value = c.shape == SortCase::kRandom      ? static_cast<int>(random() % c.distinctKeys)
                       : c.shape == SortCase::kAscending ? k * c.distinctKeys / c.count
                                                         : (c.count - k) * c.distinctKeys / c.count;
-    return 20.0 * value - 100;
+    return c.step * (value + value / 7.0) - 100; // a fraction fills every byte of the key
 }
 
 std::string Tag(double mile, float value) {
     return std::to_string(mile) + "#" + std::to_string(static_cast<int>(value));
+}
+
+// The sorts read their keys from the stored images: every other trial stores them as an old route
+// does, unmasked.
+int StoredVersion(int trial) {
+    return trial % 2 == 0 ? 116 : 61;
 }
 
 class ListSortOrder : public testing::TestWithParam<SortCase> {};
@@ -90,6 +113,7 @@ TEST_P(ListSortOrder, SlopeDataMatchTheExchangeSort) {
     std::mt19937 random(1234);
     for (int trial = 0; trial < 20; ++trial) {
         CRoute route(nullptr);
+        route.SetVersion(StoredVersion(trial));
         std::vector<SLOPE_DATA> added;
         for (int k = 0; k < c.count; ++k) {
             SLOPE_DATA data{};
@@ -104,7 +128,8 @@ TEST_P(ListSortOrder, SlopeDataMatchTheExchangeSort) {
         for (int k = 0; k < c.count; ++k) {
             SLOPE_DATA data{};
             route.GetSlopeData(&data, k, 1);
-            ASSERT_EQ(data.FillTemplate, expected[k].FillTemplate) << c.what << ", trial " << trial << ", slot " << k;
+            ASSERT_EQ(data.FillTemplate, expected[k].FillTemplate)
+                << c.what << ", trial " << trial << ", slot " << k;
         }
     }
 }
@@ -114,18 +139,20 @@ TEST_P(ListSortOrder, ChangePointsMatchTheExchangeSort) {
     std::mt19937 random(99);
     for (int trial = 0; trial < 20; ++trial) {
         CRoute route(nullptr);
+        route.SetVersion(StoredVersion(trial));
         for (int p = 0; p < c.plates; ++p)
             AddPlate(route, {.wide = 1});
         std::vector<OraclePoint> added;
         for (int k = 0; k < c.count; ++k) {
-            if (c.oddValues && random() % 10 == 0) {
+            if (c.odd != SortCase::kNone && random() % 10 == 0) {
                 route.GetContainer(RK_WIDE_PLUS_POINTS)->InsertAt(-1, nullptr);
                 added.push_back({false, {}});
                 continue;
             }
             // Plates out of order, -1 and one past the last included.
             const int plate = static_cast<int>(random() % (c.plates + 2)) - 1;
-            const PLATE_CHANGE_POINT point = ChangePoint(Chainage(c, k, random), plate, 0, static_cast<float>(k));
+            const PLATE_CHANGE_POINT point =
+                ChangePoint(Chainage(c, k, random), plate, 0, static_cast<float>(k));
             added.push_back({true, point});
             route.AddRecord(RK_WIDE_PLUS_POINTS, point);
         }
@@ -157,15 +184,23 @@ TEST_P(ListSortOrder, ChangePointsMatchTheExchangeSort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSortOrder,
-    testing::Values(SortCase{"empty", 0, 1, 1, SortCase::kRandom, false},
-                    SortCase{"one record", 1, 1, 1, SortCase::kRandom, false},
-                    SortCase{"all equal", 40, 1, 1, SortCase::kRandom, false},
-                    SortCase{"two values, many ties", 60, 2, 2, SortCase::kRandom, false},
-                    SortCase{"few ties", 200, 150, 3, SortCase::kRandom, false},
-                    SortCase{"many ties, many plates", 300, 12, 9, SortCase::kRandom, false},
-                    SortCase{"already in order, with ties", 120, 30, 1, SortCase::kAscending, false},
-                    SortCase{"reversed, with ties", 120, 30, 1, SortCase::kDescending, false},
-                    SortCase{"signed zeros, NaN, unreadable slots", 150, 6, 4, SortCase::kRandom, true}),
+    testing::Values(
+        SortCase{"empty", 0, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"one record", 1, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"all equal", 40, 1, 1, SortCase::kRandom, SortCase::kNone},
+        SortCase{"two values, many ties", 60, 2, 2, SortCase::kRandom, SortCase::kNone},
+        SortCase{"long runs of ties", 300, 4, 2, SortCase::kRandom, SortCase::kNone},
+        SortCase{"few ties", 200, 150, 3, SortCase::kRandom, SortCase::kNone},
+        SortCase{"many ties, many plates", 300, 12, 9, SortCase::kRandom, SortCase::kNone},
+        SortCase{"already in order, with ties", 120, 30, 1, SortCase::kAscending, SortCase::kNone},
+        SortCase{"reversed, with ties", 120, 30, 1, SortCase::kDescending, SortCase::kNone},
+        SortCase{"chainages a few units of the last place apart", 200, 40, 3, SortCase::kRandom,
+                 SortCase::kNone, 1e-13},
+        SortCase{"signed zeros, unreadable slots", 150, 6, 4, SortCase::kRandom, SortCase::kSignedZeros},
+        SortCase{"signed zeros, NaN, unreadable slots", 150, 6, 4, SortCase::kRandom,
+                 SortCase::kSignedZerosAndNaN},
+        SortCase{"infinities, subnormals, signed zeros", 150, 6, 4, SortCase::kRandom,
+                 SortCase::kSignedZerosAndExtremes}),
     [](const testing::TestParamInfo<SortCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

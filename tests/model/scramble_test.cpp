@@ -177,6 +177,41 @@ TEST(ScrambleRecordImage, IsItsOwnInverseAndLeavesUntouchedBytesAlone) {
     }
 }
 
+// A field read straight from the stored image is the field of the unscrambled record, bit for bit.
+TEST(ScrambledFieldAt, ReadsTheFieldOfTheUnscrambledRecord) {
+    const struct {
+        const char* name;
+        RouteKind kind;
+        int offset;
+        bool isDouble;
+    } fields[] = {
+        {"slope data chainage", RK_SLOPE_DATAS, 0, true},
+        {"widening point chainage", RK_WIDE_PLUS_POINTS, 0, true},
+        {"superelevation point plate", RK_SUPER_ELE_POINTS, 8, false},
+        {"grade point level", RK_PROFILE_DATAS, 8, true},
+    };
+    std::mt19937 random(5);
+    for (const auto& field : fields) {
+        for (int version : {-1, 0, 61, 62, 116, 1000}) {
+            SCOPED_TRACE(testing::Message() << field.name << ", version " << version);
+            for (int trial = 0; trial < 20; ++trial) {
+                const Bytes plain = RandomImage(random, RouteRecordSize(field.kind));
+                Bytes image = plain;
+                ScrambleRecordImage(image.data(), field.kind, version);
+                if (field.isDouble) {
+                    const double value = ScrambledDoubleAt(image.data(), field.offset, version);
+                    EXPECT_EQ(Hex(BytesOf(value)),
+                              Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 8)));
+                } else {
+                    const std::int16_t value = ScrambledInt16At(image.data(), field.offset, version);
+                    EXPECT_EQ(Hex(BytesOf(value)),
+                              Hex(Bytes(plain.begin() + field.offset, plain.begin() + field.offset + 2)));
+                }
+            }
+        }
+    }
+}
+
 TEST(ScrambleRecordImage, KeepsTextsPlainBelowVersion62) {
     std::mt19937 random(7);
     for (RouteKind kind : {RK_JDS, RK_SECTIONS, RK_CONTROL_POINTS}) {
