@@ -652,6 +652,10 @@ TEST(ElementTable, ExtentsHoldTheWholeElement) {
         const double r2 = i % 4 == 1 ? r1 : i % 4 == 2 ? 0 : radius(random) * (random() % 2 ? 1 : -1);
         route.AddRecord(RK_SECTIONS, Element(length(random), r1, r2));
     }
+    // Elements so short that the curve gives their start point for their middle.
+    for (const double shortLength : {0.002, 0.0015, 0.0020000000949})
+        route.AddRecord(RK_SECTIONS, Element(shortLength, 0, 0));
+    route.AddRecord(RK_SECTIONS, Element(0.002, -40, -40));
     route.RecomputeElementStarts(0, 0);
     const std::vector<ROAD_ELEMENT> elements = ElementsOf(route);
     CElementTable table;
@@ -663,7 +667,7 @@ TEST(ElementTable, ExtentsHoldTheWholeElement) {
         EXPECT_NEAR(shape.endX, end.x, 1e-6) << i;
         EXPECT_NEAR(shape.endY, end.y, 1e-6) << i;
         EXPECT_NEAR(AngleGap(shape.endAzimuth, end.azimuth), 0, 1e-7) << i;
-        EXPECT_LE(shape.reach, e.Length / 2 + 0.011) << i;
+        EXPECT_LE(shape.reach, (e.Length < 0.0021 ? e.Length : e.Length / 2) + 0.011) << i;
         double farthest = 0;
         for (int k = 0; k <= 100; ++k) {
             const double s = -0.01 + (e.Length + 0.02) * k / 100;
