@@ -196,7 +196,10 @@ const ElementShape& CElementTable::Shape(int index, double tolerance) {
     shape.endX = end.x;
     shape.endY = end.y;
     shape.endAzimuth = end.angle;
-    const CurvePoint mid = CurveFramePoint(frame, length / 2.0);
+    // Within kLengthTolerance of the start the curve gives the start point itself, so an element
+    // shorter than two of them has its start for its middle.
+    const double midAlong = std::fabs(length / 2.0) < kLengthTolerance ? 0.0 : length / 2.0;
+    const CurvePoint mid = CurveFramePoint(frame, midAlong);
     shape.midX = mid.x;
     shape.midY = mid.y;
     // Points at s and s' lie at most |s - s'| apart along a curve, plus the series error of each
@@ -206,7 +209,7 @@ const ElementShape& CElementTable::Shape(int index, double tolerance) {
     const double size = std::fabs(element.N) + std::fabs(element.E) + std::fabs(end.x) + std::fabs(end.y) +
                         std::fabs(mid.x) + std::fabs(mid.y) + std::fabs(length);
     const double slack = 1e-6 + 2e-3 * frame.tolerance + 1e-12 * size;
-    shape.reach = std::fabs(length) / 2.0 + 0.01 + slack;
+    shape.reach = std::max(std::fabs(length - midAlong), std::fabs(midAlong)) + 0.01 + slack;
     // The foot on an arc is found from its centre; where the radius dwarfs the element, the offset
     // cancels |R| against the distance from the centre and is not to be compared with the extent.
     const bool arcFootRounds =

@@ -260,21 +260,23 @@ int CRoute::InverseComputeOnElements(INVERSE_RESULT* out, COORDINATE point, doub
     // held for a while would let a kink in that the foot before the start keeps out. So with such a
     // foot held, elements are passed over only when the bound is nearer than it, which lets every
     // kink within the bound in either way. Elements so near the route start that a foot could lie
-    // before it are tried as well.
+    // before it are tried as well, and give no bound: one of their feet may be met, then give way to
+    // a foot before the start, and that to any later foot however far.
     const bool pruned = search == ElementSearch::Pruned && table.Ordered();
     const int firstIndex = pruned ? std::max(1, table.FirstEndingFrom(low)) : 1;
+    const double mayPassFrom = routeStart + 0.01;
     double bound = std::numeric_limits<double>::infinity();
     if (pruned && !stopped) {
         bound = ProbeBound(table, firstIndex, table.LastStartingBy(high), x, y, tolerance, [&](int index) {
             const double start = table.Start(index);
-            if (index < 1 || start > high || table.Element(index).Length < 0.002 || table.End(index) < low)
+            if (index < 1 || start < mayPassFrom || start > high || table.Element(index).Length < 0.002 ||
+                table.End(index) < low)
                 return kNoValue;
             double chainage, offset;
             return footCounts(index, &chainage, &offset) ? offset : kNoValue;
         });
         bound = std::max(bound, kOnCentreLine);
     }
-    const double mayPassFrom = routeStart + 0.01;
     auto passOver = [&](const CircleGap& g, double start) {
         if (holdsChainage() && Beyond(g, std::fabs(result.Offset), false)) return true;
         return (result.Index < 0 || holdsChainage() || bound < std::fabs(result.Offset)) && start >= mayPassFrom &&

@@ -521,6 +521,39 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
     }
 }
 
+// A foot within 1 cm before an element that starts as the route starts lies before the route start:
+// the walk meets it, and the next foot replaces it however far, so it bounds no pruning. Here a
+// straight of 5 mm and one on from it, then two straights far aside, 49.5 and 19.5 beside the point
+// behind the start: the nearer one holds it.
+TEST(Inverse, FootBeforeTheStartBoundsNothing) {
+    CRoute route(nullptr);
+    route.AddRecord(RK_SECTIONS, Placed(0, 0, 0, 0, 0.005));
+    route.AddRecord(RK_SECTIONS, Placed(0.005, 0, 0, 0.005, 100));
+    route.AddRecord(RK_SECTIONS, Placed(-10, 50, 0, 200, 20));
+    route.AddRecord(RK_SECTIONS, Placed(-10, 20, 0, 300, 20));
+    const struct {
+        const char* name;
+        double x, y;
+        int index;
+        double chainage, offset;
+    } cases[] = {
+        {"foot before the start", -0.003, 0.5, 3, 309.997, -19.5},
+        {"foot on the second element", 0.5, 0.5, 1, 0.5, 0.5},
+    };
+    for (const auto& c : cases) {
+        for (const int flags : {0, kWalking}) {
+            route.flags = flags;
+            for (const ElementSearch search : {ElementSearch::Pruned, ElementSearch::Exhaustive}) {
+                INVERSE_RESULT result;
+                EXPECT_EQ(route.InverseComputePoint(&result, At(c.x, c.y), -1e9, 1e9, 0.001, search), c.index)
+                    << c.name << " " << flags;
+                EXPECT_NEAR(result.Mile, c.chainage, 1e-9) << c.name << " " << flags;
+                EXPECT_NEAR(result.Offset, c.offset, 1e-9) << c.name << " " << flags;
+            }
+        }
+    }
+}
+
 // The same on routes of 10 000 elements that turn round many times and come back near themselves,
 // smooth, with kinks and with chainages broken, and on one that heads on, for points anywhere, near
 // element ends and behind the route start.
@@ -619,6 +652,10 @@ TEST(ElementTable, ExtentsHoldTheWholeElement) {
         const double r2 = i % 4 == 1 ? r1 : i % 4 == 2 ? 0 : radius(random) * (random() % 2 ? 1 : -1);
         route.AddRecord(RK_SECTIONS, Element(length(random), r1, r2));
     }
+    // Elements so short that the curve gives their start point for their middle.
+    for (const double shortLength : {0.002, 0.0015, 0.0020000000949})
+        route.AddRecord(RK_SECTIONS, Element(shortLength, 0, 0));
+    route.AddRecord(RK_SECTIONS, Element(0.002, -40, -40));
     route.RecomputeElementStarts(0, 0);
     const std::vector<ROAD_ELEMENT> elements = ElementsOf(route);
     CElementTable table;
@@ -630,7 +667,7 @@ TEST(ElementTable, ExtentsHoldTheWholeElement) {
         EXPECT_NEAR(shape.endX, end.x, 1e-6) << i;
         EXPECT_NEAR(shape.endY, end.y, 1e-6) << i;
         EXPECT_NEAR(AngleGap(shape.endAzimuth, end.azimuth), 0, 1e-7) << i;
-        EXPECT_LE(shape.reach, e.Length / 2 + 0.011) << i;
+        EXPECT_LE(shape.reach, (e.Length < 0.0021 ? e.Length : e.Length / 2) + 0.011) << i;
         double farthest = 0;
         for (int k = 0; k <= 100; ++k) {
             const double s = -0.01 + (e.Length + 0.02) * k / 100;
