@@ -1,10 +1,11 @@
 // Forward and inverse computation on a long route: about 250 intersection points, each with spiral,
 // arc and spiral (radii 300 to 2000 m, spirals 60 to 200 m), about 1000 line elements in all.
 //
-// Goals: at least 5 million forward points a second on one thread; points on spirals within twice
-// the time of the bare clothoid series; no allocation per point; at most 5 µs an inverse point by
-// the per-element method. The "allocs" counter is the number of operator new calls in the timed
-// loop.
+// Goals: at least 40 million centre-line points a second on one thread; points on spirals within
+// 1.5 times the bare clothoid series; no allocation per point; an inverse point by the per-element
+// method in at most 1 µs within a ±200 m window and 5 µs over the whole route at 10,000 elements,
+// growing at most as log n; the iterative method's nearest start in at most 2 µs. The "allocs"
+// counter is the number of operator new calls in the timed loop.
 
 #include "model/alignment.h"
 #include "model/geometry.h"
