@@ -456,6 +456,26 @@ TEST(Inverse, PointsReadBackToAHundredthOfAMillimetre) {
 
 // ---- The search by extents gives what the plain walk gives --------------------------------------
 
+// The pruned search gives what the plain walk gives, by both methods, in the window from-to;
+// `sameIndex` also asks for the same element index. The route's flags are left at 0.
+void ExpectPrunedAsPlainWalk(CRoute& route, const COORDINATE& point, double from, double to, bool sameIndex) {
+    for (const int flags : {0, kWalking}) {
+        route.flags = flags;
+        INVERSE_RESULT pruned, plain;
+        const int a = route.InverseComputePoint(&pruned, point, from, to, 0.001, ElementSearch::Pruned);
+        const int b = route.InverseComputePoint(&plain, point, from, to, 0.001, ElementSearch::Exhaustive);
+        ASSERT_EQ(a, b) << flags << " " << double{point.X} << " " << double{point.Y} << " " << from;
+        if (sameIndex) {
+            EXPECT_EQ(pruned.Index, plain.Index);
+        }
+        EXPECT_EQ(pruned.Mile, plain.Mile);
+        EXPECT_EQ(pruned.Offset, plain.Offset);
+        EXPECT_EQ(pruned.Angle, plain.Angle);
+        EXPECT_EQ(pruned.Miss, plain.Miss);
+    }
+    route.flags = 0;
+}
+
 TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
     CRoute jdRoute(nullptr), elementRoute(nullptr), kinked(nullptr), winding(nullptr);
     AddMixedJdRoute(jdRoute, 0);
@@ -500,24 +520,9 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalk) {
             route->ComputeCoordinate(&point, atEnd ? near(random) : aside(random),
                                      std::uniform_real_distribution<double>(0, 360)(random), c, 0.001);
             const double windows[][2] = {{-1e9, 1e9}, {c - 200, c + 200}, {c + 50, c - 30}, {end + 1, end + 500}};
-            for (const auto& window : windows) {
-                for (const int flags : {0, kWalking}) {
-                    route->flags = flags;
-                    INVERSE_RESULT pruned, plain;
-                    const int a = route->InverseComputePoint(&pruned, point, window[0], window[1], 0.001,
-                                                             ElementSearch::Pruned);
-                    const int b = route->InverseComputePoint(&plain, point, window[0], window[1], 0.001,
-                                                             ElementSearch::Exhaustive);
-                    ASSERT_EQ(a, b) << flags << " " << double{point.X} << " " << double{point.Y} << " " << window[0];
-                    EXPECT_EQ(pruned.Index, plain.Index);
-                    EXPECT_EQ(pruned.Mile, plain.Mile);
-                    EXPECT_EQ(pruned.Offset, plain.Offset);
-                    EXPECT_EQ(pruned.Angle, plain.Angle);
-                    EXPECT_EQ(pruned.Miss, plain.Miss);
-                }
-            }
+            for (const auto& window : windows)
+                ExpectPrunedAsPlainWalk(*route, point, window[0], window[1], true);
         }
-        route->flags = 0;
     }
 }
 
@@ -620,23 +625,9 @@ TEST(Inverse, PrunedSearchEqualsThePlainWalkOnLongRoutes) {
                 route->ComputeCoordinate(&point, atEnd ? near(random) : aside(random), 90, c, 0.001);
             }
             const double windows[][2] = {{-1e9, 1e9}, {c - 200, c + 200}, {start - 500, start + 300}};
-            for (const auto& window : windows) {
-                for (const int flags : {0, kWalking}) {
-                    route->flags = flags;
-                    INVERSE_RESULT pruned, plain;
-                    const int a = route->InverseComputePoint(&pruned, point, window[0], window[1], 0.001,
-                                                             ElementSearch::Pruned);
-                    const int b = route->InverseComputePoint(&plain, point, window[0], window[1], 0.001,
-                                                             ElementSearch::Exhaustive);
-                    ASSERT_EQ(a, b) << flags << " " << double{point.X} << " " << double{point.Y} << " " << window[0];
-                    EXPECT_EQ(pruned.Mile, plain.Mile);
-                    EXPECT_EQ(pruned.Offset, plain.Offset);
-                    EXPECT_EQ(pruned.Angle, plain.Angle);
-                    EXPECT_EQ(pruned.Miss, plain.Miss);
-                }
-            }
+            for (const auto& window : windows)
+                ExpectPrunedAsPlainWalk(*route, point, window[0], window[1], false);
         }
-        route->flags = 0;
     }
 }
 
