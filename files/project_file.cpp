@@ -42,6 +42,8 @@ namespace {
 
 constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
 constexpr int kOldestVersion = 94;
+// The version has grown by about one a release; a word beyond this is no project file, not a newer one.
+constexpr int kNewestPlausibleVersion = 999;
 
 constexpr char kScratchRouteName[] = "~Manual";
 
@@ -348,13 +350,14 @@ void InferTemplateTypes(CRouteProject& project) {
 int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* controlPoints) {
     std::int32_t version;
     if (!in.Seek(0) || !in.ReadInt32(&version)) return kDamaged;
+    // Every version ever written is positive and small: a word of 0 or below, or one past any version
+    // a later program could plausibly write (random bytes, another kind of file), is no project at
+    // all, and the caller says that the file did not open.
+    if (version <= 0 || version > kNewestPlausibleVersion) return kDamaged;
     if (version > kCurrentVersion) {
         ondrava::ShowUtf8Message("不能读入高版本项目", MB_OK);
         return kTooNew;
     }
-    // Every version ever written is positive: a word of 0 or below (random bytes, another kind of
-    // file) is no project of an older program, and the caller says that the file did not open.
-    if (version <= 0) return kDamaged;
     if (version < kOldestVersion) {
         ondrava::ShowUtf8Message("不能读取低版本项目数据.\n请使用v1.07打开并保存。", MB_OK);
         return kTooOld;

@@ -16,7 +16,7 @@
 // serialises from plain copies, commits the file atomically and only then converts the model to 116.
 //
 // Results: a version (reading) or 1; -1 cannot open or create; -4 a short or damaged file, or no
-// project file at all (a version word of 0 or below: the reader shows nothing then); -5 no
+// project file at all (a version word of 0 or below, or above 999: the reader shows nothing then); -5 no
 // memory; -7 a file too old, -8 too new; -9 the save could not be committed (the old file stays as it
 // was); -10 a route holding a record in an older form that is not converted.
 
@@ -42,7 +42,8 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset);
 
 // Reads the project file at path (UTF-8) into the project and the control points. The reader's
 // result (the version on success); -1 when the file cannot be opened or read; -4 for a file over
-// 2^31-1 bytes or one that is no project file (a version word of 0 or below, or no version word);
+// 2^31-1 bytes or one that is no project file (a version word of 0 or below or above 999, or no
+// version word);
 // -5 without memory. `bytesRead`, when given, receives the bytes that were read, so that what is
 // kept of the file (a backup) is what was read.
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,

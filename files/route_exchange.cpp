@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -117,27 +115,24 @@ bool WriteJsonExport(const std::string& path, std::string_view utf8Json) {
 }
 
 bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& texts) {
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        if (errno == EEXIST)
+    // The folder is built under a temporary name and appears whole: an export that is killed
+    // half-way leaves no folder of the route's name to refuse the next one.
+    const AtomicWriteResult result = CreateFolderAtomically(folder, [&texts](const std::string& building) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!texts[i]) continue;
+            // The folder is new and ours: a link planted in it must not steer the write elsewhere.
+            if (!WriteFileAtomically(InFolder(building, kTextFolderFileNames[i]), BytesOf(*texts[i]),
+                                     AtomicLinkMode::kReplace)
+                     .Replaced())
+                return false;
+        }
+        return true;
+    });
+    if (!result.Replaced()) {
+        if (result.error == EEXIST && result.failedStep != AtomicWriteStep::kWrite)
             ShowUtf8Message("文件夹已存在,请重新选择.\n" + folder, MB_OK);
         else
             ShowUtf8Message(kCannotCreate, MB_OK);
-        return false;
-    }
-    std::vector<std::string> written;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i]) continue;
-        const std::string path = InFolder(folder, kTextFolderFileNames[i]);
-        // The folder is new and ours: a link planted in it must not steer the write elsewhere.
-        if (WriteFileAtomically(path, BytesOf(*texts[i]), AtomicLinkMode::kReplace).Replaced()) {
-            written.push_back(path);
-            continue;
-        }
-        std::error_code ignored;
-        for (const std::string& done : written)
-            std::filesystem::remove(done, ignored);
-        std::filesystem::remove(folder, ignored); // only when empty: what others put there stays
-        ShowUtf8Message(kCannotCreate, MB_OK);
         return false;
     }
     ShowUtf8Message(kExported + folder, MB_OK | MB_ICONINFORMATION);

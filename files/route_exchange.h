@@ -73,10 +73,12 @@ bool ConfirmOverwrite(const std::string& path);
 // path.
 bool WriteJsonExport(const std::string& path, std::string_view utf8Json);
 
-// Creates the folder `folder` (as ExportTarget gives it) and writes each present text to its file.
-// A folder that exists is refused ("文件夹已存在,请重新选择.") with nothing written. On any other
-// failure "不能建立文件" is shown and what this export made (files and folder) is removed again. True
-// on success, after "路线数据导出成功." with the folder.
+// Creates the folder `folder` (as ExportTarget gives it) holding each present text in its file. The
+// folder is built under a temporary name beside it and renamed into place when whole, so that an
+// export killed half-way leaves no folder of that name (its temporary is removed by the next
+// export once the process is gone). Anything at `folder` is refused ("文件夹已存在,请重新选择.")
+// with nothing written. On any other failure "不能建立文件" is shown and nothing of this export
+// stays. True on success, after "路线数据导出成功." with the folder.
 bool WriteTextFolderExport(const std::string& folder, const TextFolderTexts& texts);
 
 // Reads a JSON or ".road2" file to import as UTF-8 text: a byte-order mark is dropped, a UTF-8 file

@@ -2,10 +2,15 @@
 // files/route_json.cpp.
 //
 // One reader per record kind. The reader takes whatever a document holds: a member of the wrong type
-// is missing, every element of an array read gives one record (an element that is not an object an
-// empty one), and no number that does not fit its field reaches a record.
+// is missing, and every element of an array read gives one record (an element that is not an object
+// an empty one). A number that does not fit its field refuses the whole document: a value silently
+// put in its place would be a wrong number the user never sees.
+//
+// Numbers are parsed to the nearest double: the writer gives the shortest text that reads back as
+// the same double, and only a correctly rounded parse gives that double back.
 
 #include "files/route_json_keys.h"
+#include "model/cross_section.h"
 #include "model/geometry.h"
 #include "model/route.h"
 #include "platform/number_text.h"
@@ -16,7 +21,6 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -56,26 +60,8 @@ std::span<const JsonValue> Elements(const JsonValue* array) {
     return std::span<const JsonValue>(array->Begin(), array->Size());
 }
 
-// The number of a member; 0 when it is missing, not a number or not finite once converted.
-double Number(const JsonValue& object, const char* key, double scale = 1.0) {
-    const JsonValue* value = Member(&object, key);
-    if (value == nullptr || !value->IsNumber()) return 0.0;
-    const double number = value->GetDouble() * scale;
-    return std::isfinite(number) ? number : 0.0;
-}
-
-float Float(const JsonValue& object, const char* key, double scale = 1.0) {
-    const double number = Number(object, key, scale);
-    return std::fabs(number) <= FLT_MAX ? static_cast<float>(number) : 0.0f;
-}
-
-// An integer member; a double counts when it lies in the range of int (its fraction dropped).
-int Int(const JsonValue& object, const char* key) {
-    const JsonValue* value = Member(&object, key);
-    if (value == nullptr || !value->IsNumber()) return 0;
-    if (value->IsInt()) return value->GetInt();
-    const double number = value->GetDouble();
-    return number > INT_MIN - 1.0 && number < INT_MAX + 1.0 ? static_cast<int>(number) : 0;
+bool FitsInt(double number) {
+    return number > INT_MIN - 1.0 && number < INT_MAX + 1.0;
 }
 
 bool Bool(const JsonValue& object, const char* key) {
@@ -102,13 +88,46 @@ class JsonReader {
 public:
     explicit JsonReader(CRoute& route) : route_(route) {}
 
+    // A number of the document did not fit its field: what was read is not to be kept.
+    bool OutOfRange() const { return outOfRange_; }
+
+    // The number of a member; 0 when it is missing or not a number. One that is not finite once
+    // scaled is out of range.
+    double Number(const JsonValue& object, const char* key, double scale = 1.0) {
+        const JsonValue* value = Member(&object, key);
+        if (value == nullptr || !value->IsNumber()) return 0.0;
+        return Finite(value->GetDouble() * scale);
+    }
+
+    float Float(const JsonValue& object, const char* key, double scale = 1.0) {
+        return Narrow(Number(object, key, scale));
+    }
+
+    // An integer member; a double counts when it lies in the range of int (its fraction dropped).
+    int Int(const JsonValue& object, const char* key) {
+        const JsonValue* value = Member(&object, key);
+        if (value == nullptr || !value->IsNumber()) return 0;
+        if (value->IsInt()) return value->GetInt();
+        const double number = value->GetDouble();
+        if (FitsInt(number)) return static_cast<int>(number);
+        outOfRange_ = true;
+        return 0;
+    }
+
+    // An integer member of a 16-bit unsigned field.
+    std::uint16_t Word(const JsonValue& object, const char* key) {
+        const int number = Int(object, key);
+        if (number >= 0 && number <= UINT16_MAX) return static_cast<std::uint16_t>(number);
+        outOfRange_ = true;
+        return 0;
+    }
+
     // A displayed station with its "Dir" back to the continuous chainage.
-    double Mile(const JsonValue& object) const {
+    double Mile(const JsonValue& object) {
         const double station = Number(object, "Mile");
         std::string text = ondrava::FormatC(" %4.3f", station);
         if (TextIs(object, "Dir", "B")) text[0] = '+';
-        const double chainage = route_.ParseChainage(text);
-        return std::isfinite(chainage) ? chainage : 0.0;
+        return Finite(route_.ParseChainage(text));
     }
 
     void BreakChains(const JsonValue& root) {
@@ -308,7 +327,7 @@ public:
                 construct.RightLength = Float(element, "RightLength");
                 construct.CenterHeight = Float(element, "CenterHeight");
                 construct.Slope = Float(element, "Slope", 100.0);
-                construct.Type = static_cast<std::uint16_t>(Int(element, "Type"));
+                construct.Type = Word(element, "Type");
                 construct.MakeType = TextIs(element, "MakeType", "V") ? CM_SQUARE : CM_SKEW;
             }
             route_.AddRecord(RK_CONSTRUCTS, construct);
@@ -379,7 +398,7 @@ public:
                     item.Angle = Number(itemElement, "Angle", 1.0 / kRadiansPerDegree);
                     item.Distance = Number(itemElement, "Distance");
                     item.Z = Number(itemElement, "Z");
-                    item.Type = static_cast<std::uint16_t>(Int(itemElement, "Type"));
+                    item.Type = Word(itemElement, "Type");
                 }
                 route_.AddRecord(RK_BRIDGE_ITEMS, item, b);
             }
@@ -467,6 +486,18 @@ public:
     }
 
 private:
+    double Finite(double number) {
+        if (std::isfinite(number)) return number;
+        outOfRange_ = true;
+        return 0.0;
+    }
+
+    float Narrow(double number) {
+        const std::optional<float> narrowed = ondrava::FloatInRange(number);
+        if (!narrowed) outOfRange_ = true;
+        return narrowed.value_or(0.0f);
+    }
+
     // Room for `count` records before a loop appends them one at a time.
     void MakeRoom(RouteKind kind, std::size_t count, int sub = -1) {
         route_.ReserveRecords(kind, static_cast<int>(std::min<std::size_t>(count, INT_MAX)), sub);
@@ -567,14 +598,10 @@ private:
                 continue;
             }
             const int type = Int(segment, "Type");
-            double dx = Number(segment, "Ex") - Number(segment, "Sx");
-            double dy = Number(segment, "Ey") - Number(segment, "Sy");
-            if (!std::isfinite(dx)) dx = 0.0;
-            if (!std::isfinite(dy)) dy = 0.0;
+            const double dx = Finite(Number(segment, "Ex") - Number(segment, "Sx"));
+            const double dy = Finite(Number(segment, "Ey") - Number(segment, "Sy"));
             const double width = std::fabs(dx), rise = d * dy;
-            auto narrow = [](double value) {
-                return std::fabs(value) <= FLT_MAX ? static_cast<float>(value) : 0.0f;
-            };
+            auto narrow = [this](double value) { return Narrow(value); };
             if (type == kSegmentDitchBottom && previousType == kSegmentDitchIn && !steps.empty()) {
                 steps.back().p3 = narrow(width);
             } else if (type == kSegmentDitchOut && previousType == kSegmentDitchBottom && !steps.empty()) {
@@ -605,6 +632,7 @@ private:
     }
 
     CRoute& route_;
+    bool outOfRange_ = false;
 };
 
 } // namespace
@@ -613,7 +641,8 @@ int CRoute::ReadJson(std::string_view utf8, bool transects, bool sideSlopes, boo
                      bool tunnels) {
     try {
         rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag>(utf8.data(), utf8.size());
+        document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8.data(),
+                                                                                              utf8.size());
         if (document.HasParseError() || !document.IsObject()) return 0;
         const JsonValue& root = document;
 
@@ -637,6 +666,7 @@ int CRoute::ReadJson(std::string_view utf8, bool transects, bool sideSlopes, boo
         if (structures) reader.Constructs(root);
         if (bridges) reader.Bridges(root);
         if (tunnels) reader.Tunnels(root);
+        if (reader.OutOfRange()) return 0;
         SortWidePlusPoints();
         SortSuperElePoints();
         return 1;

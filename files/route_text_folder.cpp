@@ -20,7 +20,13 @@
 // end "ZD"; a plate line has six fields and a point line four, and other lines of the plate text, as
 // points before the first plate, are skipped.
 // The format holds no thickness of a plate, no lateral offset of an element and no mark of a
-// repeated-zone station.
+// repeated-zone station. Where broken chains make a station come twice, the lists say which pass
+// they mean by their order: continuous chainage never decreases along the elements, the grade
+// points or one plate's points of a kind, so each station is read at its first pass at or after the
+// one before it. An element whose end station comes twice even so ends where the next element's
+// start point lies.
+// A number beyond the range of its field (a double past 1.8e308, a float past 3.4e38, an integer
+// past int) refuses the whole folder: kept as 0 or as an infinity it would be a wrong number.
 
 #include "model/alignment.h"
 #include "model/cross_section.h"
@@ -42,9 +48,9 @@
 
 using ondrava::FormatC;
 using ondrava::kLengthTolerance;
-using ondrava::NarrowToFloat;
 using ondrava::ParseDoubleC;
-using ondrava::ParseIntC;
+using ondrava::ParseDoubleInRangeC;
+using ondrava::ParseIntInRangeC;
 
 namespace {
 
@@ -61,6 +67,10 @@ enum TextIndex {
 constexpr int kFileModeOther = 1;
 constexpr int kFileModeOne = 3;
 constexpr int kFileModeTwo = 4;
+
+// The passes of an element's end station weighed against the next element's start point: a station
+// comes twice through a repeated zone, and more often only where zones overlap.
+constexpr std::size_t kMaxPassesWeighed = 8;
 
 // A spiral parameter read is a full spiral from the tangent (stored as 0) when A² is this close to
 // R L.
@@ -246,10 +256,11 @@ std::string WritePlates(const CRoute& route) {
 
 // ---- Reading ----
 
-// One line cut at ','; a field that is not there reads as empty, and so as 0.
+// One line cut at ','; a field that is not there reads as empty, and so as 0. A number beyond the
+// range of its type reads as 0 and marks `outOfRange`.
 class Fields {
 public:
-    explicit Fields(std::string_view line) {
+    Fields(std::string_view line, bool& outOfRange) : outOfRange_(outOfRange) {
         for (std::size_t start = 0;;) {
             const std::size_t comma = line.find(',', start);
             fields_.push_back(
@@ -261,11 +272,17 @@ public:
     int Count() const { return static_cast<int>(fields_.size()); }
     // An absent field is an empty text that still points somewhere: copies take it as a source.
     std::string_view Text(int i) const { return i < Count() ? fields_[i] : std::string_view(""); }
-    double Number(int i) const { return ParseDoubleC(Text(i)); }
-    int Integer(int i) const { return ParseIntC(Text(i)); }
+    double Number(int i) const { return InRange(ParseDoubleInRangeC(Text(i))); }
+    int Integer(int i) const { return InRange(ParseIntInRangeC(Text(i))); }
 
 private:
+    template <typename T> T InRange(std::optional<T> value) const {
+        if (!value) outOfRange_ = true;
+        return value.value_or(T{});
+    }
+
     std::vector<std::string_view> fields_;
+    bool& outOfRange_;
 };
 
 // The lines of a text that hold anything but blanks. A line ends at CR, LF, CR LF or LF CR.
@@ -288,11 +305,81 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-// A station field as continuous chainage: the number, brought to the decimals of `format`, read as
-// the route reads a station (its first pass through a repeated zone).
-double ChainageOf(const CRoute& route, std::string_view field, const char* format) {
-    return route.ParseChainage(FormatC(format, ParseDoubleC(field)));
+// The station of a field: its number brought to the decimals of `format`, as the route would read
+// the text the writer made of it.
+double StationOf(double number, const char* format) {
+    return ParseDoubleC(FormatC(format, number));
 }
+
+// A list of stations read in order: each station is taken at its first pass at or after the
+// chainage read before it.
+class OrderedStations {
+public:
+    explicit OrderedStations(const CRoute& route) : route_(route) {
+        // Past chain i (in the order the route walks them) a station s lies at chainage s + shift,
+        // shift summing front minus back of the chains before; the stretch after chain i begins past
+        // the farthest chain point so far.
+        double shift = 0.0, farthest = -std::numeric_limits<double>::infinity();
+        for (int i = 0, n = route.GetRecordCount(RK_BREAK_PILES); i < n; ++i) {
+            BREAK_CHAIN chain;
+            if (!route.GetBreakChain(&chain, i)) continue;
+            stretches_.push_back({shift, farthest, chain.FrontMile});
+            farthest = std::max(farthest, chain.FrontMile + shift);
+            shift += chain.FrontMile - chain.BackMile;
+        }
+        stretches_.push_back({shift, farthest, std::numeric_limits<double>::infinity()});
+    }
+
+    // The chainages at or after `from` that show `station`, ascending, at most `limit`: one on a
+    // plain stretch, one a pass where overlapping chains repeat stations, none inside a gap.
+    std::vector<double> PassesFrom(double station, double from, std::size_t limit) const {
+        std::vector<double> candidates;
+        for (const Stretch& stretch : stretches_) {
+            const double chainage = station + stretch.shift;
+            // Loose bounds: the route's own conversion has the last word below.
+            if (chainage > stretch.startsPast + kLengthTolerance - kSameStation &&
+                station <= stretch.endStation + kSameStation && chainage >= from - kLengthTolerance &&
+                std::isfinite(chainage))
+                candidates.push_back(chainage);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<double> passes;
+        for (double chainage : candidates) {
+            if (passes.size() == limit) break;
+            if (!passes.empty() && chainage - passes.back() <= kSameStation) continue;
+            double shown = chainage;
+            route_.ToDisplayChainage(shown);
+            if (std::fabs(shown - station) <= kSameStation) passes.push_back(chainage);
+        }
+        return passes;
+    }
+
+    // The chainage of `station` at or after `from`: its first pass there, or, where the list goes
+    // back or the station lies in a gap, the route's own reading of the station as `format` writes
+    // it (the first pass).
+    double From(double station, const char* format, double from) const {
+        const std::vector<double> passes = PassesFrom(station, from, 1);
+        return passes.empty() ? FirstPass(station, format) : passes.front();
+    }
+
+    double FirstPass(double station, const char* format) const {
+        return route_.ParseChainage(FormatC(format, station));
+    }
+
+private:
+    struct Stretch {
+        double shift;      // chainage minus station
+        double startsPast; // the stretch holds chainages past this
+        double endStation; // and stations up to this one (the next chain's front)
+    };
+
+    // Chainages closer than this show the same station: far below the tenth of a millimetre the
+    // files are written to, far above the rounding of the sums.
+    static constexpr double kSameStation = 1e-6;
+
+    const CRoute& route_;
+    std::vector<Stretch> stretches_;
+};
 
 // Minus the spiral parameter as an intersection point stores it, or 0 for a full spiral from the
 // tangent.
@@ -312,22 +399,23 @@ public:
     explicit TextFolderReader(CRoute& route) : route_(route) {}
 
     bool OutOfMemory() const { return outOfMemory_; }
+    bool OutOfRange() const { return outOfRange_; }
 
     void Parameters(std::string_view text) {
         const std::vector<std::string_view> lines = Lines(text);
         if (lines.empty()) return;
-        const Fields f(lines.front());
+        const Fields f(lines.front(), outOfRange_);
         route_.SetPrefix(f.Text(0));
         route_.alignmentMethod = f.Integer(1);
         route_.sideMode = f.Integer(2);
-        route_.designLineOffset = NarrowToFloat(f.Number(3));
+        route_.designLineOffset = Narrow(f.Number(3));
     }
 
     void ControlPoints(std::string_view text) {
         const std::vector<std::string_view> lines = Lines(text);
         MakeRoom(RK_CONTROL_POINTS, lines.size());
         for (std::string_view line : lines) {
-            const Fields f(line);
+            const Fields f(line, outOfRange_);
             COORDINATE point{};
             ondrava::CopyName(point.Name, sizeof point.Name, f.Text(1));
             point.X = f.Number(3);
@@ -342,7 +430,7 @@ public:
         const std::vector<std::string_view> lines = Lines(text);
         MakeRoom(RK_BREAK_PILES, lines.size());
         for (std::string_view line : lines) {
-            const Fields f(line);
+            const Fields f(line, outOfRange_);
             Add(RK_BREAK_PILES, BREAK_CHAIN{f.Number(0), f.Number(1)});
         }
         // Stations are read through the chains, which are walked in ascending order.
@@ -350,28 +438,38 @@ public:
     }
 
     void Elements(std::string_view text) {
-        double previousEnd = std::numeric_limits<double>::quiet_NaN();
+        const OrderedStations stations(route_);
+        double previousEnd = -std::numeric_limits<double>::infinity();
         const std::vector<std::string_view> lines = Lines(text);
         MakeRoom(RK_SECTIONS, lines.size());
-        for (std::string_view line : lines) {
-            const Fields f(line);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Fields f(lines[i], outOfRange_);
             ROAD_ELEMENT element{};
-            double start = ChainageOf(route_, f.Text(0), "%7.4f");
-            const double end = ChainageOf(route_, f.Text(1), "%7.4f");
-            // A start station is written to the millimetre, an end station to a tenth of it: an
-            // element that begins where the one before it ended takes that end, or every length
-            // would be off by up to half a millimetre and the places walked along them drift.
-            if (std::fabs(start - previousEnd) <= kLengthTolerance) start = previousEnd;
-            previousEnd = end;
-            element.Mile = start;
-            element.Length = end - start;
             element.N = f.Number(2);
             element.E = f.Number(3);
-            element.Azimuth = ondrava::DmsToDegrees(f.Number(4));
+            element.Azimuth = Finite(ondrava::DmsToDegrees(f.Number(4)));
             element.StartRadius = f.Number(5);
             element.EndRadius = f.Number(6);
             // 0 in the file marks an entered azimuth; a line without the field follows the tangent.
             element.AzimuthEntered = f.Count() > 7 && f.Integer(7) == 0 ? 1 : 0;
+
+            double start = stations.From(StationOf(f.Number(0), "%7.4f"), "%7.4f", previousEnd);
+            // A start station is written to the millimetre, an end station to a tenth of it: an
+            // element that begins where the one before it ended takes that end, or every length
+            // would be off by up to half a millimetre and the places walked along them drift.
+            if (std::fabs(start - previousEnd) <= kLengthTolerance) start = previousEnd;
+            element.Mile = start;
+            const double endStation = StationOf(f.Number(1), "%7.4f");
+            const std::vector<double> ends = stations.PassesFrom(endStation, start, kMaxPassesWeighed);
+            double end = ends.empty() ? stations.FirstPass(endStation, "%7.4f") : ends.front();
+            if (ends.size() > 1 && i + 1 < lines.size()) {
+                // An end station that comes twice: the pass that ends the element at the next one's
+                // start point.
+                const Fields next(lines[i + 1], outOfRange_);
+                end = NearestEnd(element, ends, next.Number(2), next.Number(3));
+            }
+            previousEnd = end;
+            element.Length = Finite(end - start);
             Add(RK_SECTIONS, element);
         }
         route_.RecomputeElementStarts(kLengthTolerance, 0);
@@ -382,15 +480,15 @@ public:
         if (lines.empty()) return;
         // A line gives at most a point and its virtual point.
         MakeRoom(RK_JDS, 2 * lines.size());
-        const Fields first(lines.front());
+        const Fields first(lines.front(), outOfRange_);
         JD_POINT start{};
         ondrava::CopyName(start.Name, sizeof start.Name, "QD");
-        start.Mile = ChainageOf(route_, first.Text(0), "%7.5f");
+        start.Mile = Finite(route_.ParseChainage(FormatC("%7.5f", first.Number(0))));
         start.N = first.Number(1);
         start.E = first.Number(2);
         Add(RK_JDS, start);
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            const Fields f(lines[i]);
+            const Fields f(lines[i], outOfRange_);
             if (f.Count() == 2) {
                 JD_POINT end{};
                 ondrava::CopyName(end.Name, sizeof end.Name, "ZD");
@@ -407,43 +505,50 @@ public:
     }
 
     void GradePoints(std::string_view text) {
+        const OrderedStations stations(route_);
+        double previous = -std::numeric_limits<double>::infinity();
         const std::vector<std::string_view> lines = Lines(text);
         MakeRoom(RK_PROFILE_DATAS, lines.size());
         for (std::string_view line : lines) {
-            const Fields f(line);
-            Add(RK_PROFILE_DATAS,
-                GRADE_POINT{ChainageOf(route_, f.Text(0), " %4.3f"), f.Number(1), f.Number(2)});
+            const Fields f(line, outOfRange_);
+            previous = stations.From(StationOf(f.Number(0), " %4.3f"), " %4.3f", previous);
+            Add(RK_PROFILE_DATAS, GRADE_POINT{Finite(previous), f.Number(1), f.Number(2)});
         }
     }
 
     void Plates(std::string_view text) {
+        const OrderedStations stations(route_);
         int plate = -1;
+        // The chainage of the plate's last superelevation and widening point.
+        double previous[2] = {};
         // A line is a plate or a point of one of the two kinds.
         const std::vector<std::string_view> lines = Lines(text);
         for (RouteKind kind : {RK_TRANSECTS, RK_SUPER_ELE_POINTS, RK_WIDE_PLUS_POINTS})
             MakeRoom(kind, lines.size());
         for (std::string_view line : lines) {
-            const Fields f(line);
+            const Fields f(line, outOfRange_);
             if (f.Count() == 6) {
                 TRANSECT_PLATE p{};
                 p.Direction = f.Integer(0) == 0 ? SS_LEFT : SS_RIGHT;
                 ondrava::CopyName(p.Name, sizeof p.Name, f.Text(1));
-                p.Wide = NarrowToFloat(f.Number(2));
-                p.Slope = NarrowToFloat(f.Number(3));
-                p.Curb = NarrowToFloat(f.Number(4));
+                p.Wide = Narrow(f.Number(2));
+                p.Slope = Narrow(f.Number(3));
+                p.Curb = Narrow(f.Number(4));
                 p.Main = f.Integer(5) == 0 ? 1 : 0;
                 p.FirstWidePlusPoint = p.LastWidePlusPoint = p.FirstSuperElePoint = p.LastSuperElePoint = -1;
                 const int index = Add(RK_TRANSECTS, p);
                 // A plate that cannot be referred to takes no points.
                 plate = index <= std::numeric_limits<std::int16_t>::max() ? index : -1;
+                previous[0] = previous[1] = -std::numeric_limits<double>::infinity();
             } else if (f.Count() == 4 && plate >= 0) {
                 const int marker = f.Integer(0);
                 if (marker != 0 && marker != 1) continue;
                 PLATE_CHANGE_POINT point{};
-                point.Mile = ChainageOf(route_, f.Text(1), " %4.3f");
+                previous[marker] = stations.From(StationOf(f.Number(1), " %4.3f"), " %4.3f", previous[marker]);
+                point.Mile = Finite(previous[marker]);
                 point.nSection = static_cast<std::int16_t>(plate);
                 point.Gradient = static_cast<std::int16_t>(TransitionMode(f.Integer(3)));
-                point.value = NarrowToFloat(f.Number(2));
+                point.value = Narrow(f.Number(2));
                 Add(marker == 0 ? RK_SUPER_ELE_POINTS : RK_WIDE_PLUS_POINTS, point);
             }
         }
@@ -452,6 +557,36 @@ public:
     }
 
 private:
+    double Finite(double value) {
+        if (!std::isfinite(value)) outOfRange_ = true;
+        return value;
+    }
+
+    // A float field; a number past the float range marks the folder.
+    float Narrow(double value) {
+        const std::optional<float> narrowed = ondrava::FloatInRange(value);
+        if (!narrowed) outOfRange_ = true;
+        return narrowed.value_or(0.0f);
+    }
+
+    // Of the chainages that an element's end station shows, the one that puts the element's end
+    // nearest (x, y).
+    static double NearestEnd(ROAD_ELEMENT element, const std::vector<double>& ends, double x, double y) {
+        double best = ends.front(), bestDistance = std::numeric_limits<double>::infinity();
+        const double start = element.Mile;
+        for (double end : ends) {
+            element.Length = end - start;
+            COORDINATE at{};
+            ondrava::ComputeElementPoint(&at, element, element.Length, kLengthTolerance);
+            const double distance = std::hypot(at.X - x, at.Y - y);
+            if (distance < bestDistance) {
+                best = end;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
     // Room for up to `count` records before a loop appends them one at a time. Without it the
     // appends still take their records one by one, so a refusal is left to them to report.
     void MakeRoom(RouteKind kind, std::size_t count) {
@@ -498,6 +633,7 @@ private:
 
     CRoute& route_;
     bool outOfMemory_ = false;
+    bool outOfRange_ = false;
 };
 
 } // namespace
@@ -530,5 +666,6 @@ int CRoute::ReadTextFolder(const TextFolder& texts, bool plates) {
     }
     if (texts[kGradePoints]) reader.GradePoints(*texts[kGradePoints]);
     if (plates && texts[kPlates]) reader.Plates(*texts[kPlates]);
-    return reader.OutOfMemory() ? ondrava::kNoMemory : 1;
+    if (reader.OutOfMemory()) return ondrava::kNoMemory;
+    return reader.OutOfRange() ? ondrava::kDamaged : 1;
 }

@@ -444,6 +444,31 @@ bool IsPointSaveEnabled(PointSaveKind kind, const PointImportSettings& settings,
     return false;
 }
 
+bool PointSaveWritesSections(PointSaveKind kind, const PointImportSettings& settings) {
+    return kind == PointSaveKind::Sections || kind == PointSaveKind::TunnelSections ||
+           (kind == PointSaveKind::Points && settings.method != ChainageMethod::None);
+}
+
+int RowsOutsideSections(const PointImport& import) {
+    return static_cast<int>(import.unassignedRows.size());
+}
+
+bool HasSectionPoints(const PointImport& import) {
+    return std::any_of(import.sections.begin(), import.sections.end(), [](const PointSection& section) {
+        return std::any_of(section.points.begin(), section.points.end(),
+                           [](const SectionPoint& p) { return p.row >= 0; });
+    });
+}
+
+std::string RowsOutsideSectionsMessage(const PointImport& import) {
+    return FormatC("有%d个点不在任何断面内", RowsOutsideSections(import));
+}
+
+std::string NothingInSectionsMessage(const PointImport& import) {
+    return (RowsOutsideSections(import) > 0 ? RowsOutsideSectionsMessage(import) : std::string("断面内没有点")) +
+           ",没有写入文件.";
+}
+
 std::string PointSaveTarget(PointSaveKind kind, const std::string& path) {
     if (kind != PointSaveKind::Points) return path;
     const bool hasExtension = path.size() >= 3 && (path[path.size() - 3] == '.') &&
@@ -693,6 +718,10 @@ PointSaveResult SaveImportedPoints(PointSaveKind kind, const PointImport& import
                                    CRouteProject* project, const std::string& path) {
     PointSaveResult result;
     result.path = PointSaveTarget(kind, path);
+    if (PointSaveWritesSections(kind, settings) && !HasSectionPoints(import)) {
+        result.message = NothingInSectionsMessage(import);
+        return result;
+    }
     const CRoute* route = project != nullptr ? project->GetCurrentRoute() : nullptr;
     bool written = false;
     if (!result.path.empty() && IsPointSaveEnabled(kind, settings, route)) {

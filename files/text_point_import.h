@@ -136,6 +136,19 @@ const std::array<PointSaveChoice, kPointSaveKinds>& PointSaveChoices();
 // (without a route they hold no design values and no tunnel contour).
 bool IsPointSaveEnabled(PointSaveKind kind, const PointImportSettings& settings, const CRoute* route);
 
+// Whether a choice writes the points of the sections (a point file or a section file, with a
+// chainage method), so that rows given no section are left out of it.
+bool PointSaveWritesSections(PointSaveKind kind, const PointImportSettings& settings);
+// How many rows a chainage method gave no section: they are in no file of the sections.
+int RowsOutsideSections(const PointImport& import);
+// Whether any row lies in a section (the centre-line entries of "偏距+高差" are no rows).
+bool HasSectionPoints(const PointImport& import);
+// "有%d个点不在任何断面内" with the count of RowsOutsideSections.
+std::string RowsOutsideSectionsMessage(const PointImport& import);
+// What a save of the sections says when no row lies in any section: that count, or that the
+// sections hold no point, and that nothing was written.
+std::string NothingInSectionsMessage(const PointImport& import);
+
 // The file a choice writes for the path chosen: ".pt" is added to a point file's name unless it ends
 // in ".pt" in any case.
 std::string PointSaveTarget(PointSaveKind kind, const std::string& path);
@@ -161,7 +174,9 @@ struct PointSaveResult {
 //   ".td"       CTunnelSectionFile; sections keep their names and carry the layer's contour
 // Writes one of the six files. The project's current route (may be missing) places the values; the
 // inverse files set the project's current point as they go. The old file stays as it was unless the
-// whole new one could be committed.
+// whole new one could be committed. A file of the sections with no row in any section is not
+// written (an empty file would pass for the survey): the message then says how many rows fell in
+// no section and that nothing was written.
 PointSaveResult SaveImportedPoints(PointSaveKind kind, const PointImport& import, const PointImportSettings& settings,
                                    CRouteProject* project, const std::string& path);
 

@@ -1,6 +1,6 @@
-// Any bytes read as a route text folder: no crash; the reader says whether it was given anything;
-// the route written back keeps one line a record with its fields in place whatever the names hold,
-// and reads back into as many records.
+// Any bytes read as a route text folder: no crash; the reader says whether it was given anything or
+// refuses a number beyond its field; the route written back keeps one line a record with its fields
+// in place whatever the names hold, and reads back into as many records.
 //
 // Input: the first byte's bit 0 asks for the plates, bit 1 for the plan as elements; the bytes after
 // it are the texts in file order, separated by 0xFF (a byte GBK never uses); texts past the last
@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CRoute route(nullptr);
     const int read = route.ReadTextFolder(texts, plates);
+    // A number beyond its field refuses the folder: the route is discarded.
+    if (read == -4) return 0;
     bool given = false;
     for (std::size_t i = 0; i < texts.size(); ++i)
         given = given || (texts[i].has_value() && (i != 5 || plates));

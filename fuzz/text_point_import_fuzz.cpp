@@ -2,7 +2,7 @@
 // broken chain): no crash; every row holds one field per assigned column; every section point and
 // unassigned row names a row that exists; sections come in ascending chainage; the rows' paste text
 // holds one CR LF per row; the point and section files are written (into memory) and read back with
-// their points.
+// their points, unless no row lies in any section, when they are not written.
 //
 // Input: 11 setting bytes (format, chainage method, separator, start line, interval, tolerance,
 // five column numbers), then the file's bytes.
@@ -94,27 +94,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = paste.find("\r\n"); at != std::string::npos; at = paste.find("\r\n", at + 2)) ++rowEnds;
     Check(rowEnds >= static_cast<std::size_t>(rows));
 
-    // The point file holds one record per row, or per section point.
+    // The point file holds one record per row, or per section point; a file of the sections with no
+    // row in any section is not written.
     std::size_t points = 0;
     for (const PointSection& section : import.sections) points += section.points.size();
+    const bool sectionsHoldRows = HasSectionPoints(import);
     const PointSaveResult saved = SaveImportedPoints(PointSaveKind::Points, import, settings,
                                                      route != nullptr ? &project : nullptr,
                                                      std::string(kFolder) + "p.pt");
-    Check(saved.written);
-    CPointFile file;
-    Check(file.LoadFromMemory(ondrava::fuzz::LastWrittenFile(), true) >= 0);
-    Check(static_cast<std::size_t>(file.GetRecordCount()) ==
-          (settings.method == ChainageMethod::None ? static_cast<std::size_t>(rows) : points));
+    const bool byRows = settings.method == ChainageMethod::None;
+    Check(saved.written == (byRows || sectionsHoldRows));
+    if (saved.written) {
+        CPointFile file;
+        Check(file.LoadFromMemory(ondrava::fuzz::LastWrittenFile(), true) >= 0);
+        Check(static_cast<std::size_t>(file.GetRecordCount()) == (byRows ? static_cast<std::size_t>(rows) : points));
+    }
 
-    if (settings.method != ChainageMethod::None) {
+    if (!byRows) {
         const PointSaveResult sd = SaveImportedPoints(PointSaveKind::Sections, import, settings,
                                                       route != nullptr ? &project : nullptr,
                                                       std::string(kFolder) + "s.sd");
-        Check(sd.written);
-        CSectionFile sections;
-        Check(sections.LoadFromMemory(ondrava::fuzz::LastWrittenFile(), true) >= 0);
-        // A point named "~M..." reads back as a further section header: the format has no escape.
-        Check(sections.ParseRecords() >= static_cast<int>(import.sections.size()));
+        Check(sd.written == sectionsHoldRows);
+        if (sd.written) {
+            CSectionFile sections;
+            Check(sections.LoadFromMemory(ondrava::fuzz::LastWrittenFile(), true) >= 0);
+            // A point named "~M..." reads back as a further section header: the format has no escape.
+            Check(sections.ParseRecords() >= static_cast<int>(import.sections.size()));
+        }
     }
     if (rows > 0) {
         DeletePointRows(&import, {0, rows - 1});

@@ -19,11 +19,24 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ondrava {
 
 // "主板块" in GBK: the text of the main plate's top point.
 inline constexpr char kMainPlateText[] = "\xD6\xF7\xB0\xE5\xBF\xE9";
+
+// A double as the float it rounds to, when that is finite (up to half a unit of the last place past
+// the largest float); none for anything beyond and for NaN. For readers that refuse a number their
+// float field cannot hold.
+inline std::optional<float> FloatInRange(double value) {
+    // The largest float plus half its unit in the last place: exact in a double.
+    constexpr double kLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    if (!(std::fabs(value) < kLimit)) return std::nullopt;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    if (std::fabs(value) > kMax) return value > 0 ? kMax : -kMax;
+    return static_cast<float>(value);
+}
 
 // Records hold floats. A double outside the float range becomes ±infinity (and NaN stays NaN) here,
 // where a plain conversion would be undefined.

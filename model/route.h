@@ -622,10 +622,12 @@ public:
                           bool bridges, bool tunnels) const;
     // Adds the records of a document (UTF-8 text) to this route, which the caller makes new: broken
     // chains, alignment and profile always, the other groups as the flags select. "Version" below
-    // 100, absent or not an integer gives version 116. A member of the wrong type counts as missing,
-    // as does a number that does not fit its field. 1; 0 when the text is not JSON, not an object,
-    // or holds an arc whose chord is longer than its diameter (the route then holds what was read
-    // so far and is to be discarded).
+    // 100, absent or not an integer gives version 116. A member of the wrong type counts as missing.
+    // Numbers are read to the nearest double, so that every number written reads back bit for bit.
+    // 1; 0 when the text is not JSON, not an object, holds a number that does not fit its field
+    // (not finite once scaled, past float for a float field, past the integer of an integer field)
+    // or an arc whose chord is longer than its diameter (the route then holds what was read so far
+    // and is to be discarded).
     int ReadJson(std::string_view utf8, bool transects, bool sideSlopes, bool structures, bool bridges,
                  bool tunnels);
 
@@ -634,8 +636,10 @@ public:
     // A route as a folder of six GBK texts, one line a record, fields separated by ','. The texts
     // come in file order (kTextFolderFiles); an absent one is a file not written or not read. Numbers
     // are written in C notation whatever the locale. Chainages of the plan, the profile and the
-    // plates are written as displayed stations and read back through ParseChainage, so a station in
-    // the repeated zone of a broken chain reads back at its first pass.
+    // plates are written as displayed stations, without a mark for the repeated zone of a broken
+    // chain: on reading, each list's stations are taken in order, each at its first pass at or
+    // after the chainage before it (an element's end that comes twice even so, at the pass that
+    // meets the next element's start point).
     using TextFolder = std::array<std::optional<std::string>, 6>;
     // File names in the folder (UTF-8), in text order: route parameters, control points, broken
     // chains, plan, grade points, plates with their superelevation and widening points.
@@ -653,7 +657,9 @@ public:
     // read (elements placed from the first, or intersection points turned into elements), grade
     // points, and with `plates` the plates and their change points (then sorted). Lines may end in
     // LF, CR, CR LF or LF CR; blank lines are skipped, absent fields read as 0. 1 when at least one
-    // text was read, 0 when none was given (nothing changes), -5 when memory ran out.
+    // text was read, 0 when none was given (nothing changes), -4 when a number lies beyond the range
+    // of its field (past the double range, past float for a float field, past int for an integer),
+    // -5 when memory ran out; after -4 and -5 the route is to be discarded.
     int ReadTextFolder(const TextFolder& texts, bool plates);
 
 private:

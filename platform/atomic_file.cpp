@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ondrava {
 namespace {
@@ -121,7 +122,39 @@ bool OnNetworkShare(const std::string& directory) {
     return type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
 }
 
-int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls) {
+// Removes a folder that CreateFolderAtomically left half built: it holds only the files written
+// into it (and their own temporaries). A folder holding anything else is left whole.
+bool RemoveTemporaryFolder(int parent, const char* name, const std::string& path, const AtomicFileCalls& calls) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> files;
+    bool onlyFiles = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..") continue;
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+            onlyFiles = false;
+            break;
+        }
+        files.emplace_back(entryName);
+    }
+    ::closedir(folder);
+    if (!onlyFiles) return false;
+    for (const std::string& file : files)
+        calls.unlink((path + "/" + file).c_str());
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+// What a kind of replacement leaves behind under a temporary name.
+enum class Leftover { kFile, kFolder };
+
+int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls, Leftover kind = Leftover::kFile) {
     if (OnNetworkShare(target.directory)) return 0;
     const std::string stem = TemporaryStem(target);
     DIR* folder = ::opendir(target.directory.c_str());
@@ -135,11 +168,14 @@ int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls) {
         const std::optional<pid_t> pid = ProcessOfTemporary(name.substr(stem.size()));
         if (!pid) continue;
         struct stat info;
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid())
+        const bool wantFolder = kind == Leftover::kFolder;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) || info.st_uid != ::geteuid())
             continue;
         if (!ProcessIsGone(*pid)) continue;
-        if (calls.unlink((target.prefix + entry->d_name).c_str()) == 0) ++removed;
+        const std::string path = target.prefix + entry->d_name;
+        if (wantFolder ? RemoveTemporaryFolder(fd, entry->d_name, path, calls) : calls.unlink(path.c_str()) == 0)
+            ++removed;
     }
     ::closedir(folder);
     errno = savedErrno;
@@ -150,15 +186,20 @@ AtomicWriteResult Failed(AtomicWriteStep step, int error) {
     return AtomicWriteResult{step, error};
 }
 
+// A new name for a temporary of the target: unique within this process.
+std::string NextTemporaryName(const Target& target) {
+    static std::atomic<unsigned> counter{0};
+    return target.prefix + TemporaryStem(target) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
 // Creates the temporary file of a replacement beside the target: 0 with its name and descriptor, or
 // the errno of the failure. The name is unique within this process and checked with O_EXCL against
 // every other.
 int CreateTemporary(const Target& target, const AtomicFileCalls& calls, std::string* temporary, int* fd) {
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = target.prefix + TemporaryStem(target);
     *fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        *temporary = NextTemporaryName(target);
         *fd = calls.open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (*fd >= 0) return 0;
         if (errno != EEXIST) return errno;
@@ -260,6 +301,44 @@ int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links) {
     if (path.empty()) return 0;
     const std::optional<Target> parts = TargetOf(path, links);
     return parts ? RemoveAbandonedBeside(*parts, CurrentCalls()) : 0;
+}
+
+} // namespace ondrava
+
+namespace ondrava {
+
+AtomicWriteResult CreateFolderAtomically(const std::string& path,
+                                         const std::function<bool(const std::string& folder)>& fill) {
+    const AtomicFileCalls calls = CurrentCalls();
+    struct stat existing;
+    if (::lstat(path.c_str(), &existing) == 0) return Failed(AtomicWriteStep::kCreate, EEXIST);
+    const std::optional<Target> parts = TargetOf(path, AtomicLinkMode::kReplace);
+    if (!parts) return Failed(AtomicWriteStep::kCreate, EISDIR);
+    // What an earlier build killed half-way left under a temporary name.
+    RemoveAbandonedBeside(*parts, calls, Leftover::kFolder);
+
+    std::string temporary;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = NextTemporaryName(*parts);
+        error = ::mkdir(temporary.c_str(), 0777) == 0 ? 0 : errno;
+    }
+    if (error != 0) return Failed(AtomicWriteStep::kCreate, error);
+
+    auto abandon = [&](AtomicWriteStep step, int stepError) {
+        RemoveTemporaryFolder(AT_FDCWD, temporary.c_str(), temporary, calls);
+        return Failed(step, stepError);
+    };
+    if (!fill(temporary)) return abandon(AtomicWriteStep::kWrite, EIO);
+    if (calls.syncDirectory(temporary.c_str()) != 0) return abandon(AtomicWriteStep::kSync, errno);
+    // A folder made at the target meanwhile is not replaced, even an empty one.
+    if (::lstat(path.c_str(), &existing) == 0) return abandon(AtomicWriteStep::kRename, EEXIST);
+    if (calls.rename(temporary.c_str(), parts->path.c_str()) != 0) {
+        const int renameError = errno == ENOTEMPTY ? EEXIST : errno;
+        return abandon(AtomicWriteStep::kRename, renameError);
+    }
+    if (calls.syncDirectory(parts->directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
+    return {};
 }
 
 } // namespace ondrava

@@ -70,6 +70,16 @@ AtomicWriteResult ProbeAtomicWrite(const std::string& path, AtomicLinkMode links
 // removed.
 int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
 
+// Makes the folder `path` appear whole or not at all: `fill` writes its files into a new folder
+// beside it, named as the file temporaries are (".<name>.tmp-<pid>-<n>"), which is flushed and
+// renamed to `path` only when `fill` returned true. A process killed before the rename leaves only
+// that temporary, which the next call for the same path removes once the process is gone (when it
+// holds nothing but files, as the temporaries of the files removed before). Nothing at `path` is ever replaced: kCreate with EEXIST when something
+// is there before, kRename with EEXIST when it appeared while the folder was filled. A failure of
+// `fill` is kWrite. On failure the temporary folder is removed again.
+AtomicWriteResult CreateFolderAtomically(const std::string& path,
+                                         const std::function<bool(const std::string& folder)>& fill);
+
 // The system calls behind the steps. Each returns what the POSIX call of the same name returns and
 // sets errno on failure. `syncDirectory` flushes the folder named by its argument.
 struct AtomicFileCalls {

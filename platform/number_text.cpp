@@ -121,13 +121,18 @@ bool AppendShownC(std::string& out, const char* format, ...) {
 
 } // namespace detail
 
-double ParseDoubleC(std::string_view text) {
+std::optional<double> ParseDoubleInRangeC(std::string_view text) {
     const std::size_t start = SkipBlanks(text);
     std::size_t digits = 0;
     const std::size_t end = NumberEnd(text, start, digits);
     if (digits == 0) return 0.0;
     const double value = ReadNumber(text.substr(start, end - start));
-    return std::isfinite(value) ? value : 0.0;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+double ParseDoubleC(std::string_view text) {
+    return ParseDoubleInRangeC(text).value_or(0.0);
 }
 
 std::string_view TrimBlanksC(std::string_view text) {
@@ -187,6 +192,19 @@ bool ShowsAsZero(const std::string& spec, double value) {
         digit = digit || *c == '0';
     }
     return digit;
+}
+
+std::optional<int> ParseIntInRangeC(std::string_view text) {
+    std::size_t i = SkipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<int>(negative ? -value : value);
 }
 
 int ParseIntC(std::string_view text) {

@@ -20,6 +20,9 @@ std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)
 // the first character that does not belong to it. No number, "inf", "nan", hexadecimal text and
 // results out of the double range give 0.
 double ParseDoubleC(std::string_view text);
+// As ParseDoubleC, but a number whose value lies beyond the double range gives none, where
+// ParseDoubleC gives 0: for readers that refuse a number they cannot hold rather than change it.
+std::optional<double> ParseDoubleInRangeC(std::string_view text);
 
 // The whole text, blanks around it trimmed, as one decimal number of the form ParseDoubleC reads:
 // nothing may follow it. None for an empty text, "1,5", "12abc", "inf", "nan", hexadecimal text and
@@ -68,5 +71,7 @@ template <typename... Args> std::string FormatShownC(const char* format, Args...
 // atoi: skips leading blanks, reads an optional sign and digits, stops at the first non-digit; no
 // number gives 0 and values beyond int saturate at its limits.
 int ParseIntC(std::string_view text);
+// As ParseIntC, but a number beyond int gives none, where ParseIntC saturates.
+std::optional<int> ParseIntInRangeC(std::string_view text);
 
 } // namespace ondrava

@@ -469,6 +469,18 @@ void CDataImportDlg::OnSave() {
 
 void CDataImportDlg::SaveAs(PointSaveKind kind) {
     const ondrava::PointSaveChoice& choice = ondrava::PointSaveChoices()[static_cast<int>(kind)];
+    // Rows a chainage method gave no section are in no file of the sections: the user hears of
+    // them before choosing a file, and nothing is asked for when no row is left to write.
+    if (ondrava::PointSaveWritesSections(kind, m_readSettings)) {
+        if (!ondrava::HasSectionPoints(m_import)) {
+            ondrava::ShowUtf8Message(ondrava::NothingInSectionsMessage(m_import), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (ondrava::RowsOutsideSections(m_import) > 0 &&
+            ondrava::ShowUtf8Message(ondrava::RowsOutsideSectionsMessage(m_import) + "\n是否继续保存?",
+                                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
     ondrava::FileDialogRequest request;
     request.save = true;
     request.filter = SaveFilter(choice);

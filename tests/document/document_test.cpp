@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -288,6 +289,16 @@ TEST_F(DocumentTest, AnUnreadableFileLeavesANewProjectAndOneMessage) {
          }()),
          "不能打开文件"},
         {"random bytes", folder.WriteFile("noise.rod", "\xC3\x19\x7E\x02\xF0\x88\x41\x5D\x9A\x23\x00\xB7"),
+         "不能打开文件"},
+        // Random bytes whose version word is positive and far above any version: no newer project.
+        {"random bytes, positive word", folder.WriteFile("noise2.rod", [] {
+             std::string noise(4096, '\0');
+             std::mt19937 generator(46);
+             for (char& c : noise)
+                 c = static_cast<char>(generator());
+             noise[0] = '\x35';
+             return noise;
+         }()),
          "不能打开文件"},
         {"truncated", folder.WriteFile("cut.rod", bytes.substr(0, 30)), "不能打开文件"},
         {"empty", folder.WriteFile("empty.rod", ""), "不能打开文件"},

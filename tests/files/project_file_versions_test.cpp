@@ -72,8 +72,9 @@ void OldElement(FileBytes& f, int v, double mile, double length, double azimuth,
     f.Double(mile).Double(length).Double(azimuth).Double(radius).Double(radius);
 }
 
-// Versions 1 to 93 are projects of an older program; a word of 0 or below is no project at all (the
-// caller says that the file did not open), never "use an older program".
+// Versions 1 to 93 are projects of an older program and 117 to 999 of a newer one; a word of 0 or
+// below, or above 999 (as four random bytes mostly are), is no project at all (the caller says that
+// the file did not open), never "use an older program" nor "use a newer one".
 TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsRead) {
     const std::string tooOld = "不能读取低版本项目数据.\n请使用v1.07打开并保存。";
     struct Case {
@@ -84,7 +85,9 @@ TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsR
         {{0, 0, 0, 93}, -7, {tooOld}},
         {{0, 0, 0, 1}, -7, {tooOld}},
         {{0, 0, 0, 117}, -8, {"不能读入高版本项目"}},
-        {{0x7F, 0xFF, 0xFF, 0xFF}, -8, {"不能读入高版本项目"}},
+        {{0, 0, 0x03, 0xE7}, -8, {"不能读入高版本项目"}}, // 999
+        {{0, 0, 0x03, 0xE8}, -4, {}},                   // 1000
+        {{0x7F, 0xFF, 0xFF, 0xFF}, -4, {}},
         {{0, 0, 0, 0}, -4, {}},
         {{0xFF, 0xFF, 0xFF, 0xFF}, -4, {}},
         {{0x80, 0, 0, 0}, -4, {}},

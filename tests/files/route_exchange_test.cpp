@@ -10,6 +10,7 @@
 #include "platform/text_codec.h"
 #include "tests/support/atomic_file_calls.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,31 @@ TEST_F(TextFolderExport, AFailureRemovesWhatTheExportMade) {
     EXPECT_FALSE(WriteTextFolderExport((folder.Path() / "missing" / "R1").string(), texts));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能建立文件"});
     EXPECT_EQ(EntriesIn(folder.Path()), 0);
+}
+
+// An export killed half-way (3 of 20 in a try left a partial folder that refused every later export
+// of the route) leaves nothing under the route's name: the next export goes through and removes what
+// the killed one left under its temporary name.
+TEST_F(TextFolderExport, AnExportKilledHalfWayLeavesNothingInTheWay) {
+    const int status = RunInChild([this] {
+        auto writes = std::make_shared<int>(0);
+        const AtomicFileCalls system = SystemAtomicFileCalls();
+        InstallAtomicFileCalls({.write = [=](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (++*writes == 3) ::_exit(9); // killed while the third file is written
+            return system.write(fd, data, size);
+        }});
+        WriteTextFolderExport(target, texts);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_EQ(EntriesIn(folder.Path()), 1) << "the killed export's temporary folder";
+
+    MessageRecorder messages;
+    ASSERT_TRUE(WriteTextFolderExport(target, texts));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"路线数据导出成功.\n" + target});
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+    EXPECT_EQ(EntriesIn(target), 5);
+    EXPECT_EQ(ReadTextFolderFiles(target), texts);
 }
 
 TEST(TextFolderImport, AFolderWithNothingReadableIsRefused) {

@@ -3,6 +3,9 @@
 
 #include "tests/files/route_json_fixture.h"
 
+#include <cstdint>
+#include <random>
+
 namespace {
 
 using namespace ondrava;
@@ -251,6 +254,81 @@ TEST(RouteJsonNames, ChangePointPlateByIndexOrName) {
     }
 }
 
+// Every number written reads back bit for bit: the writer gives the shortest text that reads as the
+// same double, and the reader parses that text correctly rounded (the parse by default was one unit
+// in the last place off for about one length or radius in fifteen).
+TEST(RouteJsonRoundTrip, RandomDoublesReadBackBitForBit) {
+    std::mt19937_64 generator(46);
+    // Magnitudes from 2^-30 to 2^40 (offsets of a tenth of a micrometre to coordinates beyond any
+    // projection), every bit of the mantissa in use.
+    auto random = [&generator](bool positive) {
+        const std::uint64_t mantissa = generator() & ((std::uint64_t{1} << 52) - 1);
+        const int exponent = static_cast<int>(generator() % 71) - 30;
+        const double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa), -52), exponent);
+        return !positive && (generator() & 1) != 0 ? -value : value;
+    };
+    CRoute route(nullptr);
+    route.alignmentMethod = 1;
+    constexpr int kCount = 200;
+    for (int i = 0; i < kCount; ++i) {
+        // Straights and arcs (both radii written as magnitudes, the turn as "Direction").
+        const double radius = i % 2 == 0 ? 0.0 : random(true) * (i % 4 == 1 ? 1.0 : -1.0);
+        ROAD_ELEMENT element = Element(random(true), radius, radius, random(false));
+        if (i == 0) {
+            element.N = random(false);
+            element.E = random(false);
+            element.Mile = random(false);
+            element.AzimuthEntered = 1;
+        }
+        route.AddRecord(RK_SECTIONS, element);
+        route.AddRecord(RK_PROFILE_DATAS, GRADE_POINT{10.0 * i, random(false), random(false)});
+    }
+    const int model = route.AddRecord(RK_TUNNEL_MODELS, TUNNEL_MODEL{"W", TL_EXCAVATION, random(false), random(false), 0});
+    for (int i = 0; i < kCount; ++i)
+        route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{random(false), random(false), random(false), random(false)}, model);
+
+    const std::string text = WriteAll(route, 0);
+    ASSERT_FALSE(text.empty());
+    CRoute back(nullptr);
+    ASSERT_EQ(ReadAll(back, text), 1);
+    const std::vector<ROAD_ELEMENT> a = ElementsOf(route), b = ElementsOf(back);
+    ASSERT_EQ(b.size(), a.size());
+    int differing = 0;
+    auto same = [&differing](double x, double y) { differing += x == y ? 0 : 1; };
+    same(a[0].N, b[0].N);
+    same(a[0].E, b[0].E);
+    same(a[0].Mile, b[0].Mile);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        same(a[i].Length, b[i].Length);
+        same(a[i].StartRadius, b[i].StartRadius);
+        same(a[i].EndRadius, b[i].EndRadius);
+        same(a[i].LateralOffset, b[i].LateralOffset);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        GRADE_POINT p{}, q{};
+        ASSERT_TRUE(route.GetGradePoint(&p, i) && back.GetGradePoint(&q, i));
+        same(p.Elevation, q.Elevation);
+        same(p.Radius, q.Radius);
+        MODEL_ITEM m{}, n{};
+        ASSERT_TRUE(route.GetRecord(RK_MODEL_ITEMS, &m, i, 0) && back.GetRecord(RK_MODEL_ITEMS, &n, i, 0));
+        same(m.dx, n.dx);
+        same(m.dy, n.dy);
+        same(m.radius, n.radius);
+        same(m.angle, n.angle);
+    }
+    EXPECT_EQ(differing, 0) << "of " << 3 + 10 * kCount << " numbers";
+}
+
+// A document of lengths, radii, coordinates and elevations with every digit in use is written again
+// byte for byte.
+TEST(RouteJsonRoundTrip, ExactNumbersAreWrittenAgainByteForByte) {
+    const std::string golden = Fixture("exact.json");
+    ASSERT_FALSE(golden.empty());
+    CRoute route(nullptr);
+    ASSERT_EQ(ReadAll(route, golden), 1);
+    EXPECT_EQ(WriteAll(route, 0), golden);
+}
+
 // ---- Damaged and hostile documents --------------------------------------------------------------
 
 TEST(RouteJsonRead, VersionRule) {
@@ -302,7 +380,7 @@ TEST(RouteJsonRead, AnyBytes) {
          R"({"RoadProfile": {"ProfileDatas": [3, "x", null, []]}})", 1, 4, 0},
         {"members of the wrong type are missing",
          R"({"RoadProfile": {"ProfileDatas": [{"Mile": "1", "H": true, "Radius": {}}]},
-             "RoadTransect": {"Transects": [{"Name": 5, "Wide": 1e300, "Slope": "x", "Direction": 2, "Main": 1}]}})",
+             "RoadTransect": {"Transects": [{"Name": 5, "Wide": "1", "Slope": "x", "Direction": 2, "Main": 1}]}})",
          1, 1, 1},
         {"huge numbers", R"({"RoadProfile": {"ProfileDatas": [{"Mile": 1e300, "Dir": "B", "H": -1e308}]}})",
          1, 1, 0},
@@ -320,7 +398,7 @@ TEST(RouteJsonRead, AnyBytes) {
             TRANSECT_PLATE plate{};
             route.GetTransect(&plate, 0);
             EXPECT_EQ(Field(plate.Name), "");
-            EXPECT_EQ(plate.Wide, 0.0f); // beyond float
+            EXPECT_EQ(plate.Wide, 0.0f);
             EXPECT_EQ(plate.Direction, SS_LEFT);
             EXPECT_EQ(plate.Main, 0);
         }
@@ -329,6 +407,43 @@ TEST(RouteJsonRead, AnyBytes) {
             EXPECT_FALSE(Parse(WriteAll(route, 0)).HasParseError());
         }
     }
+}
+
+// A number that does not fit its field refuses the document: a value put in its place (0 before)
+// would be a wrong number the user never sees. At the edge of each range the number is read.
+TEST(RouteJsonRead, NumbersThatDoNotFitTheirFieldRefuseTheDocument) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a float field", R"({"RoadTransect": {"Transects": [{"Wide": 3.5e38}]}})"},
+        {"a float field after scaling", R"({"RoadTransect": {"Transects": [{"Slope": 3.5e36}]}})"},
+        {"a double after scaling", R"({"SectionLine": {"Start": {"StartAzi": 1e307}, "Sections": [{"Length": 10}]}})"},
+        {"a segment width", R"({"RoadSideSlope": {"SideSlopes": [{"Slope": {"Info": {"Name": "s", "Type": "Cut"},
+             "Factors": [{"Type": 1, "Sx": -1.7e308, "Ex": 1.7e308}]}}]}})"},
+        {"an integer field", R"({"RoadSideSlope": {"SlopeDatas": [{"Gradient": 2147483648}]}})"},
+        {"a 16-bit field", R"({"RoadConstruct": {"Constructs": [{"Type": 65536}]}})"},
+        {"a negative 16-bit field", R"({"RoadConstruct": {"Constructs": [{"Type": -1}]}})"},
+        {"a station", R"({"BreakChain": {"BreakPiles": [{"FrontMile": 1e308, "BackMile": -1e308}]},
+             "RoadProfile": {"ProfileDatas": [{"Mile": 1.5e308}]}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoute route(nullptr);
+        EXPECT_EQ(ReadAll(route, c.text), 0);
+    }
+    CRoute edge(nullptr);
+    ASSERT_EQ(ReadAll(edge, R"({"RoadTransect": {"Transects": [{"Wide": 3.4e38, "Slope": -3.4e36}]},
+                                "RoadConstruct": {"Constructs": [{"Type": 65535}]},
+                                "RoadSideSlope": {"SlopeDatas": [{"Gradient": -2147483648}]}})"),
+              1);
+    TRANSECT_PLATE plate{};
+    ASSERT_TRUE(edge.GetTransect(&plate, 0));
+    EXPECT_EQ(plate.Wide, 3.4e38f);
+    EXPECT_EQ(plate.Slope, -3.4e38f);
+    CONSTRUCT construct{};
+    ASSERT_TRUE(edge.GetRecord(RK_CONSTRUCTS, &construct, 0));
+    EXPECT_EQ(construct.Type, 65535);
 }
 
 } // namespace

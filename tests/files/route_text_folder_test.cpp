@@ -296,8 +296,8 @@ TEST(TextFolderRead, LineEnds) {
 }
 
 // The stations of the files are displayed stations: across a gap they read back at the same
-// chainage; in the repeated zone of an overlap they read back at the first pass, as the format has
-// no mark for the second.
+// chainage; a grade point in the repeated zone of an overlap reads back at the first pass not
+// before the point ahead of it, as the format has no mark for the second pass.
 TEST(TextFolderRead, StationsAcrossBrokenChains) {
     CRoute route(nullptr);
     route.AddRecord(RK_BREAK_PILES, BREAK_CHAIN{300, 350}); // a gap of 50
@@ -316,6 +316,120 @@ TEST(TextFolderRead, StationsAcrossBrokenChains) {
         ASSERT_TRUE(back.GetGradePoint(&p, i));
         EXPECT_NEAR(double{p.Mile}, expected[i], 1e-9) << i;
     }
+}
+
+// A grade list that steps back in station can only be in a repeated zone: the point after 480 on
+// the first pass showing 460 lies on the second (chainage 510); a list that steps back where no
+// station comes twice keeps the route's reading.
+TEST(TextFolderRead, AStationBehindTheOneBeforeItIsOnTheNextPass) {
+    Texts texts;
+    texts[4] = "0.000,10\n480.000,10,0\n460.000,10,0\n300.000,10,0\n600.000,10\n";
+    CRoute back(nullptr);
+    back.AddRecord(RK_BREAK_PILES, BREAK_CHAIN{500, 450});
+    ASSERT_EQ(back.ReadTextFolder(texts, false), 1);
+    const double expected[] = {0, 480, 510, 300, 650};
+    ASSERT_EQ(back.GetRecordCount(RK_PROFILE_DATAS), 5);
+    for (int i = 0; i < 5; ++i) {
+        GRADE_POINT p;
+        ASSERT_TRUE(back.GetGradePoint(&p, i));
+        EXPECT_NEAR(double{p.Mile}, expected[i], 1e-9) << i;
+    }
+}
+
+// Elements through the repeated zones of overlapping chains: the end stations come twice and the
+// files say nothing of the pass. Read in order, each station at or after the one before it and an
+// end that comes twice at the pass that meets the next element's start point, the lengths come
+// back to the tenth of a millimetre the files hold. (Each station read at its first pass turned
+// 400, 120 and 100 m into 400, 70 and 150 m.)
+TEST(TextFolderRoundTrip, ElementsThroughRepeatedZones) {
+    struct Piece {
+        double length, startRadius, endRadius;
+    };
+    const struct {
+        const char* name;
+        std::vector<BREAK_CHAIN> chains;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        // Ends at 400, 520 (shows 470 on the second pass) and 620 (570).
+        {"500 back to 450", {{500, 450}}, {{400, 0, 0}, {120, 0, 0}, {100, 0, 0}}},
+        {"the same on curves", {{500, 450}}, {{400, 0, 0}, {120, 0, -700}, {100, -700, -700}, {60, -700, 0}}},
+        // Ends at 300, 550 (shows 500, the first chain's point, on its second pass), 700 (650), 820
+        // (770), 1020 (890 on the second pass of the second zone, 940 its first) and 1120 (990).
+        {"two repeated zones",
+         {{500, 450}, {900, 820}},
+         {{300, 0, 0}, {250, 0, -800}, {150, -800, -800}, {120, -800, 0}, {200, 0, 1500}, {100, 1500, 1500}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoute route(nullptr);
+        route.alignmentMethod = 1;
+        for (const BREAK_CHAIN& chain : c.chains)
+            route.AddRecord(RK_BREAK_PILES, chain);
+        for (const Piece& piece : c.pieces)
+            route.AddRecord(RK_SECTIONS, Element(piece.length, piece.startRadius, piece.endRadius));
+        ROAD_ELEMENT first;
+        ASSERT_TRUE(route.GetElement(&first, 0));
+        first.N = 3375000.125;
+        first.E = 512000.5;
+        first.Azimuth = 47.25;
+        first.AzimuthEntered = 1;
+        route.SetElement(0, -1, first);
+        ASSERT_EQ(route.RecomputeElementStarts(0, 0), 1);
+
+        const Texts texts = route.WriteTextFolder(false, false);
+        CRoute back(nullptr);
+        ASSERT_EQ(back.ReadTextFolder(texts, false), 1);
+        const std::vector<ROAD_ELEMENT> a = ElementsOf(route), b = ElementsOf(back);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(double{b[i].Length}, double{a[i].Length}, 1e-4) << i;
+            EXPECT_NEAR(double{b[i].Mile}, double{a[i].Mile}, 1e-4) << i;
+            EXPECT_NEAR(double{b[i].N}, double{a[i].N}, 1e-4) << i;
+            EXPECT_NEAR(double{b[i].E}, double{a[i].E}, 1e-4) << i;
+        }
+        // Written again, the plan is the same text.
+        EXPECT_EQ(*back.WriteTextFolder(false, false)[3], *texts[3]);
+    }
+}
+
+// A number beyond the range of its field (a double past 1.8e308, a float past 3.4e38, an integer
+// past int) refuses the folder: read as 0 it was a wrong number, kept as an infinity it made the
+// route one that no JSON export could write.
+TEST(TextFolderRead, NumbersOutOfRangeRefuseTheFolder) {
+    const struct {
+        const char* name;
+        int file;
+        std::string text;
+    } cases[] = {
+        {"control point X", 1, "0,P1,,1e309,2,3,\n"},
+        {"broken chain", 2, "1000,-2e308\n"},
+        {"element end station", 3, "0.000,1e400,0,0,0,0,0,1\n"},
+        {"grade point elevation", 4, "0.000,1e999\n"},
+        {"plate width, a float", 5, "0,lane,4e38,-2,0,0\n"},
+        {"change point value, a float", 5, "0,lane,3.75,-2,0,0\n0,50.000,-4e38,3\n"},
+        {"design line offset, a float", 0, "K,1,0,3.5e38\n"},
+        {"alignment method, an integer", 0, "K,2147483648,0,0\n"},
+        {"change point mode, an integer", 5, "0,lane,3.75,-2,0,0\n0,50.000,-4,-2147483649\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texts texts;
+        texts[0] = "K,1,0,0.000\n";
+        texts[c.file] = c.text;
+        CRoute route(nullptr);
+        EXPECT_EQ(route.ReadTextFolder(texts, true), -4);
+    }
+    // At the edge of each range the numbers are read.
+    Texts edge;
+    edge[0] = "K,-2147483648,0,3.4e38\n";
+    edge[1] = "0,P1,,1.7e308,-1.7e308,3,\n";
+    edge[5] = "0,lane,3.4e38,-2,0,0\n";
+    CRoute route(nullptr);
+    ASSERT_EQ(route.ReadTextFolder(edge, true), 1);
+    EXPECT_EQ(route.designLineOffset, 3.4e38f);
+    COORDINATE point;
+    ASSERT_TRUE(route.GetRecord(RK_CONTROL_POINTS, &point, 0));
+    EXPECT_EQ(double{point.X}, 1.7e308);
 }
 
 // Intersection points round trip into the same line elements: spirals from the tangent and a

@@ -250,6 +250,66 @@ TEST_F(AtomicFile, OnlyTemporariesOfEndedProcessesAreRemoved) {
     }
 }
 
+// A folder appears whole under its name or not at all. What a build killed half-way left under its
+// temporary name goes with the next build of the same folder once its process has ended, unless it
+// holds more than files; a folder at the name, there before or made while the files are written, is
+// never replaced.
+TEST_F(AtomicFile, FoldersAppearWhole) {
+    ondrava::test::RunningChild running;
+    const std::string ended = std::to_string(ondrava::test::EndedProcessId());
+    const std::string live = std::to_string(running.Id());
+    const auto made = folder.Path() / "route";
+    const auto killed = folder.Path() / (".route.tmp-" + ended + "-0");
+    const auto holdsAFolder = folder.Path() / (".route.tmp-" + ended + "-1");
+    const auto ofRunning = folder.Path() / (".route.tmp-" + live + "-0");
+    std::filesystem::create_directories(holdsAFolder / "inner");
+    for (const auto& leftover : {killed, ofRunning}) {
+        std::filesystem::create_directory(leftover);
+        std::ofstream(leftover / "a.txt") << "half";
+    }
+    std::ofstream(killed / ".b.txt.tmp-1-0") << "half";
+    int fills = 0;
+    auto fill = [&fills, this](const std::string& building) {
+        ++fills;
+        // Beside its target, under a temporary's name.
+        const std::filesystem::path path(building);
+        EXPECT_EQ(path.parent_path(), folder.Path());
+        EXPECT_EQ(path.filename().string().front(), '.') << building;
+        EXPECT_NE(path.filename().string().find(".tmp-" + std::to_string(::getpid()) + "-"), std::string::npos);
+        std::ofstream(std::filesystem::path(building) / "a.txt") << "whole";
+        return true;
+    };
+
+    ASSERT_TRUE(CreateFolderAtomically(made.string(), fill).Succeeded());
+    EXPECT_EQ(ReadFile(made / "a.txt"), "whole");
+    EXPECT_EQ(EntriesIn(made), 1);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(holdsAFolder / "inner"));
+    EXPECT_TRUE(std::filesystem::exists(ofRunning / "a.txt"));
+
+    // Something at the name: refused before anything is made.
+    const AtomicWriteResult again = CreateFolderAtomically(made.string(), fill);
+    EXPECT_EQ(again.failedStep, AtomicWriteStep::kCreate);
+    EXPECT_EQ(again.error, EEXIST);
+    EXPECT_EQ(fills, 1);
+    // A folder made at the name while the files are written stays as it is.
+    const auto raced = folder.Path() / "raced";
+    const AtomicWriteResult race = CreateFolderAtomically(raced.string(), [&](const std::string& building) {
+        std::filesystem::create_directory(raced);
+        return fill(building);
+    });
+    EXPECT_EQ(race.failedStep, AtomicWriteStep::kRename);
+    EXPECT_EQ(race.error, EEXIST);
+    EXPECT_EQ(EntriesIn(raced), 0);
+    // A failure of the filling leaves nothing.
+    const AtomicWriteResult failed = CreateFolderAtomically((folder.Path() / "failed").string(), [&](const std::string& building) {
+        fill(building);
+        return false;
+    });
+    EXPECT_EQ(failed.failedStep, AtomicWriteStep::kWrite);
+    EXPECT_EQ(EntriesIn(folder.Path()), 4); // route, raced and the two leftovers that stay
+}
+
 TEST_F(AtomicFile, RefusesPathsThatNameNoFile) {
     EXPECT_EQ(WriteFileAtomically("", AsBytes("x")).failedStep, AtomicWriteStep::kCreate);
     EXPECT_EQ(WriteFileAtomically(folder.Path().string() + "/", AsBytes("x")).failedStep,

@@ -294,6 +294,55 @@ TEST(DataImportDlg, SaveMenuAndPointFile) {
     EXPECT_EQ(SectionNames(dialog), (std::vector<std::string>{"100.000", "200.000"}));
 }
 
+// Points that fall in no section are told before a file of the sections is asked for: with none in
+// any section nothing is asked for nor written; with some the user may go on, and then the file holds
+// the others.
+TEST(DataImportDlg, PointsInNoSectionAreToldBeforeSaving) {
+    StraightProject p;
+    TempFolder folder;
+    // "反算计算桩号" with 20 m stakes and a tolerance of 1 m: 130 lies halfway between two stakes.
+    const std::string outside = folder.WriteFile("outside.dat", "P1,,0,130,100\nP2,,0,1500,100\n");
+    const std::string some = folder.WriteFile("some.dat", "P1,,0,130,100\nP2,,1,120.2,100\n");
+    CDataImportDlg dialog(0, &p.project);
+    dialog.MethodCombo()->setCurrentIndex(2);
+    dialog.PathEdit()->setText(QString::fromStdString(outside));
+    dialog.ReadButton()->click();
+    ASSERT_EQ(dialog.Import().sections.size(), 0u);
+    ASSERT_TRUE(dialog.SaveButton()->isEnabled()) << "the rows read are listed";
+    for (const PointSaveKind kind : {PointSaveKind::Points, PointSaveKind::Sections}) {
+        MessageRecorder messages;
+        ScriptedFileDialog target(Q(folder.Path() / "empty.sd"));
+        dialog.SaveAs(kind);
+        EXPECT_TRUE(target.requests.empty());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"有2个点不在任何断面内,没有写入文件."});
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+
+    dialog.PathEdit()->setText(QString::fromStdString(some));
+    dialog.ReadButton()->click();
+    {
+        // "No": nothing is asked for.
+        MessageRecorder messages;
+        messages.Answer(IDNO);
+        ScriptedFileDialog target(Q(folder.Path() / "some.sd"));
+        dialog.SaveAs(PointSaveKind::Sections);
+        EXPECT_TRUE(target.requests.empty());
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text, "有1个点不在任何断面内\n是否继续保存?");
+        EXPECT_EQ(messages.Messages()[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    }
+    MessageRecorder messages;
+    messages.Answer(IDYES);
+    ScriptedFileDialog target(Q(folder.Path() / "some"));
+    dialog.SaveAs(PointSaveKind::Points);
+    const fs::path written = folder.Path() / "some.pt";
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"有1个点不在任何断面内\n是否继续保存?",
+                                                          "坐标文件生成成功. \n" + written.string()}));
+    const std::vector<COORDINATE> records = ReadPoints(written);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_STREQ(records[0].Name, "P2");
+}
+
 TEST(DataImportDlg, AFileThatCannotBeReadIsTold) {
     TempFolder folder;
     const std::string missing = (folder.Path() / "missing.dat").string();
