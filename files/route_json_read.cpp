@@ -7,7 +7,10 @@
 // put in its place would be a wrong number the user never sees.
 //
 // Numbers are parsed to the nearest double: the writer gives the shortest text that reads back as
-// the same double, and only a correctly rounded parse gives that double back.
+// the same double, and only a correctly rounded parse gives that double back. The library's default
+// parse is one unit in the last place off for some texts, and its full-precision parse turns a long
+// run of zero digits ("0.000000000000000000000") into a tiny nonzero number; so the library hands
+// each number over as its text, and the C library's strtod (correctly rounded) reads it.
 
 #include "files/route_json_keys.h"
 #include "model/cross_section.h"
@@ -17,15 +20,19 @@
 #include "platform/text_codec.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +47,61 @@ namespace {
 using namespace ondrava::route_json;
 
 // ---- Reading ----
+
+// The parser's events, passed on to the document that is built, but for numbers: those come as their
+// JSON text and are read here. A number beyond the double range ends the parse, as the library's own
+// reading of it did.
+class ExactNumbers {
+public:
+    explicit ExactNumbers(rapidjson::Document& document) : document_(document) {}
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        const std::string_view number(text, length);
+        if (number.find_first_of(".eE") == std::string_view::npos) {
+            std::int64_t signedValue = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), signedValue);
+            if (error == std::errc() && end == number.data() + number.size()) return document_.Int64(signedValue);
+            std::uint64_t unsignedValue = 0;
+            const auto [uend, uerror] =
+                std::from_chars(number.data(), number.data() + number.size(), unsignedValue);
+            if (uerror == std::errc() && uend == number.data() + number.size()) return document_.Uint64(unsignedValue);
+        }
+        const std::optional<double> value = ondrava::ParseWholeNumberC(number);
+        return value && document_.Double(*value);
+    }
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned u) { return document_.Uint(u); }
+    bool Int64(std::int64_t i) { return document_.Int64(i); }
+    bool Uint64(std::uint64_t u) { return document_.Uint64(u); }
+    bool Double(double d) { return document_.Double(d); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.String(text, length, copy);
+    }
+    bool StartObject() { return document_.StartObject(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
+    bool StartArray() { return document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+
+private:
+    rapidjson::Document& document_;
+};
+
+// The document of a text; a null value when the text is no JSON.
+void ParseExactly(std::string_view utf8, rapidjson::Document& document) {
+    auto parse = [utf8](rapidjson::Document& into) {
+        rapidjson::MemoryStream memory(utf8.data(), utf8.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        ExactNumbers handler(into);
+        rapidjson::Reader reader;
+        return !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, handler)
+                    .IsError();
+    };
+    document.Populate(parse);
+}
 
 const JsonValue* Member(const JsonValue* object, const char* key) {
     if (object == nullptr || !object->IsObject()) return nullptr;
@@ -641,9 +703,8 @@ int CRoute::ReadJson(std::string_view utf8, bool transects, bool sideSlopes, boo
                      bool tunnels) {
     try {
         rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8.data(),
-                                                                                              utf8.size());
-        if (document.HasParseError() || !document.IsObject()) return 0;
+        ParseExactly(utf8, document);
+        if (!document.IsObject()) return 0;
         const JsonValue& root = document;
 
         const JsonValue* version = Member(&root, "Version");

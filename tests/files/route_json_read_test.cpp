@@ -319,6 +319,26 @@ TEST(RouteJsonRoundTrip, RandomDoublesReadBackBitForBit) {
     EXPECT_EQ(differing, 0) << "of " << 3 + 10 * kCount << " numbers";
 }
 
+// Texts no writer of ours makes, but other programs may: long runs of digits, zeros among them, and
+// numbers at the edges of the double range read as the C library reads them.
+TEST(RouteJsonRead, LongNumbersReadAsStrtodReadsThem) {
+    for (const char* number : {"0.000000000000000000000000000", "0.0000000000000000000000000e5",
+                               "1369.78683287709950000000000001", "100000000000000000000000e-24", "-0.0",
+                               "4.9e-324", "2.2250738585072011e-308", "1e-400", "18446744073709551616",
+                               "-9223372036854775809", "1.7976931348623157e308"}) {
+        SCOPED_TRACE(number);
+        CRoute route(nullptr);
+        ASSERT_EQ(ReadAll(route, std::string(R"({"RoadProfile": {"ProfileDatas": [{"H": )") + number + "}]}}"), 1);
+        GRADE_POINT point{};
+        ASSERT_TRUE(route.GetGradePoint(&point, 0));
+        const double expected = std::strtod(number, nullptr);
+        EXPECT_EQ(std::memcmp(&point.Elevation, &expected, sizeof expected), 0) << double{point.Elevation};
+    }
+    // Beyond the double range a number is no JSON number: nothing is read.
+    CRoute route(nullptr);
+    EXPECT_EQ(ReadAll(route, R"({"RoadProfile": {"ProfileDatas": [{"H": 1e309}]}})"), 0);
+}
+
 // A document of lengths, radii, coordinates and elevations with every digit in use is written again
 // byte for byte.
 TEST(RouteJsonRoundTrip, ExactNumbersAreWrittenAgainByteForByte) {
