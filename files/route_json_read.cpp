@@ -26,9 +26,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -59,12 +59,15 @@ public:
         const std::string_view number(text, length);
         if (number.find_first_of(".eE") == std::string_view::npos) {
             std::int64_t signedValue = 0;
-            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), signedValue);
-            if (error == std::errc() && end == number.data() + number.size()) return document_.Int64(signedValue);
+            const auto [end, error] =
+                std::from_chars(number.data(), number.data() + number.size(), signedValue);
+            if (error == std::errc() && end == number.data() + number.size())
+                return document_.Int64(signedValue);
             std::uint64_t unsignedValue = 0;
             const auto [uend, uerror] =
                 std::from_chars(number.data(), number.data() + number.size(), unsignedValue);
-            if (uerror == std::errc() && uend == number.data() + number.size()) return document_.Uint64(unsignedValue);
+            if (uerror == std::errc() && uend == number.data() + number.size())
+                return document_.Uint64(unsignedValue);
         }
         const std::optional<double> value = ondrava::ParseWholeNumberC(number);
         return value && document_.Double(*value);
@@ -81,7 +84,9 @@ public:
         return document_.String(text, length, copy);
     }
     bool StartObject() { return document_.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.Key(text, length, copy);
+    }
     bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
     bool StartArray() { return document_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
@@ -97,7 +102,9 @@ void ParseExactly(std::string_view utf8, rapidjson::Document& document) {
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
         ExactNumbers handler(into);
         rapidjson::Reader reader;
-        return !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, handler)
+        return !reader
+                    .Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream,
+                                                                                                   handler)
                     .IsError();
     };
     document.Populate(parse);

@@ -544,7 +544,8 @@ public:
                 const int marker = f.Integer(0);
                 if (marker != 0 && marker != 1) continue;
                 PLATE_CHANGE_POINT point{};
-                previous[marker] = stations.From(StationOf(f.Number(1), " %4.3f"), " %4.3f", previous[marker]);
+                previous[marker] =
+                    stations.From(StationOf(f.Number(1), " %4.3f"), " %4.3f", previous[marker]);
                 point.Mile = Finite(previous[marker]);
                 point.nSection = static_cast<std::int16_t>(plate);
                 point.Gradient = static_cast<std::int16_t>(TransitionMode(f.Integer(3)));
