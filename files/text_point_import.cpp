@@ -465,7 +465,8 @@ std::string RowsOutsideSectionsMessage(const PointImport& import) {
 }
 
 std::string NothingInSectionsMessage(const PointImport& import) {
-    return (RowsOutsideSections(import) > 0 ? RowsOutsideSectionsMessage(import) : std::string("断面内没有点")) +
+    return (RowsOutsideSections(import) > 0 ? RowsOutsideSectionsMessage(import)
+                                            : std::string("断面内没有点")) +
            ",没有写入文件.";
 }
 

@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (saved.written) {
         CPointFile file;
         Check(file.LoadFromMemory(ondrava::fuzz::LastWrittenFile(), true) >= 0);
-        Check(static_cast<std::size_t>(file.GetRecordCount()) == (byRows ? static_cast<std::size_t>(rows) : points));
+        Check(static_cast<std::size_t>(file.GetRecordCount()) ==
+              (byRows ? static_cast<std::size_t>(rows) : points));
     }
 
     if (!byRows) {

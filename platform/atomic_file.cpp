@@ -124,7 +124,8 @@ bool OnNetworkShare(const std::string& directory) {
 
 // Removes a folder that CreateFolderAtomically left half built: it holds only the files written
 // into it (and their own temporaries). A folder holding anything else is left whole.
-bool RemoveTemporaryFolder(int parent, const char* name, const std::string& path, const AtomicFileCalls& calls) {
+bool RemoveTemporaryFolder(int parent, const char* name, const std::string& path,
+                           const AtomicFileCalls& calls) {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* folder = ::fdopendir(fd);
@@ -154,7 +155,8 @@ bool RemoveTemporaryFolder(int parent, const char* name, const std::string& path
 // What a kind of replacement leaves behind under a temporary name.
 enum class Leftover { kFile, kFolder };
 
-int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls, Leftover kind = Leftover::kFile) {
+int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls,
+                          Leftover kind = Leftover::kFile) {
     if (OnNetworkShare(target.directory)) return 0;
     const std::string stem = TemporaryStem(target);
     DIR* folder = ::opendir(target.directory.c_str());
@@ -174,7 +176,8 @@ int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls, Le
             continue;
         if (!ProcessIsGone(*pid)) continue;
         const std::string path = target.prefix + entry->d_name;
-        if (wantFolder ? RemoveTemporaryFolder(fd, entry->d_name, path, calls) : calls.unlink(path.c_str()) == 0)
+        if (wantFolder ? RemoveTemporaryFolder(fd, entry->d_name, path, calls)
+                       : calls.unlink(path.c_str()) == 0)
             ++removed;
     }
     ::closedir(folder);
@@ -337,7 +340,8 @@ AtomicWriteResult CreateFolderAtomically(const std::string& path,
         const int renameError = errno == ENOTEMPTY ? EEXIST : errno;
         return abandon(AtomicWriteStep::kRename, renameError);
     }
-    if (calls.syncDirectory(parts->directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
+    if (calls.syncDirectory(parts->directory.c_str()) != 0)
+        return Failed(AtomicWriteStep::kSyncDirectory, errno);
     return {};
 }
 

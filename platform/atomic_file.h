@@ -74,9 +74,9 @@ int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links = A
 // beside it, named as the file temporaries are (".<name>.tmp-<pid>-<n>"), which is flushed and
 // renamed to `path` only when `fill` returned true. A process killed before the rename leaves only
 // that temporary, which the next call for the same path removes once the process is gone (when it
-// holds nothing but files, as the temporaries of the files removed before). Nothing at `path` is ever replaced: kCreate with EEXIST when something
-// is there before, kRename with EEXIST when it appeared while the folder was filled. A failure of
-// `fill` is kWrite. On failure the temporary folder is removed again.
+// holds nothing but files, as the temporaries of the files removed before). Nothing at `path` is ever
+// replaced: kCreate with EEXIST when something is there before, kRename with EEXIST when it appeared while
+// the folder was filled. A failure of `fill` is kWrite. On failure the temporary folder is removed again.
 AtomicWriteResult CreateFolderAtomically(const std::string& path,
                                          const std::function<bool(const std::string& folder)>& fill);
 

@@ -86,7 +86,7 @@ TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsR
         {{0, 0, 0, 1}, -7, {tooOld}},
         {{0, 0, 0, 117}, -8, {"不能读入高版本项目"}},
         {{0, 0, 0x03, 0xE7}, -8, {"不能读入高版本项目"}}, // 999
-        {{0, 0, 0x03, 0xE8}, -4, {}},                   // 1000
+        {{0, 0, 0x03, 0xE8}, -4, {}},                     // 1000
         {{0x7F, 0xFF, 0xFF, 0xFF}, -4, {}},
         {{0, 0, 0, 0}, -4, {}},
         {{0xFF, 0xFF, 0xFF, 0xFF}, -4, {}},

@@ -283,9 +283,11 @@ TEST(RouteJsonRoundTrip, RandomDoublesReadBackBitForBit) {
         route.AddRecord(RK_SECTIONS, element);
         route.AddRecord(RK_PROFILE_DATAS, GRADE_POINT{10.0 * i, random(false), random(false)});
     }
-    const int model = route.AddRecord(RK_TUNNEL_MODELS, TUNNEL_MODEL{"W", TL_EXCAVATION, random(false), random(false), 0});
+    const int model =
+        route.AddRecord(RK_TUNNEL_MODELS, TUNNEL_MODEL{"W", TL_EXCAVATION, random(false), random(false), 0});
     for (int i = 0; i < kCount; ++i)
-        route.AddRecord(RK_MODEL_ITEMS, MODEL_ITEM{random(false), random(false), random(false), random(false)}, model);
+        route.AddRecord(RK_MODEL_ITEMS,
+                        MODEL_ITEM{random(false), random(false), random(false), random(false)}, model);
 
     const std::string text = WriteAll(route, 0);
     ASSERT_FALSE(text.empty());
@@ -322,13 +324,14 @@ TEST(RouteJsonRoundTrip, RandomDoublesReadBackBitForBit) {
 // Texts no writer of ours makes, but other programs may: long runs of digits, zeros among them, and
 // numbers at the edges of the double range read as the C library reads them.
 TEST(RouteJsonRead, LongNumbersReadAsStrtodReadsThem) {
-    for (const char* number : {"0.000000000000000000000000000", "0.0000000000000000000000000e5",
-                               "1369.78683287709950000000000001", "100000000000000000000000e-24", "-0.0",
-                               "4.9e-324", "2.2250738585072011e-308", "1e-400", "18446744073709551616",
-                               "-9223372036854775809", "1.7976931348623157e308"}) {
+    for (const char* number :
+         {"0.000000000000000000000000000", "0.0000000000000000000000000e5", "1369.78683287709950000000000001",
+          "100000000000000000000000e-24", "-0.0", "4.9e-324", "2.2250738585072011e-308", "1e-400",
+          "18446744073709551616", "-9223372036854775809", "1.7976931348623157e308"}) {
         SCOPED_TRACE(number);
         CRoute route(nullptr);
-        ASSERT_EQ(ReadAll(route, std::string(R"({"RoadProfile": {"ProfileDatas": [{"H": )") + number + "}]}}"), 1);
+        ASSERT_EQ(
+            ReadAll(route, std::string(R"({"RoadProfile": {"ProfileDatas": [{"H": )") + number + "}]}}"), 1);
         GRADE_POINT point{};
         ASSERT_TRUE(route.GetGradePoint(&point, 0));
         const double expected = std::strtod(number, nullptr);
@@ -438,8 +441,10 @@ TEST(RouteJsonRead, NumbersThatDoNotFitTheirFieldRefuseTheDocument) {
     } cases[] = {
         {"a float field", R"({"RoadTransect": {"Transects": [{"Wide": 3.5e38}]}})"},
         {"a float field after scaling", R"({"RoadTransect": {"Transects": [{"Slope": 3.5e36}]}})"},
-        {"a double after scaling", R"({"SectionLine": {"Start": {"StartAzi": 1e307}, "Sections": [{"Length": 10}]}})"},
-        {"a segment width", R"({"RoadSideSlope": {"SideSlopes": [{"Slope": {"Info": {"Name": "s", "Type": "Cut"},
+        {"a double after scaling",
+         R"({"SectionLine": {"Start": {"StartAzi": 1e307}, "Sections": [{"Length": 10}]}})"},
+        {"a segment width",
+         R"({"RoadSideSlope": {"SideSlopes": [{"Slope": {"Info": {"Name": "s", "Type": "Cut"},
              "Factors": [{"Type": 1, "Sx": -1.7e308, "Ex": 1.7e308}]}}]}})"},
         {"an integer field", R"({"RoadSideSlope": {"SlopeDatas": [{"Gradient": 2147483648}]}})"},
         {"a 16-bit field", R"({"RoadConstruct": {"Constructs": [{"Type": 65536}]}})"},

@@ -400,12 +400,14 @@ TEST(TextPointImport, RowsInNoSectionAreCountedAndNeverSavedAsAnEmptyFile) {
     const PointImportSettings grouped = Settings(PointFileFormat::Xyz, ',', ChainageMethod::InverseStakes);
     // 130 lies halfway between the stakes 120 and 140, 1500 past the route's end.
     const PointImport allOutside = ReadPointText("A,130,0,0\nB,1500,0,0\n", grouped, straight.route);
-    const PointImport someOutside = ReadPointText("A,130,0,0\nB,120.2,1,0\nC,1500,0,0\n", grouped, straight.route);
+    const PointImport someOutside =
+        ReadPointText("A,130,0,0\nB,120.2,1,0\nC,1500,0,0\n", grouped, straight.route);
     ASSERT_EQ(RowsOutsideSections(allOutside), 2);
     ASSERT_EQ(RowsOutsideSections(someOutside), 2);
     EXPECT_EQ(RowsOutsideSectionsMessage(someOutside), "有2个点不在任何断面内");
 
-    for (const PointSaveKind kind : {PointSaveKind::Points, PointSaveKind::Sections, PointSaveKind::TunnelSections}) {
+    for (const PointSaveKind kind :
+         {PointSaveKind::Points, PointSaveKind::Sections, PointSaveKind::TunnelSections}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const std::string empty = (folder.Path() / FormatC("empty%d", static_cast<int>(kind))).string();
         const PointSaveResult none = SaveImportedPoints(kind, allOutside, grouped, &straight.project, empty);
@@ -414,26 +416,30 @@ TEST(TextPointImport, RowsInNoSectionAreCountedAndNeverSavedAsAnEmptyFile) {
         EXPECT_FALSE(std::filesystem::exists(none.path));
 
         const std::string some = (folder.Path() / FormatC("some%d", static_cast<int>(kind))).string();
-        const PointSaveResult written = SaveImportedPoints(kind, someOutside, grouped, &straight.project, some);
+        const PointSaveResult written =
+            SaveImportedPoints(kind, someOutside, grouped, &straight.project, some);
         EXPECT_TRUE(written.written) << written.message;
         EXPECT_TRUE(std::filesystem::exists(written.path));
     }
     CPointFile file;
-    ASSERT_GT(file.Load(PointSaveTarget(PointSaveKind::Points, (folder.Path() / "some0").string()).c_str(), true), 0);
+    ASSERT_GT(
+        file.Load(PointSaveTarget(PointSaveKind::Points, (folder.Path() / "some0").string()).c_str(), true),
+        0);
     ASSERT_EQ(file.GetRecordCount(), 1);
     ExpectRecord(RecordAt(file, 0), "B", "", 120.2, 1, 0, "B");
 
     // Sections that lost every row (deleted by the user) hold no point either.
     PointImport deleted = someOutside;
     DeletePointRows(&deleted, {1});
-    const PointSaveResult noRows = SaveImportedPoints(PointSaveKind::Sections, deleted, grouped, &straight.project,
-                                                      (folder.Path() / "deleted.sd").string());
+    const PointSaveResult noRows =
+        SaveImportedPoints(PointSaveKind::Sections, deleted, grouped, &straight.project,
+                           (folder.Path() / "deleted.sd").string());
     EXPECT_FALSE(noRows.written);
     EXPECT_EQ(noRows.message, "有2个点不在任何断面内,没有写入文件.");
     // Without a chainage method every row is a point of the file: nothing is outside.
-    const PointSaveResult plain = SaveImportedPoints(PointSaveKind::Points, ReadPointText("A,130,0,0\n", Settings(PointFileFormat::Xyz), straight.route),
-                                                     Settings(PointFileFormat::Xyz), &straight.project,
-                                                     (folder.Path() / "plain.pt").string());
+    const PointSaveResult plain = SaveImportedPoints(
+        PointSaveKind::Points, ReadPointText("A,130,0,0\n", Settings(PointFileFormat::Xyz), straight.route),
+        Settings(PointFileFormat::Xyz), &straight.project, (folder.Path() / "plain.pt").string());
     EXPECT_TRUE(plain.written) << plain.message;
 }
 

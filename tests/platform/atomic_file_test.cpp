@@ -275,7 +275,8 @@ TEST_F(AtomicFile, FoldersAppearWhole) {
         const std::filesystem::path path(building);
         EXPECT_EQ(path.parent_path(), folder.Path());
         EXPECT_EQ(path.filename().string().front(), '.') << building;
-        EXPECT_NE(path.filename().string().find(".tmp-" + std::to_string(::getpid()) + "-"), std::string::npos);
+        EXPECT_NE(path.filename().string().find(".tmp-" + std::to_string(::getpid()) + "-"),
+                  std::string::npos);
         std::ofstream(std::filesystem::path(building) / "a.txt") << "whole";
         return true;
     };
@@ -302,10 +303,11 @@ TEST_F(AtomicFile, FoldersAppearWhole) {
     EXPECT_EQ(race.error, EEXIST);
     EXPECT_EQ(EntriesIn(raced), 0);
     // A failure of the filling leaves nothing.
-    const AtomicWriteResult failed = CreateFolderAtomically((folder.Path() / "failed").string(), [&](const std::string& building) {
-        fill(building);
-        return false;
-    });
+    const AtomicWriteResult failed =
+        CreateFolderAtomically((folder.Path() / "failed").string(), [&](const std::string& building) {
+            fill(building);
+            return false;
+        });
     EXPECT_EQ(failed.failedStep, AtomicWriteStep::kWrite);
     EXPECT_EQ(EntriesIn(folder.Path()), 4); // route, raced and the two leftovers that stay
 }

@@ -208,7 +208,8 @@ TEST(RouteEmportDlg, RefusedImportsLeaveTheProjectAsItWas) {
     Export(source, 0, folder.Path());
     const std::string r1 = (folder.Path() / "R1.json").string();
     const std::string broken = folder.WriteFile("R2.json", "{\"JDLine\": [");
-    const std::string beyond = folder.WriteFile("R3.json", R"({"RoadTransect": {"Transects": [{"Wide": 1e39}]}})");
+    const std::string beyond =
+        folder.WriteFile("R3.json", R"({"RoadTransect": {"Transects": [{"Wide": 1e39}]}})");
     struct Row {
         const char* name;
         bool readOnly;
@@ -218,7 +219,12 @@ TEST(RouteEmportDlg, RefusedImportsLeaveTheProjectAsItWas) {
         std::size_t fileQuestions;
     };
     const Row rows[] = {
-        {"read-only: refused before a file is asked for", true, "R0", r1, {"设计文件只读。\n不能导入文件."}, 0},
+        {"read-only: refused before a file is asked for",
+         true,
+         "R0",
+         r1,
+         {"设计文件只读。\n不能导入文件."},
+         0},
         {"a route of that name exists", false, "R1", r1, {"路线已经存在。"}, 1},
         {"not JSON", false, "R0", broken, {"文件格式错误."}, 1},
         {"a width beyond float", false, "R0", beyond, {"文件格式错误."}, 1},
