@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (journal->pid <= 0 || journal->items.size() > ondrava::kMaxJournalItems) std::abort();
     std::set<std::string> targets;
     for (const ondrava::InstallJournalItem& item : journal->items) {
-        if (item.target.empty() || item.target.front() != '/' || !targets.insert(item.target).second) std::abort();
+        if (item.target.empty() || item.target.front() != '/' || !targets.insert(item.target).second)
+            std::abort();
         if (item.target.find("/../") != std::string::npos || item.target.find("/./") != std::string::npos)
             std::abort();
         if (!ondrava::IsInstallSibling(item.backup, item.target, "old", journal->pid) ||
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < again->items.size(); ++i) {
         const ondrava::InstallJournalItem& a = journal->items[i];
         const ondrava::InstallJournalItem& b = again->items[i];
-        if (a.target != b.target || a.backup != b.backup || a.temporary != b.temporary || a.existed != b.existed)
+        if (a.target != b.target || a.backup != b.backup || a.temporary != b.temporary ||
+            a.existed != b.existed)
             std::abort();
     }
     return 0;

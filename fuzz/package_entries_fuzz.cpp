@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t sum = 0;
     for (int i = 0; i < archive.GetCount(); ++i) {
         const ondrava::ZipEntryInfo* entry = archive.GetEntryInfo(i);
-        if (entry == nullptr || entry->kind == ondrava::ZipEntryKind::kRefused || entry->components.empty()) std::abort();
+        if (entry == nullptr || entry->kind == ondrava::ZipEntryKind::kRefused || entry->components.empty())
+            std::abort();
         sum += entry->size;
     }
     if (sum != check.declaredBytes) std::abort();

@@ -150,10 +150,13 @@ namespace {
 
 int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls) {
     const std::string stem = TemporaryStem(target);
-    return RemoveFilesOfEndedProcesses(target.directory, [&](std::string_view name) -> std::optional<pid_t> {
-        if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return std::nullopt;
-        return TemporaryNameProcess(name.substr(stem.size()));
-    }, calls);
+    return RemoveFilesOfEndedProcesses(
+        target.directory,
+        [&](std::string_view name) -> std::optional<pid_t> {
+            if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return std::nullopt;
+            return TemporaryNameProcess(name.substr(stem.size()));
+        },
+        calls);
 }
 
 AtomicWriteResult Failed(AtomicWriteStep step, int error) {

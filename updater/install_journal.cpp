@@ -59,7 +59,8 @@ std::optional<std::string> Unescape(std::string_view text) {
 
 // An absolute path of a file: no empty, "." or ".." component, no NUL, not too long.
 bool IsPlainAbsoluteFile(const std::string& path) {
-    if (path.size() < 2 || path.size() > kMaxPathBytes || path.front() != '/' || path.back() == '/') return false;
+    if (path.size() < 2 || path.size() > kMaxPathBytes || path.front() != '/' || path.back() == '/')
+        return false;
     if (path.find('\0') != std::string::npos) return false;
     std::size_t start = 1;
     while (start <= path.size()) {
@@ -93,7 +94,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t space = line.find(' ', start);
-        fields.push_back(line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+        fields.push_back(
+            line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
         if (space == std::string_view::npos) return fields;
         start = space + 1;
     }
@@ -106,7 +108,8 @@ std::optional<pid_t> ParsePid(std::string_view text) {
 
 } // namespace
 
-std::string InstallSiblingName(const std::string& target, std::string_view kind, pid_t pid, unsigned counter) {
+std::string InstallSiblingName(const std::string& target, std::string_view kind, pid_t pid,
+                               unsigned counter) {
     return SiblingStem(target, kind) + std::to_string(pid) + "-" + std::to_string(counter);
 }
 
@@ -121,8 +124,8 @@ std::string FormatInstallJournal(const InstallJournal& journal) {
     std::string text = std::string(kHeader) + "\npid " + std::to_string(journal.pid) + "\nphase " +
                        (journal.phase == InstallPhase::kCopying ? "copying" : "renaming") + "\n";
     for (const InstallJournalItem& item : journal.items) {
-        text += std::string("item ") + (item.existed ? "1 " : "0 ") + Escape(item.target) + " " + Escape(item.backup) +
-                " " + Escape(item.temporary) + "\n";
+        text += std::string("item ") + (item.existed ? "1 " : "0 ") + Escape(item.target) + " " +
+                Escape(item.backup) + " " + Escape(item.temporary) + "\n";
     }
     return text + "end\n";
 }
@@ -158,7 +161,8 @@ std::optional<InstallJournal> ParseInstallJournal(std::string_view text) {
     std::set<std::string> targets;
     for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
         const std::vector<std::string_view> fields = SplitFields(lines[i]);
-        if (fields.size() != 5 || fields[0] != "item" || (fields[1] != "0" && fields[1] != "1")) return std::nullopt;
+        if (fields.size() != 5 || fields[0] != "item" || (fields[1] != "0" && fields[1] != "1"))
+            return std::nullopt;
         InstallJournalItem item;
         item.existed = fields[1] == "1";
         std::optional<std::string> target = Unescape(fields[2]);

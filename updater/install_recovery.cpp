@@ -89,23 +89,27 @@ private:
 
 bool SyncTargetFolders(const AtomicFileCalls& calls, const InstallJournal& journal) {
     std::set<std::string> folders;
-    for (const InstallJournalItem& item : journal.items) folders.insert(FolderOf(item.target));
+    for (const InstallJournalItem& item : journal.items)
+        folders.insert(FolderOf(item.target));
     bool synced = true;
-    for (const std::string& folder : folders) synced = calls.syncDirectory(folder.c_str()) == 0 && synced;
+    for (const std::string& folder : folders)
+        synced = calls.syncDirectory(folder.c_str()) == 0 && synced;
     return synced;
 }
 
 // Cut short while copying: only the new files exist, none was renamed.
 bool RemoveNewFiles(const AtomicFileCalls& calls, const InstallJournal& journal) {
     bool removed = true;
-    for (const InstallJournalItem& item : journal.items) removed = RemoveIfThere(calls, item.temporary) && removed;
+    for (const InstallJournalItem& item : journal.items)
+        removed = RemoveIfThere(calls, item.temporary) && removed;
     return removed;
 }
 
 // Every new file is in place: only the backups are left to go.
 bool Finish(const AtomicFileCalls& calls, const InstallJournal& journal) {
     bool finished = true;
-    for (const InstallJournalItem& item : journal.items) finished = RemoveIfThere(calls, item.backup) && finished;
+    for (const InstallJournalItem& item : journal.items)
+        finished = RemoveIfThere(calls, item.backup) && finished;
     return finished;
 }
 
@@ -146,9 +150,11 @@ void RemoveAbandonedInstallFiles(const fs::path& programFolder) {
     if (programFolder.empty()) return;
     std::vector<std::string> folders{programFolder.string()};
     std::error_code error;
-    fs::recursive_directory_iterator walk(programFolder, fs::directory_options::skip_permission_denied, error);
+    fs::recursive_directory_iterator walk(programFolder, fs::directory_options::skip_permission_denied,
+                                          error);
     std::size_t seen = 0;
-    for (; !error && walk != fs::recursive_directory_iterator() && ++seen <= kSweepEntries; walk.increment(error)) {
+    for (; !error && walk != fs::recursive_directory_iterator() && ++seen <= kSweepEntries;
+         walk.increment(error)) {
         std::error_code typeError;
         if (walk->is_symlink(typeError) || !walk->is_directory(typeError)) continue;
         if (walk.depth() + 1 >= kSweepDepth) {
@@ -160,7 +166,8 @@ void RemoveAbandonedInstallFiles(const fs::path& programFolder) {
     const AtomicFileCalls calls = InstalledAtomicFileCalls();
     for (const std::string& folder : folders) {
         RemoveFilesOfEndedProcesses(
-            folder, [&folder](std::string_view name) { return InstallTemporaryProcess(folder, name); }, calls);
+            folder, [&folder](std::string_view name) { return InstallTemporaryProcess(folder, name); },
+            calls);
     }
 }
 
@@ -185,7 +192,8 @@ InstallRecovery RecoverFromJournal(const std::string& path) {
         done = RemoveNewFiles(calls, *journal);
     } else {
         bool everyNewFilePlaced = true;
-        for (const InstallJournalItem& item : journal->items) everyNewFilePlaced = everyNewFilePlaced && !Exists(item.temporary);
+        for (const InstallJournalItem& item : journal->items)
+            everyNewFilePlaced = everyNewFilePlaced && !Exists(item.temporary);
         if (everyNewFilePlaced) result = InstallRecovery::kRolledForward;
         done = everyNewFilePlaced ? Finish(calls, *journal) : Undo(calls, *journal);
     }

@@ -28,7 +28,8 @@ enum class InstallRecovery {
 
 // Recovers from the journal in `workFolder` (the update work folder), then (unless a journal stays)
 // removes what ended installs left in `programFolder`, a few folders deep, links not followed.
-InstallRecovery RecoverInstall(const std::filesystem::path& workFolder, const std::filesystem::path& programFolder);
+InstallRecovery RecoverInstall(const std::filesystem::path& workFolder,
+                               const std::filesystem::path& programFolder);
 
 // The same with the update work folder of the data folder ("update"), as the programs run it at their
 // start; kNothing when there is no data folder.

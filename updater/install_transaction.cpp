@@ -111,17 +111,18 @@ bool CopyToTemporary(const AtomicFileCalls& calls, const InstallItem& item, cons
 // One item's names and how far it got. The names are chosen before anything is written, so that the
 // journal can name them.
 struct Step {
-    std::string temporary;  // the new file, until it is renamed onto the target
-    std::string backup;     // where the old target goes
-    bool existed = false;   // a file stood at the target
-    bool created = false;   // the temporary exists
-    bool aside = false;     // the old target is at the backup's name
-    bool placed = false;    // the temporary was renamed onto the target
+    std::string temporary; // the new file, until it is renamed onto the target
+    std::string backup;    // where the old target goes
+    bool existed = false;  // a file stood at the target
+    bool created = false;  // the temporary exists
+    bool aside = false;    // the old target is at the backup's name
+    bool placed = false;   // the temporary was renamed onto the target
 };
 
 bool SyncFolders(const AtomicFileCalls& calls, const std::vector<InstallItem>& items) {
     std::set<std::string> folders;
-    for (const InstallItem& item : items) folders.insert(FolderToSync(item.target));
+    for (const InstallItem& item : items)
+        folders.insert(FolderToSync(item.target));
     bool synced = true;
     for (const std::string& folder : folders) {
         if (calls.syncDirectory(folder.c_str()) != 0) synced = false;
@@ -171,7 +172,8 @@ bool Undo(const AtomicFileCalls& calls, const std::vector<InstallItem>& items, s
     return undone;
 }
 
-InstallJournal JournalOf(const std::vector<InstallItem>& items, const std::vector<Step>& steps, InstallPhase phase) {
+InstallJournal JournalOf(const std::vector<InstallItem>& items, const std::vector<Step>& steps,
+                         InstallPhase phase) {
     InstallJournal journal;
     journal.pid = ::getpid();
     journal.phase = phase;
@@ -181,8 +183,8 @@ InstallJournal JournalOf(const std::vector<InstallItem>& items, const std::vecto
 }
 
 // Writes the journal (none when `path` is empty) atomically; false when it could not be written.
-bool WriteJournal(const std::string& path, const std::vector<InstallItem>& items, const std::vector<Step>& steps,
-                  InstallPhase phase) {
+bool WriteJournal(const std::string& path, const std::vector<InstallItem>& items,
+                  const std::vector<Step>& steps, InstallPhase phase) {
     if (path.empty()) return true;
     const std::string text = FormatInstallJournal(JournalOf(items, steps, phase));
     return WriteFileAtomically(path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
@@ -216,7 +218,11 @@ InstallCommit InstallTransaction::Run(const std::function<bool()>& stop) {
     const AtomicFileCalls calls = InstalledAtomicFileCalls();
     // The journal names every file by its absolute path, so that a recovery finds them from anywhere.
     if (!journal_.empty()) {
-        for (InstallItem& item : items_) item.target = std::filesystem::absolute(item.target).lexically_normal().string();
+        for (InstallItem& item : items_) {
+            std::error_code error;
+            const std::filesystem::path absolute = std::filesystem::absolute(item.target, error);
+            if (!error) item.target = absolute.lexically_normal().string();
+        }
     }
     std::vector<Step> steps(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -240,7 +246,8 @@ InstallCommit InstallTransaction::Run(const std::function<bool()>& stop) {
             return notStarted(InstallCommit::kNotStarted);
     }
     if (stop && stop()) return notStarted(InstallCommit::kStopped);
-    if (!WriteJournal(journal_, items_, steps, InstallPhase::kRenaming)) return notStarted(InstallCommit::kNotStarted);
+    if (!WriteJournal(journal_, items_, steps, InstallPhase::kRenaming))
+        return notStarted(InstallCommit::kNotStarted);
 
     // A failed undo keeps the journal, so that the next start finishes it.
     auto rollBack = [&](std::size_t count) {

@@ -76,7 +76,8 @@ StageOptions StagingWithProgress(const InstallReports& reports) {
     StageOptions options;
     options.progress = [&reports, shown = -1](std::uint64_t done, std::uint64_t total) mutable {
         // The bounds of a package keep both far below 2^63.
-        const int percent = ProgressPercent(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total)).value_or(100);
+        const int percent =
+            ProgressPercent(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total)).value_or(100);
         if (percent == shown) return;
         shown = percent;
         Report(reports, kUpdatePosition, percent);

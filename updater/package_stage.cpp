@@ -42,7 +42,8 @@ bool EntriesAreSound(const CZipArchive& archive) {
 // The free space of the disk that holds `folder`'s parent, where the folder is made.
 std::uint64_t FreeBytesFor(const std::filesystem::path& folder) {
     struct statvfs info;
-    const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path parent =
+        folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
     if (::statvfs(parent.c_str(), &info) != 0) return UINT64_MAX; // unknown: the writes will tell
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
@@ -82,7 +83,8 @@ StageResult Extract(const std::string& packagePath, const std::filesystem::path&
 
 } // namespace
 
-PackageCheck CheckPackageEntries(const CZipArchive& archive, const StageOptions& options, std::uint64_t freeBytes) {
+PackageCheck CheckPackageEntries(const CZipArchive& archive, const StageOptions& options,
+                                 std::uint64_t freeBytes) {
     PackageCheck check;
     if (archive.HasMoreEntries() || static_cast<std::size_t>(archive.GetCount()) > options.maxEntries) {
         check.verdict = StageResult::kTooLarge;
@@ -92,7 +94,8 @@ PackageCheck CheckPackageEntries(const CZipArchive& archive, const StageOptions&
     for (int i = 0; i < archive.GetCount(); ++i) {
         const std::uint64_t size = archive.GetEntryInfo(i)->size;
         // Sizes of up to 2^64 - 1 each must not wrap the sum round to a small one.
-        check.declaredBytes = size > UINT64_MAX - check.declaredBytes ? UINT64_MAX : check.declaredBytes + size;
+        check.declaredBytes =
+            size > UINT64_MAX - check.declaredBytes ? UINT64_MAX : check.declaredBytes + size;
     }
     if (check.declaredBytes > options.maxBytes) {
         check.verdict = StageResult::kTooLarge;

@@ -46,7 +46,8 @@ struct PackageCheck {
     StageResult verdict = StageResult::kDamaged;
     std::uint64_t declaredBytes = 0;
 };
-PackageCheck CheckPackageEntries(const CZipArchive& archive, const StageOptions& options, std::uint64_t freeBytes);
+PackageCheck CheckPackageEntries(const CZipArchive& archive, const StageOptions& options,
+                                 std::uint64_t freeBytes);
 
 // Removes whatever is at `extractionFolder` (following no link), makes it anew (mode 0700) and
 // extracts the zip archive at `packagePath` into it.

@@ -70,7 +70,8 @@ private:
     };
 
     ZipResult MakeFolders(const std::vector<std::string>& components, std::size_t count);
-    ZipResult ExtractData(int index, const std::string& path, const std::function<void(std::size_t bytes)>& written);
+    ZipResult ExtractData(int index, const std::string& path,
+                          const std::function<void(std::size_t bytes)>& written);
 
     void* zip_ = nullptr;
     std::string folder_;

@@ -132,7 +132,7 @@ UpdateCheck QueryUpdateRecord(const UpdateQuery& query) {
     if (*downloaded == 1 && ReadUpdateInfo(localFile, &info) && info.version != kNoVersion) {
         // A newer version with nothing to tell the user is not offered.
         check.answer = query.installedVersion < info.version && !info.info.empty() ? UpdateAnswer::kNewer
-                                                                                     : UpdateAnswer::kNoNewer;
+                                                                                   : UpdateAnswer::kNoNewer;
     }
     if (check.answer == UpdateAnswer::kNewer && !query.keepNewerAs.empty()) {
         std::error_code error;

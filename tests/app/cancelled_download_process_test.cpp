@@ -47,10 +47,12 @@ public:
             if (!named(*variable)) variables.emplace_back(*variable);
         variables.insert(variables.end(), environment.begin(), environment.end());
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         std::vector<char*> envp;
-        for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+        for (const std::string& variable : variables)
+            envp.push_back(const_cast<char*>(variable.c_str()));
         envp.push_back(nullptr);
 
         id_ = ::fork();
@@ -104,7 +106,8 @@ public:
     // The wait status once the program ended by itself within the time.
     std::optional<int> WaitForEnd(std::chrono::milliseconds timeout) {
         const auto end = Clock::now() + timeout;
-        while (Running() && Clock::now() < end) std::this_thread::sleep_for(20ms);
+        while (Running() && Clock::now() < end)
+            std::this_thread::sleep_for(20ms);
         return status_;
     }
 
@@ -136,15 +139,17 @@ class CancelledDownloadProcess : public ::testing::Test {
 protected:
     // Starts the server in `mode` and `program` against it.
     std::unique_ptr<ChildProgram> Start(const char* mode, const char* program) {
-        server = std::make_unique<ChildProgram>(
-            std::vector<std::string>{ONDRAVA_STALLING_SERVER, certificate.certificateFile, certificate.keyFile, mode},
-            std::vector<std::string>{});
+        server = std::make_unique<ChildProgram>(std::vector<std::string>{ONDRAVA_STALLING_SERVER,
+                                                                         certificate.certificateFile,
+                                                                         certificate.keyFile, mode},
+                                                std::vector<std::string>{});
         std::optional<std::string> port = server->WaitForLine("port ", 10s);
         if (!port) throw std::runtime_error("the server did not start");
         const std::string base = "https://127.0.0.1:" + port->substr(5) + "/";
         return std::make_unique<ChildProgram>(
             std::vector<std::string>{program},
-            std::vector<std::string>{"ONDRAVA_UPDATE_URL=" + base, "SSL_CERT_FILE=" + certificate.certificateFile,
+            std::vector<std::string>{"ONDRAVA_UPDATE_URL=" + base,
+                                     "SSL_CERT_FILE=" + certificate.certificateFile,
                                      "QT_QPA_PLATFORM=offscreen"});
     }
 

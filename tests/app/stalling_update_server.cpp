@@ -35,7 +35,8 @@ void Print(const std::string& line) {
 }
 
 bool SendAll(SSL* ssl, const std::string& bytes) {
-    return bytes.empty() || SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    return bytes.empty() ||
+           SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
 }
 
 // The request line's path, once the whole header has arrived.
@@ -61,12 +62,14 @@ void Serve(SSL_CTX* context, int client, bool offer, int port) {
         Print("request " + path);
         const bool info = path.size() >= 13 && path.compare(path.size() - 13, 13, "update_pc.txt") == 0;
         if (info && offer) {
-            const std::string file = "[ONDRAVA_FLAG]:=999}[ONDRAVA_INFO]:=new}[ONDRAVA_URL]:=https://127.0.0.1:" +
-                                     std::to_string(port) +
-                                     "/pkg/}[ONDRAVA_FILE]:=p.zip}[ONDRAVA_LENGTH]:=100000}"
-                                     "[ONDRAVA_MD5]:=00000000000000000000000000000000}[ONDRAVA_DEST]:=a,b}";
-            SendAll(ssl, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                             std::to_string(file.size()) + "\r\n\r\n" + file);
+            const std::string file =
+                "[ONDRAVA_FLAG]:=999}[ONDRAVA_INFO]:=new}[ONDRAVA_URL]:=https://127.0.0.1:" +
+                std::to_string(port) +
+                "/pkg/}[ONDRAVA_FILE]:=p.zip}[ONDRAVA_LENGTH]:=100000}"
+                "[ONDRAVA_MD5]:=00000000000000000000000000000000}[ONDRAVA_DEST]:=a,b}";
+            SendAll(ssl,
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                        std::to_string(file.size()) + "\r\n\r\n" + file);
             SSL_shutdown(ssl);
         } else {
             const std::string start = info ? std::string("[ONDRAVA_FLAG]:=") : std::string(25000, 'p');
@@ -106,7 +109,8 @@ int main(int argc, char* argv[]) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::listen(listener, 16) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         std::perror("listen");
         return 1;
     }

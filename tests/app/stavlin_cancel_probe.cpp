@@ -16,10 +16,12 @@ void PressCancelOnceTheDownloadRuns() {
             auto* timer = new QTimer(QCoreApplication::instance());
             QObject::connect(timer, &QTimer::timeout, [timer] {
                 for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (window->objectName() != QLatin1String("CStavlinDlg") || !window->isVisible()) continue;
+                    if (window->objectName() != QLatin1String("CStavlinDlg") || !window->isVisible())
+                        continue;
                     auto* bytes = window->findChild<QLabel*>(QStringLiteral("1003"));
                     auto* cancel = window->findChild<QPushButton*>(QStringLiteral("2"));
-                    if (bytes == nullptr || cancel == nullptr || !bytes->text().startsWith(QLatin1String("20480/")))
+                    if (bytes == nullptr || cancel == nullptr ||
+                        !bytes->text().startsWith(QLatin1String("20480/")))
                         continue;
                     timer->stop();
                     cancel->click();

@@ -19,8 +19,8 @@ struct CutShortFile {
     std::string newBytes;
 };
 
-inline void LeaveCutShortInstall(const std::filesystem::path& program, const std::filesystem::path& work, pid_t ended,
-                                 const CutShortFile& placed, const CutShortFile& waiting) {
+inline void LeaveCutShortInstall(const std::filesystem::path& program, const std::filesystem::path& work,
+                                 pid_t ended, const CutShortFile& placed, const CutShortFile& waiting) {
     auto write = [](const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     };

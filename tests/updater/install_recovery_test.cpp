@@ -57,8 +57,10 @@ struct Installation {
 
     InstallTransaction Transaction() const {
         InstallTransaction transaction;
-        transaction.Add({(root.Path() / "new" / "OndravaPc").string(), (program / "OndravaPc").string(), true});
-        transaction.Add({(root.Path() / "new" / "road.dat").string(), (program / "data" / "road.dat").string()});
+        transaction.Add(
+            {(root.Path() / "new" / "OndravaPc").string(), (program / "OndravaPc").string(), true});
+        transaction.Add(
+            {(root.Path() / "new" / "road.dat").string(), (program / "data" / "road.dat").string()});
         transaction.Add({(root.Path() / "new" / "doc.txt").string(), (program / "doc.txt").string()});
         transaction.SetJournal((work / kInstallJournalFileName).string());
         return transaction;
@@ -78,7 +80,9 @@ AtomicFileCalls EndingAfterStep(int n) {
         const int fd = system.open(path, flags, mode);
         return (flags & O_CREAT) != 0 ? counted(fd) : fd;
     };
-    calls.rename = [system, counted](const char* from, const char* to) { return counted(system.rename(from, to)); };
+    calls.rename = [system, counted](const char* from, const char* to) {
+        return counted(system.rename(from, to));
+    };
     calls.unlink = [system, counted](const char* path) { return counted(system.unlink(path)); };
     return calls;
 }
@@ -157,8 +161,8 @@ TEST(InstallRecovery, ARunningInstallersJournalIsLeftAlone) {
 
     // The same cut-short install of a process that has ended.
     Installation again;
-    LeaveCutShortInstall(again.program, again.work, EndedProcessId(), {"OndravaPc", "old program", "new program"},
-                         {"keep.txt", "untouched", "new keep"});
+    LeaveCutShortInstall(again.program, again.work, EndedProcessId(),
+                         {"OndravaPc", "old program", "new program"}, {"keep.txt", "untouched", "new keep"});
     EXPECT_EQ(RecoverInstall(again.work, again.program), InstallRecovery::kRolledBack);
     EXPECT_EQ(Take(again.program), oldFolder);
     EXPECT_EQ(EntriesIn(again.work), 0);
@@ -191,7 +195,8 @@ TEST(InstallRecovery, WithoutAJournalWhatEndedInstallsLeftGoes) {
         {"OndravaPc.new-" + ended + "-7", false},
         {".OndravaPc.tmp-" + ended + "-8", false}, // a document saver's, not the installer's
     };
-    for (const auto& row : rows) WriteFile(program / row.name, "temporary");
+    for (const auto& row : rows)
+        WriteFile(program / row.name, "temporary");
 
     EXPECT_EQ(RecoverInstall(installation.work, program), InstallRecovery::kNothing);
     for (const auto& row : rows) {
@@ -210,8 +215,10 @@ TEST(InstallJournal, ReadsBackWhatItWroteAndNothingElse) {
     journal.pid = 4242;
     journal.phase = InstallPhase::kRenaming;
     const std::string longName = "/opt/x/" + std::string(300, 'n');
-    journal.items.push_back({target, InstallSiblingName(target, "old", 4242, 0), InstallSiblingName(target, "new", 4242, 1), true});
-    journal.items.push_back({longName, InstallSiblingName(longName, "old", 4242, 2), InstallSiblingName(longName, "new", 4242, 3), false});
+    journal.items.push_back({target, InstallSiblingName(target, "old", 4242, 0),
+                             InstallSiblingName(target, "new", 4242, 1), true});
+    journal.items.push_back({longName, InstallSiblingName(longName, "old", 4242, 2),
+                             InstallSiblingName(longName, "new", 4242, 3), false});
     const std::string text = FormatInstallJournal(journal);
     const std::optional<InstallJournal> read = ParseInstallJournal(text);
     ASSERT_TRUE(read);
@@ -263,8 +270,8 @@ TEST(InstallJournal, ReadsBackWhatItWroteAndNothingElse) {
     const Snapshot before = Take(installation.program);
     const std::string program = (installation.program / "OndravaPc").string();
     std::ofstream(installation.work / kInstallJournalFileName)
-        << "Ondrava install journal 1\npid " << EndedProcessId() << "\nphase renaming\nitem 0 " << program << " "
-        << program << ".old " << program << ".new\nend\n";
+        << "Ondrava install journal 1\npid " << EndedProcessId() << "\nphase renaming\nitem 0 " << program
+        << " " << program << ".old " << program << ".new\nend\n";
     EXPECT_EQ(RecoverInstall(installation.work, installation.program), InstallRecovery::kUnreadableJournal);
     EXPECT_EQ(Take(installation.program), before);
     EXPECT_EQ(EntriesIn(installation.work), 0);
