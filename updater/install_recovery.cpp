@@ -20,11 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A journal of kMaxJournalItems items of long paths stays well below this.
+// The journal of a real install (a package's few dozen files) is a few kilobytes; a longer one than
+// this is left where it is, unread.
 constexpr std::size_t kMaxJournalBytes = 64 * 1024 * 1024;
 // How deep below the program folder, and through how many entries, temporaries are looked for: the
 // installs put files a few folders deep at most, and the start must stay quick.
-constexpr int kSweepDepth = 8;
+constexpr int kSweepDepth = 4;
 constexpr std::size_t kSweepEntries = 100000;
 
 bool Exists(const std::string& path) {
@@ -72,7 +73,7 @@ public:
             if (got == 0) return bytes;
             bytes.append(block, static_cast<std::size_t>(got));
         }
-        return bytes; // too long to be ours: read as no journal
+        return std::nullopt;
     }
 
     // Whether the journal still stands at `path` (a journal written anew since is another install's).
@@ -175,7 +176,10 @@ InstallRecovery RecoverFromJournal(const std::string& path) {
     LockedJournal locked(path);
     if (!locked.Exists()) return InstallRecovery::kNothing;
     const std::optional<std::string> bytes = locked.Read();
-    if (!bytes || !locked.StillAt(path)) return InstallRecovery::kNothing;
+    // Removed by another recovery while this one waited: nothing left to do.
+    if (!locked.StillAt(path)) return InstallRecovery::kNothing;
+    // A journal that cannot be read is kept, and so is everything it may name.
+    if (!bytes) return InstallRecovery::kIncomplete;
     const AtomicFileCalls calls = InstalledAtomicFileCalls();
     const std::optional<InstallJournal> journal = ParseInstallJournal(*bytes);
     if (!journal) {

@@ -22,7 +22,7 @@ enum class InstallRecovery {
     kRolledBack,       // the old files are in place again
     kRolledForward,    // the new files are in place, the install finished
     kInstallerRuns,    // the journal's installer still runs: nothing touched
-    kIncomplete,       // a step failed: the journal stays for the next start
+    kIncomplete,       // a step failed, or the journal cannot be read: it stays for the next start
     kUnreadableJournal // a journal that is not one was removed; temporaries removed as without one
 };
 
