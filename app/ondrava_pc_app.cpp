@@ -30,6 +30,7 @@
 #include "views/round_calc_tool.h"
 #include "views/slope_auto_tool.h"
 #include "views/stake_list_tool.h"
+#include "updater/install_recovery.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,6 +106,10 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     ondrava::InstallPageTool<ondrava::IRoundCalcDlg>(ondrava::MakeRoundCalcTool);
     ondrava::InstallSlopeAutoTool();
     ondrava::InstallStakeListTool();
+
+    // An update cut short is finished or undone before anything of the program folder is read again,
+    // and before the update check.
+    ondrava::RecoverInstallAtStart(ondrava::ProgramFolder());
 
     // The document with its manager (four recent files), the commands and the window.
     document_ = std::make_unique<COndravaPcDoc>();
@@ -213,11 +218,18 @@ void COndravaPcApp::RegisterFileType(const QString& programPath, const QString& 
 COndravaPcDoc* COndravaPcApp::CheckForUpdate(bool verbose) {
     if (!frame_ || !document_) return nullptr;
     COndravaPcDoc* document = document_.get();
-    const QString info = ondrava::QueryUpdateInfo();
-    if (info.isEmpty()) {
+    const ondrava::UpdateCheck check = ondrava::QueryUpdateRecord();
+    // The silent check at start-up says nothing unless there is an update; asked for, the check says
+    // "up to date" only when the server said so.
+    if (check.answer == ondrava::UpdateAnswer::kNotAsked) {
+        if (verbose) MessageBoxCString(QStringLiteral("不能连接网络."), MB_OK);
+        return document;
+    }
+    if (check.answer == ondrava::UpdateAnswer::kNoNewer) {
         if (verbose) MessageBoxCString(QStringLiteral("当前是最新版本，无需升级。"), MB_OK);
         return document;
     }
+    const QString info = QString::fromStdString(check.offer.info);
     if (MessageBoxCString(QStringLiteral("Ondrava有更新，是否升级？\r\n") + info, MB_YESNO) != IDYES) return document;
     // The updater replaces the program's files: the project is saved or let go first, and an answer
     // of Cancel (or a save that fails) keeps the program as it is.

@@ -56,7 +56,8 @@ public:
     static void RegisterFileType(const QString& programPath, const QString& extension, const QString& iconPath,
                                  const QString& description);
 
-    // Asks the update server for a newer version. None: with `verbose` the user is told so. One: the
+    // Asks the update server for a newer version. None, or no answer: with `verbose` the user is told
+    // which ("当前是最新版本，无需升级。" or "不能连接网络."), without it nothing is shown. One: the
     // user is asked; on Yes the project's save question comes first (Cancel, or a save that fails, stops
     // here), then the updater starts, and the program closes; an updater that does not start is
     // reported and the program goes on. Returns the document (null without a window).

@@ -96,23 +96,6 @@ std::optional<unsigned long> CanonicalNumber(std::string_view text) {
     return value;
 }
 
-// The process id in a temporary's name after its stem ("<pid>-<n>"); nothing when the rest is not
-// exactly that.
-std::optional<pid_t> ProcessOfTemporary(std::string_view rest) {
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    const std::optional<unsigned long> pid = CanonicalNumber(rest.substr(0, dash));
-    const std::optional<unsigned long> counter = CanonicalNumber(rest.substr(dash + 1));
-    if (!pid || !counter || *pid == 0 || *pid > static_cast<unsigned long>(INT_MAX) || *counter > UINT_MAX)
-        return std::nullopt;
-    return static_cast<pid_t>(*pid);
-}
-
-// Only "no such process" says that it is gone: a process of another user answers EPERM and runs.
-bool ProcessIsGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 // Whether the folder lies on a file system that other machines write to as well.
 bool OnNetworkShare(const std::string& directory) {
     constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
@@ -155,34 +138,72 @@ bool RemoveTemporaryFolder(int parent, const char* name, const std::string& path
 // What a kind of replacement leaves behind under a temporary name.
 enum class Leftover { kFile, kFolder };
 
-int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls,
-                          Leftover kind = Leftover::kFile) {
-    if (OnNetworkShare(target.directory)) return 0;
-    const std::string stem = TemporaryStem(target);
-    DIR* folder = ::opendir(target.directory.c_str());
-    if (folder == nullptr) return 0;
-    const int fd = ::dirfd(folder);
+// Removes, directly in `folder`, this user's leftovers of the given kind whose name `processOf` takes
+// for a temporary of a process that no longer runs.
+int RemoveLeftoversOfEndedProcesses(const std::string& folder,
+                                    const std::function<std::optional<pid_t>(std::string_view name)>& processOf,
+                                    const AtomicFileCalls& calls, Leftover kind) {
+    if (OnNetworkShare(folder)) return 0;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return 0;
+    const int fd = ::dirfd(listing);
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     int removed = 0;
     const int savedErrno = errno;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) continue;
-        const std::optional<pid_t> pid = ProcessOfTemporary(name.substr(stem.size()));
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<pid_t> pid = processOf(entry->d_name);
         if (!pid) continue;
         struct stat info;
         const bool wantFolder = kind == Leftover::kFolder;
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) || info.st_uid != ::geteuid())
             continue;
-        if (!ProcessIsGone(*pid)) continue;
-        const std::string path = target.prefix + entry->d_name;
+        if (!ProcessHasEnded(*pid)) continue;
+        const std::string path = prefix + entry->d_name;
         if (wantFolder ? RemoveTemporaryFolder(fd, entry->d_name, path, calls)
                        : calls.unlink(path.c_str()) == 0)
             ++removed;
     }
-    ::closedir(folder);
+    ::closedir(listing);
     errno = savedErrno;
     return removed;
+}
+
+} // namespace
+
+std::optional<pid_t> TemporaryNameProcess(std::string_view tail) {
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::optional<unsigned long> pid = CanonicalNumber(tail.substr(0, dash));
+    const std::optional<unsigned long> counter = CanonicalNumber(tail.substr(dash + 1));
+    if (!pid || !counter || *pid == 0 || *pid > static_cast<unsigned long>(INT_MAX) || *counter > UINT_MAX)
+        return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+bool ProcessHasEnded(pid_t pid) {
+    // Only "no such process" says that it is gone: a process of another user answers EPERM and runs.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int RemoveFilesOfEndedProcesses(const std::string& folder,
+                                const std::function<std::optional<pid_t>(std::string_view name)>& processOf,
+                                const AtomicFileCalls& calls) {
+    return RemoveLeftoversOfEndedProcesses(folder, processOf, calls, Leftover::kFile);
+}
+
+namespace {
+
+int RemoveAbandonedBeside(const Target& target, const AtomicFileCalls& calls,
+                          Leftover kind = Leftover::kFile) {
+    const std::string stem = TemporaryStem(target);
+    return RemoveLeftoversOfEndedProcesses(
+        target.directory,
+        [&](std::string_view name) -> std::optional<pid_t> {
+            if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return std::nullopt;
+            return TemporaryNameProcess(name.substr(stem.size()));
+        },
+        calls, kind);
 }
 
 AtomicWriteResult Failed(AtomicWriteStep step, int error) {

@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace ondrava {
 
@@ -79,6 +81,24 @@ int RemoveAbandonedTemporaries(const std::string& path, AtomicLinkMode links = A
 // the folder was filled. A failure of `fill` is kWrite. On failure the temporary folder is removed again.
 AtomicWriteResult CreateFolderAtomically(const std::string& path,
                                          const std::function<bool(const std::string& folder)>& fill);
+
+struct AtomicFileCalls;
+
+// The process id in the tail "<pid>-<n>" of a temporary's name, as the writers of this program end
+// their temporaries' names; nothing when the tail is not exactly that (decimal numbers as
+// std::to_string writes them, a pid above 0).
+std::optional<pid_t> TemporaryNameProcess(std::string_view tail);
+
+// Whether no process of that id runs on this machine (a process of another user still counts as
+// running).
+bool ProcessHasEnded(pid_t pid);
+
+// Removes, directly in `folder`, the regular files of this user whose name `processOf` takes for a
+// temporary of a process that no longer runs; removal goes through `calls.unlink`. Nothing on a network
+// share, where a process id may be another machine's. Returns how many were removed.
+int RemoveFilesOfEndedProcesses(const std::string& folder,
+                                const std::function<std::optional<pid_t>(std::string_view name)>& processOf,
+                                const AtomicFileCalls& calls);
 
 // The system calls behind the steps. Each returns what the POSIX call of the same name returns and
 // sets errno on failure. `syncDirectory` flushes the folder named by its argument.

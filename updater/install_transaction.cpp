@@ -1,6 +1,7 @@
 #include "updater/install_transaction.h"
 
 #include "platform/atomic_file.h"
+#include "updater/install_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -38,10 +40,8 @@ std::string FolderToSync(const std::string& path) {
 // A name beside `path` that nothing has: ".<name>.<kind>-<pid>-<n>".
 std::string FreeSibling(const std::string& path, const char* kind) {
     static std::atomic<unsigned> counter{0};
-    Split split = SplitPath(path);
     while (true) {
-        std::string name = split.folder + "." + split.base.substr(0, 128) + "." + kind + "-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        std::string name = InstallSiblingName(path, kind, ::getpid(), counter.fetch_add(1));
         struct stat info;
         if (::lstat(name.c_str(), &info) == 0) continue;
         // Free, or unusable for another reason (a file on the way, a name too long): the call that
@@ -64,9 +64,10 @@ mode_t NewMode(mode_t base, const InstallItem& item, const struct stat& source) 
     return base & ~static_cast<mode_t>(0111);
 }
 
-// Copies the item's source to a new temporary file beside its target, with the new file's mode,
-// flushed to the disk. The temporary's name is left in `temporary` as soon as it exists.
-bool CopyToTemporary(const AtomicFileCalls& calls, const InstallItem& item, std::string& temporary) {
+// Copies the item's source to a new file `temporary` beside its target, with the new file's mode,
+// flushed to the disk. `created` tells whether the file was made (and must go again on failure).
+bool CopyToTemporary(const AtomicFileCalls& calls, const InstallItem& item, const std::string& temporary,
+                     bool& created) {
     FileCloser source{::open(item.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
     struct stat sourceInfo;
     if (source.fd < 0 || ::fstat(source.fd, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) return false;
@@ -76,10 +77,9 @@ bool CopyToTemporary(const AtomicFileCalls& calls, const InstallItem& item, std:
     if (exists && S_ISDIR(targetInfo.st_mode)) return false;
     const bool replacing = exists && S_ISREG(targetInfo.st_mode);
 
-    std::string name = FreeSibling(item.target, "new");
-    int fd = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    temporary = name;
+    created = true;
     auto fail = [&] {
         calls.close(fd);
         return false;
@@ -100,23 +100,29 @@ bool CopyToTemporary(const AtomicFileCalls& calls, const InstallItem& item, std:
         }
     }
     // The usual mode of a new file is what the umask made of 0666 when it was created.
-    struct stat created;
-    if (::fstat(fd, &created) != 0) return fail();
-    mode_t mode = NewMode(replacing ? targetInfo.st_mode : created.st_mode, item, sourceInfo);
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return fail();
+    mode_t mode = NewMode(replacing ? targetInfo.st_mode : made.st_mode, item, sourceInfo);
     if (::fchmod(fd, mode) != 0) return fail();
     if (calls.fsync(fd) != 0) return fail();
     return calls.close(fd) == 0;
 }
 
+// One item's names and how far it got. The names are chosen before anything is written, so that the
+// journal can name them.
 struct Step {
-    std::string temporary; // until it is renamed onto the target
-    std::string backup;    // the old target, once it is renamed away
-    bool placed = false;
+    std::string temporary; // the new file, until it is renamed onto the target
+    std::string backup;    // where the old target goes
+    bool existed = false;  // a file stood at the target
+    bool created = false;  // the temporary exists
+    bool aside = false;    // the old target is at the backup's name
+    bool placed = false;   // the temporary was renamed onto the target
 };
 
 bool SyncFolders(const AtomicFileCalls& calls, const std::vector<InstallItem>& items) {
     std::set<std::string> folders;
-    for (const InstallItem& item : items) folders.insert(FolderToSync(item.target));
+    for (const InstallItem& item : items)
+        folders.insert(FolderToSync(item.target));
     bool synced = true;
     for (const std::string& folder : folders) {
         if (calls.syncDirectory(folder.c_str()) != 0) synced = false;
@@ -124,32 +130,72 @@ bool SyncFolders(const AtomicFileCalls& calls, const std::vector<InstallItem>& i
     return synced;
 }
 
-void RemoveTemporaries(const AtomicFileCalls& calls, const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-        if (!step.placed && !step.temporary.empty()) calls.unlink(step.temporary.c_str());
+// True when no temporary is left.
+bool RemoveTemporaries(const AtomicFileCalls& calls, std::vector<Step>& steps) {
+    bool removed = true;
+    for (Step& step : steps) {
+        if (!step.created || step.placed) continue;
+        if (calls.unlink(step.temporary.c_str()) == 0 || errno == ENOENT) {
+            step.created = false;
+        } else {
+            removed = false;
+        }
     }
+    return removed;
 }
 
-// Undoes the renames of steps[0..count) in reverse.
-void Undo(const AtomicFileCalls& calls, const std::vector<InstallItem>& items, std::vector<Step>& steps,
+// Undoes the renames of steps[0..count) in reverse; true when every target is as it was.
+bool Undo(const AtomicFileCalls& calls, const std::vector<InstallItem>& items, std::vector<Step>& steps,
           std::size_t count) {
+    bool undone = true;
     for (std::size_t i = count; i-- > 0;) {
         Step& step = steps[i];
         const char* target = items[i].target.c_str();
-        if (!step.backup.empty()) {
+        if (step.aside) {
             // Renaming the backup back replaces the new file, if it got there.
             if (calls.rename(step.backup.c_str(), target) == 0) {
-                step.backup.clear();
-                if (step.placed) step.temporary.clear();
+                step.aside = false;
+                if (step.placed) step.created = false;
                 step.placed = false;
+            } else {
+                undone = false;
             }
         } else if (step.placed) {
             if (calls.unlink(target) == 0) {
                 step.placed = false;
-                step.temporary.clear();
+                step.created = false;
+            } else {
+                undone = false;
             }
         }
     }
+    return undone;
+}
+
+InstallJournal JournalOf(const std::vector<InstallItem>& items, const std::vector<Step>& steps,
+                         InstallPhase phase) {
+    InstallJournal journal;
+    journal.pid = ::getpid();
+    journal.phase = phase;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        journal.items.push_back({items[i].target, steps[i].backup, steps[i].temporary, steps[i].existed});
+    return journal;
+}
+
+// Writes the journal (none when `path` is empty) atomically; false when it could not be written.
+bool WriteJournal(const std::string& path, const std::vector<InstallItem>& items,
+                  const std::vector<Step>& steps, InstallPhase phase) {
+    if (path.empty()) return true;
+    const std::string text = FormatInstallJournal(JournalOf(items, steps, phase));
+    return WriteFileAtomically(path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+                               AtomicLinkMode::kReplace)
+        .Succeeded();
+}
+
+void RemoveJournal(const AtomicFileCalls& calls, const std::string& path) {
+    if (path.empty()) return;
+    calls.unlink(path.c_str());
+    calls.syncDirectory(FolderToSync(path).c_str());
 }
 
 } // namespace
@@ -164,53 +210,70 @@ void InstallTransaction::Add(InstallItem item) {
     }
 }
 
+void InstallTransaction::SetJournal(std::string path) {
+    journal_ = std::move(path);
+}
+
 InstallCommit InstallTransaction::Run(const std::function<bool()>& stop) {
     const AtomicFileCalls calls = InstalledAtomicFileCalls();
-    std::vector<Step> steps(items_.size());
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        std::string temporary;
-        bool copied = CopyToTemporary(calls, items_[i], temporary);
-        steps[i].temporary = temporary;
-        if (!copied) {
-            RemoveTemporaries(calls, steps);
-            return InstallCommit::kNotStarted;
+    // The journal names every file by its absolute path, so that a recovery finds them from anywhere.
+    if (!journal_.empty()) {
+        for (InstallItem& item : items_) {
+            std::error_code error;
+            const std::filesystem::path absolute = std::filesystem::absolute(item.target, error);
+            if (!error) item.target = absolute.lexically_normal().string();
         }
     }
-    if (stop && stop()) {
-        RemoveTemporaries(calls, steps);
-        return InstallCommit::kStopped;
+    std::vector<Step> steps(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        struct stat info;
+        steps[i].existed = ::lstat(items_[i].target.c_str(), &info) == 0;
+        steps[i].temporary = FreeSibling(items_[i].target, "new");
+        steps[i].backup = FreeSibling(items_[i].target, "old");
     }
+    // Until the renames begin, failing or stopping leaves the targets untouched.
+    auto notStarted = [&](InstallCommit result) {
+        if (RemoveTemporaries(calls, steps)) RemoveJournal(calls, journal_);
+        return result;
+    };
+    // A journal that is there already belongs to an install not yet recovered (or running): it must
+    // not be overwritten.
+    struct stat existing;
+    if (!journal_.empty() && ::lstat(journal_.c_str(), &existing) == 0) return InstallCommit::kNotStarted;
+    if (!WriteJournal(journal_, items_, steps, InstallPhase::kCopying)) return InstallCommit::kNotStarted;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!CopyToTemporary(calls, items_[i], steps[i].temporary, steps[i].created))
+            return notStarted(InstallCommit::kNotStarted);
+    }
+    if (stop && stop()) return notStarted(InstallCommit::kStopped);
+    if (!WriteJournal(journal_, items_, steps, InstallPhase::kRenaming))
+        return notStarted(InstallCommit::kNotStarted);
 
+    // A failed undo keeps the journal, so that the next start finishes it.
+    auto rollBack = [&](std::size_t count) {
+        bool undone = Undo(calls, items_, steps, count);
+        undone = RemoveTemporaries(calls, steps) && undone;
+        SyncFolders(calls, items_);
+        if (undone) RemoveJournal(calls, journal_);
+        return InstallCommit::kRolledBack;
+    };
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Step& step = steps[i];
         const std::string& target = items_[i].target;
-        struct stat info;
-        bool renamed = true;
-        if (::lstat(target.c_str(), &info) == 0) {
-            std::string backup = FreeSibling(target, "old");
-            renamed = calls.rename(target.c_str(), backup.c_str()) == 0;
-            if (renamed) step.backup = backup;
+        if (step.existed) {
+            if (calls.rename(target.c_str(), step.backup.c_str()) != 0) return rollBack(i);
+            step.aside = true;
         }
-        if (renamed) {
-            renamed = calls.rename(step.temporary.c_str(), target.c_str()) == 0;
-            step.placed = renamed;
-        }
-        if (!renamed) {
-            Undo(calls, items_, steps, i + 1);
-            RemoveTemporaries(calls, steps);
-            SyncFolders(calls, items_);
-            return InstallCommit::kRolledBack;
-        }
+        if (calls.rename(step.temporary.c_str(), target.c_str()) != 0) return rollBack(i + 1);
+        step.placed = true;
     }
     // The new names must last before the old files go: a folder that cannot be flushed is undone.
-    if (!SyncFolders(calls, items_)) {
-        Undo(calls, items_, steps, steps.size());
-        SyncFolders(calls, items_);
-        return InstallCommit::kRolledBack;
-    }
+    if (!SyncFolders(calls, items_)) return rollBack(steps.size());
     for (const Step& step : steps) {
-        if (!step.backup.empty()) calls.unlink(step.backup.c_str());
+        if (step.aside) calls.unlink(step.backup.c_str());
     }
+    SyncFolders(calls, items_);
+    RemoveJournal(calls, journal_);
     return InstallCommit::kCommitted;
 }
 

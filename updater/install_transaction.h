@@ -1,12 +1,17 @@
 #pragma once
 // Putting a set of files into the program folder as one transaction. A running program may not be
 // written in place, and the folder must end either wholly new or exactly as it was:
-//  1. each source is copied to a temporary file beside its target (every write checked, flushed);
-//  2. each existing target is renamed to a backup beside it, and the temporary renamed onto it;
-//  3. any failure undoes the renames done so far in reverse, so that every target has its old bytes
+//  1. the journal (updater/install_journal.h) names every target, its backup and its new file;
+//  2. each source is copied to its new file beside its target (every write checked, flushed);
+//  3. the journal is written again, saying that the renames begin;
+//  4. each existing target is renamed to its backup, and the new file renamed onto it;
+//  5. any failure undoes the renames done so far in reverse, so that every target has its old bytes
 //     and mode again, and the temporaries go;
-//  4. after the last rename the folders are flushed, and only then are the backups removed.
-// The file calls go through platform/atomic_file's calls, so that tests can make any step fail.
+//  6. after the last rename the folders are flushed, and only then are the backups removed; then the
+//     journal goes.
+// A process killed anywhere in between leaves the journal, from which RecoverInstall (updater/
+// install_recovery.h) finishes or undoes the install at the next start. The file calls go through
+// platform/atomic_file's calls, so that tests can make any step fail or stop the process there.
 
 #include <functional>
 #include <string>
@@ -38,11 +43,19 @@ public:
     void Add(InstallItem item);
     const std::vector<InstallItem>& Items() const { return items_; }
 
-    // Runs the transaction; `stop` (when given) is asked once between the copies and the renames.
+    // The journal's file (in the update work folder). Without one the transaction keeps none, and an
+    // install cut short cannot be recovered.
+    void SetJournal(std::string path);
+
+    // Runs the transaction; `stop` (when given) is asked once between the copies and the renames. A
+    // journal already there (an install not yet recovered) or one that cannot be written leaves the
+    // targets untouched (kNotStarted); the journal stays afterwards only when an undo could not be
+    // finished.
     InstallCommit Run(const std::function<bool()>& stop = {});
 
 private:
     std::vector<InstallItem> items_;
+    std::string journal_;
 };
 
 // Whether a new file can be made in `folder` (a file is made and removed again).

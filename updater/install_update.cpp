@@ -3,11 +3,13 @@
 #include "app/update/download_request.h"
 #include "app/update/start_download.h"
 #include "app/update/update_info.h"
+#include "updater/install_journal.h"
 #include "updater/install_transaction.h"
 #include "updater/md5_checksum.h"
 #include "updater/package_stage.h"
 #include "updater/remove_folder.h"
 #include "updater/update_names.h"
+#include "updater/update_progress.h"
 
 #include <sys/stat.h>
 
@@ -52,15 +54,35 @@ bool CheckNames(const UPDATE_INFO& info, CheckedNames& names) {
     return true;
 }
 
-// Fetches the package on a download thread of its own and joins it. True when the download ended
-// without a cancel (it may still have failed: the digest tells).
-bool Download(const std::string& url, const std::filesystem::path& package, const InstallReports& reports,
-              InstallCancel& cancel) {
+enum class Fetched {
+    kWhole,
+    kFailed,    // the download reported why: (1, 1) or (1, 2)
+    kCancelled, // the download reported (1, 3)
+};
+
+// Fetches the package on a download thread of its own and joins it.
+Fetched Download(const std::string& url, const std::filesystem::path& package, const InstallReports& reports,
+                 InstallCancel& cancel) {
     RunningDownload download = StartDownload(url, package, reports.status);
     cancel.Attach(download.Request());
-    download.Join();
+    const int whole = download.Join();
     cancel.Attach(nullptr);
-    return !cancel.IsCancelled();
+    if (cancel.IsCancelled()) return Fetched::kCancelled;
+    return whole == 1 ? Fetched::kWhole : Fetched::kFailed;
+}
+
+// Unpacking reports its progress as bar positions (code 3), each percent once.
+StageOptions StagingWithProgress(const InstallReports& reports) {
+    StageOptions options;
+    options.progress = [&reports, shown = -1](std::uint64_t done, std::uint64_t total) mutable {
+        // The bounds of a package keep both far below 2^63.
+        const int percent =
+            ProgressPercent(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total)).value_or(100);
+        if (percent == shown) return;
+        shown = percent;
+        Report(reports, kUpdatePosition, percent);
+    };
+    return options;
 }
 
 } // namespace
@@ -124,8 +146,13 @@ bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports,
         std::filesystem::remove(package, ignored);
         RemoveFolder(extractionFolder);
     };
-    if (!Download(info.url + info.file, package, reports, cancel)) {
-        // The download reported (1, 3); what it wrote of the package goes, the information stays.
+    switch (Download(info.url + info.file, package, reports, cancel)) {
+    case Fetched::kWhole:
+        break;
+    case Fetched::kFailed:
+    case Fetched::kCancelled:
+        // The download has told why; a package that did not arrive whole is not checked, only
+        // removed, and the information stays for the next try.
         std::filesystem::remove(package, ignored);
         return false;
     }
@@ -140,10 +167,11 @@ bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports,
     // only cleared, so that nothing left from an earlier run is installed.
     InstallTransaction transaction;
     if (names.package.find(".zip") != std::string::npos) {
-        StageResult staged = StagePackage(package.string(), extractionFolder);
+        StageResult staged = StagePackage(package.string(), extractionFolder, StagingWithProgress(reports));
         if (staged != StageResult::kStaged) {
             removeDownloads();
-            if (staged == StageResult::kDamaged) {
+            // A package beyond the bounds is no package of ours; a disk too full is this machine's.
+            if (staged == StageResult::kDamaged || staged == StageResult::kTooLarge) {
                 ShowDamaged(reports);
             } else {
                 Report(reports, kUpdateFailed, kFailedLocalFile);
@@ -159,6 +187,7 @@ bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports,
         transaction.Add({source, (folders.programFolder / pair.target).string(), false});
     }
 
+    transaction.SetJournal((folders.workFolder / kInstallJournalFileName).string());
     InstallCommit commit = transaction.Run([&cancel] { return cancel.IsCancelled(); });
     removeDownloads();
     switch (commit) {

@@ -20,7 +20,7 @@ class DownloadRequest;
 // Codes (wParam) of WM_UPDATE_STATUS that the installer sends, beside the download's codes 1, 4 and 5
 // (app/update/download_request.h).
 inline constexpr int kUpdateTotalLength = 2; // value: the package length the information file gives
-inline constexpr int kUpdatePosition = 3;    // value: a progress position (not sent)
+inline constexpr int kUpdatePosition = 3;    // value: the bar position 0-100 while the package unpacks
 inline constexpr int kUpdateFileCount = 6;   // value: the number of files (not sent)
 inline constexpr int kUpdateFileIndex = 7;   // value: the index of the file being fetched (1)
 inline constexpr int kUpdateFileName = 8;    // the file name, given to InstallReports::fileName
@@ -67,8 +67,11 @@ inline constexpr char kUpdateInfoFileName[] = "update_pc.txt";
 // Installs the update that the information file describes. Returns true when it got as far as
 // installing (status 9, or (1, 2) after a failed commit was undone); false when it ended before the
 // program folder was touched: nothing to install, a program folder it cannot write ((1, 2) before any
-// download), a failed check of the package (kDamagedPackageText), or a cancel (silent: the download
-// reported (1, 3)).
+// download), a download that failed (it reported (1, 1) or (1, 2); the information file stays for the
+// next try and the partial package goes, unchecked), a failed check of the package
+// (kDamagedPackageText; also for a package of too many entries or bytes), a disk too full to unpack it
+// ((1, 2)), or a cancel (silent: the download reported (1, 3)). The commit keeps a journal in the work
+// folder (updater/install_journal.h) while it runs.
 bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports, InstallCancel& cancel);
 
 } // namespace ondrava

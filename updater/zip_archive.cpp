@@ -77,14 +77,29 @@ CZipArchive::~CZipArchive() {
     Close();
 }
 
-bool CZipArchive::Open(const std::string& path) {
+bool CZipArchive::Open(const std::string& path, std::size_t maxEntries) {
     Close();
     zip_ = unzOpen64(path.c_str());
     if (zip_ == nullptr) return false;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(Zip(zip_), &global) != UNZ_OK) {
+        Close();
+        return false;
+    }
+    // Too many entries are refused before a single one is read.
+    if (global.number_entry > maxEntries) {
+        moreEntries_ = true;
+        return true;
+    }
     // The directory is walked entry by entry: a count the archive claims is never allocated for.
     auto name = std::make_unique<char[]>(kMaxNameBytes + 1);
     int status = unzGoToFirstFile(Zip(zip_));
     while (status == UNZ_OK) {
+        // Zip64 archives may name no count at all: the walk itself stops at the limit.
+        if (entries_.size() == maxEntries) {
+            moreEntries_ = true;
+            return true;
+        }
         ZipEntryInfo entry;
         std::uint32_t crc = 0;
         unz64_file_pos position{};
@@ -133,19 +148,20 @@ ZipResult CZipArchive::MakeFolders(const std::vector<std::string>& components, s
     return ZipResult::kOk;
 }
 
-ZipResult CZipArchive::ExtractFile(int index) {
+ZipResult CZipArchive::ExtractFile(int index, const std::function<void(std::size_t bytes)>& written) {
     const ZipEntryInfo* entry = GetEntryInfo(index);
     if (entry == nullptr || entry->kind == ZipEntryKind::kRefused || folder_.empty()) return ZipResult::kDamaged;
     if (entry->kind == ZipEntryKind::kFolder) return MakeFolders(entry->components, entry->components.size());
     ZipResult folders = MakeFolders(entry->components, entry->components.size() - 1);
     if (folders != ZipResult::kOk) return folders;
     const std::string path = folder_ + JoinComponents(entry->components);
-    ZipResult result = ExtractData(index, path);
+    ZipResult result = ExtractData(index, path, written);
     if (result != ZipResult::kOk) InstalledAtomicFileCalls().unlink(path.c_str());
     return result;
 }
 
-ZipResult CZipArchive::ExtractData(int index, const std::string& path) {
+ZipResult CZipArchive::ExtractData(int index, const std::string& path,
+                                   const std::function<void(std::size_t bytes)>& written) {
     const ZipEntryInfo& entry = entries_[static_cast<std::size_t>(index)];
     const Position& position = positions_[static_cast<std::size_t>(index)];
     unz64_file_pos filePosition{position.directoryOffset, position.fileNumber};
@@ -176,16 +192,17 @@ ZipResult CZipArchive::ExtractData(int index, const std::string& path) {
         if (got == 0) break;
         total += static_cast<std::uint64_t>(got);
         crc = crc32(crc, block.get(), static_cast<uInt>(got));
-        std::size_t written = 0;
-        while (written < static_cast<std::size_t>(got)) {
-            ssize_t put = calls.write(fd, block.get() + written, static_cast<std::size_t>(got) - written);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
+        std::size_t put = 0;
+        while (put < static_cast<std::size_t>(got)) {
+            ssize_t wrote = calls.write(fd, block.get() + put, static_cast<std::size_t>(got) - put);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
                 result = ZipResult::kWriteFailed;
                 break;
             }
-            written += static_cast<std::size_t>(put);
+            put += static_cast<std::size_t>(wrote);
         }
+        if (result == ZipResult::kOk && written) written(put);
     }
     // minizip checks the CRC only of data read to its stored size; the size and the CRC are checked
     // here for every entry.
@@ -203,6 +220,7 @@ void CZipArchive::Close() {
     entries_.clear();
     positions_.clear();
     crcs_.clear();
+    moreEntries_ = false;
 }
 
 } // namespace ondrava

@@ -11,6 +11,7 @@
 // written through platform/atomic_file's calls, so that tests can make a write fail.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,12 @@ public:
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;
 
-    // Opens the archive at `path` and reads its directory. False when it is no readable zip archive.
-    bool Open(const std::string& path);
+    // Opens the archive at `path` and reads its directory, at most `maxEntries` entries of it: an
+    // archive that says it holds more, or goes on past them, lists no more and HasMoreEntries() tells
+    // so. False when it is no readable zip archive.
+    bool Open(const std::string& path, std::size_t maxEntries = SIZE_MAX);
+    // The directory was read only up to the limit Open was given.
+    bool HasMoreEntries() const { return moreEntries_; }
     // The folder that entries are extracted into; a '/' is added when it has no separator at its end.
     void SetExtractionFolder(const std::string& folder);
     // The number of entries (0 when no archive is open).
@@ -54,8 +59,8 @@ public:
     const ZipEntryInfo* GetEntryInfo(int index) const;
     // Extracts entry `index` below the extraction folder, making the folders on its way (mode 0700).
     // A file is created new (mode 0700 when executable, else 0600); an existing name, or a damaged
-    // file, leaves nothing behind of the entry.
-    ZipResult ExtractFile(int index);
+    // file, leaves nothing behind of the entry. `written` (when given) hears of each block written.
+    ZipResult ExtractFile(int index, const std::function<void(std::size_t bytes)>& written = {});
     void Close();
 
 private:
@@ -65,13 +70,15 @@ private:
     };
 
     ZipResult MakeFolders(const std::vector<std::string>& components, std::size_t count);
-    ZipResult ExtractData(int index, const std::string& path);
+    ZipResult ExtractData(int index, const std::string& path,
+                          const std::function<void(std::size_t bytes)>& written);
 
     void* zip_ = nullptr;
     std::string folder_;
     std::vector<ZipEntryInfo> entries_;
     std::vector<Position> positions_;
     std::vector<std::uint32_t> crcs_;
+    bool moreEntries_ = false;
 };
 
 } // namespace ondrava

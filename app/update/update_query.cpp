@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -91,48 +92,57 @@ std::string UpdateInfoUrl(const std::string& baseAddress) {
 }
 
 std::string QueryUpdateInfo(const UpdateQuery& query) {
-    std::optional<UPDATE_INFO> offer = QueryUpdateRecord(query);
-    return offer ? offer->info : std::string();
+    UpdateCheck check = QueryUpdateRecord(query);
+    return check.answer == UpdateAnswer::kNewer ? check.offer.info : std::string();
 }
 
-std::optional<UPDATE_INFO> QueryUpdateRecord(const UpdateQuery& query) {
+UpdateCheck QueryUpdateRecord(const UpdateQuery& query) {
     std::error_code ignored;
     // A file kept by an earlier check is not this check's answer.
     if (!query.keepNewerAs.empty()) std::filesystem::remove(query.keepNewerAs, ignored);
-    if (query.baseAddress.empty()) return std::nullopt;
+    UpdateCheck check;
+    if (query.baseAddress.empty()) return check;
     Downloads().Reap();
 
     std::filesystem::path localFile = UniqueInfoFile(query.workFolder);
     std::filesystem::remove(localFile, ignored);
     auto request = std::make_shared<DownloadRequest>(UpdateInfoUrl(query.baseAddress), localFile);
+    // Written by the thread before it ends, read only after it was joined.
+    auto downloaded = std::make_shared<int>(0);
     std::thread thread;
     try {
-        thread = std::thread(DownloadThreadProc, request);
+        thread = std::thread([request, downloaded] { *downloaded = DownloadThreadProc(request); });
     } catch (const std::system_error&) {
-        return std::nullopt; // no thread to be had: no check
+        return check; // no thread to be had: no check
     }
 
     if (!request->WaitDone(query.wait)) {
         // The file would not be read any more; the download is called off and joined later.
         request->Cancel();
         Downloads().Add(std::move(thread), std::move(request));
-        return std::nullopt;
+        return check;
     }
     thread.join();
 
-    std::optional<UPDATE_INFO> offer;
+    // Only a whole file is an answer; a broken download may have left part of one. A file without a
+    // version (an error page served with status 200, say) is no update information at all.
+    constexpr int kNoVersion = std::numeric_limits<int>::min();
     UPDATE_INFO info;
-    // A newer version with nothing to tell the user is not offered.
-    if (ReadUpdateInfo(localFile, &info) && query.installedVersion < info.version && !info.info.empty())
-        offer = std::move(info);
-    if (offer && !query.keepNewerAs.empty()) {
+    info.version = kNoVersion;
+    if (*downloaded == 1 && ReadUpdateInfo(localFile, &info) && info.version != kNoVersion) {
+        // A newer version with nothing to tell the user is not offered.
+        check.answer = query.installedVersion < info.version && !info.info.empty() ? UpdateAnswer::kNewer
+                                                                                   : UpdateAnswer::kNoNewer;
+    }
+    if (check.answer == UpdateAnswer::kNewer && !query.keepNewerAs.empty()) {
         std::error_code error;
         std::filesystem::rename(localFile, query.keepNewerAs, error);
-        // A file that cannot be kept leaves the updater nothing to install from: no offer.
-        if (error) offer.reset();
+        // A file that cannot be kept leaves the updater nothing to install from.
+        if (error) check.answer = UpdateAnswer::kNotAsked;
     }
+    if (check.answer == UpdateAnswer::kNewer) check.offer = std::move(info);
     std::filesystem::remove(localFile, ignored);
-    return offer;
+    return check;
 }
 
 void StopUpdateDownloads() {

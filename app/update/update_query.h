@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace ondrava {
@@ -33,15 +32,27 @@ std::string UpdateBaseAddress();
 // The address of the update information below a base address ("/" is put between when missing).
 std::string UpdateInfoUrl(const std::string& baseAddress);
 
-// The information text of a newer version, or an empty text when there is none or the check failed
-// (no server, no answer within the wait, an error status, an unreadable file, a version not newer
-// than the installed one, or a newer version without a text). Blocks for at most the wait.
+// What the check learnt. Only an answer of the server may tell the user that no newer version exists.
+enum class UpdateAnswer {
+    kNewer,    // the server offers a newer version, with a text for the user
+    kNoNewer,  // the server answered: its version is not newer (or comes without a text)
+    kNotAsked, // no answer: no server, no connection, no answer within the wait, an error status, a
+               // broken or unreadable file, a file without a version, or nowhere to keep it
+};
+
+struct UpdateCheck {
+    UpdateAnswer answer = UpdateAnswer::kNotAsked;
+    UPDATE_INFO offer; // the newer version's record (kNewer only)
+};
+
+// The information text of a newer version, or an empty text when there is none or the check failed.
+// Blocks for at most the wait.
 std::string QueryUpdateInfo(const UpdateQuery& query);
 
-// The same check, with the whole record of the newer version it offers (nothing exactly when
-// QueryUpdateInfo gives an empty text). The file of a newer version is moved to query.keepNewerAs when
-// that is set; in every other case nothing is left there, nor anywhere else.
-std::optional<UPDATE_INFO> QueryUpdateRecord(const UpdateQuery& query);
+// The same check, telling "no newer version" from "could not ask", with the whole record of a newer
+// version. The file of a newer version is moved to query.keepNewerAs when that is set; in every other
+// case nothing is left there, nor anywhere else.
+UpdateCheck QueryUpdateRecord(const UpdateQuery& query);
 
 // Cancels every download a check left running and joins it; at exit, before what they use goes.
 void StopUpdateDownloads();

@@ -16,12 +16,17 @@
 #include "tests/cloud/fake_cloud_server.h"
 #include "tests/cloud/open_cloud_calls.h"
 #include "tests/cloud/recording_receiver.h"
+#include "tests/support/atomic_file_calls.h"
+#include "tests/support/processes.h"
+#include "tests/updater/cut_short_install.h"
+#include "platform/program_folders.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -63,6 +68,23 @@ TEST_F(AppTest, StartsMaximisedWithOnlyTheRoadDesignRowAndTheWorkerOnce) {
 
     app.ExitInstance();
     EXPECT_FALSE(app.DrawWorkerStarted());
+}
+
+// An update killed between its renames is undone at the next start, before the update check.
+TEST_F(AppTest, StartUpRecoversAnInstallCutShort) {
+    const std::filesystem::path program = folder.Path() / "installed";
+    std::filesystem::create_directories(program);
+    LeaveCutShortInstall(program, DataFolder() / "update", EndedProcessId(), {"OndravaPc", "old program", "new program"},
+                         {"data.ico", "old icon", "new icon"});
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    EXPECT_EQ(EntriesIn(program), 2);
+    std::ifstream pc(program / "OndravaPc");
+    std::ifstream icon(program / "data.ico");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pc), {}), "old program");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(icon), {}), "old icon");
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() / "update" / kInstallJournalFileName));
+    app.ExitInstance();
 }
 
 TEST_F(AppTest, TheProjectNamedOnTheCommandLineOpens) {
@@ -129,17 +151,22 @@ protected:
             // 231 over the installed 230, with the text "新版本" (GBK).
             response.set_content("[ONDRAVA_FLAG]:=231}\r\n[ONDRAVA_INFO]:=\xD0\xC2\xB0\xE6\xB1\xBE}\r\n", "text/plain");
         });
+        server.Server().Get("/same/myweb/update_pc.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("[ONDRAVA_FLAG]:=230}\r\n[ONDRAVA_INFO]:=same}\r\n", "text/plain");
+        });
         server.Start();
     }
     LoopbackServer server;
+    RefusingPort down;
 };
 
 TEST_F(UpdateCheckTest, TheQuestionAndWhatFollowsIt) {
     const std::string question = "Ondrava有更新，是否升级？\r\n新版本";
     const std::string saveQuestion = "是否将更改保存到 无标题?";
+    enum Server { kOffers, kSameVersion, kNone, kDown };
     struct Case {
         const char* name;
-        bool offered;
+        Server server;
         bool verbose;
         bool modified;
         std::vector<int> answers;
@@ -149,13 +176,27 @@ TEST_F(UpdateCheckTest, TheQuestionAndWhatFollowsIt) {
         bool closes;
     };
     const Case cases[] = {
-        {"no update, menu", false, true, false, {}, true, {"当前是最新版本，无需升级。"}, false, false},
-        {"no update, silent", false, false, false, {}, true, {}, false, false},
-        {"No", true, false, false, {IDNO}, true, {question}, false, false},
-        {"Yes", true, false, false, {IDYES}, true, {question}, true, true},
-        {"Yes, the updater fails", true, true, false, {IDYES}, false, {question, "不能启动升级程序。"}, true, false},
-        {"Yes, then Cancel", true, false, true, {IDYES, IDCANCEL}, true, {question, saveQuestion}, false, false},
-        {"Yes, then No", true, false, true, {IDYES, IDNO}, true, {question, saveQuestion}, true, true},
+        {"no newer version, menu", kSameVersion, true, false, {}, true, {"当前是最新版本，无需升级。"}, false, false},
+        {"no newer version, silent", kSameVersion, false, false, {}, true, {}, false, false},
+        // Nobody answered: that is no "up to date".
+        {"no server, menu", kNone, true, false, {}, true, {"不能连接网络."}, false, false},
+        {"no server, silent", kNone, false, false, {}, true, {}, false, false},
+        {"server down, menu", kDown, true, false, {}, true, {"不能连接网络."}, false, false},
+        {"server down, silent", kDown, false, false, {}, true, {}, false, false},
+        {"No", kOffers, false, false, {IDNO}, true, {question}, false, false},
+        {"Yes", kOffers, false, false, {IDYES}, true, {question}, true, true},
+        {"Yes, the updater fails", kOffers, true, false, {IDYES}, false, {question, "不能启动升级程序。"}, true, false},
+        {"Yes, then Cancel", kOffers, false, true, {IDYES, IDCANCEL}, true, {question, saveQuestion}, false, false},
+        {"Yes, then No", kOffers, false, true, {IDYES, IDNO}, true, {question, saveQuestion}, true, true},
+    };
+    auto address = [&](Server which) {
+        switch (which) {
+        case kOffers: return server.BaseUrl();
+        case kSameVersion: return server.BaseUrl() + "same/";
+        case kNone: return std::string();
+        case kDown: return down.BaseUrl();
+        }
+        return std::string();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +209,7 @@ TEST_F(UpdateCheckTest, TheQuestionAndWhatFollowsIt) {
             return c.updaterStarts;
         });
         app.Document()->SetModifiedFlag(c.modified);
-        setenv("ONDRAVA_UPDATE_URL", c.offered ? server.BaseUrl().c_str() : "", 1);
+        setenv("ONDRAVA_UPDATE_URL", address(c.server).c_str(), 1);
         for (int answer : c.answers)
             recorder.Answer(answer);
 

@@ -37,15 +37,22 @@ TEST_F(QueryUpdateInfoWithSettings, ComparesWithTheInstalledVersionReadLikeAtoi)
     server.Start();
     ::setenv("ONDRAVA_UPDATE_URL", server.BaseUrl().c_str(), 1);
 
+    using ondrava::UpdateAnswer;
     struct Case {
         const char* installed;
-        QString result;
+        UpdateAnswer answer;
     };
-    const Case cases[] = {{"230", "升级"}, {" 230 (2024)", "升级"}, {"231", ""}, {"", "升级"}, {"v232", "升级"}};
+    const Case cases[] = {{"230", UpdateAnswer::kNewer},
+                          {" 230 (2024)", UpdateAnswer::kNewer},
+                          {"231", UpdateAnswer::kNoNewer},
+                          {"", UpdateAnswer::kNewer},
+                          {"v232", UpdateAnswer::kNewer}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.installed);
         ondrava::OpenSettings()->setValue("OndravaVersion", c.installed);
-        EXPECT_EQ(ondrava::QueryUpdateInfo(), c.result);
+        const ondrava::UpdateCheck check = ondrava::QueryUpdateRecord();
+        EXPECT_EQ(check.answer, c.answer);
+        EXPECT_EQ(check.offer.info, c.answer == UpdateAnswer::kNewer ? "升级" : "");
     }
 
     // The updater finds the program here, folder with its separator.
@@ -57,10 +64,11 @@ TEST_F(QueryUpdateInfoWithSettings, ComparesWithTheInstalledVersionReadLikeAtoi)
     EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
-TEST_F(QueryUpdateInfoWithSettings, NoServerAddressMeansNoUpdate) {
+// Without a server address nobody was asked: that is no "up to date".
+TEST_F(QueryUpdateInfoWithSettings, NoServerAddressIsACheckThatCouldNotAsk) {
     ::setenv("ONDRAVA_UPDATE_URL", "", 1);
     ondrava::OpenSettings()->setValue("OndravaVersion", "1");
-    EXPECT_EQ(ondrava::QueryUpdateInfo(), QString());
+    EXPECT_EQ(ondrava::QueryUpdateRecord().answer, ondrava::UpdateAnswer::kNotAsked);
     EXPECT_FALSE(ondrava::OpenSettings()->value("OndravaDir").toString().isEmpty());
 }
 

@@ -10,8 +10,11 @@
 #include "platform/ui/my_pro_ctrl.h"
 #include "platform/ui/settings.h"
 #include "tests/app/loopback_server.h"
+#include "tests/support/atomic_file_calls.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/updater/cut_short_install.h"
 #include "tests/updater/test_zip.h"
 #include "updater/install_update.h"
 #include "updater/ui/stavlin_dlg.h"
@@ -137,8 +140,9 @@ protected:
     std::atomic<int> installs{0};
 };
 
-// Every way the check can find no update ends in "最新版本, 无须更新." and the dialog closing, with no
-// installer, no file left and nothing started; OndravaPc's check answers the same.
+// A check without an update to install ends in a message and the dialog closing, with no installer,
+// no file left and nothing started: "最新版本, 无须更新." only when the server said so, "不能连接网络."
+// when it could not be asked. OndravaPc's check answers the same.
 TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
     LoopbackServer server(&certificate);
     std::atomic<bool> slow{false};
@@ -152,18 +156,22 @@ TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
         const char* name;
         std::string base;
         bool slow;
+        UpdateAnswer answer;
+        const char* message;
+        unsigned type;
     };
     const Case cases[] = {
-        {"same version", server.BaseUrl(), false},
-        {"no server address", "", false},
-        {"plain http to another host", "http://192.0.2.1:9/", false},
-        {"newer version answered after 1500 ms", server.BaseUrl(), true},
+        {"same version", server.BaseUrl(), false, UpdateAnswer::kNoNewer, "最新版本, 无须更新.", MB_OK | MB_ICONINFORMATION},
+        {"no server address", "", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
+        {"plain http to another host", "http://192.0.2.1:9/", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
+        {"not found", server.BaseUrl() + "missing/", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
+        {"newer version answered after 1500 ms", server.BaseUrl(), true, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::setenv("ONDRAVA_UPDATE_URL", c.base.c_str(), 1);
         slow = c.slow;
-        EXPECT_TRUE(QueryUpdateInfo().isEmpty()); // OndravaPc's check
+        EXPECT_EQ(QueryUpdateRecord().answer, c.answer); // OndravaPc's check
 
         int before = static_cast<int>(messages.Messages().size());
         CStavlinDlg dialog(nullptr, InstallerHere());
@@ -172,8 +180,8 @@ TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1400));
         auto shown = messages.Messages();
         ASSERT_EQ(static_cast<int>(shown.size()), before + 1);
-        EXPECT_EQ(shown.back().text, "最新版本, 无须更新.");
-        EXPECT_EQ(shown.back().type, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(shown.back().text, c.message);
+        EXPECT_EQ(shown.back().type, c.type);
         EXPECT_EQ(installs.load(), 0);
         EXPECT_FALSE(std::filesystem::exists(WorkFolder() / "update_pc.txt"));
         EXPECT_TRUE(shell.requests.empty());
@@ -378,10 +386,24 @@ TEST_F(StavlinDialog, AReadOnlyInstallationSendsTheUserToTheSite) {
     EXPECT_EQ(shell.requests[1].target, RecordedProgramStart());
 }
 
+// An install killed between its renames is undone when Stavlin starts again, before its check.
+TEST_F(StavlinDialog, StartRecoversAnInstallCutShort) {
+    OpenSettings()->setValue("OndravaDir", QString::fromStdString(program.string() + "/"));
+    test::LeaveCutShortInstall(program, WorkFolder(), test::EndedProcessId(), {"OndravaPc", "old program", "new program"},
+                               {"readme.txt", "old readme", "new readme"});
+    ::setenv("ONDRAVA_UPDATE_URL", "", 1);
+    CStavlinDlg dialog(nullptr, InstallerHere());
+    ASSERT_TRUE(RunUntilClosed(dialog));
+    EXPECT_EQ(FileBytes(program / "OndravaPc"), "old program");
+    EXPECT_EQ(FileBytes(program / "readme.txt"), "old readme");
+    EXPECT_EQ(test::EntriesIn(program), 2);
+    EXPECT_EQ(test::EntriesIn(WorkFolder()), 0);
+}
+
 // Run by the next test as a program of its own, from a folder with a long name.
 TEST(StavlinCheckChild, DISABLED_RecordsItsOwnFolder) {
     ::setenv("ONDRAVA_UPDATE_URL", "", 1);
-    EXPECT_FALSE(QueryUpdateRecord("update_pc.txt").has_value());
+    EXPECT_EQ(QueryUpdateRecord("update_pc.txt").answer, UpdateAnswer::kNotAsked);
 }
 
 // The updater's folder is stored as "OndravaDir" whole, however long it is.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -41,40 +42,68 @@ bool IsEmptyFolder(const std::filesystem::path& folder) {
     return std::filesystem::is_empty(folder);
 }
 
-TEST(QueryUpdateInfo, OffersOnlyANewerVersion) {
+// Only an answer of the server says whether a newer version exists; every check that could not ask
+// says so, and none leaves a file behind.
+TEST(QueryUpdateRecord, TellsNoNewerVersionFromNoAnswer) {
     TempFolder folder;
-    struct Case {
-        std::string file;
-        std::string result;
+    LoopbackServer server;
+    ServeInfo(server, InfoFile(231, "\xD3\xD0\xB8\xFC\xD0\xC2")); // 有更新
+    const std::map<std::string, std::string> files = {
+        {"same", InfoFile(230, "same")},
+        {"older", InfoFile(229, "older")},
+        {"newer-without-text", "[ONDRAVA_FLAG]:=231}"},
+        {"error-page", "<html><body>Please log in to the network</body></html>"},
     };
-    const Case cases[] = {
-        {InfoFile(231, "\xD3\xD0\xB8\xFC\xD0\xC2"), "有更新"},
-        {InfoFile(230, "same"), ""},
-        {InfoFile(229, "older"), ""},
-        {"[ONDRAVA_FLAG]:=231}", ""}, // newer, but nothing to tell
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        LoopbackServer server;
-        ServeInfo(server, c.file);
-        server.Start();
-        EXPECT_EQ(QueryUpdateInfo(QueryAt(server.BaseUrl(), folder)), c.result);
-        EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+    for (const auto& [name, file] : files) {
+        server.Server().Get("/" + name + "/myweb/update_pc.txt",
+                            [file = file](const httplib::Request&, httplib::Response& response) {
+                                response.set_content(file, "text/plain");
+                            });
     }
-}
-
-TEST(QueryUpdateInfo, FailedChecksGiveNothing) {
-    TempFolder folder;
-    LoopbackServer server; // serves nothing: 404
+    server.Server().Get("/failing/myweb/update_pc.txt", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+    });
+    // A newer version whose file breaks off after its first block: part of a file is no answer.
+    server.Server().Get("/cut/myweb/update_pc.txt", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(40000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            const std::string part = InfoFile(231, "cut") + std::string(20000, ' ');
+            sink.write(part.data(), part.size());
+            return true;
+        });
+    });
     server.Start();
     RefusingPort refusing;
-    EXPECT_EQ(QueryUpdateInfo(QueryAt(server.BaseUrl(), folder)), "");
-    EXPECT_EQ(QueryUpdateInfo(QueryAt(refusing.BaseUrl(), folder)), "");
-    EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+
+    const struct {
+        const char* name;
+        std::string base;
+        UpdateAnswer answer;
+        std::string info;
+    } cases[] = {
+        {"newer", server.BaseUrl(), UpdateAnswer::kNewer, "有更新"},
+        {"same version", server.BaseUrl() + "same/", UpdateAnswer::kNoNewer, ""},
+        {"older version", server.BaseUrl() + "older/", UpdateAnswer::kNoNewer, ""},
+        {"newer without a text", server.BaseUrl() + "newer-without-text/", UpdateAnswer::kNoNewer, ""},
+        {"no server address", "", UpdateAnswer::kNotAsked, ""},
+        {"connection refused", refusing.BaseUrl(), UpdateAnswer::kNotAsked, ""},
+        {"not found", server.BaseUrl() + "missing/", UpdateAnswer::kNotAsked, ""},
+        {"server error", server.BaseUrl() + "failing/", UpdateAnswer::kNotAsked, ""},
+        {"a page without a version", server.BaseUrl() + "error-page/", UpdateAnswer::kNotAsked, ""},
+        {"file cut short", server.BaseUrl() + "cut/", UpdateAnswer::kNotAsked, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UpdateCheck check = QueryUpdateRecord(QueryAt(c.base, folder));
+        EXPECT_EQ(check.answer, c.answer);
+        EXPECT_EQ(check.offer.info, c.info);
+        EXPECT_EQ(QueryUpdateInfo(QueryAt(c.base, folder)), c.info);
+        EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+    }
 
     // No server address: no request at all, the answer at once.
     auto start = Clock::now();
-    EXPECT_EQ(QueryUpdateInfo(QueryAt("", folder)), "");
+    EXPECT_EQ(QueryUpdateRecord(QueryAt("", folder)).answer, UpdateAnswer::kNotAsked);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
 }
 
@@ -93,7 +122,7 @@ TEST(QueryUpdateInfo, ALateAnswerIsNotWaitedForAndLeavesTheNextCheckAlone) {
     server.Start();
 
     auto start = Clock::now();
-    EXPECT_EQ(QueryUpdateInfo(QueryAt(server.BaseUrl(), folder)), "");
+    EXPECT_EQ(QueryUpdateRecord(QueryAt(server.BaseUrl(), folder)).answer, UpdateAnswer::kNotAsked);
     auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(1000));
     EXPECT_LT(waited, std::chrono::milliseconds(1300));
@@ -130,13 +159,14 @@ TEST(QueryUpdateRecord, KeepsTheFileOfANewerVersionOnly) {
         server.Start();
         UpdateQuery query = QueryAt(server.BaseUrl(), folder);
         query.keepNewerAs = kept;
-        std::optional<UPDATE_INFO> offer = QueryUpdateRecord(query);
-        ASSERT_EQ(offer.has_value(), c.offered);
+        const UpdateCheck check = QueryUpdateRecord(query);
+        ASSERT_EQ(check.answer == UpdateAnswer::kNewer, c.offered);
         EXPECT_EQ(std::filesystem::exists(kept), c.offered);
-        if (!offer) {
+        if (!c.offered) {
             EXPECT_TRUE(IsEmptyFolder(folder.Path()));
             continue;
         }
+        const UPDATE_INFO* offer = &check.offer;
         EXPECT_EQ(offer->version, 231);
         EXPECT_EQ(offer->url, "https://u.example/p/");
         EXPECT_EQ(offer->file, "a.zip");
@@ -163,7 +193,7 @@ TEST(QueryUpdateRecord, LateOrRefusedAnswersLeaveNothing) {
         SCOPED_TRACE(base);
         UpdateQuery query = QueryAt(base, folder);
         query.keepNewerAs = kept;
-        EXPECT_FALSE(QueryUpdateRecord(query).has_value());
+        EXPECT_EQ(QueryUpdateRecord(query).answer, UpdateAnswer::kNotAsked);
     }
     // The late download ends by itself after its answer came; it was cancelled, so its file goes.
     StopUpdateDownloads();

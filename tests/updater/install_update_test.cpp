@@ -9,10 +9,12 @@
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "updater/md5_checksum.h"
+#include "updater/package_stage.h"
 
 #include "tests/app/loopback_server.h"
 #include "tests/support/atomic_file_calls.h"
 #include "tests/support/temp_folder.h"
+#include "tests/updater/folder_snapshot.h"
 #include "tests/updater/test_zip.h"
 
 #include <gtest/gtest.h>
@@ -34,25 +36,6 @@ using namespace ondrava;
 using namespace ondrava::test;
 namespace fs = std::filesystem;
 using Report = std::pair<int, std::int64_t>;
-
-// What a folder holds, links not followed: relative name → type, mode and bytes.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const fs::path& folder) {
-    Snapshot snapshot;
-    if (!fs::exists(fs::symlink_status(folder))) return snapshot;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        std::string what = std::to_string(info.st_mode);
-        if (S_ISREG(info.st_mode)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            what += ":" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        snapshot[fs::relative(entry.path(), folder).string()] = what;
-    }
-    return snapshot;
-}
 
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -110,6 +93,19 @@ public:
                                                   return false;
                                               }
                                               std::string part(25000, 's');
+                                              sink.write(part.data(), part.size());
+                                              return true;
+                                          });
+        });
+        server_.Server().Get("/failing/(.*)", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+        });
+        // Announces 100,000 bytes, sends 25,000 and closes the connection.
+        server_.Server().Get("/cut/(.*)", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(100000, "application/octet-stream",
+                                          [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              if (offset > 0) return false;
+                                              std::string part(25000, 'c');
                                               sink.write(part.data(), part.size());
                                               return true;
                                           });
@@ -227,13 +223,19 @@ TEST(InstallUpdate, InstallsThePackageWithItsModesAndLeavesNothingBehind) {
     EXPECT_TRUE(outcome.result);
     EXPECT_TRUE(outcome.messages.empty());
     EXPECT_EQ(outcome.fileNames, std::vector<std::string>{"OndravaPc-231.zip"});
-    ASSERT_GE(outcome.statuses.size(), 5u);
+    ASSERT_GE(outcome.statuses.size(), 7u);
     EXPECT_EQ(outcome.statuses[0], Report(7, 1));
     EXPECT_EQ(outcome.statuses[1], Report(2, static_cast<std::int64_t>(zip.size())));
     EXPECT_EQ(outcome.statuses[2], Report(4, static_cast<std::int64_t>(zip.size())));
     EXPECT_EQ(outcome.statuses[3], Report(5, 0));
-    EXPECT_EQ(outcome.statuses[4], Report(9, 0));
-    EXPECT_EQ(outcome.statuses.size(), 5u);
+    // Unpacking moves the bar from 0 to 100 (code 3), each position once.
+    EXPECT_EQ(outcome.statuses[4], Report(3, 0));
+    for (std::size_t i = 5; i + 1 < outcome.statuses.size(); ++i) {
+        EXPECT_EQ(outcome.statuses[i].first, 3);
+        EXPECT_GT(outcome.statuses[i].second, outcome.statuses[i - 1].second);
+    }
+    EXPECT_EQ(outcome.statuses[outcome.statuses.size() - 2], Report(3, 100));
+    EXPECT_EQ(outcome.statuses.back(), Report(9, 0));
 
     const fs::path program = fixture.Program();
     // Replaced files keep their permissions; execute bits follow the entry; a new name gets the
@@ -361,9 +363,13 @@ TEST(InstallUpdate, PackagesFailingTheirCheckChangeNothing) {
     badCrcEntries[2].wrongCrc = true;
     const std::string badCrc = TestZipBytes(badCrcEntries);
     const std::string right = Md5Of(zip);
+    // Past the bound of a package's entries, refused before any is unpacked.
+    std::vector<TestZipEntry> manyEntries = Version231();
+    while (manyEntries.size() < kMaxPackageEntries + 1) manyEntries.push_back(ZipFile("f" + std::to_string(manyEntries.size()), ""));
+    const std::string tooMany = TestZipBytes(manyEntries);
     const struct {
         const char* name;
-        std::string served; // empty: not published (404)
+        std::string served;
         std::string md5;
         bool withMd5 = true;
     } rows[] = {
@@ -374,15 +380,14 @@ TEST(InstallUpdate, PackagesFailingTheirCheckChangeNothing) {
         {"31 digits", zip, right.substr(0, 31)},
         {"33 digits", zip, right + "0"},
         {"32 characters, not all digits", zip, right.substr(0, 31) + "G"},
-        {"no package", "", right},
-        {"no package and no digest", "", "", false},
-        {"no package, digest of nothing", "", "D41D8CD98F00B204E9800998ECF8427E"},
+        {"an empty package, digest of nothing", "", "D41D8CD98F00B204E9800998ECF8427E"},
         {"bad CRC in an entry", badCrc, Md5Of(badCrc)},
+        {"too many entries", tooMany, Md5Of(tooMany)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         InstallFixture fixture;
-        if (!row.served.empty()) fixture.Publish("p.zip", row.served);
+        fixture.Publish("p.zip", row.served);
         const Snapshot before = Take(fixture.Program());
         fixture.WriteInfo("p.zip", row.md5, kVersion231Dest, row.withMd5);
 
@@ -393,6 +398,51 @@ TEST(InstallUpdate, PackagesFailingTheirCheckChangeNothing) {
         EXPECT_FALSE(outcome.Has({1, 2}));
         EXPECT_EQ(Take(fixture.Program()), before);
         EXPECT_EQ(EntriesIn(fixture.Work()), 0);
+    }
+}
+
+// A download that fails ((1, 1) from the download) is told as just that: the package is never
+// checked (no "升级文件已损坏."), what arrived of it goes, and the information file stays for the next
+// try. Nothing changes in the program folder.
+TEST(InstallUpdate, AFailedDownloadIsToldOnceAndKeepsTheInformation) {
+    RefusingPort refusing;
+    TempFolder otherCertificates;
+    const TestCertificate untrusted = MakeLoopbackCertificate(otherCertificates.Path(), "untrusted");
+    LoopbackServer untrustedServer(&untrusted);
+    untrustedServer.Server().Get("/(.*)", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("x", "application/zip");
+    });
+    untrustedServer.Start();
+    const struct {
+        const char* name;
+        std::string folder; // below the fixture's server, or a whole address
+    } rows[] = {
+        {"not found", "missing/"},
+        {"server error", "failing/"},
+        {"connection dropped half-way", "cut/"},
+        {"connection refused", refusing.BaseUrl()},
+        {"certificate not trusted", untrustedServer.BaseUrl()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InstallFixture fixture;
+        const std::string zip = TestZipBytes(Version231());
+        fixture.WriteInfo("p.zip", Md5Of(zip), kVersion231Dest);
+        std::string info = FileBytes(fixture.Work() / kUpdateInfoFileName);
+        const std::string url = row.folder.find("://") == std::string::npos ? fixture.Server().BaseUrl() + row.folder
+                                                                            : row.folder;
+        info.replace(info.find(fixture.Server().BaseUrl() + "pkg/"), fixture.Server().BaseUrl().size() + 4, url);
+        std::ofstream(fixture.Work() / kUpdateInfoFileName, std::ios::binary) << info;
+        const Snapshot before = Take(fixture.Program());
+
+        Outcome outcome = fixture.Run();
+        EXPECT_FALSE(outcome.result);
+        EXPECT_TRUE(outcome.Has({1, 1}));
+        EXPECT_FALSE(outcome.Has({5, 0}));
+        EXPECT_TRUE(outcome.messages.empty());
+        EXPECT_EQ(Take(fixture.Program()), before);
+        EXPECT_EQ(FileBytes(fixture.Work() / kUpdateInfoFileName), info);
+        EXPECT_EQ(EntriesIn(fixture.Work()), 1);
     }
 }
 
@@ -470,7 +520,8 @@ private:
 // Version 231 replaces two files and adds two: the program folder takes (after the probe: open and
 // close 1) four temporaries (open 2-5, write 1-4, fsync 1-4, close 2-5), six renames and the flush of
 // two folders. A failure at any step leaves every file with its bytes and mode and nothing beside
-// them; the user is sent to the full installer, (1, 2). A failed write while unpacking is the same.
+// them; the user is sent to the full installer, (1, 2). A failed write while unpacking, or a journal
+// that cannot be written into the work folder, is the same.
 TEST(InstallUpdate, AFailureAnywhereIsUndoneToTheLastByte) {
     const struct {
         const char* name;
@@ -489,6 +540,7 @@ TEST(InstallUpdate, AFailureAnywhereIsUndoneToTheLastByte) {
         {"last rename, a new name", "program", "rename", 6, true},
         {"flushing a folder after the renames", "program", "syncDirectory", 1, true},
         {"unpacking the second file", "work/update", "write", 2, false},
+        {"writing the journal", "work", "rename", 1, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -134,6 +134,81 @@ TEST(StagePackage, RefusesDamagedAndClashingArchivesWhole) {
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
+std::vector<TestZipEntry> OneByteEntries(std::size_t count) {
+    std::vector<TestZipEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        TestZipEntry entry = ZipFile("f" + std::to_string(i), "x");
+        entry.deflate = false;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+TestZipEntry Declaring(std::string name, std::int64_t bytes) {
+    TestZipEntry entry = ZipFile(std::move(name), "x");
+    entry.declaredSize = bytes;
+    return entry;
+}
+
+// Each bound of a package, exactly at it and one past it. One past, the package is refused before
+// anything is written (no extraction folder appears, however big the package claims to be). At 2 GiB
+// exactly the size passes and the short data is what refuses the package.
+TEST(StagePackage, BoundsOnEntriesBytesAndFreeSpace) {
+    constexpr std::int64_t kTwoGiB = std::int64_t{2} << 30;
+    StageOptions roomy;
+    roomy.freeBytes = UINT64_MAX;
+    StageOptions fiveFree;
+    fiveFree.freeBytes = 5;
+    StageOptions fourFree;
+    fourFree.freeBytes = 4;
+    const struct {
+        const char* name;
+        std::vector<TestZipEntry> entries;
+        StageOptions options;
+        StageResult result;
+    } rows[] = {
+        {"10,000 entries", OneByteEntries(10000), roomy, StageResult::kStaged},
+        {"10,001 entries", OneByteEntries(10001), roomy, StageResult::kTooLarge},
+        {"2 GiB declared", {Declaring("big", kTwoGiB - 1), Declaring("one", 1)}, roomy, StageResult::kDamaged},
+        {"2 GiB + 1 declared", {Declaring("big", kTwoGiB), Declaring("one", 1)}, roomy, StageResult::kTooLarge},
+        {"as many bytes as are free", {ZipFile("a", "abc"), ZipFile("b", "de")}, fiveFree, StageResult::kStaged},
+        {"one byte more than is free", {ZipFile("a", "abc"), ZipFile("b", "de")}, fourFree, StageResult::kNoSpace},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string package = (folder.Path() / "p.zip").string();
+        WriteTestZip(package, row.entries);
+        EXPECT_EQ(StagePackage(package, folder.Path() / "out", row.options), row.result);
+        EXPECT_EQ(EntriesIn(folder.Path()), row.result == StageResult::kStaged ? 2 : 1);
+        if (row.result == StageResult::kStaged)
+            EXPECT_EQ(EntriesIn(folder.Path() / "out"), static_cast<int>(row.entries.size()));
+    }
+}
+
+// Unpacking tells how far it got, within a file as well as from entry to entry.
+TEST(StagePackage, ReportsItsProgressFromNothingToAll) {
+    TempFolder folder;
+    const std::string package = (folder.Path() / "p.zip").string();
+    WriteTestZip(package, {ZipFile("a", std::string(200000, 'a')), ZipFolder("d/"), ZipFile("d/b", "12345")});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    StageOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
+    ASSERT_EQ(StagePackage(package, folder.Path() / "out", options), StageResult::kStaged);
+
+    const std::uint64_t total = 200005 + 3; // the bytes, and one for each entry
+    ASSERT_GE(reports.size(), 4u);
+    EXPECT_EQ(reports.front(), std::make_pair(std::uint64_t{0}, total));
+    EXPECT_EQ(reports.back(), std::make_pair(total, total));
+    bool insideTheBigFile = false;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, total);
+        if (i > 0) EXPECT_GE(reports[i].first, reports[i - 1].first);
+        insideTheBigFile = insideTheBigFile || (reports[i].first > 0 && reports[i].first < 200000);
+    }
+    EXPECT_TRUE(insideTheBigFile);
+}
+
 TEST(RemoveFolder, RemovesLinksButNotWhatTheyLeadTo) {
     TempFolder folder;
     const std::filesystem::path outside = folder.Path() / "outside";

@@ -2,7 +2,12 @@
 
 #include "updater/ui/stavlin_app.h"
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+    // A cancelled download shuts its connection; the TLS alert written to it afterwards must fail with
+    // EPIPE, not end the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     CStavlinApp app(argc, argv);
     return app.InitInstance();
 }

@@ -6,11 +6,10 @@
 
 namespace ondrava {
 
-QString RunUpdateCheck(CStavlinDlg& dialog) {
-    std::optional<UPDATE_INFO> offer = QueryUpdateRecord(kUpdateInfoFileName);
-    // An update that cannot be installed now is not announced.
-    if (!offer || !dialog.StartInstaller()) return QString();
-    return QString::fromStdString(offer->info);
+UpdateAnswer RunUpdateCheck(CStavlinDlg& dialog) {
+    const UpdateCheck check = QueryUpdateRecord(kUpdateInfoFileName);
+    if (check.answer != UpdateAnswer::kNewer) return check.answer;
+    return dialog.StartInstaller() ? UpdateAnswer::kNewer : UpdateAnswer::kNoNewer;
 }
 
 } // namespace ondrava

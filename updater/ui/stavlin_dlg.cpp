@@ -8,6 +8,7 @@
 #include "platform/ui/program_icon.h"
 #include "platform/ui/queued_status_sink.h"
 #include "platform/ui/settings.h"
+#include "updater/install_recovery.h"
 #include "updater/ui/run_update_check.h"
 #include "updater/update_progress.h"
 
@@ -94,8 +95,18 @@ void CStavlinDlg::OnInitDialog() {
 }
 
 void CStavlinDlg::OnUpdateStart() {
-    if (!ondrava::RunUpdateCheck(*this).isEmpty()) return;
-    ondrava::ShowUtf8Message("最新版本, 无须更新.", MB_OK | MB_ICONINFORMATION);
+    // An install cut short is finished or undone before the program folder is looked at again.
+    ondrava::RecoverInstallAtStart(RecordedProgramFolder().toStdString());
+    switch (ondrava::RunUpdateCheck(*this)) {
+    case ondrava::UpdateAnswer::kNewer:
+        return;
+    case ondrava::UpdateAnswer::kNoNewer:
+        ondrava::ShowUtf8Message("最新版本, 无须更新.", MB_OK | MB_ICONINFORMATION);
+        break;
+    case ondrava::UpdateAnswer::kNotAsked:
+        ondrava::ShowUtf8Message("不能连接网络.", MB_OK);
+        break;
+    }
     RequestClose();
 }
 

@@ -45,7 +45,8 @@ public:
     // The icon, the bar at 0 of 0-100, both lines empty, and the start posted as a queued call. Runs
     // when the dialog is first shown.
     void OnInitDialog();
-    // The update check; without a newer version "最新版本, 无须更新." and the dialog closes.
+    // Recovers an install cut short, then runs the update check; without a newer version "最新版本,
+    // 无须更新." (the server said so) or "不能连接网络." (it could not be asked), and the dialog closes.
     void OnUpdateStart();
     // One WM_UPDATE_STATUS report (code, value).
     void OnUpdateStatus(int code, std::int64_t value);

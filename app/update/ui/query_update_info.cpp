@@ -7,9 +7,8 @@
 #include "platform/ui/settings.h"
 
 namespace ondrava {
-namespace {
 
-std::optional<UPDATE_INFO> RunCheck(std::string_view keptName) {
+UpdateCheck QueryUpdateRecord(std::string_view keptName) {
     UpdateQuery query;
     query.baseAddress = UpdateBaseAddress();
     {
@@ -22,25 +21,14 @@ std::optional<UPDATE_INFO> RunCheck(std::string_view keptName) {
         settings->sync();
         if (settings->status() != QSettings::NoError) ShowMessage("错误：无法查询有关的注册表信息", MB_OK);
     }
-    if (query.baseAddress.empty()) return std::nullopt;
+    if (query.baseAddress.empty()) return {};
 
     std::error_code error;
     query.workFolder = DataSubfolder("update", error);
-    // No folder to download into: no update, as for every other failure of the check.
-    if (error) return std::nullopt;
+    // No folder to download into: the server cannot be asked.
+    if (error) return {};
     if (!keptName.empty()) query.keepNewerAs = query.workFolder / keptName;
     return QueryUpdateRecord(query);
-}
-
-} // namespace
-
-QString QueryUpdateInfo() {
-    std::optional<UPDATE_INFO> offer = RunCheck({});
-    return offer ? QString::fromStdString(offer->info) : QString();
-}
-
-std::optional<UPDATE_INFO> QueryUpdateRecord(std::string_view keptName) {
-    return RunCheck(keptName);
 }
 
 } // namespace ondrava
