@@ -32,6 +32,8 @@ constexpr char kWorkbookSuffix[] = ".xlsx";
 
 // A spreadsheet shows 15 significant digits: a longer number would not read back as the grid shows it.
 constexpr int kMostNumberDigits = 15;
+// The widest column a sheet takes: 255 characters.
+constexpr int kWidestColumnPixels = 255 * 7 + 5;
 
 struct PlainNumber {
     double value = 0.0;
@@ -123,70 +125,129 @@ QByteArray SheetText(const QString& shown) {
     return stored.toUtf8();
 }
 
-// The number formats of the workbook, made on first use: "0", "0.0", "0.00", ... and the same behind
-// a literal minus for a negative zero, which a sheet would otherwise show unsigned.
-class NumberFormats {
+// The cell formats of the workbook, made on first use: for numbers "0", "0.0", "0.00", ... (behind a
+// literal minus for a negative zero, which a sheet would otherwise show unsigned); each, and a text's,
+// also centred for the top-left cell of a merged range, whose alignment the whole range takes.
+class CellFormats {
 public:
-    explicit NumberFormats(lxw_workbook* book) : book_(book) {}
+    explicit CellFormats(lxw_workbook* book) : book_(book) {}
 
-    lxw_format* For(const PlainNumber& number) {
-        lxw_format*& format = formats_[number.negativeZero ? 1 : 0][static_cast<std::size_t>(number.decimals)];
+    lxw_format* Number(const PlainNumber& number, bool centred) {
+        lxw_format*& format = numbers_[number.negativeZero ? 1 : 0][static_cast<std::size_t>(number.decimals)]
+                                      [centred ? 1 : 0];
         if (format == nullptr) {
             std::string code = number.negativeZero ? "-0" : "0";
             if (number.decimals > 0) code += '.' + std::string(static_cast<std::size_t>(number.decimals), '0');
-            format = workbook_add_format(book_);
+            format = Make(centred);
             if (format != nullptr) format_set_num_format(format, code.c_str());
         }
         return format;
     }
 
+    // None for a plain text.
+    lxw_format* Text(bool centred) {
+        if (!centred) return nullptr;
+        if (centredText_ == nullptr) centredText_ = Make(true);
+        return centredText_;
+    }
+
 private:
+    lxw_format* Make(bool centred) {
+        lxw_format* format = workbook_add_format(book_);
+        if (format != nullptr && centred) {
+            format_set_align(format, LXW_ALIGN_CENTER);
+            format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        return format;
+    }
+
     lxw_workbook* book_;
-    std::array<std::array<lxw_format*, kMostNumberDigits + 1>, 2> formats_{};
+    std::array<std::array<std::array<lxw_format*, 2>, kMostNumberDigits + 1>, 2> numbers_{};
+    lxw_format* centredText_ = nullptr;
 };
 
-// The grid's merged ranges, clipped to the sheet, met row by row: which cells of the row lie under a
-// range's top-left cell and stay empty.
-class MergeCover {
+// The grid's merged ranges as the sheet takes them, met row by row. The grid shows the text of every
+// cell a range covers, in that cell's own row and column (the curve table centres a caption by writing
+// it in the middle cell of its range, and puts a point's station, X and Y on the three rows of one
+// block), while a sheet shows the top-left cell of a merged range alone. So a range is merged in the
+// sheet only where that hides nothing: where it holds one text at most, which its top-left cell takes.
+// A range of more texts stays unmerged, each text in its own cell, as the grid shows them.
+class MergePlan {
 public:
-    MergeCover(std::vector<CGridModel::Merge> merges, int rows, int columns) {
-        for (CGridModel::Merge& merge : merges) {
+    struct Range {
+        CGridModel::Merge cells;
+        int textRow = -1; // the range's one text, if any
+        int textCol = -1;
+    };
+
+    MergePlan(const CGridCtrl& grid, int rows, int columns) {
+        for (CGridModel::Merge merge : grid.GetMergedRanges()) {
             if (merge.row < 0 || merge.col < 0 || merge.row >= rows || merge.col >= columns) continue;
             merge.rowSpan = std::min(merge.rowSpan, rows - merge.row);
             merge.colSpan = std::min(merge.colSpan, columns - merge.col);
             if (merge.rowSpan < 1 || merge.colSpan < 1 || (merge.rowSpan == 1 && merge.colSpan == 1)) continue;
-            merges_.push_back(merge);
+            Range range{merge};
+            int texts = 0;
+            for (int r = merge.row; texts < 2 && r < merge.row + merge.rowSpan; ++r)
+                for (int c = merge.col; texts < 2 && c < merge.col + merge.colSpan; ++c)
+                    if (!grid.GetItemText(r, c).isEmpty()) {
+                        ++texts;
+                        range.textRow = r;
+                        range.textCol = c;
+                    }
+            if (texts < 2) ranges_.push_back(range);
         }
-        std::sort(merges_.begin(), merges_.end(),
-                  [](const CGridModel::Merge& a, const CGridModel::Merge& b) { return a.row < b.row; });
-        covered_.assign(static_cast<std::size_t>(columns), 0);
+        std::sort(ranges_.begin(), ranges_.end(),
+                  [](const Range& a, const Range& b) { return a.cells.row < b.cells.row; });
+        owner_.assign(static_cast<std::size_t>(columns), kFree);
     }
 
-    // The ranges that start on `row`, then marks the row's covered cells.
-    std::vector<CGridModel::Merge> StartRow(int row) {
-        std::vector<CGridModel::Merge> starting;
-        while (next_ < merges_.size() && merges_[next_].row == row)
-            starting.push_back(merges_[next_++]);
+    // The ranges merged from `row` on; then Owner tells of the row's cells.
+    std::vector<Range> StartRow(int row) {
+        std::vector<Range> starting;
+        while (next_ < ranges_.size() && ranges_[next_].cells.row == row)
+            starting.push_back(ranges_[next_++]);
         active_.insert(active_.end(), starting.begin(), starting.end());
-        std::erase_if(active_, [row](const CGridModel::Merge& m) { return row >= m.row + m.rowSpan; });
+        std::erase_if(active_, [row](const Range& r) { return row >= r.cells.row + r.cells.rowSpan; });
         if (!marked_ && active_.empty()) return starting;
-        std::fill(covered_.begin(), covered_.end(), 0);
-        for (const CGridModel::Merge& m : active_)
+        std::fill(owner_.begin(), owner_.end(), kFree);
+        for (std::size_t k = 0; k < active_.size(); ++k) {
+            const CGridModel::Merge& m = active_[k].cells;
             for (int c = m.col; c < m.col + m.colSpan; ++c)
-                covered_[static_cast<std::size_t>(c)] = c != m.col || row != m.row;
+                owner_[static_cast<std::size_t>(c)] = c == m.col && row == m.row ? static_cast<int>(k) : kCovered;
+        }
         marked_ = !active_.empty();
         return starting;
     }
 
-    bool Covered(int col) const { return covered_[static_cast<std::size_t>(col)] != 0; }
+    static constexpr int kFree = -1;    // a cell of no merged range
+    static constexpr int kCovered = -2; // a cell under a range's top-left cell: stays empty
+    // kFree, kCovered, or the range whose top-left cell it is (ActiveRange).
+    int Owner(int col) const { return owner_[static_cast<std::size_t>(col)]; }
+    const Range& ActiveRange(int owner) const { return active_[static_cast<std::size_t>(owner)]; }
 
 private:
-    std::vector<CGridModel::Merge> merges_;
+    std::vector<Range> ranges_;
     std::size_t next_ = 0;
-    std::vector<CGridModel::Merge> active_;
-    std::vector<char> covered_;
+    std::vector<Range> active_;
+    std::vector<int> owner_;
     bool marked_ = false;
 };
+
+// Writes one grid text into a sheet cell: a plain decimal number as a number, any other text as a
+// string. True when written (or nothing to write).
+bool WriteCell(lxw_worksheet* sheet, CellFormats& formats, lxw_row_t row, lxw_col_t col, QString text,
+               bool centred) {
+    PlainNumber number;
+    if (ReadPlainNumber(text, &number))
+        return worksheet_write_number(sheet, row, col, number.value, formats.Number(number, centred)) ==
+               LXW_NO_ERROR;
+    // A C string ends at its first NUL.
+    if (text.contains(QChar(u'\0'))) text.remove(QChar(u'\0'));
+    if (text.isEmpty()) return true;
+    return worksheet_write_string(sheet, row, col, SheetText(text).constData(), formats.Text(centred)) ==
+           LXW_NO_ERROR;
+}
 
 } // namespace
 
@@ -206,33 +267,39 @@ bool WriteGridWorkbook(const CGridCtrl& grid, const QString& path) {
     if (book == nullptr) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, kExportSheetName);
     bool written = sheet != nullptr;
-    NumberFormats formats(book);
-    MergeCover cover(grid.GetMergedRanges(), rows, columns);
+    // Each column as wide as the grid shows it: a number, unlike a text, does not run on into the
+    // next cell, and would show as "###" in a column too narrow for it.
+    for (int col = 0; written && col < columns; ++col) {
+        const int width = grid.GetColumnWidth(col);
+        const auto c = static_cast<lxw_col_t>(col);
+        if (width > 0)
+            written = worksheet_set_column_pixels(sheet, c, c, std::min(width, kWidestColumnPixels), nullptr) ==
+                      LXW_NO_ERROR;
+    }
+    CellFormats formats(book);
+    MergePlan merges(grid, rows, columns);
     for (int row = 0; written && row < rows; ++row) {
         const auto r = static_cast<lxw_row_t>(row);
-        for (const CGridModel::Merge& m : cover.StartRow(row)) {
+        for (const MergePlan::Range& range : merges.StartRow(row)) {
+            const CGridModel::Merge& m = range.cells;
             // An empty text and no format record the range without writing a cell, so the row stays open.
-            const lxw_error merged = worksheet_merge_range(
-                sheet, r, static_cast<lxw_col_t>(m.col), static_cast<lxw_row_t>(m.row + m.rowSpan - 1),
-                static_cast<lxw_col_t>(m.col + m.colSpan - 1), "", nullptr);
-            if (merged != LXW_NO_ERROR) written = false;
+            if (worksheet_merge_range(sheet, r, static_cast<lxw_col_t>(m.col),
+                                      static_cast<lxw_row_t>(m.row + m.rowSpan - 1),
+                                      static_cast<lxw_col_t>(m.col + m.colSpan - 1), "", nullptr) != LXW_NO_ERROR)
+                written = false;
         }
         for (int col = 0; written && col < columns; ++col) {
-            if (cover.Covered(col)) continue;
-            QString text = grid.GetItemText(row, col);
-            if (text.isEmpty()) continue;
+            const int owner = merges.Owner(col);
+            if (owner == MergePlan::kCovered) continue;
             const auto c = static_cast<lxw_col_t>(col);
-            PlainNumber number;
-            lxw_error error;
-            if (ReadPlainNumber(text, &number)) {
-                error = worksheet_write_number(sheet, r, c, number.value, formats.For(number));
+            if (owner == MergePlan::kFree) {
+                QString text = grid.GetItemText(row, col);
+                if (!text.isEmpty()) written = WriteCell(sheet, formats, r, c, std::move(text), false);
             } else {
-                // A C string ends at its first NUL.
-                if (text.contains(QChar(u'\0'))) text.remove(QChar(u'\0'));
-                if (text.isEmpty()) continue;
-                error = worksheet_write_string(sheet, r, c, SheetText(text).constData(), nullptr);
+                const MergePlan::Range& range = merges.ActiveRange(owner);
+                if (range.textRow >= 0)
+                    written = WriteCell(sheet, formats, r, c, grid.GetItemText(range.textRow, range.textCol), true);
             }
-            written = error == LXW_NO_ERROR;
         }
     }
     // Closing writes the file and frees the workbook, whatever went before.

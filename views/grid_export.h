@@ -8,8 +8,11 @@
 // digits in all ("-12.3400", "1946.5349", "0"), goes as that number with a number format of the same
 // decimals, so that it can be summed and still reads as in the grid. Every other text goes as a
 // string, never as a formula: "007", "1e5", "K1+000.000", "57°31′43.7″" and "=1+1" stay as shown.
-// The grid's merged ranges are merged in the sheet and hold their top-left cell's text alone. An
-// empty cell stays blank; a text longer than a sheet cell takes (32,767 characters) is cut there.
+// The grid shows every text of a merged range in its cell's own row and column, a sheet only the
+// top-left cell of one: so a merged range that holds one text at most is merged in the sheet, centred,
+// with that text in its top-left cell, and one of more texts is left unmerged, each text in its cell,
+// so that nothing the grid shows is hidden. Each column is as wide as in the grid. An empty cell
+// stays blank; a text longer than a sheet cell takes (32,767 characters) is cut there.
 
 #include <QString>
 

@@ -37,10 +37,10 @@ namespace {
 using namespace ondrava;
 using namespace ondrava::test;
 
-// Prints the sheet names, the merged ranges and every cell that holds a value: row and column from 0,
-// openpyxl's type ("s" string, "n" number, "f" formula, ...), the value, and the number format. A
-// string is shown as a spreadsheet program shows it: "_xHHHH_" read as the character of code HHHH
-// (openpyxl leaves such sequences as they are stored).
+// Prints the sheet names, the merged ranges, the column widths set (in characters) and every cell that
+// holds a value: row and column from 0, openpyxl's type ("s" string, "n" number, "f" formula, ...), the
+// value, the number format and the horizontal alignment. A string is shown as a spreadsheet program
+// shows it: "_xHHHH_" read as the character of code HHHH (openpyxl leaves such sequences as stored).
 constexpr char kReadWorkbook[] = R"(
 import json, re, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
@@ -51,9 +51,11 @@ for row in sheet.iter_rows():
     for cell in row:
         if cell.value is not None:
             value = shown(cell.value) if cell.data_type == 's' else cell.value
-            cells.append([cell.row - 1, cell.column - 1, cell.data_type, value, cell.number_format])
+            cells.append([cell.row - 1, cell.column - 1, cell.data_type, value, cell.number_format,
+                          cell.alignment.horizontal])
 merges = sorted(str(r) for r in sheet.merged_cells.ranges)
-print(json.dumps({"sheets": book.sheetnames, "merges": merges, "cells": cells}))
+widths = {k: d.width for k, d in sheet.column_dimensions.items() if d.customWidth}
+print(json.dumps({"sheets": book.sheetnames, "merges": merges, "cells": cells, "widths": widths}))
 )";
 
 QJsonObject ReadWorkbook(const QString& path) {
@@ -70,12 +72,15 @@ QJsonArray Cells(const QJsonObject& book) {
     return book.value(QStringLiteral("cells")).toArray();
 }
 
-// A cell as the reader reports it.
-QJsonArray StringCell(int row, int col, const QString& text) {
-    return QJsonArray{row, col, QStringLiteral("s"), text, QStringLiteral("General")};
+// A cell as the reader reports it; a centred one is the top-left cell of a merged range.
+QJsonValue Alignment(bool centred) {
+    return centred ? QJsonValue(QStringLiteral("center")) : QJsonValue();
 }
-QJsonArray NumberCell(int row, int col, double value, const char* format) {
-    return QJsonArray{row, col, QStringLiteral("n"), value, QString::fromLatin1(format)};
+QJsonArray StringCell(int row, int col, const QString& text, bool centred = false) {
+    return QJsonArray{row, col, QStringLiteral("s"), text, QStringLiteral("General"), Alignment(centred)};
+}
+QJsonArray NumberCell(int row, int col, double value, const char* format, bool centred = false) {
+    return QJsonArray{row, col, QStringLiteral("n"), value, QString::fromLatin1(format), Alignment(centred)};
 }
 
 // Sets an environment variable for the life of the test and restores what was there.
@@ -114,6 +119,8 @@ TEST_F(GridExportTest, TheCommandWritesTheGridIntoTheProgramsCacheFolderAndOpens
     Rows(2);
     Fill({{"", "桩号", "", "X(m)"}, {"1", "=1+1", "007", " 12.500"}, {"2", "", "K1+020", "-3"}});
     ASSERT_TRUE(grid.SetFixedCellCombine(0, 1, 1, 2));
+    grid.SetColumnWidth(1, 60);
+    grid.SetColumnWidth(3, 150);
 
     ASSERT_TRUE(view.OnCmdMsg(ondrava::kIdExportExcel));
     ASSERT_EQ(shellRequests.size(), 1u);
@@ -126,11 +133,16 @@ TEST_F(GridExportTest, TheCommandWritesTheGridIntoTheProgramsCacheFolderAndOpens
     const QJsonObject book = ReadWorkbook(path);
     EXPECT_EQ(book.value(QStringLiteral("sheets")).toArray(), (QJsonArray{QStringLiteral("NewSheet")}));
     EXPECT_EQ(book.value(QStringLiteral("merges")).toArray(), (QJsonArray{QStringLiteral("B1:C1")}));
-    EXPECT_EQ(Cells(book), (QJsonArray{StringCell(0, 1, "桩号"), StringCell(0, 3, "X(m)"),
+    EXPECT_EQ(Cells(book), (QJsonArray{StringCell(0, 1, "桩号", true), StringCell(0, 3, "X(m)"),
                                        NumberCell(1, 0, 1, "0"), StringCell(1, 1, "=1+1"),
                                        StringCell(1, 2, "007"), NumberCell(1, 3, 12.5, "0.000"),
                                        NumberCell(2, 0, 2, "0"), StringCell(2, 2, "K1+020"),
                                        NumberCell(2, 3, -3, "0")}));
+    // The columns as wide as in the grid: a sheet's character is about seven pixels.
+    const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+    EXPECT_EQ(widths.keys(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_LT(widths.value(QStringLiteral("B")).toDouble(), widths.value(QStringLiteral("D")).toDouble());
+    EXPECT_NEAR(widths.value(QStringLiteral("D")).toDouble(), 150.0 / 7.0, 0.5);
 
     // A second export is a new workbook; the first stays as the spreadsheet program may hold it.
     ASSERT_TRUE(view.OnCmdMsg(ondrava::kIdExportExcel));
@@ -185,29 +197,35 @@ TEST_F(GridExportTest, PlainDecimalNumbersGoAsNumbersWithTheirDecimalsAndAllElse
         EXPECT_EQ(cells[i], expected[i]) << cases[i].text;
 }
 
-TEST_F(GridExportTest, MergedRangesAreMergedAndHoldTheirTopLeftTextAlone) {
-    // Header: "坐标" over two columns hides "Y坐标(m)" under it; a body range of 2 x 2 with a number
-    // at its top left hides three texts; the cells beside each range in its rows are written.
-    Page(DK_STATION_TABLE, 5, 1);
+TEST_F(GridExportTest, MergedRangesAreMergedWhereThatHidesNoText) {
+    // The grid shows every text of a merged range in its own row and column; a sheet shows a merged
+    // range's top-left cell alone. Merged, centred, with their one text in the top-left cell: a header
+    // caption, a caption written in the middle of its range, a body range of one number, a point name
+    // over its block of rows. Not merged: a block whose rows hold a station, X and Y.
+    Page(DK_STATION_TABLE, 6, 1);
     Rows(3);
-    Fill({{"点号", "坐标", "Y坐标(m)", "高程", "备注"},
-          {"P1", "1946.5349", "hidden", "12.300", "a"},
-          {"P2", "hidden", "hidden", "12.400", "b"},
-          {"P3", "3.000", "4.000", "12.500", "c"}});
+    Fill({{"点号", "坐标", "", "", "高程", ""},
+          {"P1", "K0+100.000", "1946.5349", "", "a", "x"},
+          {"", "3456789.1234", "", "", "b", "y"},
+          {"", "512345.6789", "7.5", "8.5", "c", "z"}});
     ASSERT_TRUE(grid.SetFixedCellCombine(0, 1, 1, 2));
-    ASSERT_TRUE(grid.SetCellCombine(1, 1, 2, 2));
+    ASSERT_TRUE(grid.SetFixedCellCombine(0, 3, 1, 3));
+    ASSERT_TRUE(grid.SetCellCombine(1, 0, 3, 1));
+    ASSERT_TRUE(grid.SetCellCombine(1, 1, 3, 1));
+    ASSERT_TRUE(grid.SetCellCombine(1, 2, 2, 2));
     const QString path = Q(folder.Path() / "merged.xlsx");
     ASSERT_TRUE(WriteGridWorkbook(grid, path));
     const QJsonObject book = ReadWorkbook(path);
     EXPECT_EQ(book.value(QStringLiteral("merges")).toArray(),
-              (QJsonArray{QStringLiteral("B1:C1"), QStringLiteral("B2:C3")}));
+              (QJsonArray{QStringLiteral("A2:A4"), QStringLiteral("B1:C1"), QStringLiteral("C2:D3"),
+                          QStringLiteral("D1:F1")}));
     EXPECT_EQ(Cells(book),
-              (QJsonArray{StringCell(0, 0, "点号"), StringCell(0, 1, "坐标"), StringCell(0, 3, "高程"),
-                          StringCell(0, 4, "备注"), StringCell(1, 0, "P1"), NumberCell(1, 1, 1946.5349, "0.0000"),
-                          NumberCell(1, 3, 12.3, "0.000"), StringCell(1, 4, "a"), StringCell(2, 0, "P2"),
-                          NumberCell(2, 3, 12.4, "0.000"), StringCell(2, 4, "b"), StringCell(3, 0, "P3"),
-                          NumberCell(3, 1, 3, "0.000"), NumberCell(3, 2, 4, "0.000"),
-                          NumberCell(3, 3, 12.5, "0.000"), StringCell(3, 4, "c")}));
+              (QJsonArray{StringCell(0, 0, "点号"), StringCell(0, 1, "坐标", true), StringCell(0, 3, "高程", true),
+                          StringCell(1, 0, "P1", true), StringCell(1, 1, "K0+100.000"),
+                          NumberCell(1, 2, 1946.5349, "0.0000", true), StringCell(1, 4, "a"), StringCell(1, 5, "x"),
+                          NumberCell(2, 1, 3456789.1234, "0.0000"), StringCell(2, 4, "b"), StringCell(2, 5, "y"),
+                          NumberCell(3, 1, 512345.6789, "0.0000"), NumberCell(3, 2, 7.5, "0.0"),
+                          NumberCell(3, 3, 8.5, "0.0"), StringCell(3, 4, "c"), StringCell(3, 5, "z")}));
 }
 
 TEST_F(GridExportTest, TextsReadBackAsShownAndAreCutToWhatASheetCellHolds) {
