@@ -1,7 +1,6 @@
 #include "files/subgrade_layout.h"
 
 #include "platform/number_text.h"
-
 #include "platform/text_codec.h"
 
 #include <cmath>

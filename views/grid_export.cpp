@@ -9,7 +9,6 @@
 #include "platform/ui/wait_cursor.h"
 #include "views/ondrava_pc_view.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -202,7 +201,7 @@ public:
         owner_.assign(static_cast<std::size_t>(columns), kFree);
     }
 
-    // The ranges merged from `row` on; then Owner tells of the row's cells.
+    // The ranges whose top row is `row`; after it, Owner tells what each cell of that row is.
     std::vector<Range> StartRow(int row) {
         std::vector<Range> starting;
         while (next_ < ranges_.size() && ranges_[next_].cells.row == row)
