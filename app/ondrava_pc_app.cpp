@@ -25,6 +25,7 @@
 #include "platform/ui/shared_printer.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "platform/ui_thread.h"
+#include "views/grid_export.h"
 #include "views/ovate_page_tool.h"
 #include "views/plane_tool.h"
 #include "views/round_calc_tool.h"
@@ -106,6 +107,8 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
     ondrava::InstallPageTool<ondrava::IRoundCalcDlg>(ondrava::MakeRoundCalcTool);
     ondrava::InstallSlopeAutoTool();
     ondrava::InstallStakeListTool();
+    // Workbooks handed to the spreadsheet program by earlier exports, and any a kill cut short.
+    ondrava::RemoveOldWorkbooks();
 
     // An update cut short is finished or undone before anything of the program folder is read again,
     // and before the update check.

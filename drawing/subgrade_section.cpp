@@ -33,26 +33,9 @@ constexpr int kLayerLevel = 9;
 constexpr int kLayerDesignLine = 15;
 constexpr int kLayerSectionMarks = 22;
 
-constexpr std::string_view kRightWord = "\xD3\xD2"; // 右
-
-// Whether the GBK text holds `word` (one double-byte character), compared character by character.
-bool HoldsGbkCharacter(std::string_view text, std::string_view word) {
-    for (std::size_t i = 0; i < text.size();) {
-        const bool wide = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
-        if (wide && text.substr(i, 2) == word) return true;
-        i += wide ? 2 : 1;
-    }
-    return false;
-}
-
-struct PlateDefinition {
-    int shift = 0;
-    double thickness = 0.0;
-};
-
 // A station's plate as drawn: kept values, others 0.
 struct Plate {
-    bool present = false;
+    bool left = false;
     double width = 0.0;
     double slope = 0.0; // percent, as stored
     double start = 0.0; // start height
@@ -66,8 +49,12 @@ public:
           n_(layout.plates) {}
 
     int Run() {
-        ReadDefinitions();
-        plates_.resize(static_cast<std::size_t>(n_));
+        plates_ = ReadSubgradePlates(file_, layout_);
+        // The last definition's two characters; one alone comes after a blank.
+        const COORDINATE& last = plates_.definitions.back();
+        const std::string_view text = FieldText(last.Text, sizeof last.Text);
+        prefix_ = text.size() >= 2 ? std::string(text.substr(0, 2)) : " " + std::string(text);
+        records_.resize(static_cast<std::size_t>(n_));
         if (build_.Cancelled()) return 1;
         const long long count = file_.GetRecordCount();
         for (int g = 0; g < kMostStations; ++g) {
@@ -87,53 +74,39 @@ private:
         return record;
     }
 
-    void ReadDefinitions() {
-        definitions_.resize(static_cast<std::size_t>(n_));
-        firstRight_ = n_;
-        for (int k = 0; k < n_; ++k) {
-            const COORDINATE record = Record(static_cast<std::size_t>(1 + k));
-            const std::string_view text = FieldText(record.Text, sizeof record.Text);
-            definitions_[k].shift = ParseIntC(text.size() > 2 ? text.substr(2) : std::string_view());
-            definitions_[k].thickness = record.Z;
-            if (firstRight_ == n_ && HoldsGbkCharacter(FieldText(record.Name, sizeof record.Name), kRightWord))
-                firstRight_ = k;
-            if (k == n_ - 1) {
-                // The last definition's two characters; one alone comes after a blank.
-                prefix_ = text.size() >= 2 ? std::string(text.substr(0, 2)) : " " + std::string(text);
-            }
-        }
-    }
-
-    // The station's plates in their slots; a plate whose slot lies outside the table is left out.
+    // The station's plates from the left edge to the right one, with their kept values.
     void ReadPlates(std::size_t first) {
-        for (Plate& plate : plates_)
-            plate = Plate{};
-        for (int i = 0; i < n_; ++i) {
-            const long long slot = static_cast<long long>(i) + definitions_[i].shift;
-            if (slot < 0 || slot >= n_) continue;
-            const COORDINATE record = Record(first + static_cast<std::size_t>(i));
-            Plate& plate = plates_[static_cast<std::size_t>(slot)];
-            plate.present = true;
-            plate.width = std::fabs(record.X) >= 0.001 ? record.X : 0.0;
-            plate.slope = std::fabs(record.Y) >= 0.01 ? record.Y : 0.0;
-            plate.start = std::fabs(record.Z) >= 0.001 ? record.Z : 0.0;
-            plate.thickness = definitions_[i].thickness;
-        }
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            records_[i] = Record(first + i);
+        const std::vector<SubgradeStationPlate> station = ReadSubgradeStation(plates_, records_);
+        drawn_.clear();
+        auto add = [this](const SubgradeStationPlate& read) {
+            Plate plate;
+            plate.left = !read.right;
+            plate.width = std::fabs(read.width) >= 0.001 ? read.width : 0.0;
+            plate.slope = std::fabs(read.slope) >= 0.01 ? read.slope : 0.0;
+            plate.start = std::fabs(read.height) >= 0.001 ? read.height : 0.0;
+            plate.thickness = plates_.definitions[static_cast<std::size_t>(read.plate)].Z;
+            drawn_.push_back(plate);
+        };
+        // The left plates are held from the centre line outwards.
+        for (auto read = station.rbegin(); read != station.rend(); ++read)
+            if (!read->right) add(*read);
+        for (const SubgradeStationPlate& read : station)
+            if (read.right) add(read);
     }
 
     void DrawStation(std::size_t first, double base) {
         ReadPlates(first);
         double leftWidth = 0.0;
-        for (int k = 0; k < firstRight_; ++k)
-            if (plates_[k].present) leftWidth += plates_[k].width;
+        for (const Plate& plate : drawn_)
+            if (plate.left) leftWidth += plate.width;
         const Plate* firstRightPlate = nullptr;
 
         double x = -leftWidth, y = base;
         bool any = false;
-        for (int k = 0; k < n_; ++k) {
-            const Plate& plate = plates_[k];
-            if (!plate.present) continue;
-            const bool left = k < firstRight_;
+        for (const Plate& plate : drawn_) {
+            const bool left = plate.left;
             const double w = plate.width;
             const double s = left ? -plate.slope : plate.slope;
             double start = base + plate.start;
@@ -226,10 +199,10 @@ private:
     const RecordFileCopy& file_;
     const SubgradeLayout& layout_;
     const int n_;
-    std::vector<PlateDefinition> definitions_;
-    int firstRight_ = 0;
+    SubgradePlates plates_;
     std::string prefix_;
-    std::vector<Plate> plates_;
+    std::vector<COORDINATE> records_; // the station's, one a plate
+    std::vector<Plate> drawn_;
 };
 
 } // namespace

@@ -6,11 +6,11 @@
 // level markers of the header's marker type. Section coordinates: x the offset from the centre line
 // (left negative), y the height.
 //
-// A definition record gives its plate a position shift p (the integer after the text's two prefix
-// characters) and a layer thickness (Z); the plate read at index i of a station goes to slot i + p,
-// and a plate whose slot lies outside the file's plates is neither drawn nor counted. Slots are drawn
-// in order; those before the first definition named with "右" are the left plates, drawn with their
-// cross slope reversed.
+// The plates are read as the subgrade page reads them (files/subgrade_layout.h) and drawn from the left
+// edge to the right one: the left plates from the outermost in, each with its cross slope reversed,
+// then the right plates from the centre line out. Each plate has the layer thickness of its own
+// definition. The page's column shifts play no part here: a plate the page does not show still lies
+// on the road and is drawn.
 
 #include "drawing/graph_build.h"
 

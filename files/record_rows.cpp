@@ -241,22 +241,9 @@ bool ReadSubgradePage(const CPointFile& file, SubgradePage* page) {
     if (count < 1 || !file.GetRecord(&header, 0)) return false;
     SubgradeLayout layout;
     if (!ReadSubgradeLayout(header, count, &layout)) return false;
-    static const std::string right = Utf8ToGbk("右");
-    SubgradePage read;
-    read.layout = layout;
-    read.plates.resize(layout.plates);
-    read.groups.assign(layout.plates, -1);
-    for (int i = 0; i < layout.plates; ++i) {
-        COORDINATE& plate = read.plates[i];
-        file.GetRecord(&plate, 1 + i);
-        const std::string_view text = RecordText(plate);
-        // The text: the chainage prefix (two bytes), then the plate's shift of column groups.
-        const long long group = static_cast<long long>(i) + (text.size() > 2 ? ParseIntC(text.substr(2)) : 0);
-        if (group >= 0 && group < layout.plates) read.groups[i] = static_cast<int>(group);
-        if (read.restartPlate < 0 && RecordName(plate).starts_with(right)) read.restartPlate = i;
-        if (i == layout.plates - 1) read.prefix = ChainagePrefix(plate);
-    }
-    *page = std::move(read);
+    page->layout = layout;
+    page->plates = ReadSubgradePlates(file, layout);
+    page->prefix = ChainagePrefix(page->plates.definitions.back());
     return true;
 }
 
@@ -266,18 +253,20 @@ int SubgradeColumnCount(const SubgradePage& page) {
 
 RecordCells SubgradeNameCells(const SubgradePage& page) {
     RecordCells cells(SubgradeColumnCount(page));
-    for (std::size_t i = 0; i < page.plates.size(); ++i)
-        if (page.groups[i] >= 0) cells[2 + 3 * page.groups[i]] = std::string(RecordName(page.plates[i]));
+    const SubgradePlates& plates = page.plates;
+    for (std::size_t i = 0; i < plates.definitions.size(); ++i)
+        if (plates.groups[i] >= 0) cells[2 + 3 * plates.groups[i]] = std::string(RecordName(plates.definitions[i]));
     return cells;
 }
 
 RecordCells SubgradeStandardCells(const SubgradePage& page) {
     static const std::string thickness = Utf8ToGbk("层厚 ");
     RecordCells cells(SubgradeColumnCount(page));
-    for (std::size_t i = 0; i < page.plates.size(); ++i) {
-        if (page.groups[i] < 0) continue;
-        const COORDINATE& plate = page.plates[i];
-        const int col = 2 + 3 * page.groups[i];
+    const SubgradePlates& plates = page.plates;
+    for (std::size_t i = 0; i < plates.definitions.size(); ++i) {
+        if (plates.groups[i] < 0) continue;
+        const COORDINATE& plate = plates.definitions[i];
+        const int col = 2 + 3 * plates.groups[i];
         cells[col] = Length(plate.X);
         cells[col + 1] = Length(plate.Y);
         cells[col + 2] = thickness + FormatShownC("%5.3f", plate.Z);
@@ -292,8 +281,8 @@ std::string SubgradeStationText(std::string_view prefix, double chainage) {
 }
 
 RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORDINATE> records) {
-    const int plates = page.layout.plates;
-    if (plates <= 0 || records.size() < static_cast<std::size_t>(plates)) return {};
+    const std::vector<SubgradeStationPlate> plates = ReadSubgradeStation(page.plates, records);
+    if (plates.empty()) return {};
     RecordCells cells(SubgradeColumnCount(page));
     const COORDINATE& first = records[0];
     cells[0] = SubgradeStationText(page.prefix, ParseDoubleC(RecordName(first)));
@@ -302,18 +291,13 @@ RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORD
     cells[1] = FormatShownC("%10.3f", elevation);
     const bool ownWidths = SubgradeWidthsAreOwn(page.layout.mode);
     const bool elevations = SubgradeHeightsAreRelative(page.layout.mode);
-    double sum = 0.0;
-    for (int i = 0; i < plates; ++i) {
-        const COORDINATE& plate = records[i];
-        // A plate not shown still lies on the road: the distances beyond it count it.
-        if (i == page.restartPlate) sum = 0.0;
-        sum += plate.X;
-        const int group = page.groups[i];
+    for (const SubgradeStationPlate& plate : plates) {
+        const int group = page.plates.groups[static_cast<std::size_t>(plate.plate)];
         if (group < 0) continue;
         const int col = 2 + 3 * group;
-        cells[col] = Length(ownWidths ? plate.X : sum);
-        cells[col + 1] = Length(plate.Y);
-        cells[col + 2] = Length(elevations ? elevation + plate.Z : plate.Z);
+        cells[col] = Length(ownWidths ? plate.width : plate.fromCentre);
+        cells[col + 1] = Length(plate.slope);
+        cells[col + 2] = Length(elevations ? elevation + plate.height : plate.height);
     }
     return cells;
 }

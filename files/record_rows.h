@@ -71,13 +71,7 @@ RecordCells TunnelRecordCells(const COORDINATE& point, const COORDINATE& result,
 // The header and plate definitions of a subgrade design file, as the page shows them.
 struct SubgradePage {
     SubgradeLayout layout;
-    // The plates' definition records (records 1 to n).
-    std::vector<COORDINATE> plates;
-    // The column group each plate is shown in (its index plus the shift in its text); -1 for a plate
-    // whose group lies outside the n groups: it is not shown.
-    std::vector<int> groups;
-    // The first plate whose name begins with "右", where the width sum starts again; -1 for none.
-    int restartPlate = -1;
+    SubgradePlates plates;
     // The chainage prefix of the stations: the last definition's.
     std::string prefix;
 };
@@ -92,7 +86,7 @@ int SubgradeColumnCount(const SubgradePage& page);
 RecordCells SubgradeNameCells(const SubgradePage& page);
 RecordCells SubgradeStandardCells(const SubgradePage& page);
 // A station's row from its n records (one a plate, in plate order): the station, the design
-// elevation, then each shown plate's width, slope and height.
+// elevation, then each shown plate's width (or distance from the centre line), slope and height.
 RecordCells SubgradeStationCells(const SubgradePage& page, std::span<const COORDINATE> records);
 // The station "%s%d+%7.3f" with the metres' blanks shown as "0", a negative one signed before the
 // prefix (FormatChainageText); a chainage it shows no station for gives the empty text.

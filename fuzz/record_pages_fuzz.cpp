@@ -64,9 +64,10 @@ void ReadSubgrade(const CPointFile& file) {
     const int plates = page.layout.plates;
     if (plates < 1 || plates > ondrava::kMaxSubgradePlates || 1 + plates > ondrava::PageRecordCount(file))
         Fail("a layout the file cannot hold");
-    if (page.groups.size() != static_cast<std::size_t>(plates) || page.plates.size() != page.groups.size())
+    if (page.plates.groups.size() != static_cast<std::size_t>(plates) ||
+        page.plates.definitions.size() != page.plates.groups.size())
         Fail("plate tables of the wrong size");
-    for (int group : page.groups)
+    for (int group : page.plates.groups)
         if (group < -1 || group >= plates) Fail("a plate outside its groups");
     const auto columns = static_cast<std::size_t>(ondrava::SubgradeColumnCount(page));
     CheckCells(ondrava::SubgradeNameCells(page), columns);

@@ -44,6 +44,25 @@ void ReportNoDataFolder() {
                stderr);
 }
 
+// $HOME, or the password database's home when $HOME is not an absolute path (a relative one would
+// put the folders wherever the program happens to be started); empty when neither names one.
+std::filesystem::path UserHome() {
+    std::filesystem::path home = FromEnvironment("HOME");
+    if (!home.is_absolute()) home = HomeFromPasswordDatabase();
+    return home.is_absolute() ? home : std::filesystem::path();
+}
+
+std::filesystem::path Subfolder(const std::filesystem::path& parent, std::string_view name, std::error_code& error) {
+    error.clear();
+    if (parent.empty()) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return {};
+    }
+    std::filesystem::path dir = parent / std::filesystem::path(name);
+    std::filesystem::create_directories(dir, error);
+    return dir;
+}
+
 } // namespace
 
 std::filesystem::path ProgramFolder() {
@@ -58,10 +77,8 @@ std::filesystem::path DataFolder() {
     if (auto dir = FromEnvironment("ONDRAVA_DATA_DIR"); !dir.empty()) return dir;
     if (auto xdg = FromEnvironment("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute())
         return xdg / "Ondrava";
-    // A relative home would put the folder wherever the program happens to be started.
-    std::filesystem::path home = FromEnvironment("HOME");
-    if (!home.is_absolute()) home = HomeFromPasswordDatabase();
-    if (!home.is_absolute()) {
+    const std::filesystem::path home = UserHome();
+    if (home.empty()) {
         ReportNoDataFolder();
         return {};
     }
@@ -69,15 +86,18 @@ std::filesystem::path DataFolder() {
 }
 
 std::filesystem::path DataSubfolder(std::string_view name, std::error_code& error) {
-    error.clear();
-    const std::filesystem::path data = DataFolder();
-    if (data.empty()) {
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-        return {};
-    }
-    std::filesystem::path dir = data / std::filesystem::path(name);
-    std::filesystem::create_directories(dir, error);
-    return dir;
+    return Subfolder(DataFolder(), name, error);
+}
+
+std::filesystem::path CacheFolder() {
+    if (auto xdg = FromEnvironment("XDG_CACHE_HOME"); !xdg.empty() && xdg.is_absolute())
+        return xdg / "Ondrava";
+    const std::filesystem::path home = UserHome();
+    return home.empty() ? std::filesystem::path() : home / ".cache" / "Ondrava";
+}
+
+std::filesystem::path CacheSubfolder(std::string_view name, std::error_code& error) {
+    return Subfolder(CacheFolder(), name, error);
 }
 
 } // namespace ondrava

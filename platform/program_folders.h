@@ -23,4 +23,11 @@ std::filesystem::path DataFolder();
 // or that there is no data folder (std::errc::no_such_file_or_directory, with an empty path).
 std::filesystem::path DataSubfolder(std::string_view name, std::error_code& error);
 
+// The program's folder for files it may lose at any time (workbooks handed to the spreadsheet
+// program): $XDG_CACHE_HOME/Ondrava, by default ~/.cache/Ondrava, with the home folder found as for
+// the data folder; empty without one.
+std::filesystem::path CacheFolder();
+// A folder under the cache folder, created when missing; `error` as for DataSubfolder.
+std::filesystem::path CacheSubfolder(std::string_view name, std::error_code& error);
+
 } // namespace ondrava

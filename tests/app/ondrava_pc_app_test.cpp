@@ -28,6 +28,8 @@
 #include <atomic>
 #include <fstream>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -95,6 +97,20 @@ TEST_F(AppTest, TheProjectNamedOnTheCommandLineOpens) {
     EXPECT_EQ(RouteName(app), "Main");
     EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("Bridge road.rod - OndravaV2.30-20240303"));
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(AppTest, StartRemovesTheWorkbooksOfExportsOlderThanADay) {
+    const std::filesystem::path workbooks = folder.Path() / "xdg-cache" / "Ondrava" / "workbooks";
+    std::filesystem::create_directories(workbooks);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& [name, age] : {std::pair{"Ondrava-aaaaaa.xlsx", 30h}, std::pair{"Ondrava-bbbbbb.xlsx", 1h}}) {
+        std::ofstream(workbooks / name) << "x";
+        std::filesystem::last_write_time(workbooks / name, now - age);
+    }
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    EXPECT_FALSE(std::filesystem::exists(workbooks / "Ondrava-aaaaaa.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(workbooks / "Ondrava-bbbbbb.xlsx"));
 }
 
 TEST_F(AppTest, AProjectThatDoesNotOpenGivesOneMessageAndANewProject) {

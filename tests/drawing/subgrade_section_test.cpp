@@ -163,10 +163,11 @@ TEST(SubgradeSections, OneStationAsWorkedByHand) {
 }
 
 TEST(SubgradeSections, EveryLeftPlateRestartsAtItsOwnHeight) {
-    // Two left plates: the second restarts at 0.5 with a step from the first one's end at 0.28; the
-    // right plate goes on from the second one's end.
-    SubgradeFile f(0, 0, {{"L2", "AB", 0}, {"L1", "AB", 0}, {kRight, "K", 0}});
-    f.AddStation("0", "0", {{2, 1, 0.3}, {3, 2, 0.5}, {4, -3, 0}});
+    // Two left plates, held from the centre line out: the outer one (L2) is drawn first, from -5; the
+    // inner one restarts at 0.5 with a step from the outer one's end at 0.28; the right plate goes on
+    // from the inner one's end.
+    SubgradeFile f(0, 0, {{"L1", "AB", 0}, {"L2", "AB", 0}, {kRight, "K", 0}});
+    f.AddStation("0", "0", {{3, 2, 0.5}, {2, 1, 0.3}, {4, -3, 0}});
     Drawn d(f.file);
     ExpectLines(d.Lines(8), {{-5, 0.3, -3, 0.28}, {-3, 0.5, 0, 0.44}, {-3, 0.28, -3, 0.5}, {0, 0.44, 4, 0.32}},
                 "pavement");
@@ -240,28 +241,22 @@ TEST(SubgradeSections, ChainagePrefixOfTheLastDefinition) {
     }
 }
 
-TEST(SubgradeSections, APlateShiftedOutOfItsTableIsLeftOut) {
-    // n = 2: the first plate's shift 5 puts it in slot 5; only the second (slot 1, right) is drawn.
-    SubgradeFile f(0, 0, {{"L", "AB5", 0.3}, {kRight, "AB", 0.2}});
-    f.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
-    Drawn d(f.file);
-    EXPECT_EQ(d.result, 0);
-    ExpectLines(d.Lines(8), {{0, 1, 4, 0.88}}, "the right plate alone");
-    EXPECT_EQ(d.Lines(7).size(), 3u);
-
-    // A shift of -1 moves the right plate into the left slot: drawn reversed from -4.
-    SubgradeFile g(0, 0, {{"L", "AB", 0}, {kRight, "AB-1", 0}});
-    g.AddStation("0", "0", {{3, 2, 0.5}, {4, 3, 1}});
-    Drawn e(g.file);
-    ExpectLines(e.Lines(8), {{-4, 1, 0, 0.88}}, "moved into the left slot");
-
-    // Two plates swapped by their shifts: each takes its definition's thickness along, so the bottom
-    // of 0.3 lies under the plate read first, now in the right slot.
-    SubgradeFile h(0, 0, {{"L", "AB1", 0.3}, {kRight, "AB-1", 0}});
-    h.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
-    Drawn swapped(h.file);
-    ExpectLines(swapped.Lines(8), {{-4, 1, 0, 1.12}, {0, 1.12, 3, 1.18}}, "swapped");
-    ExpectLines(swapped.Lines(7), {{3, 1.18, 3, 0.88}, {3, 0.88, 0, 0.82}, {0, 0.82, 0, 1.12}}, "swapped bottom");
+TEST(SubgradeSections, ThePagesColumnShiftsPlayNoPart) {
+    // Shifts that move a plate out of the page's groups, or two plates into each other's, change
+    // neither the plates drawn nor their order, sides and thicknesses; a plate is right by its name.
+    SubgradeFile plain(0, 0, {{"L", "AB", 0.3}, {kRight, "AB", 0.2}});
+    plain.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
+    const Drawn unshifted(plain.file);
+    ASSERT_EQ(unshifted.Lines(8).size(), 2u);
+    for (const std::vector<PlateDef>& shifted :
+         {std::vector<PlateDef>{{"L", "AB5", 0.3}, {kRight, "AB", 0.2}},
+          std::vector<PlateDef>{{"L", "AB", 0.3}, {kRight, "AB-1", 0.2}},
+          std::vector<PlateDef>{{"L", "AB1", 0.3}, {kRight, "AB-1", 0.2}}}) {
+        SCOPED_TRACE(std::string(shifted[0].text) + " " + shifted[1].text);
+        SubgradeFile f(0, 0, shifted);
+        f.AddStation("0", "0", {{3, 2, 0.5}, {4, -3, 1}});
+        ExpectSameLists(unshifted.out, Drawn(f.file).out);
+    }
 }
 
 TEST(SubgradeSections, NothingForAnotherKindOrABadHeader) {

@@ -220,7 +220,7 @@ TEST(RecordRows, SubgradeHeaderAndStationsByMode) {
         SubgradePage page;
         ASSERT_TRUE(ReadSubgradePage(file, &page)) << row.name;
         EXPECT_EQ(page.layout.markerType, 1);
-        EXPECT_EQ(page.restartPlate, 1);
+        EXPECT_EQ(page.plates.firstRight, 1);
         ASSERT_EQ(SubgradeColumnCount(page), 11);
         EXPECT_EQ(Utf8(SubgradeNameCells(page)),
                   (std::vector<std::string>{"", "", "土路肩", "", "", "右行车道", "", "", "右路肩", "", ""}));
@@ -241,7 +241,7 @@ TEST(RecordRows, SubgradePlatesShownInTheirGroupsOnly) {
     SubgradeFile(file, 3, 2, ThreePlates("1", "5"));
     SubgradePage page;
     ASSERT_TRUE(ReadSubgradePage(file, &page));
-    EXPECT_EQ(page.groups, (std::vector<int>{1, 1, -1}));
+    EXPECT_EQ(page.plates.groups, (std::vector<int>{1, 1, -1}));
     std::vector<COORDINATE> records = ThreePlates();
     const std::vector<std::string> cells = Utf8(SubgradeStationCells(page, std::span(records).subspan(3)));
     ASSERT_EQ(cells.size(), 11u);
@@ -256,7 +256,7 @@ TEST(RecordRows, SubgradePlatesShownInTheirGroupsOnly) {
     CPointFile running;
     SubgradeFile(running, 3, 0, hiddenRight);
     ASSERT_TRUE(ReadSubgradePage(running, &page));
-    EXPECT_EQ(page.groups, (std::vector<int>{0, -1, 2}));
+    EXPECT_EQ(page.plates.groups, (std::vector<int>{0, -1, 2}));
     const std::vector<std::string> widths = Utf8(SubgradeStationCells(page, std::span(hiddenRight).subspan(3)));
     EXPECT_EQ((std::vector<std::string>{widths[2], widths[5], widths[8]}),
               (std::vector<std::string>{"   0.750", "", "   4.500"}));

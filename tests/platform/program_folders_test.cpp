@@ -55,6 +55,33 @@ TEST(ProgramFolders, DataFolderFollowsTheEnvironment) {
     }
 }
 
+// Workbooks and other files the program may lose go under the user's cache folder, never the
+// temporary folder that every user shares.
+TEST(ProgramFolders, CacheFolderFollowsTheEnvironment) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"/xdg/cache", "/home/surveyor", "/xdg/cache/Ondrava"},
+        {nullptr, "/home/surveyor", "/home/surveyor/.cache/Ondrava"},
+        {"relative/cache", "/home/surveyor", "/home/surveyor/.cache/Ondrava"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        ScopedEnvironment xdg("XDG_CACHE_HOME", c.xdg);
+        ScopedEnvironment home("HOME", c.home);
+        EXPECT_EQ(ondrava::CacheFolder(), c.expected);
+    }
+    ondrava::test::TempFolder folder;
+    ScopedEnvironment xdg("XDG_CACHE_HOME", folder.Path().c_str());
+    std::error_code error;
+    const std::filesystem::path workbooks = ondrava::CacheSubfolder("workbooks", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(workbooks, folder.Path() / "Ondrava" / "workbooks");
+    EXPECT_TRUE(std::filesystem::is_directory(workbooks));
+}
+
 // Without a usable $HOME the data folder is in the home folder the password database gives, never in
 // a folder shared between users.
 TEST(ProgramFolders, WithoutHomeTheDataFolderIsThePasswordDatabasesHome) {

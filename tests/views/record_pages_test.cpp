@@ -2,11 +2,14 @@
 // opened as the record view opens them: which file fits which page, the stations and positions the
 // calculator's records give, the row limit, and the subgrade design page with its three header rows.
 
+#include "drawing/graph_request.h"
+#include "drawing/subgrade_section.h"
 #include "files/record_file.h"
 #include "platform/text_codec.h"
 #include "tests/views/page_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -195,6 +198,60 @@ TEST_F(RecordPages, SubgradeDesignPage) {
     Show(DK_SUBGRADE);
     EXPECT_EQ(Grid().GetColumnCount(), 0);
     EXPECT_EQ(doc.m_nCurrentRecord, -1);
+}
+
+// The page and the drawing show each plate of a station in the same place: two left plates and three
+// right ones of different widths, each with its own slope; the plate the page puts at a distance d from
+// the centre line is drawn from d less its width to d, on its side, with its slope's label over it.
+TEST_F(RecordPages, SubgradePageAndDrawingPutEveryPlateInTheSamePlace) {
+    const struct {
+        const char* name;
+        double width, slope;
+        const char* label; // as the drawing labels the slope
+    } plates[] = {
+        {"左行车道", 3.5, 2, "+2.00%"},   {"左硬路肩", 2.5, 3, "+3.00%"},   {"右行车道", 3.75, -2, "-2.00%"},
+        {"右硬路肩", 0.75, -3, "-3.00%"}, {"右土路肩", 0.5, -4, "-4.00%"},
+    };
+    std::vector<COORDINATE> records{Record("", "0", 0, std::size(plates), 0)};
+    for (const auto& plate : plates)
+        records.push_back(Record(plate.name, "K", plate.width, plate.slope, 0));
+    for (const auto& plate : plates)
+        records.push_back(&plate == plates ? Record("100", "50", plate.width, plate.slope, 0)
+                                           : Record("", "", plate.width, plate.slope, 0));
+    Open("asymmetric.ld", DFK_SUBGRADE_DESIGN, records);
+    Show(DK_SUBGRADE);
+    ASSERT_EQ(DataRows(), 1);
+
+    GraphSnapshot snapshot;
+    snapshot.mode = DM_SUBGRADE;
+    ASSERT_TRUE(CopyRecordFile(doc.m_recordFile, &snapshot.records));
+    CGraphData drawing;
+    GraphBuild build{snapshot, drawing};
+    ASSERT_EQ(DrawSubgradeSections(build), 0);
+
+    for (std::size_t i = 0; i < std::size(plates); ++i) {
+        const auto& plate = plates[i];
+        SCOPED_TRACE(plate.name);
+        const int col = 2 + 3 * static_cast<int>(i);
+        ASSERT_EQ(Text(0, col), QString::fromUtf8(plate.name));
+        ASSERT_EQ(Text(1, col), QStringLiteral("距中线(m)"));
+        const double fromCentre = Text(3, col).toDouble();
+        const bool right = i >= 2;
+        const double outer = right ? fromCentre : -fromCentre;
+        const double inner = right ? fromCentre - plate.width : -fromCentre + plate.width;
+        const double low = std::min(inner, outer), high = std::max(inner, outer);
+        // Its top line (layer 8, not a vertical step) and its label (layer 3).
+        int tops = 0;
+        for (const auto& line : drawing.lines)
+            if (line->layer == 8 && line->x1 != line->x2 && std::fabs(line->x1 - low) < 1e-9 &&
+                std::fabs(line->x2 - high) < 1e-9)
+                ++tops;
+        EXPECT_EQ(tops, 1) << "no top line from " << low << " to " << high;
+        int labels = 0;
+        for (const auto& text : drawing.texts)
+            if (text->layer == 3 && text->text == plate.label && text->x > low && text->x < high) ++labels;
+        EXPECT_EQ(labels, 1) << "no label " << plate.label << " between " << low << " and " << high;
+    }
 }
 
 } // namespace

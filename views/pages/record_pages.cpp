@@ -194,7 +194,7 @@ void COndravaPcView::FillSubgradePage() {
     PutCells(grid, 2, ondrava::SubgradeStandardCells(page));
     const bool ownWidths = ondrava::SubgradeWidthsAreOwn(page.layout.mode);
     const bool elevations = ondrava::SubgradeHeightsAreRelative(page.layout.mode);
-    for (int group : page.groups) {
+    for (int group : page.plates.groups) {
         if (group < 0) continue;
         const int col = 2 + 3 * group;
         grid.SetFixedCellCombine(0, col, 1, 3);
