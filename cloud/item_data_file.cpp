@@ -27,11 +27,10 @@ public:
     AnswerStream(const AnswerSource& source, const DataTextSink& data, std::size_t textLimit)
         : source_(source), data_(data), textLimit_(textLimit), buffer_(kBufferSize) {
         Refill();
-        // A byte-order mark is skipped byte by byte, as RapidJSON's own UTF-8 stream does.
-        for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu}) {
-            if (static_cast<unsigned char>(current_) != mark) break;
-            Take();
-        }
+        // A byte-order mark is skipped as RapidJSON's own UTF-8 stream skips it: each of its three
+        // bytes in turn where it stands, whether the one before was there or not.
+        for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+            if (static_cast<unsigned char>(current_) == mark) Take();
         taken_ = 0;
     }
 

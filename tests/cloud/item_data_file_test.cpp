@@ -79,6 +79,7 @@ TEST(ItemDataAnswer, ReadAsItStreamsItIsJudgedAndReadAsTheWholeAnswer) {
         std::string(70, '['),
         "\xEF\xBB\xBF{\"code\":200,\"result\":\"QUJD\"}",
         "\xEF{\"code\":200}",
+        "\xBB\xBF{\"code\":200}",
         std::string("{\"code\":200}\0{", 14),
         R"("QUJD")",
         R"([{"code":200}])",
