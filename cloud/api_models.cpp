@@ -6,11 +6,6 @@ namespace ondrava {
 namespace {
 
 template <typename Field>
-void readMember(const rapidjson::Value& object, const char* key, Field& field) {
-    if (const rapidjson::Value* value = findJsonMember(object, key)) readJsonField(*value, field);
-}
-
-template <typename Field>
 void dumpLine(std::string& text, const char* label, const Field& field) {
     text += label;
     text += fieldToText(field);
@@ -59,16 +54,15 @@ std::string LoginOutput::toJson() const {
     });
 }
 
-void LoginOutput::fromJson(const rapidjson::Value& value) {
+bool LoginOutput::fromJson(const rapidjson::Value& value) {
     reset();
-    readMember(value, "accessToken", accessToken);
-    readMember(value, "refreshToken", refreshToken);
-    readMember(value, "userAccount", userAccount);
-    readMember(value, "userId", userId);
-    readMember(value, "parentId", parentId);
-    readMember(value, "loginDay", loginDay);
-    readMember(value, "accountType", accountType);
+    const bool read = readJsonMember(value, "accessToken", accessToken) &&
+                      readJsonMember(value, "refreshToken", refreshToken) &&
+                      readJsonMember(value, "userAccount", userAccount) && readJsonMember(value, "userId", userId) &&
+                      readJsonMember(value, "parentId", parentId) && readJsonMember(value, "loginDay", loginDay) &&
+                      readJsonMember(value, "accountType", accountType);
     if (!isAccountType(accountType)) accountType = 0;
+    return read;
 }
 
 // ---- UserDataOut -----------------------------------------------------------------------------
@@ -101,17 +95,17 @@ std::string UserDataOut::toJson() const {
     });
 }
 
-void UserDataOut::fromJson(const rapidjson::Value& value) {
+bool UserDataOut::fromJson(const rapidjson::Value& value) {
     *this = UserDataOut();
-    readMember(value, "id", id);
-    readMember(value, "typeId", typeId);
-    readMember(value, "projectId", projectId);
-    readMember(value, "projectName", projectName);
-    readMember(value, "name", name);
-    readMember(value, "length", length);
-    readMember(value, "description", description);
-    readMember(value, "data", data);
-    readMember(value, "updateTime", updateTime);
+    return readJsonMember(value, "id", id) &&
+           readJsonMember(value, "typeId", typeId) &&
+           readJsonMember(value, "projectId", projectId) &&
+           readJsonMember(value, "projectName", projectName) &&
+           readJsonMember(value, "name", name) &&
+           readJsonMember(value, "length", length) &&
+           readJsonMember(value, "description", description) &&
+           readJsonMember(value, "data", data) &&
+           readJsonMember(value, "updateTime", updateTime);
 }
 
 // ---- UserDataType ----------------------------------------------------------------------------
@@ -132,11 +126,11 @@ std::string UserDataType::toJson() const {
     });
 }
 
-void UserDataType::fromJson(const rapidjson::Value& value) {
+bool UserDataType::fromJson(const rapidjson::Value& value) {
     *this = UserDataType();
-    readMember(value, "typeId", typeId);
-    readMember(value, "dataType", dataType);
-    readMember(value, "dataSuffix", dataSuffix);
+    return readJsonMember(value, "typeId", typeId) &&
+           readJsonMember(value, "dataType", dataType) &&
+           readJsonMember(value, "dataSuffix", dataSuffix);
 }
 
 // ---- UserDataPorject -------------------------------------------------------------------------
@@ -155,10 +149,10 @@ std::string UserDataPorject::toJson() const {
     });
 }
 
-void UserDataPorject::fromJson(const rapidjson::Value& value) {
+bool UserDataPorject::fromJson(const rapidjson::Value& value) {
     *this = UserDataPorject();
-    readMember(value, "id", id);
-    readMember(value, "projectName", projectName);
+    return readJsonMember(value, "id", id) &&
+           readJsonMember(value, "projectName", projectName);
 }
 
 // ---- PcLoginData -----------------------------------------------------------------------------
@@ -179,11 +173,11 @@ std::string PcLoginData::toJson() const {
     });
 }
 
-void PcLoginData::fromJson(const rapidjson::Value& value) {
+bool PcLoginData::fromJson(const rapidjson::Value& value) {
     *this = PcLoginData();
-    readMember(value, "account", account);
-    readMember(value, "loginSign", loginSign);
-    readMember(value, "loginTime", loginTime);
+    return readJsonMember(value, "account", account) &&
+           readJsonMember(value, "loginSign", loginSign) &&
+           readJsonMember(value, "loginTime", loginTime);
 }
 
 } // namespace ondrava

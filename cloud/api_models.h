@@ -23,7 +23,7 @@ public:
     void reset() override;
     std::string toString() const override;
     std::string toJson() const override;
-    void fromJson(const rapidjson::Value& value) override;
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 // One stored item; `data` holds its content as text.
@@ -41,7 +41,7 @@ public:
 
     std::string toString() const override;
     std::string toJson() const override;
-    void fromJson(const rapidjson::Value& value) override;
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 // A kind of item the server accepts.
@@ -53,7 +53,7 @@ public:
 
     std::string toString() const override;
     std::string toJson() const override;
-    void fromJson(const rapidjson::Value& value) override;
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 // A project that groups items. The server's name for it is kept.
@@ -64,7 +64,7 @@ public:
 
     std::string toString() const override;
     std::string toJson() const override;
-    void fromJson(const rapidjson::Value& value) override;
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 // The arguments of a login confirmation; its dump calls it "LoginInput", the server's name.
@@ -76,7 +76,7 @@ public:
 
     std::string toString() const override;
     std::string toJson() const override;
-    void fromJson(const rapidjson::Value& value) override;
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 } // namespace ondrava

@@ -1,6 +1,7 @@
 #include "cloud/cloud_api.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/item_data_file.h"
 #include "cloud/parse_result.h"
 
 #include <mutex>
@@ -78,8 +79,15 @@ UserDatasResult CloudApi::ApiUserDataUserDatasIdGet(std::int64_t projectId) {
     return Parsed<UserDatasResult>(client_->Get(WithId(kUserDatasPath, projectId)));
 }
 
-TextResult CloudApi::ApiUserDataUserDataIdGet(std::int64_t id) {
-    return Parsed<TextResult>(client_->Get(WithId(kUserDataPath, id)));
+TextResult CloudApi::ApiUserDataUserDataIdGet(std::int64_t id, ItemDataFile& file) {
+    TextResult out;
+    httplib::Result answer(nullptr, httplib::Error::Connection);
+    if (file.OpenSpool()) {
+        answer = client_->Download(WithId(kUserDataPath, id),
+                                   [&file](const char* data, std::size_t size) { return file.Spool(data, size); });
+    }
+    parseItemDataAnswer(out, answer, file);
+    return out;
 }
 
 ProjectsResult CloudApi::ApiUserDataDataProjectsGet() {

@@ -10,13 +10,14 @@
 //   ApiUserDataUserDataIdDelete    DELETE /api/userData/userData/<id>              as the server said
 //   ApiUserDataUserDataPost        POST   /api/userData/userData  (the item)       the new item's id
 //   ApiUserDataUserDatasIdGet      GET    /api/userData/userDatas/<projectId>      the project's items
-//   ApiUserDataUserDataIdGet       GET    /api/userData/userData/<id>              the item's data
+//   ApiUserDataUserDataIdGet       GET    /api/userData/userData/<id>              the item's data, to a file
 //   ApiUserDataDataProjectsGet     GET    /api/userData/dataProjects               the projects
 //
 // Path segments are joined as they are (the server's texts are opaque, not escaped); ids are written
 // in decimal. Every POST, PUT and DELETE sends "application/json", with a body of length 0 but for
 // the upload, which sends the item's JSON. Each method returns the envelope that parseResult made of
-// the answer; success is code 200 alone.
+// the answer; success is code 200 alone. The item's data is a file download: it is never held in
+// memory but decoded into a file as it is read (cloud/item_data_file.h).
 //
 // The session follows the answers: a logout answered with code 200 ends it; a login-user query
 // answered with code 200 makes its login (even one without a token) the session. Both hold
@@ -32,6 +33,7 @@
 namespace ondrava {
 
 class CloudClient;
+class ItemDataFile;
 
 class CloudApi {
 public:
@@ -46,7 +48,9 @@ public:
     BoolResult ApiUserDataUserDataIdDelete(std::int64_t id);
     IdResult ApiUserDataUserDataPost(const UserDataOut& item);
     UserDatasResult ApiUserDataUserDatasIdGet(std::int64_t projectId);
-    TextResult ApiUserDataUserDataIdGet(std::int64_t id);
+    // The envelope without its result; the data went to `file`, which has yet to be committed. When
+    // no spool can be made beside the file, nothing is sent (`file` says so).
+    TextResult ApiUserDataUserDataIdGet(std::int64_t id, ItemDataFile& file);
     ProjectsResult ApiUserDataDataProjectsGet();
 
 private:

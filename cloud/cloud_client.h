@@ -2,7 +2,8 @@
 // The transport of the cloud account: one process-wide client that sends each request over verified
 // HTTPS with the session's bearer token, and the session itself (the current login and its token).
 //
-// Requests on one client are sent one at a time. The session is guarded by one lock held only while
+// Requests on one client are sent one at a time. Each call has a deadline for the whole of it (the
+// name lookup included, cloud/host_lookup.h), and its answer a size limit (CloudConfig). The session is guarded by one lock held only while
 // it is copied in or out; the logout and the login-user query also hold sessionUpdateMutex() from
 // their request to their session update, so that session writes keep the order of the requests.
 // The token is never logged or written anywhere.
@@ -13,7 +14,11 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,12 +51,22 @@ public:
     httplib::Headers authHeaders() const;
 
     // Each sends one request with authHeaders(); the bodied ones with "application/json". A result
-    // without a response means no answer: no host, the client closed, or any network, TLS or
-    // time-out failure.
+    // without a response means no answer: no host, the client closed, the call's deadline passed,
+    // or any lookup, network, TLS or time-out failure; its error is httplib::Error::Canceled alone
+    // when the answer was refused for holding more than config().replyLimit bytes (refused as soon
+    // as its length is announced or its bytes pass the limit, never read whole).
     httplib::Result Get(const std::string& path);
     httplib::Result Post(const std::string& path, const std::string& body);
     httplib::Result Put(const std::string& path, const std::string& body);
     httplib::Result Delete(const std::string& path, const std::string& body);
+
+    // Takes a piece of a file download's answer; false ends the download.
+    using ChunkReceiver = std::function<bool(const char* data, std::size_t size)>;
+    // A GET whose answer goes to `receive` piece by piece as it arrives, never held whole: a file
+    // download, within config().downloadDeadline and config().downloadLimit. The result's response
+    // carries the status and headers only. Without a response as for Get; httplib::Error::Canceled
+    // when the answer was too long or `receive` ended it.
+    httplib::Result Download(const std::string& path, const ChunkReceiver& receive);
 
     CloudConfig config() const;
     // Points the client at another server (tests use their own server and authority) and opens it
@@ -65,7 +80,16 @@ public:
 
 private:
     enum class Method { get, post, put, del };
+    static const char* MethodName(Method method);
     httplib::Result Send(Method method, const std::string& path, const std::string* body);
+    // A request of `method` for `path` with authHeaders().
+    httplib::Request NewRequest(const char* method, const std::string& path) const;
+    // Has `request` refuse an answer longer than `limit` (by the length it announces, or as its bytes
+    // pass the limit) and hand the answer's bytes to `take`.
+    static void LimitAnswer(httplib::Request& request, std::uint64_t limit, ChunkReceiver take);
+    // Looks the host up and sends `request` to its addresses in turn until one takes the connection,
+    // all before `deadline`. Called with requestMutex_ held.
+    httplib::Result Exchange(const httplib::Request& request, std::chrono::steady_clock::time_point deadline);
     static std::unique_ptr<httplib::SSLClient> MakeClient(const CloudConfig& config);
 
     std::mutex requestMutex_;      // one request at a time; held while one is in flight

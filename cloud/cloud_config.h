@@ -1,7 +1,9 @@
 #pragma once
-// Where the cloud server is and how long a request may take.
+// Where the cloud server is, how long a call may take and how much its answer may hold.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ondrava {
@@ -18,6 +20,15 @@ struct CloudConfig {
     std::chrono::milliseconds connectTimeout{5000}; // TLS handshake included
     std::chrono::milliseconds readTimeout{5000};
     std::chrono::milliseconds writeTimeout{5000};
+    // The whole of one call, from the name lookup to the last byte of the answer; a server that keeps
+    // each read within readTimeout cannot stretch a call beyond it. A file download may take longer.
+    std::chrono::milliseconds callDeadline{20000};
+    std::chrono::milliseconds downloadDeadline{std::chrono::minutes(30)};
+    // The most an answer may hold: one that is no file download is read into memory (16 MiB is far
+    // beyond any list or login the server sends); a file download goes to disk and may hold the
+    // base64 text of the largest item, whose length is a 32-bit number (2 GiB less one byte).
+    std::size_t replyLimit = std::size_t{16} << 20;
+    std::uint64_t downloadLimit = std::uint64_t{3} << 30;
 };
 
 // The server the program was built for (ONDRAVA_CLOUD_HOST, empty by default), unless

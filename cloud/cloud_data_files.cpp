@@ -1,6 +1,5 @@
 #include "cloud/cloud_data_files.h"
 
-#include "platform/atomic_file.h"
 #include "platform/path_component.h"
 #include "platform/text_codec.h"
 
@@ -16,6 +15,14 @@ namespace {
 
 bool IsBase64Character(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// The six bits a character of the alphabet stands for.
+unsigned char SextetOf(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A');
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 26);
+    if (c >= '0' && c <= '9') return static_cast<unsigned char>(c - '0' + 52);
+    return c == '+' ? 62 : 63;
 }
 
 struct BioFree {
@@ -65,32 +72,44 @@ std::optional<std::size_t> StrictBase64DecodedSize(std::string_view text) {
 }
 
 std::optional<std::vector<unsigned char>> DecodeBase64Strict(std::string_view text) {
-    const std::optional<std::size_t> size = StrictBase64DecodedSize(text);
-    if (!size || text.size() > INT_MAX) return std::nullopt;
-    BioChain chain = Base64Over(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
-    if (!chain) return std::nullopt;
-    std::vector<unsigned char> bytes(*size + 1); // one more, to see that nothing else follows
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const int read = BIO_read(chain.get(), bytes.data() + done, static_cast<int>(bytes.size() - done));
-        if (read <= 0) break;
-        done += static_cast<std::size_t>(read);
-    }
-    if (done != *size) return std::nullopt;
-    bytes.resize(done);
+    StrictBase64Decoder decoder;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    if (!decoder.Add(text, bytes) || !decoder.Whole()) return std::nullopt;
     return bytes;
+}
+
+bool StrictBase64Decoder::Add(std::string_view text, std::vector<unsigned char>& bytes) {
+    constexpr unsigned char kPad = 64;
+    for (const char character : text) {
+        const auto c = static_cast<unsigned char>(character);
+        // Nothing may follow a group that ended in "=".
+        if (!valid_ || padded_ || (c != '=' && !IsBase64Character(c))) {
+            valid_ = false;
+            return false;
+        }
+        ++characters_;
+        group_[filled_++] = c == '=' ? kPad : SextetOf(c);
+        if (filled_ < 4) continue;
+        filled_ = 0;
+        const unsigned char s0 = group_[0], s1 = group_[1], s2 = group_[2], s3 = group_[3];
+        // "=" stands only at the end of a group: in its last place, or in its last two.
+        if (s0 == kPad || s1 == kPad || (s2 == kPad && s3 != kPad)) {
+            valid_ = false;
+            return false;
+        }
+        bytes.push_back(static_cast<unsigned char>(s0 << 2 | s1 >> 4));
+        if (s2 != kPad) bytes.push_back(static_cast<unsigned char>((s1 & 0x0F) << 4 | s2 >> 2));
+        if (s3 != kPad) bytes.push_back(static_cast<unsigned char>((s2 & 0x03) << 6 | s3));
+        padded_ = s3 == kPad;
+    }
+    return valid_;
 }
 
 std::optional<std::string> CloudNameAsPathComponent(std::string_view gbkName) {
     std::string utf8 = GbkToUtf8(gbkName);
     if (!IsSinglePathComponent(utf8)) return std::nullopt;
     return utf8;
-}
-
-DownloadSave SaveDownloadedData(const std::string& utf8Path, std::string_view base64Text) {
-    const std::optional<std::vector<unsigned char>> bytes = DecodeBase64Strict(base64Text);
-    if (!bytes) return DownloadSave::kBadData;
-    return WriteFileAtomically(utf8Path, *bytes).Replaced() ? DownloadSave::kSaved : DownloadSave::kCannotWrite;
 }
 
 } // namespace ondrava

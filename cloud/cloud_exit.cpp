@@ -11,9 +11,7 @@ void EndCloudAtExit() {
     try {
         if (TheCloudClient().token().empty()) return;
         CloudConfig config = TheCloudClient().config();
-        config.connectTimeout = kExitLogoutTimeout;
-        config.readTimeout = kExitLogoutTimeout;
-        config.writeTimeout = kExitLogoutTimeout;
+        config.callDeadline = kExitLogoutDeadline;
         CloudClient own(config);
         CloudApi(own).ApiSysAuthLogoutPost();
     } catch (...) {

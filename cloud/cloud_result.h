@@ -22,18 +22,22 @@
 //   kCloudUserDatas (11)        std::vector<UserDataOut>, possibly empty
 //   kCloudUserDataChanged (12)  std::int64_t: upload: the item's length when the server gave it an id
 //                               above 0, else 0; delete: -1 when the server said true, else 0
-//   kCloudUserData (13)         std::string: the item's data text
+//   kCloudUserData (13)         std::shared_ptr<ItemDataFile>: the item's data, decoded beside its
+//                               file; the receiver commits it (a result dropped removes it)
 //   kCloudDataProjects (14)     std::vector<UserDataPorject>, possibly empty
 
 #include "cloud/api_models.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace ondrava {
+
+class ItemDataFile;
 
 // Code 1 is not used.
 enum CloudResultCode : int {
@@ -51,7 +55,7 @@ enum CloudResultCode : int {
 
 struct CloudResult {
     using Value = std::variant<std::int64_t, std::string, LoginOutput, std::vector<UserDataType>,
-                               std::vector<UserDataOut>, std::vector<UserDataPorject>>;
+                               std::vector<UserDataOut>, std::vector<UserDataPorject>, std::shared_ptr<ItemDataFile>>;
 
     CloudResultCode code = kCloudFailed;
     Value value; // the alternative the code names (table above)
@@ -65,6 +69,7 @@ struct CloudResult {
     const std::vector<UserDataOut>& UserDatas() const { return std::get<std::vector<UserDataOut>>(value); }
     std::vector<UserDataOut>& UserDatas() { return std::get<std::vector<UserDataOut>>(value); }
     const std::vector<UserDataPorject>& Projects() const { return std::get<std::vector<UserDataPorject>>(value); }
+    ItemDataFile& DataFile() const { return *std::get<std::shared_ptr<ItemDataFile>>(value); }
 };
 
 // Takes the result of one call (by value: the receiver owns it).

@@ -88,6 +88,7 @@ CloudRuntime& TheCloudRuntime() {
     (void)sessionUpdateMutex();
     (void)NoAnswerMessage();
     (void)JsonErrorMessage();
+    (void)BadDataMessage();
     static CloudRuntime runtime([] { TheCloudClient().close(); });
     return runtime;
 }

@@ -3,6 +3,7 @@
 #include "cloud/cloud_api.h"
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_runtime.h"
+#include "cloud/item_data_file.h"
 #include "cloud/parse_result.h"
 
 #include <exception>
@@ -107,10 +108,13 @@ void UserDatasThreadProc(CloudThreadArgs args) {
 }
 
 void UserDataThreadProc(CloudThreadArgs args) {
+    if (args.text.empty()) return;
     Run(args, [&args](CloudApi& api) {
-        return Outcome(api.ApiUserDataUserDataIdGet(args.id), [](TextResult& out) {
-            return CloudResult{kCloudUserData, std::move(out.result)};
-        });
+        auto file = std::make_shared<ItemDataFile>(args.text);
+        TextResult out = api.ApiUserDataUserDataIdGet(args.id, *file);
+        // Nothing could be written beside the file: its commit says so.
+        if (file->SpoolFailed()) return CloudResult{kCloudUserData, std::move(file)};
+        return Outcome(std::move(out), [&file](TextResult&) { return CloudResult{kCloudUserData, std::move(file)}; });
     });
 }
 

@@ -11,12 +11,15 @@
 //   ConfirmLoginThreadProc    object = PcLoginData          kCloudLoginConfirmed, 1
 //   DataTypesThreadProc       -                             kCloudDataTypes, the types
 //   UserDatasThreadProc       id = project id               kCloudUserDatas, its items
-//   UserDataThreadProc        id = item id                  kCloudUserData, the item's data
+//   UserDataThreadProc        id = item id, text = path     kCloudUserData, the item's data file
 //   UploadUserDataThreadProc  object = UserDataOut          kCloudUserDataChanged, length or 0
 //   DeleteUserDataThreadProc  id = item id                  kCloudUserDataChanged, -1 or 0
 //   DataProjectsThreadProc    -                             kCloudDataProjects, the projects
 //
-// A procedure whose block lacks the object it needs does nothing. No exception leaves a procedure:
+// A procedure whose block lacks the object it needs (or the item data's path) does nothing. The item
+// data is decoded into a file beside the path as it arrives; it takes the path's place when the
+// receiver commits it, and when the spool cannot be made there, nothing is sent and the result is
+// a file whose commit says it cannot be written. No exception leaves a procedure:
 // an argument the endpoint refuses (a delete of id 0) ends as kCloudFailed with the endpoint's
 // message and sends nothing, any other exception as kCloudFailed with "Json 解析错误1".
 //
@@ -36,7 +39,7 @@ struct CloudThreadArgs {
     CloudReceiver receiver;                               // empty: the outcome is dropped
     std::variant<std::monostate, PcLoginData, UserDataOut> object; // taken over by the call
     std::int64_t id = 0;                                  // an item or project id
-    std::string text;                                     // a client id or a login ticket
+    std::string text;                                     // a client id, a login ticket or a path
 };
 
 // Lets go of everything the block holds (the receiver with what it captured included).

@@ -8,33 +8,45 @@
 
 namespace ondrava {
 
-void readJsonField(const rapidjson::Value& value, bool& field) { field = value.IsTrue(); }
+bool readJsonField(const rapidjson::Value& value, bool& field) {
+    if (!value.IsBool() && !value.IsNull()) return false;
+    field = value.IsTrue();
+    return true;
+}
 
-void readJsonField(const rapidjson::Value& value, std::int32_t& field) {
+bool readJsonField(const rapidjson::Value& value, std::int32_t& field) {
     if (value.IsInt()) field = value.GetInt();
+    return value.IsInt() || value.IsNull();
 }
 
-void readJsonField(const rapidjson::Value& value, std::int64_t& field) {
+bool readJsonField(const rapidjson::Value& value, std::int64_t& field) {
     if (value.IsInt64()) field = value.GetInt64();
+    return value.IsInt64() || value.IsNull();
 }
 
-void readJsonField(const rapidjson::Value& value, float& field) {
-    if (!value.IsNumber()) return;
+bool readJsonField(const rapidjson::Value& value, float& field) {
+    if (value.IsNull()) return true;
+    if (!value.IsNumber()) return false;
     double number = value.GetDouble();
     // A number beyond float's range has no float value to take.
-    if (std::fabs(number) <= FLT_MAX) field = static_cast<float>(number);
+    if (std::fabs(number) > FLT_MAX) return false;
+    field = static_cast<float>(number);
+    return true;
 }
 
-void readJsonField(const rapidjson::Value& value, double& field) {
+bool readJsonField(const rapidjson::Value& value, double& field) {
     if (value.IsNumber()) field = value.GetDouble();
+    return value.IsNumber() || value.IsNull();
 }
 
-void readJsonField(const rapidjson::Value& value, std::string& field) {
+bool readJsonField(const rapidjson::Value& value, std::string& field) {
     if (value.IsString()) field = Utf8ToGbk(std::string_view(value.GetString(), value.GetStringLength()));
+    return value.IsString() || value.IsNull();
 }
 
-void readJsonField(const rapidjson::Value& value, ModelBase& field) {
-    if (value.IsObject()) field.fromJson(value);
+bool readJsonField(const rapidjson::Value& value, ModelBase& field) {
+    if (value.IsNull()) return true;
+    return value.IsObject() && field.fromJson(value);
 }
 
 std::string fieldToText(bool field) { return field ? "true\n" : "false\n"; }

@@ -14,29 +14,44 @@
 
 namespace ondrava {
 
-// Stores one JSON value into a field by the field's kind; a value of another kind leaves the field
-// unchanged. Integers take only a JSON integer that fits them. A boolean is true exactly for JSON
-// true (null and every other value give false).
-void readJsonField(const rapidjson::Value& value, bool& field);
-void readJsonField(const rapidjson::Value& value, std::int32_t& field);
-void readJsonField(const rapidjson::Value& value, std::int64_t& field);
-void readJsonField(const rapidjson::Value& value, float& field);
-void readJsonField(const rapidjson::Value& value, double& field);
-void readJsonField(const rapidjson::Value& value, std::string& field);
-void readJsonField(const rapidjson::Value& value, ModelBase& field);
+// The value of `key` in an object, or null when the value is no object or has no such key.
+const rapidjson::Value* findJsonMember(const rapidjson::Value& object, const char* key);
 
-// An array replaces the vector; each element is read into a default element, which is appended
-// whether it matched or not.
+// Stores one JSON value into a field by the field's kind and returns true, or returns false for a
+// value of another kind, leaving the field as it was: the answer does not have the shape the
+// program reads. JSON null stands for no value and leaves the field, except for a boolean, which is
+// true for JSON true and false for JSON false or null. Integers take only a JSON integer that fits
+// them (a fraction or a larger number is of another kind).
+bool readJsonField(const rapidjson::Value& value, bool& field);
+bool readJsonField(const rapidjson::Value& value, std::int32_t& field);
+bool readJsonField(const rapidjson::Value& value, std::int64_t& field);
+bool readJsonField(const rapidjson::Value& value, float& field);
+bool readJsonField(const rapidjson::Value& value, double& field);
+bool readJsonField(const rapidjson::Value& value, std::string& field);
+bool readJsonField(const rapidjson::Value& value, ModelBase& field);
+
+// An array replaces the vector, each element read into a default element; an element of another
+// kind (null included: a list holds no gaps) makes the whole array false.
 template <typename E>
-void readJsonField(const rapidjson::Value& value, std::vector<E>& field) {
-    if (!value.IsArray()) return;
+bool readJsonField(const rapidjson::Value& value, std::vector<E>& field) {
+    if (value.IsNull()) return true;
+    if (!value.IsArray()) return false;
     field.clear();
     field.reserve(value.Size());
     for (const rapidjson::Value& element : value.GetArray()) {
         E item{};
-        readJsonField(element, item);
+        if (element.IsNull() || !readJsonField(element, item)) return false;
         field.push_back(std::move(item));
     }
+    return true;
+}
+
+// The member `key` of `object` into `field` as readJsonField reads it; an absent member (or an
+// `object` that is no object) leaves the field and counts as read.
+template <typename Field>
+bool readJsonMember(const rapidjson::Value& object, const char* key, Field& field) {
+    const rapidjson::Value* value = findJsonMember(object, key);
+    return value == nullptr || readJsonField(*value, field);
 }
 
 // The text of one field for the dumps: scalars and texts followed by "\n", a model as its dump
@@ -64,8 +79,5 @@ using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 void writeJsonField(JsonWriter& writer, const char* key, std::int64_t value);
 void writeJsonField(JsonWriter& writer, const char* key, std::int32_t value);
 void writeJsonField(JsonWriter& writer, const char* key, const std::string& gbk);
-
-// The value of `key` in an object, or null when the value is no object or has no such key.
-const rapidjson::Value* findJsonMember(const rapidjson::Value& object, const char* key);
 
 } // namespace ondrava

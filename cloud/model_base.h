@@ -22,8 +22,10 @@ public:
     virtual std::string toString() const = 0;
     // The model as a four-space indented JSON object, texts in UTF-8.
     virtual std::string toJson() const = 0;
-    // Reads the fields from a JSON object of a UTF-8 document; texts are stored as GBK.
-    virtual void fromJson(const rapidjson::Value& value) = 0;
+    // Reads the fields from a JSON object of a UTF-8 document; texts are stored as GBK. False when a
+    // member holds a value of another kind than its field's (json_field.h); the model is then
+    // partly read and must not be used.
+    virtual bool fromJson(const rapidjson::Value& value) = 0;
 
 protected:
     ModelBase() = default;

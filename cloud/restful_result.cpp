@@ -59,20 +59,17 @@ std::string RESTfulResult<T, E>::toJson() const {
 }
 
 template <typename T, typename E>
-void RESTfulResult<T, E>::fromJson(const rapidjson::Value& value) {
+bool RESTfulResult<T, E>::fromJson(const rapidjson::Value& value) {
     code = 0;
-    if (const rapidjson::Value* field = findJsonMember(value, "code")) readJsonField(*field, code);
-    const rapidjson::Value* typeText = findJsonMember(value, "type");
-    type = typeText && typeText->IsString()
-               ? resultTypeFromText(std::string(typeText->GetString(), typeText->GetStringLength()))
-               : ResultType::error;
     message.clear();
-    if (const rapidjson::Value* field = findJsonMember(value, "message")) readJsonField(*field, message);
-    if (const rapidjson::Value* field = findJsonMember(value, "result")) readJsonField(*field, result);
     extras.clear();
-    if (const rapidjson::Value* field = findJsonMember(value, "extras")) readJsonField(*field, extras);
     time.clear();
-    if (const rapidjson::Value* field = findJsonMember(value, "time")) readJsonField(*field, time);
+    std::string typeText;
+    const bool read = readJsonMember(value, "code", code) && readJsonMember(value, "type", typeText) &&
+                      readJsonMember(value, "message", message) && readJsonMember(value, "result", result) &&
+                      readJsonMember(value, "extras", extras) && readJsonMember(value, "time", time);
+    type = resultTypeFromText(typeText);
+    return read;
 }
 
 template class RESTfulResult<bool>;

@@ -25,9 +25,10 @@ public:
     void reset() override {}
     std::string toString() const override;
     std::string toJson() const override;
-    // Keys "code", "type", "message", "result", "extras", "time"; an absent "result" leaves `result`
-    // as it was.
-    void fromJson(const rapidjson::Value& value) override;
+    // Keys "code", "type", "message", "result", "extras", "time"; an absent (or null) "result" leaves
+    // `result` as it was, but for a boolean, which null makes false. False when a member holds a
+    // value of another kind.
+    bool fromJson(const rapidjson::Value& value) override;
 };
 
 // The seven envelopes the endpoints answer with.

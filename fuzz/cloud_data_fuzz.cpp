@@ -1,7 +1,8 @@
 // Any bytes as an item's data text and as a project's or item's name: the strict check and the
 // decoder agree on the size, what they accept encodes back to the same text (up to the unused bits
-// of the last character), any bytes encode to text they accept and decode back, and an accepted name
-// is one plain component.
+// of the last character), the decoder fed in pieces (cut by the input's first byte) judges and
+// decodes as it does whole, any bytes encode to text they accept and decode back, and an accepted
+// name is one plain component.
 
 #include "cloud/cloud_data_files.h"
 
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -28,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (again.compare(0, last, text, 0, last) != 0 || again.compare(last + 1, padding, text, last + 1, padding) != 0)
             std::abort();
     }
+
+    const std::size_t piece = size > 0 ? 1 + data[0] % 8 : 1;
+    ondrava::StrictBase64Decoder decoder;
+    std::vector<unsigned char> pieces;
+    for (std::size_t at = 0; at < text.size(); at += piece) decoder.Add(text.substr(at, piece), pieces);
+    if (decoder.Whole() != decoded.has_value() || (decoded && pieces != *decoded)) std::abort();
 
     const std::string encoded = ondrava::EncodeBase64(bytes);
     if (size > 0) {

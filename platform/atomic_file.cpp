@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ondrava {
@@ -262,49 +263,106 @@ AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls) {
 
 AtomicFileCalls InstalledAtomicFileCalls() { return CurrentCalls(); }
 
-AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
-                                      AtomicLinkMode links) {
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept { *this = std::move(other); }
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        target_ = std::move(other.target_);
+        directory_ = std::move(other.directory_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = std::exchange(other.fd_, -1);
+        failed_ = std::exchange(other.failed_, {});
+        other.temporary_.clear();
+    }
+    return *this;
+}
+
+AtomicWriteResult AtomicFileWriter::Open(const std::string& path, AtomicLinkMode links) {
+    Abandon();
+    failed_ = {};
     const AtomicFileCalls calls = CurrentCalls();
-    if (path.empty()) return Failed(AtomicWriteStep::kCreate, ENOENT);
+    if (path.empty()) return Fail(AtomicWriteStep::kCreate, ENOENT);
     const std::optional<Target> parts = TargetOf(path, links);
-    if (!parts) return Failed(AtomicWriteStep::kCreate, EISDIR);
-    const std::string& target = parts->path;
-    const std::string& directory = parts->directory;
+    if (!parts) return Fail(AtomicWriteStep::kCreate, EISDIR);
     // What an earlier save killed half-way left takes room the new file may need.
     RemoveAbandonedBeside(*parts, calls);
 
     // A link that is replaced lends the new file nothing, not even its target's mode.
     struct stat existing;
-    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-
+    const bool replacing = ::lstat(parts->path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     std::string temporary;
     int fd = -1;
     if (const int error = CreateTemporary(*parts, calls, &temporary, &fd); error != 0)
-        return Failed(AtomicWriteStep::kCreate, error);
+        return Fail(AtomicWriteStep::kCreate, error);
     if (replacing) (void)::fchmod(fd, existing.st_mode & 07777);
+    target_ = parts->path;
+    directory_ = parts->directory;
+    temporary_ = std::move(temporary);
+    fd_ = fd;
+    return {};
+}
 
-    auto abandon = [&](AtomicWriteStep step, int error) {
-        if (fd >= 0) calls.close(fd);
-        calls.unlink(temporary.c_str());
-        return Failed(step, error);
-    };
-
+AtomicWriteResult AtomicFileWriter::Write(std::span<const unsigned char> bytes) {
+    if (!failed_.Succeeded()) return failed_;
+    if (fd_ < 0) return Fail(AtomicWriteStep::kWrite, EBADF);
+    const AtomicFileCalls calls = CurrentCalls();
     std::size_t written = 0;
     while (written < bytes.size()) {
         const std::size_t chunk = std::min<std::size_t>(bytes.size() - written, 1u << 30);
-        const ssize_t result = calls.write(fd, bytes.data() + written, chunk);
+        const ssize_t result = calls.write(fd_, bytes.data() + written, chunk);
         if (result < 0 && errno == EINTR) continue;
         // A write that makes no progress would loop for ever; a full disk can report it so.
-        if (result <= 0) return abandon(AtomicWriteStep::kWrite, result == 0 ? ENOSPC : errno);
+        if (result <= 0) return Fail(AtomicWriteStep::kWrite, result == 0 ? ENOSPC : errno);
         written += static_cast<std::size_t>(result);
     }
-    if (calls.fsync(fd) != 0) return abandon(AtomicWriteStep::kSync, errno);
-    const int closed = calls.close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(AtomicWriteStep::kClose, errno);
-    if (calls.rename(temporary.c_str(), target.c_str()) != 0) return abandon(AtomicWriteStep::kRename, errno);
-    if (calls.syncDirectory(directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
     return {};
+}
+
+AtomicWriteResult AtomicFileWriter::Finish() {
+    if (!failed_.Succeeded()) return failed_;
+    if (fd_ < 0) return temporary_.empty() ? Fail(AtomicWriteStep::kWrite, EBADF) : AtomicWriteResult{};
+    const AtomicFileCalls calls = CurrentCalls();
+    if (calls.fsync(fd_) != 0) return Fail(AtomicWriteStep::kSync, errno);
+    const int closed = calls.close(std::exchange(fd_, -1));
+    if (closed != 0) return Fail(AtomicWriteStep::kClose, errno);
+    return {};
+}
+
+AtomicWriteResult AtomicFileWriter::Commit() {
+    if (const AtomicWriteResult finished = Finish(); !finished.Succeeded()) return finished;
+    const AtomicFileCalls calls = CurrentCalls();
+    if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(AtomicWriteStep::kRename, errno);
+    temporary_.clear();
+    if (calls.syncDirectory(directory_.c_str()) != 0) {
+        failed_ = AtomicWriteResult{AtomicWriteStep::kSyncDirectory, errno};
+        return failed_;
+    }
+    return {};
+}
+
+void AtomicFileWriter::Abandon() {
+    if (fd_ < 0 && temporary_.empty()) return;
+    const AtomicFileCalls calls = CurrentCalls();
+    if (fd_ >= 0) calls.close(std::exchange(fd_, -1));
+    if (!temporary_.empty()) calls.unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+AtomicWriteResult AtomicFileWriter::Fail(AtomicWriteStep step, int error) {
+    Abandon();
+    failed_ = AtomicWriteResult{step, error};
+    return failed_;
+}
+
+AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
+                                      AtomicLinkMode links) {
+    AtomicFileWriter writer;
+    if (const AtomicWriteResult opened = writer.Open(path, links); !opened.Succeeded()) return opened;
+    if (const AtomicWriteResult written = writer.Write(bytes); !written.Succeeded()) return written;
+    return writer.Commit();
 }
 
 AtomicWriteResult ProbeAtomicWrite(const std::string& path, AtomicLinkMode links) {

@@ -56,6 +56,36 @@ enum class AtomicLinkMode {
 AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
                                       AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
 
+// The same replacement for bytes that come piece by piece (a download decoded as it is read): Open
+// makes the temporary file, Write adds to it, Finish flushes and closes it, Commit (after Finish, or
+// doing it) renames it over the target. The first failure is kept: every later step returns it and
+// the temporary file is gone. A writer destroyed or abandoned before its Commit removes its
+// temporary file and leaves the target as it was. Move-only; one thread at a time.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    AtomicWriteResult Open(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
+    AtomicWriteResult Write(std::span<const unsigned char> bytes);
+    AtomicWriteResult Finish();
+    AtomicWriteResult Commit();
+    void Abandon();
+
+private:
+    AtomicWriteResult Fail(AtomicWriteStep step, int error);
+
+    std::string target_;
+    std::string directory_;
+    std::string temporary_; // empty: none (not opened, committed or removed)
+    int fd_ = -1;
+    AtomicWriteResult failed_;
+};
+
 // Whether a replacement of `path` could start now: creates the temporary file it would create and
 // removes it at once. kNone, or kCreate with the errno. Lets a caller that gathers the new bytes
 // slowly (from a device, say) refuse an unwritable target before it begins, without touching the

@@ -1,6 +1,7 @@
 #include "cloud/ui/share_data_dlg.h"
 
 #include "cloud/cloud_data_files.h"
+#include "cloud/item_data_file.h"
 #include "platform/docview/file_dialog.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/message_sink.h"
@@ -219,12 +220,13 @@ void CShareDataDlg::OnCloudResult(ondrava::CloudResult result, std::uint64_t dow
         FillItemGrid();
         break;
     case ondrava::kCloudUserData:
+        // A file nobody takes any more is removed as the result goes.
         if (!hasDestination) break;
         if (!destination.ofProject) {
-            SaveDownloadedData(destination.path, result.Text());
+            SaveDownloadedData(result.DataFile());
         } else if (!project_.running) {
             break;
-        } else if (SaveDownloadedData(destination.path, result.Text())) {
+        } else if (SaveDownloadedData(result.DataFile())) {
             RequestNextProjectItem();
         } else {
             EndProjectDownload();
@@ -387,17 +389,18 @@ void CShareDataDlg::OnDownload() {
 
 bool CShareDataDlg::RequestItemData(std::int64_t itemId, std::string utf8Path, bool ofProject) {
     const std::uint64_t download = ++lastDownload_;
-    destinations_[download] = Destination{std::move(utf8Path), ofProject};
-    if (StartCall(ondrava::UserDataThreadProc, {{}, {}, itemId, {}}, download)) return true;
+    destinations_[download] = Destination{ofProject};
+    if (StartCall(ondrava::UserDataThreadProc, {{}, {}, itemId, std::move(utf8Path)}, download)) return true;
     destinations_.erase(download);
     return false;
 }
 
-bool CShareDataDlg::SaveDownloadedData(const std::string& utf8Path, const std::string& data) {
-    if (data.empty() || utf8Path.empty()) return true;
-    switch (ondrava::SaveDownloadedData(utf8Path, data)) {
+bool CShareDataDlg::SaveDownloadedData(ondrava::ItemDataFile& file) {
+    switch (file.Commit()) {
     case ondrava::DownloadSave::kSaved:
         SetStatus(status_->text() + QStringLiteral("....OK"));
+        return true;
+    case ondrava::DownloadSave::kNoData:
         return true;
     case ondrava::DownloadSave::kBadData:
         ondrava::ShowUtf8Message(kBadData, MB_OK);

@@ -4,8 +4,10 @@
 // folder.
 //
 // Every call runs on a cloud thread; its result comes back as a queued call through a gate that
-// closes when the dialog closes. A download carries its own destination: the dialog keeps the path
-// under the number of the call that fetches it, so two downloads never share a file. A project
+// closes when the dialog closes. A download carries its own destination: its call decodes the data
+// beside that path, and the dialog puts the file in place when the result comes (a result dropped
+// because the dialog closed leaves the old file and no temporary). The dialog keeps under the
+// number of each download's call whether it belongs to a project download. A project
 // download is a sequence on this thread, one item requested after the one before is saved, over a
 // copy of the item list taken at its start; the controls stay disabled until it ends.
 
@@ -28,6 +30,7 @@ class QLabel;
 class QPushButton;
 
 namespace ondrava {
+class ItemDataFile;
 class QueuedCallGate;
 }
 
@@ -61,9 +64,9 @@ public:
     void OnDownload();
     void OnDelete();
     void OnDownloadProject();
-    // Replaces the file at `utf8Path` with the decoded `data`; false (after its message) when the
-    // data is damaged or the file cannot be written. Empty data writes nothing.
-    bool SaveDownloadedData(const std::string& utf8Path, const std::string& data);
+    // Puts a downloaded item's file in place; false (after its message) when the data is damaged or
+    // the file cannot be written. An item without data writes nothing.
+    bool SaveDownloadedData(ondrava::ItemDataFile& file);
 
     void BeginBusy();
     void EndBusy();
@@ -116,7 +119,6 @@ private:
     QLabel* status_ = nullptr;
 
     struct Destination {
-        std::string path; // UTF-8
         bool ofProject = false;
     };
     std::map<std::uint64_t, Destination> destinations_; // by download number

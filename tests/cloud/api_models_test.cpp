@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -18,8 +19,15 @@ using namespace ondrava;
 // Reads `body` into `envelope` and returns the envelope's dump.
 template <typename Envelope>
 std::string Read(const std::string& body, Envelope envelope = Envelope()) {
-    EXPECT_TRUE(fromJsonString(envelope, body)) << body;
+    EXPECT_EQ(fromJsonString(envelope, body), JsonBodyRead::kRead) << body;
     return envelope.toString();
+}
+
+// What reading `body` into a fresh envelope comes to.
+template <typename Envelope>
+JsonBodyRead Judge(const std::string& body) {
+    Envelope envelope;
+    return fromJsonString(envelope, body);
 }
 
 std::string Dump(const std::string& code, const std::string& type, const std::string& result,
@@ -65,17 +73,9 @@ TEST(ApiModels, EnvelopeShapesReadAsTheirDumpsSay) {
              return Read<BoolResult>(R"({"result":null})", envelope);
          },
          Dump("0", "error", "false\n")},
-        {"a number is no boolean", [] { return Read<BoolResult>(R"({"result":1})"); }, Dump("0", "error", "false\n")},
         {"a null model result is unchanged",
          [] { return Read<LoginResult>(R"({"result":null})", LoggedIn("kept")); },
          Dump("0", "error", Login("kept", 0))},
-        {"a string for a vector leaves it",
-         [] {
-             UserDatasResult envelope;
-             envelope.result.resize(1);
-             return Read<UserDatasResult>(R"({"result":"many"})", envelope);
-         },
-         Dump("0", "error", "{\n" + kEmptyItem + "}")},
         {"accountType 3 reads 0",
          [] { return Read<LoginResult>(R"({"result":{"userAccount":"u","accountType":3}})"); },
          Dump("0", "error", Login("u", 0))},
@@ -85,17 +85,6 @@ TEST(ApiModels, EnvelopeShapesReadAsTheirDumpsSay) {
         {"a new login replaces the old one whole",
          [] { return Read<LoginResult>(R"({"result":{"accountType":2}})", LoggedIn("old")); },
          Dump("0", "error", Login("", 2))},
-        {"length 1.5 and an id as a string read 0",
-         [] { return Read<UserDatasResult>(R"({"result":[{"id":"12","length":1.5,"typeId":3}]})"); },
-         Dump("0", "error",
-              "{\nclass UserDataOut {\n  id: 0\n  typeId: 3\n  projectId: 0\n  projectName: \n  name: \n  length: 0\n"
-              "  description: \n  data: \n  updateTime: \n}\n}")},
-        {"an element that is no object adds a default item",
-         [] { return Read<UserDatasResult>(R"({"result":[7,{"name":"a"}]})"); },
-         Dump("0", "error",
-              "{\n" + kEmptyItem +
-                  "class UserDataOut {\n  id: 0\n  typeId: 0\n  projectId: 0\n  projectName: \n  name: a\n"
-                  "  length: 0\n  description: \n  data: \n  updateTime: \n}\n}")},
         {"extras without time",
          [] { return Read<ProjectsResult>(R"({"code":200,"extras":"e","result":[{"id":4,"projectName":"p"}]})"); },
          Dump("200", "error", "{\nclass UserDataPorject {\n  id: 4\n  projectName: p\n}\n}", "", "e")},
@@ -103,26 +92,73 @@ TEST(ApiModels, EnvelopeShapesReadAsTheirDumpsSay) {
          [] { return Read<DataTypesResult>(R"({"result":[{"typeId":2,"dataType":"road","dataSuffix":".rod"}]})"); },
          Dump("0", "error", "{\nclass UserDataType {\n  typeId: 2\n  dataType: road\n  dataSuffix: .rod\n}\n}")},
         // Integers take only JSON integers that fit them.
-        {"a new id with a fraction is no id", [] { return Read<IdResult>(R"({"code":200,"result":57.5})"); },
-         Dump("200", "error", "0\n")},
-        {"a new id of 1e30 is no id", [] { return Read<IdResult>(R"({"code":200,"result":1e30})"); },
-         Dump("200", "error", "0\n")},
         {"the largest 64-bit id", [] { return Read<IdResult>(R"({"result":9223372036854775807})"); },
          Dump("0", "error", "9223372036854775807\n")},
-        {"one beyond it", [] { return Read<IdResult>(R"({"result":9223372036854775808})"); },
-         Dump("0", "error", "0\n")},
         {"a negative id", [] { return Read<IdResult>(R"({"result":-5})"); }, Dump("0", "error", "-5\n")},
-        {"a code beyond 32 bits", [] { return Read<BoolResult>(R"({"code":2147483648})"); },
-         Dump("0", "error", "false\n")},
-        {"a code as a string", [] { return Read<BoolResult>(R"({"code":"200","message":7})"); },
-         Dump("0", "error", "false\n")},
         {"texts of the envelope",
          [] { return Read<TextResult>(R"({"code":401,"type":"error","message":"m","result":"r","extras":"x","time":"t"})"); },
          Dump("401", "error", "r\n", "m", "x", "t")},
-        {"a text result of the wrong kind", [] { return Read<TextResult>(R"({"result":[1]})"); },
-         Dump("0", "error", "\n")},
+        // Servers write null for what they leave out.
+        {"null members are absent ones",
+         [] {
+             return Read<UserDatasResult>(
+                 R"({"code":null,"type":null,"message":null,"extras":null,"time":null,"result":[{"id":1,"name":null}]})");
+         },
+         Dump("0", "error",
+              "{\nclass UserDataOut {\n  id: 1\n  typeId: 0\n  projectId: 0\n  projectName: \n  name: \n  length: 0\n"
+              "  description: \n  data: \n  updateTime: \n}\n}")},
+        {"members it does not know are passed over",
+         [] { return Read<BoolResult>(R"({"code":200,"succeeded":"yes","result":true,"errors":[1,{}]})"); },
+         Dump("200", "error", "true\n")},
     };
     for (const auto& row : rows) EXPECT_EQ(row.read(), row.dump) << row.name;
+}
+
+TEST(ApiModels, MembersOfAnotherKindMakeTheShapeWrong) {
+    const struct {
+        const char* name;
+        std::function<JsonBodyRead()> judge;
+    } rows[] = {
+        {"a code in words", [] { return Judge<BoolResult>(R"({"code":"two hundred","result":true})"); }},
+        {"a code beyond 32 bits", [] { return Judge<BoolResult>(R"({"code":2147483648})"); }},
+        {"a code with a fraction", [] { return Judge<BoolResult>(R"({"code":200.5})"); }},
+        {"a message as a list", [] { return Judge<BoolResult>(R"({"code":200,"message":[1,2]})"); }},
+        {"a type as a number", [] { return Judge<BoolResult>(R"({"code":200,"type":0})"); }},
+        {"extras as an object", [] { return Judge<BoolResult>(R"({"code":200,"extras":{}})"); }},
+        {"time as a number", [] { return Judge<BoolResult>(R"({"code":200,"time":20261213})"); }},
+        {"a number for a boolean", [] { return Judge<BoolResult>(R"({"code":200,"result":1})"); }},
+        {"a text for a boolean", [] { return Judge<BoolResult>(R"({"code":200,"result":"true"})"); }},
+        {"a new id with a fraction", [] { return Judge<IdResult>(R"({"code":200,"result":57.5})"); }},
+        {"a new id of 1e30", [] { return Judge<IdResult>(R"({"code":200,"result":1e30})"); }},
+        {"a new id beyond 64 bits", [] { return Judge<IdResult>(R"({"code":200,"result":9223372036854775808})"); }},
+        {"a list for a text", [] { return Judge<TextResult>(R"({"code":200,"result":[1]})"); }},
+        {"a text for a list", [] { return Judge<UserDatasResult>(R"({"code":200,"result":"many"})"); }},
+        {"a text for a login", [] { return Judge<LoginResult>(R"({"code":200,"result":"u"})"); }},
+        {"a number in a list of items", [] { return Judge<UserDatasResult>(R"({"code":200,"result":[7,{"name":"a"}]})"); }},
+        {"null in a list of projects", [] { return Judge<ProjectsResult>(R"({"code":200,"result":[{"id":1},null]})"); }},
+        {"a list in a list of types", [] { return Judge<DataTypesResult>(R"({"code":200,"result":[[]]})"); }},
+        {"an item's id as a text", [] { return Judge<UserDatasResult>(R"({"code":200,"result":[{"id":"12"}]})"); }},
+        {"an item's length of 1.5", [] { return Judge<UserDatasResult>(R"({"code":200,"result":[{"length":1.5}]})"); }},
+        {"an account type as a text", [] { return Judge<LoginResult>(R"({"code":200,"result":{"accountType":"8"}})"); }},
+        {"a token as a number", [] { return Judge<LoginResult>(R"({"code":200,"result":{"accessToken":7}})"); }},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.judge(), JsonBodyRead::kWrongShape) << row.name;
+}
+
+TEST(ApiModels, NestingBeyondSixtyFourLevelsIsRefusedAtOnce) {
+    // The envelope is the first level; an unknown member holds the rest.
+    auto nested = [](std::size_t levels) {
+        return "{\"code\":200,\"x\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    EXPECT_EQ(Judge<BoolResult>(nested(kMaxJsonDepth)), JsonBodyRead::kRead);
+    EXPECT_EQ(Judge<BoolResult>(nested(kMaxJsonDepth + 1)), JsonBodyRead::kWrongShape);
+    // Refused without a look at the rest: two million levels, and nothing after them.
+    const std::string deep = "{\"x\":" + std::string(2'000'000, '[');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Judge<BoolResult>(deep), JsonBodyRead::kWrongShape);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A list that is the root counts its levels too.
+    EXPECT_EQ(Judge<BoolResult>(std::string(kMaxJsonDepth + 1, '[')), JsonBodyRead::kWrongShape);
 }
 
 TEST(ApiModels, ResultTypeTexts) {
@@ -228,7 +264,7 @@ TEST(ApiModels, NamesWithBackslashTrailBytesSurviveTheRoundTrip) {
 
     UserDataOut back;
     back.length = 9;
-    ASSERT_TRUE(fromJsonString(back, json));
+    ASSERT_EQ(fromJsonString(back, json), JsonBodyRead::kRead);
     EXPECT_EQ(back.name, item.name);
     EXPECT_EQ(back.description, item.description);
     EXPECT_EQ(back.projectName, item.projectName);
@@ -242,7 +278,7 @@ TEST(ApiModels, BodiesThatAreNoObjectLeaveTheModelAlone) {
                              "{\"result\":\"\\uD83D\"}", "{\"code\":1e400}"}) {
         TextResult envelope;
         envelope.code = 17;
-        EXPECT_FALSE(fromJsonString(envelope, body)) << body;
+        EXPECT_EQ(fromJsonString(envelope, body), JsonBodyRead::kNoObject) << body;
         EXPECT_EQ(envelope.code, 17) << body;
     }
 }

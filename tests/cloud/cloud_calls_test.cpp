@@ -6,11 +6,13 @@
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_runtime.h"
 #include "cloud/cloud_thread_procs.h"
+#include "cloud/item_data_file.h"
 #include "cloud/parse_result.h"
 #include "platform/text_codec.h"
 #include "tests/cloud/fake_cloud_server.h"
 #include "tests/cloud/open_cloud_calls.h"
 #include "tests/cloud/recording_receiver.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ using ondrava::test::EndpointScript;
 using ondrava::test::FakeCloudServer;
 using ondrava::test::OpenCloudCalls;
 using ondrava::test::RecordingReceiver;
+using ondrava::test::TempFolder;
 
 // A result as one line: the code, then the value ("n=<count>" for lists, account and token for a
 // login).
@@ -41,6 +44,9 @@ std::string Describe(const CloudResult& result) {
                 text += value;
             } else if constexpr (std::is_same_v<V, LoginOutput>) {
                 text += "account=" + value.userAccount + " token=" + value.accessToken;
+            } else if constexpr (std::is_same_v<V, std::shared_ptr<ItemDataFile>>) {
+                const char* outcomes[] = {"saved", "no data", "bad data", "cannot write"};
+                text += outcomes[static_cast<int>(value->Commit())];
             } else {
                 text += "n=" + std::to_string(value.size());
             }
@@ -121,7 +127,11 @@ protected:
         setLoginSession(session);
     }
 
+    // Where an item's data is downloaded to.
+    std::string ItemPath() const { return (folder.Path() / "item.dat").string(); }
+
     FakeCloudServer server;
+    TempFolder folder;
 };
 
 // ---- Requests -----------------------------------------------------------------------------------
@@ -153,7 +163,7 @@ TEST_F(CloudCalls, EachCallSendsItsMethodPathAndBody) {
     rows.push_back({"upload", UploadUserDataThreadProc, WithObject(upload), "POST", "/api/userData/userData",
                     sent.toJson()});
     rows.push_back({"items", UserDatasThreadProc, Args(-5), "GET", "/api/userData/userDatas/-5", ""});
-    rows.push_back({"item", UserDataThreadProc, Args(-5), "GET", "/api/userData/userData/-5", ""});
+    rows.push_back({"item", UserDataThreadProc, Args(-5, ItemPath()), "GET", "/api/userData/userData/-5", ""});
     rows.push_back({"projects", DataProjectsThreadProc, Args(), "GET", "/api/userData/dataProjects", ""});
 
     for (Row& row : rows) {
@@ -257,6 +267,7 @@ EndpointScript Dropped() {
 
 TEST_F(CloudCalls, EachOutcomeReachesTheReceiverAsItsCodeAndValue) {
     const std::string noAnswer = "-1 " + NoAnswerMessage();
+    const std::string badData = "-1 " + BadDataMessage();
     struct Row {
         const char* name;
         CloudEndpoint endpoint;
@@ -288,9 +299,9 @@ TEST_F(CloudCalls, EachOutcomeReachesTheReceiverAsItsCodeAndValue) {
     rows.push_back({"upload, id 0", CloudEndpoint::uploadItem, Envelope(200, "0"), UploadUserDataThreadProc,
                     WithObject(Item(0, "a.rod", 1200)), "12 0", "before"});
     rows.push_back({"upload, id 57.5", CloudEndpoint::uploadItem, Envelope(200, "57.5"), UploadUserDataThreadProc,
-                    WithObject(Item(0, "a.rod", 1200)), "12 0", "before"});
+                    WithObject(Item(0, "a.rod", 1200)), badData, "before"});
     rows.push_back({"upload, id 1e30", CloudEndpoint::uploadItem, Envelope(200, "1e30"), UploadUserDataThreadProc,
-                    WithObject(Item(0, "a.rod", 1200)), "12 0", "before"});
+                    WithObject(Item(0, "a.rod", 1200)), badData, "before"});
     rows.push_back({"delete, true", CloudEndpoint::deleteItem, Envelope(200, "true"), DeleteUserDataThreadProc,
                     Args(4), "12 -1", "before"});
     rows.push_back({"delete, false", CloudEndpoint::deleteItem, Envelope(200, "false"), DeleteUserDataThreadProc,
@@ -302,14 +313,24 @@ TEST_F(CloudCalls, EachOutcomeReachesTheReceiverAsItsCodeAndValue) {
                     "11 n=0", "before"});
     rows.push_back({"items, two", CloudEndpoint::projectItems, Envelope(200, R"([{"id":1},{"id":2}])"),
                     UserDatasThreadProc, Args(7), "11 n=2", "before"});
-    rows.push_back({"item data", CloudEndpoint::itemData, Envelope(200, R"("QUJD")"), UserDataThreadProc, Args(4),
-                    "13 QUJD", "before"});
+    rows.push_back({"item data", CloudEndpoint::itemData, Envelope(200, R"("QUJD")"), UserDataThreadProc,
+                    Args(4, ItemPath()), "13 saved", "before"});
+    rows.push_back({"item data, refused", CloudEndpoint::itemData, Envelope(404, "null", "数据不存在"), UserDataThreadProc,
+                    Args(4, ItemPath()), "-1 " + Utf8ToGbk("数据不存在"), "before"});
+    rows.push_back({"item data, a folder that is not there", CloudEndpoint::itemData, Envelope(200, R"("QUJD")"),
+                    UserDataThreadProc, Args(4, "/nonexistent-folder/item.dat"), "13 cannot write", "before", 0});
+    rows.push_back({"item data, a list for its text", CloudEndpoint::itemData, Envelope(200, "[]"),
+                    UserDataThreadProc, Args(4, ItemPath()), badData, "before"});
     rows.push_back({"projects, none", CloudEndpoint::dataProjects, Envelope(200, "[]"), DataProjectsThreadProc, Args(),
                     "14 n=0", "before"});
     rows.push_back({"projects, dropped", CloudEndpoint::dataProjects, Dropped(), DataProjectsThreadProc, Args(),
                     noAnswer, "before"});
     rows.push_back({"types, not json", CloudEndpoint::dataTypes, Body("{oops"), DataTypesThreadProc, Args(), noAnswer,
                     "before"});
+    rows.push_back({"types, an item that is no object", CloudEndpoint::dataTypes, Envelope(200, R"([{"typeId":1},2])"),
+                    DataTypesThreadProc, Args(), badData, "before"});
+    rows.push_back({"login user, a code in words", CloudEndpoint::loginUser, Body(R"({"code":"two hundred"})"),
+                    LoginUserThreadProc, Args(0, "T1"), badData, "before"});
 
     server.AddToken("TB");
     for (Row& row : rows) {
@@ -342,13 +363,17 @@ TEST_F(CloudCalls, CallsWithoutWhatTheyNeedSendNothing) {
     EXPECT_FALSE(StartConfirmLogin(receiver.Receiver(), "S1", ""));
     EXPECT_FALSE(StartConfirmLogin(receiver.Receiver(), "", "acc"));
     EXPECT_EQ(TheCloudRuntime().ThreadCount(), 0u);
-    // A block without its object, or with the other one, does nothing and reports nothing.
+    // A block without its object, with the other one, or an item's data without its path, does
+    // nothing and reports nothing.
     CloudThreadArgs noItem = Args();
     noItem.receiver = receiver.Receiver();
     EXPECT_TRUE(StartCloudThread(UploadUserDataThreadProc, std::move(noItem)));
     CloudThreadArgs wrongObject = WithObject(Item(1, "a", 1));
     wrongObject.receiver = receiver.Receiver();
     EXPECT_TRUE(StartCloudThread(ConfirmLoginThreadProc, std::move(wrongObject)));
+    CloudThreadArgs noPath = Args(4);
+    noPath.receiver = receiver.Receiver();
+    EXPECT_TRUE(StartCloudThread(UserDataThreadProc, std::move(noPath)));
     JoinCalls();
     EXPECT_TRUE(receiver.Results().empty());
     EXPECT_TRUE(server.Requests().empty());

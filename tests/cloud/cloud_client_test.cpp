@@ -6,6 +6,7 @@
 #include "cloud/parse_result.h"
 #include "tests/app/loopback_server.h"
 #include "tests/cloud/fake_cloud_server.h"
+#include "tests/cloud/host_lookups.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,6 +29,8 @@ const std::string kItemPath = "/api/userData/userData/1";
 const std::string kNoAnswer =
     "\xB2\xBB\xC4\xDC\xC1\xAC\xBD\xD3\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7,\xC7\xEB\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7"
     "\xC9\xE8\xD6\xC3.";
+// "数据格式错误" in GBK.
+const std::string kBadData = "\xCA\xFD\xBE\xDD\xB8\xF1\xCA\xBD\xB4\xED\xCE\xF3";
 
 EndpointScript Body(std::string body) {
     EndpointScript script;
@@ -88,7 +92,11 @@ TEST(CloudClient, AnswersBecomeEnvelopes) {
          kNoAnswer, R"({"code":200,"result":"\uZZZZ"})"},
         {"a number too big for a double", Body(R"({"code":1e400})"), 0, ResultType::success, kNoAnswer,
          R"({"code":1e400})"},
-        {"deep nesting", Body(deep), 0, ResultType::error, "", ""},
+        {"deep nesting", Body(deep), 0, ResultType::error, kBadData, ""},
+        {"a code in words", Body(R"({"code":"two hundred","message":"m","result":"r"})"), 0, ResultType::error,
+         kBadData, ""},
+        {"a message as a list", Body(R"({"code":200,"message":[1,2],"result":"r"})"), 0, ResultType::error, kBadData,
+         ""},
         {"an array", Body("[{\"code\":200}]"), 0, ResultType::success, kNoAnswer, "[{\"code\":200}]"},
         {"a slow reply", slow, 0, ResultType::error, kNoAnswer, "", 300ms},
         {"a dropped connection", dropped, 0, ResultType::error, kNoAnswer, ""},
@@ -120,6 +128,78 @@ TEST(CloudClient, AnswersBecomeEnvelopes) {
     parseResult(projects, client.Get("/api/userData/dataProjects"));
     EXPECT_EQ(projects.code, 404);
     EXPECT_TRUE(projects.result.empty());
+}
+
+// A body of exactly `size` bytes that reads as a text envelope.
+std::string TextEnvelopeOfSize(std::size_t size) {
+    const std::string head = R"({"code":200,"result":")", tail = R"("})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST(CloudClient, AnAnswerBeyondItsLimitIsRefused) {
+    FakeCloudServer server;
+    EXPECT_EQ(CloudConfig().replyLimit, std::size_t{16} << 20);
+    CloudConfig config = server.ClientConfig();
+    const std::size_t limit = config.replyLimit = 1 << 20; // the same arithmetic, sent quicker
+    CloudClient client(config);
+    for (const bool chunked : {false, true}) {
+        for (const std::size_t size : {limit, limit + 1}) {
+            SCOPED_TRACE(std::string(chunked ? "no length announced, " : "length announced, ") + std::to_string(size));
+            EndpointScript script = Body(TextEnvelopeOfSize(size));
+            script.chunked = chunked;
+            server.Script(CloudEndpoint::itemData, script);
+            TextResult out;
+            parseResult(out, client.Get(kItemPath));
+            if (size == limit) {
+                EXPECT_EQ(out.code, 200);
+                EXPECT_EQ(out.result.size(), size - 24);
+            } else {
+                EXPECT_EQ(out.code, 0);
+                EXPECT_EQ(out.type, ResultType::error);
+                EXPECT_EQ(out.message, kBadData);
+                EXPECT_EQ(out.result, "");
+            }
+        }
+    }
+}
+
+TEST(CloudClient, ACallEndsAtItsDeadlineWhereverItWaits) {
+    FakeCloudServer server;
+    // 44 bytes, four every 100 ms: each read is quick, the whole takes a second.
+    EndpointScript trickle = Body(R"({"code":200,"result":")" + std::string(20, 'x') + R"("})");
+    trickle.chunked = true;
+    trickle.pieceSize = 4;
+    trickle.pieceInterval = 100ms;
+    const struct {
+        const char* name;
+        std::optional<std::chrono::milliseconds> lookup; // how long the name lookup takes; nothing: for ever
+        EndpointScript script;
+        std::chrono::milliseconds deadline;
+        bool answered;
+    } rows[] = {
+        {"a name lookup that never answers", std::nullopt, Body(R"({"code":200})"), 600ms, false},
+        {"an answer that trickles", 0ms, trickle, 600ms, false},
+        {"a slow lookup and a trickling answer within the deadline", 300ms, trickle, 5000ms, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SlowHostLookup lookup(row.lookup.value_or(0ms), !row.lookup.has_value());
+        server.Script(CloudEndpoint::itemData, row.script);
+        CloudConfig config = server.ClientConfig();
+        config.callDeadline = row.deadline;
+        CloudClient client(config);
+        const auto start = std::chrono::steady_clock::now();
+        TextResult out;
+        parseResult(out, client.Get(kItemPath));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(lookup.Lookups(), 1);
+        EXPECT_EQ(out.code, row.answered ? 200 : 0);
+        if (!row.answered) {
+            EXPECT_EQ(out.message, kNoAnswer);
+            EXPECT_GE(took, row.deadline - 50ms);
+            EXPECT_LT(took, row.deadline + 1000ms);
+        }
+    }
 }
 
 TEST(CloudClient, NoAnswerFromWhatCannotBeReached) {
@@ -330,6 +410,9 @@ TEST(CloudConfig, ServerText) {
     EXPECT_EQ(config.connectTimeout, 5s);
     EXPECT_EQ(config.readTimeout, 5s);
     EXPECT_EQ(config.writeTimeout, 5s);
+    EXPECT_EQ(config.callDeadline, 20s);
+    EXPECT_EQ(config.downloadDeadline, 30min);
+    EXPECT_EQ(config.downloadLimit, std::uint64_t{3} << 30);
     EXPECT_EQ(BuiltInCloudConfig().host, ""); // the test build names no server
 }
 

@@ -1,33 +1,21 @@
 // Item data on the wire and on disk: base64 against RFC 4648's test vectors and round trips, the
-// strict check with its length arithmetic, the name check after GBK decoding, and
-// a download that replaces its file whole or leaves it as it was.
+// strict check with its length arithmetic (whole and piece by piece), and the name check after GBK
+// decoding.
 
 #include "cloud/cloud_data_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "tests/support/atomic_file_calls.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace ondrava;
-using namespace ondrava::test;
 
 std::vector<unsigned char> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(CloudBase64, EncodesOnOneLinePaddedAndDecodesBack) {
     // RFC 4648's test vectors.
@@ -86,6 +74,15 @@ TEST(CloudBase64, StrictCheckAndLengthArithmetic) {
         if (bytes) {
             EXPECT_EQ(bytes->size(), *c.size);
         }
+        // Piece by piece, as a download arrives, wherever the pieces are cut.
+        for (std::size_t piece = 1; piece <= 5; ++piece) {
+            StrictBase64Decoder decoder;
+            std::vector<unsigned char> pieces;
+            for (std::size_t at = 0; at < c.text.size(); at += piece)
+                decoder.Add(std::string_view(c.text).substr(at, piece), pieces);
+            EXPECT_EQ(decoder.Whole(), c.size.has_value()) << piece;
+            if (bytes) EXPECT_EQ(pieces, *bytes) << piece;
+        }
     }
     EXPECT_EQ(DecodeBase64Strict("QUJDRA=="), Bytes("ABCD"));
     EXPECT_EQ(DecodeBase64Strict("QUJDREVG"), Bytes("ABCDEF"));
@@ -114,48 +111,6 @@ TEST(CloudNames, OnePlainComponentAfterGbkDecoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CloudNameAsPathComponent(c.gbk), c.utf8);
-    }
-}
-
-TEST(CloudDownloadSave, ReplacesWholeOrLeavesTheFileAsItWas) {
-    const struct {
-        const char* name;
-        const char* text;
-        bool failWrite;
-        DownloadSave outcome;
-    } cases[] = {
-        {"good data", "QUJDRA==", false, DownloadSave::kSaved},
-        {"line-wrapped", "QUJD\r\nRA==", false, DownloadSave::kBadData},
-        {"stray character", "QUJD!A==", false, DownloadSave::kBadData},
-        {"= inside", "QU=DRA==", false, DownloadSave::kBadData},
-        {"length not a multiple of 4", "QUJDRA=", false, DownloadSave::kBadData},
-        {"the write fails", "QUJDRA==", true, DownloadSave::kCannotWrite},
-    };
-    for (const auto& c : cases) {
-        for (const bool existing : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (existing ? ", over a file" : ", new file"));
-            TempFolder folder;
-            const std::filesystem::path target = folder.Path() / "数据.dat";
-            if (existing) folder.WriteFile("数据.dat", std::string("old\0bytes", 9));
-
-            AtomicFileCalls calls;
-            if (c.failWrite) calls.write = [](int, const void*, std::size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-            {
-                ScopedAtomicFileCalls scoped(calls);
-                EXPECT_EQ(SaveDownloadedData(target.string(), c.text), c.outcome);
-            }
-            if (c.outcome == DownloadSave::kSaved) {
-                EXPECT_EQ(ReadAll(target), "ABCD");
-            } else if (existing) {
-                EXPECT_EQ(ReadAll(target), std::string("old\0bytes", 9));
-            } else {
-                EXPECT_FALSE(std::filesystem::exists(target));
-            }
-            EXPECT_EQ(EntriesIn(folder.Path()), c.outcome == DownloadSave::kSaved || existing ? 1 : 0);
-        }
     }
 }
 

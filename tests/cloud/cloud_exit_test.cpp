@@ -9,6 +9,7 @@
 #include "cloud/cloud_thread_procs.h"
 #include "cloud/parse_result.h"
 #include "tests/cloud/fake_cloud_server.h"
+#include "tests/cloud/host_lookups.h"
 #include "tests/cloud/open_cloud_calls.h"
 #include "tests/cloud/recording_receiver.h"
 
@@ -137,6 +138,45 @@ TEST_F(CloudExit, ASilentServerHoldsTheExitOnlyForItsTimeOuts) {
     EXPECT_EQ(stuck.Results()[0].code, kCloudFailed);
     EXPECT_EQ(stuck.Results()[0].Text(), NoAnswerMessage());
     EXPECT_EQ(currentLogin().userAccount, "acc"); // the logout had no answer
+}
+
+TEST_F(CloudExit, TheLogoutAtExitTakesThreeSecondsAtMostInAll) {
+    server.AddToken("TL");
+    // Its answer a byte every 200 ms: each read is quick, the whole would take ten seconds.
+    EndpointScript trickle;
+    trickle.body = R"({"code":200,"type":"success","message":"","result":true,"time":"2026-12-13"})";
+    trickle.chunked = true;
+    trickle.pieceSize = 1;
+    trickle.pieceInterval = 200ms;
+    const struct {
+        const char* name;
+        bool lookupStalls;
+        EndpointScript logout;
+    } rows[] = {
+        {"a name lookup that never answers, with a call waiting on it", true, EndpointScript()},
+        {"a logout answered a byte at a time", false, trickle},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenCloudCalls(server.ClientConfig());
+        server.Script(CloudEndpoint::logout, row.logout);
+        ondrava::test::SlowHostLookup lookup(0ms, row.lookupStalls);
+        setLoginSession(Login("acc", "TL"));
+        RecordingReceiver waiting;
+        if (row.lookupStalls) {
+            ASSERT_TRUE(StartCloudThread(DataTypesThreadProc, To(waiting)));
+        }
+
+        const double took = TimedExit();
+        EXPECT_GT(took, 2.9);
+        EXPECT_LT(took, 3.8);
+        EXPECT_EQ(currentLogin().userAccount, "acc"); // the logout had no answer
+        if (row.lookupStalls) {
+            ASSERT_EQ(waiting.Results().size(), 1u);
+            EXPECT_EQ(waiting.Results()[0].Text(), NoAnswerMessage());
+        }
+        server.ClearScript(CloudEndpoint::logout);
+    }
 }
 
 TEST_F(CloudExit, CallsWhileTheTokenChangesThenAnExitAmongThem) {

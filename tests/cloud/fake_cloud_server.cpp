@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <memory>
 #include <csignal>
 #include <stdexcept>
 
@@ -250,6 +251,23 @@ bool FakeCloudServer::RunScript(CloudEndpoint endpoint, const httplib::Request& 
         response.status = script.httpStatus;
         return true;
     }
+    if (script.body && script.chunked) {
+        response.status = 200;
+        auto body = std::make_shared<const std::string>(*script.body);
+        response.set_chunked_content_provider(
+            kJson, [this, body, script](std::size_t offset, httplib::DataSink& sink) {
+                if (offset > 0 && script.pieceInterval.count() > 0) {
+                    std::unique_lock lock(mutex_);
+                    if (changed_.wait_for(lock, script.pieceInterval, [this] { return stopping_; })) return false;
+                }
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data() + offset, std::min(script.pieceSize, body->size() - offset));
+            });
+        return true;
+    }
     if (script.body) {
         response.status = 200;
         response.set_content(*script.body, kJson);
@@ -377,7 +395,7 @@ void FakeCloudServer::Route() {
             return;
         }
         UserDataOut item;
-        if (!fromJsonString(item, request.body)) {
+        if (fromJsonString(item, request.body) != JsonBodyRead::kRead) {
             Answer(response, 400, "数据格式错误", "0");
             return;
         }

@@ -3,7 +3,7 @@
 // 127.0.0.1 signed by an authority made at test time, the ten endpoints of the cloud API with their
 // envelopes over types, projects, items, tickets and tokens held in memory. Data endpoints answer 401
 // without a valid token. Every request is recorded; each endpoint can be scripted to fail, to answer
-// late or never, to send any body, or to drop the connection. SilentCloudPort accepts connections
+// late or never, to send any body (at once or trickling), or to drop the connection. SilentCloudPort accepts connections
 // and never answers.
 
 #include "cloud/api_models.h"
@@ -57,7 +57,10 @@ struct EndpointScript {
     bool stall = false;                   // wait for ReleaseStalled() (or the server's end)
     bool dropConnection = false;          // close the connection before a whole answer
     int httpStatus = 0;                   // non-zero: this status with an empty body
-    std::optional<std::string> body;      // sent as it is with status 200
+    std::optional<std::string> body;      // sent as it is with status 200 ...
+    bool chunked = false;                 // ... announcing no length, in pieces of `pieceSize` ...
+    std::size_t pieceSize = 1 << 16;
+    std::chrono::milliseconds pieceInterval{0}; // ... with this pause before each piece but the first
     std::optional<int> envelopeCode;      // an envelope with this code ...
     std::string envelopeMessage;          // ... this message (UTF-8) ...
     std::string resultJson = "null";      // ... and this JSON as its result

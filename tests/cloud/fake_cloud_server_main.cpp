@@ -1,8 +1,10 @@
 // The test cloud server as a program, for trying the cloud dialogs by hand: it serves on a loopback
 // port with a few data types, projects and items, prints how to point the program at it, and runs
-// until its input ends (Ctrl+D) or it is stopped.
+// until its input ends (Ctrl+D) or it is stopped. Given a number, it holds one more item of that
+// many bytes, "大文件.bin" in the first project, byte i being (i * 31 + 7) mod 256: a test of
+// downloads runs it as a server of its own.
 //
-//   ondrava_fake_cloud_server
+//   ondrava_fake_cloud_server [bytes]
 //   ONDRAVA_CLOUD_SERVER=localhost:<port> SSL_CERT_FILE=<authority> ./OndravaPc
 //
 // A login ticket is confirmed as the phone would, with the PUT the printed curl line sends.
@@ -13,10 +15,12 @@
 #include "tests/cloud/fake_cloud_server.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
     using namespace ondrava;
     test::FakeCloudServer server;
 
@@ -57,6 +61,19 @@ int main() {
         item.name = Utf8ToGbk(each.name);
         item.data = each.data;
         item.length = static_cast<std::int32_t>(DecodeBase64Strict(each.data)->size());
+        item.updateTime = "2026-12-13 08:00:00";
+        server.AddItem(item);
+    }
+    if (argc > 1) {
+        std::vector<unsigned char> bytes(std::strtoul(argv[1], nullptr, 10));
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 31 + 7);
+        UserDataOut item;
+        item.typeId = 3;
+        item.projectId = 1;
+        item.projectName = Utf8ToGbk(projects[0]);
+        item.name = Utf8ToGbk("大文件.bin");
+        item.length = static_cast<std::int32_t>(bytes.size());
+        item.data = EncodeBase64(bytes);
         item.updateTime = "2026-12-13 08:00:00";
         server.AddItem(item);
     }

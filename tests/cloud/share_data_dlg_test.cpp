@@ -635,7 +635,10 @@ TEST_F(ShareDataDlgTest, ClosingDuringACallDropsItsResult) {
         Settle();
 
         EXPECT_TRUE(messages.Texts().empty());
-        EXPECT_FALSE(fs::exists(target.Path() / "道路" / "one.dat"));
+        // Not the item, nor what its dropped result had decoded beside it.
+        const std::vector<fs::path> left =
+            row.projectDownload ? std::vector<fs::path>{target.Path() / "道路"} : std::vector<fs::path>{};
+        EXPECT_EQ(FilesBelow(target.Path()), left);
         if (!row.deleteDialog) {
             EXPECT_EQ(dialog->StatusStatic()->text(), status);
             EXPECT_FALSE(dialog->IsProjectDownloadRunning());

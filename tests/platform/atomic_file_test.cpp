@@ -148,6 +148,46 @@ TEST_F(AtomicFile, LeavesTheTargetUntouchedWhenAStepFails) {
     EXPECT_EQ(ReadFile(target), "new contents");
 }
 
+// Bytes that come piece by piece: in place only at the commit, and nothing left of a writer let go
+// before it, or of one whose write failed (every step after reports that failure).
+TEST_F(AtomicFile, AWriterOfPiecesReplacesTheFileOnlyAtItsCommit) {
+    folder.WriteFile("data.rod", "old contents");
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(target.string()).Succeeded());
+        for (const char* piece : {"new ", "con", "tents"}) EXPECT_TRUE(writer.Write(AsBytes(piece)).Succeeded());
+        EXPECT_TRUE(writer.Finish().Succeeded());
+        EXPECT_EQ(ReadFile(target), "old contents");
+        EXPECT_EQ(EntriesIn(folder.Path()), 2);
+        AtomicFileWriter moved = std::move(writer); // a writer may change hands before its commit
+        EXPECT_TRUE(moved.Commit().Succeeded());
+    }
+    EXPECT_EQ(ReadFile(target), "new contents");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(target.string()).Succeeded());
+        EXPECT_TRUE(writer.Write(AsBytes("let go")).Succeeded());
+    }
+    EXPECT_EQ(ReadFile(target), "new contents");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+
+    AtomicFileWriter failing;
+    ASSERT_TRUE(failing.Open(target.string()).Succeeded());
+    {
+        ScopedAtomicFileCalls scoped({.write = [](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        }});
+        EXPECT_EQ(failing.Write(AsBytes("more")).failedStep, AtomicWriteStep::kWrite);
+    }
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+    EXPECT_EQ(failing.Write(AsBytes("more")).failedStep, AtomicWriteStep::kWrite);
+    EXPECT_EQ(failing.Commit().error, ENOSPC);
+    EXPECT_EQ(ReadFile(target), "new contents");
+}
+
 // A save killed between writing its temporary and renaming it leaves the whole temporary beside the
 // file; the next save of the file, or RemoveAbandonedTemporaries, removes it. Long names shorten the
 // temporary's name.
