@@ -670,8 +670,8 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
-    if (kind < kSurveyBorder) {
-        // The survey pages' writers make their records themselves.
+    if (kind < kSurveyBorder && !IsNetworkInputPage(kind)) {
+        // The other survey pages' writers make their records themselves.
         WriteEditedRow(row);
     } else {
         const int last = grid.GetRowCount() - 1;

@@ -26,6 +26,10 @@ CPointFile* KnownPointFile(COndravaPcDoc& doc, int kind) {
     return nullptr;
 }
 
+int KnownSlots(int kind) {
+    return kind == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
+}
+
 } // namespace
 
 int COndravaPcView::PageSubList(int kind) const {
@@ -77,10 +81,10 @@ int COndravaPcView::AddPageRecord(int row) {
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();
     if (row >= 0 && (row < fixedRows || row >= grid.GetRowCount())) return -1;
-    // The observations of a station only grow at its end.
-    const bool append = row < 0 || kind == DK_NET_STATIONS;
-    // The survey pages end with no blank row: an appended record's row is the last one.
-    const bool blankRowPage = kind > kSurveyBorder;
+    // The observations of a station and the azimuths only grow at their end.
+    const bool append = row < 0 || kind == DK_NET_STATIONS || kind == DK_NET_AZIMUTHS;
+    // The other survey pages end with no blank row: an appended record's row is the last one.
+    const bool blankRowPage = kind > kSurveyBorder || IsNetworkInputPage(kind);
 
     // Where the record goes: before the record the row shows, or at the end.
     auto insertIndex = [&](int count) {
@@ -98,11 +102,15 @@ int COndravaPcView::AddPageRecord(int row) {
         index = doc->m_controlPointSet.AddPoint(COORDINATE{},
                                                 insertIndex(doc->m_controlPointSet.GetPointCount()));
         if (index < 0) return -1;
-    } else if (kind == DK_NET_KNOWN_POINTS) {
+    } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
         // Loading drops empty slots, so the points held are the slots taken.
-        if (doc->m_planeNet.GetRecordCount() >= CPlaneNetwork::kKnownSlots) return -1;
-        index = doc->m_planeNet.AddRecord(COORDINATE{}, insertIndex(doc->m_planeNet.GetRecordCount()));
+        if (known->GetRecordCount() >= KnownSlots(kind)) return -1;
+        index = known->AddRecord(COORDINATE{}, insertIndex(known->GetRecordCount()));
         if (index < 0) return -1;
+    } else if (kind == DK_NET_AZIMUTHS) {
+        auto& azimuths = doc->m_planeNet.AzimuthList();
+        index = static_cast<int>(azimuths.size());
+        azimuths.push_back(NET_AZIMUTH{});
     } else if (kind == DK_NET_STATIONS) {
         index = doc->m_planeNet.AddObservation(NET_OBSERVATION{}, doc->m_planeNet.CurrentStation());
         if (index < 0) return -1;
@@ -182,8 +190,10 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index >= 0) {
             if (IsDocumentListPage(kind)) {
                 EraseComputationEntry(kind, index);
-            } else if (kind == DK_NET_KNOWN_POINTS) {
-                doc->m_planeNet.DeleteRecord(index);
+            } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
+                known->DeleteRecord(index);
+            } else if (kind == DK_NET_AZIMUTHS) {
+                doc->m_planeNet.AzimuthList().pop_back();
             } else if (kind == DK_NET_STATIONS) {
                 doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), index);
             } else if (kind == DK_SECTION_MEASURED) {

@@ -8,7 +8,10 @@
 #include "views/left/record_view.h"
 #include "views/left/section_dialog.h"
 #include "views/left/work_view.h"
+#include "drawing/draw_mode.h"
+#include "drawing/graph_generator.h"
 #include "drawing/ui/modify_view.h"
+#include "model/route.h"
 #include "files/section_file.h"
 #include "platform/atomic_file.h"
 #include "platform/docview/command_router.h"
@@ -299,6 +302,48 @@ TEST_F(MainFrameTest, ClosingTheWindowAsksForAModifiedSectionFile) {
     CSectionFile saved;
     ASSERT_GE(saved.Load(path.c_str(), true), 0);
     EXPECT_EQ(saved.ParseRecords(), 3);
+}
+
+// Every page change shows the new page's drawing: back from the forward computation's cross section
+// to the intersection-point page ("数据" from the result tree), the plan shows again.
+TEST_F(MainFrameTest, APageChangeDrawsTheNewPagesDrawing) {
+    COndravaPcDoc* doc = app.Document();
+    ondrava::CGraphGenerator& generator = *doc->GraphGenerator();
+    auto settled = [&] {
+        return QTest::qWaitFor(
+            [&] { return !generator.BuildsPending() && generator.GraphState() == ondrava::kGraphIdle; }, 10000);
+    };
+    CRoute* route = doc->m_project.GetCurrentRoute();
+    const double points[3][2] = {{0, 0}, {1000, 0}, {1000, 1000}};
+    for (const auto& p : points) {
+        JD_POINT jd{};
+        jd.N = p[0];
+        jd.E = p[1];
+        if (p[0] == 1000 && p[1] == 0) jd.Radius = 500;
+        route->AddRecord(RK_JDS, jd);
+    }
+    ASSERT_EQ(route->JdToElements(doc->m_project.tolerance, 0, -1), 1);
+    doc->m_forwardInputs = {1000, 0};
+    auto* work = dynamic_cast<CWorkView*>(frame->FindLeftView(0));
+    ASSERT_NE(work, nullptr);
+
+    work->InputTree()->setCurrentItem(CLeftView::FindTreeItem(work->InputTree(), nullptr, "平面设计线"));
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(generator.TakenMode(), ondrava::DM_PLAN);
+
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdShowResults));
+    work->ResultTree()->setCurrentItem(CLeftView::FindTreeItem(work->ResultTree(), nullptr, "道路正算"));
+    ASSERT_EQ(doc->m_nDataKind, DK_FORWARD);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(generator.TakenMode(), ondrava::DM_CROSS_SECTION);
+    ASSERT_EQ(generator.DrawListSet(), ondrava::DrawListSetForMode(ondrava::DM_CROSS_SECTION, 0));
+
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdShowDataInput));
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(generator.TakenMode(), ondrava::DM_PLAN);
+    EXPECT_EQ(generator.DrawListSet(), ondrava::DrawListSetForMode(ondrava::DM_PLAN, 0));
 }
 
 // Files dragged onto the window and let go, as the desktop delivers them.

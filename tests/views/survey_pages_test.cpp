@@ -17,6 +17,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -219,6 +220,44 @@ TEST_F(SurveyPageTest, StationPageHeadersAndAStoreWithoutStation) {
     NET_OBSERVATION stored{};
     ASSERT_EQ(Net().GetObservation(&stored, 0, 0), 1);
     EXPECT_EQ(stored.Distance, 12.0);
+}
+
+// A new network's input pages open on a blank row, as the route pages do: typing into it makes the
+// record, and a new blank row follows.
+TEST_F(SurveyPageTest, NetworkInputPagesStartWithABlankRowThatTakesANewRecord) {
+    Station("S", {});
+    Net().SetCurrentStation(0);
+    struct Case {
+        const char* name;
+        int page;
+        std::function<int()> records;
+    };
+    const Case cases[] = {
+        {"levelling known points", DK_LEVEL_KNOWN_POINTS, [&] { return doc.m_levelNet.GetRecordCount(); }},
+        {"control known points", DK_NET_KNOWN_POINTS, [&] { return Net().GetRecordCount(); }},
+        {"observations", DK_NET_STATIONS, [&] { return Net().GetObservationCount(0); }},
+        {"azimuths", DK_NET_AZIMUTHS, [&] { return static_cast<int>(Net().AzimuthList().size()); }},
+    };
+    for (const Case& c : cases) {
+        Show(c.page);
+        ASSERT_EQ(Grid().GetRowCount(), 2) << c.name;
+        EXPECT_EQ(Grid().GetItemData(1, 0), -1) << c.name;
+        EXPECT_TRUE(Grid().IsCellEditable(1, 1)) << c.name;
+        EXPECT_EQ(c.records(), 0) << c.name;
+
+        ASSERT_TRUE(Grid().SetItemTextValidated(1, 1, U("K7"))) << c.name;
+        EXPECT_EQ(c.records(), 1) << c.name;
+        ASSERT_EQ(Grid().GetRowCount(), 3) << c.name;
+        EXPECT_EQ(Grid().GetItemData(1, 0), 0) << c.name;
+        EXPECT_EQ(Grid().GetItemText(2, 1), QString()) << c.name;
+        Show(c.page);
+        EXPECT_EQ(Grid().GetRowCount(), 3) << c.name;
+        EXPECT_EQ(Grid().GetItemText(1, 1).trimmed(), U("K7")) << c.name;
+    }
+    // A read-only document offers no blank row.
+    doc.m_bEditable = 0;
+    Show(DK_NET_KNOWN_POINTS);
+    EXPECT_EQ(Grid().GetRowCount(), 2);
 }
 
 TEST_F(SurveyPageTest, AzimuthRowsAreStoredScrambled) {

@@ -193,10 +193,6 @@ void CLeftView::OnTabActivated() {
             OnShowDataInput();
         }
         break;
-    case 3:
-        OnShowDataInput();
-        if (COndravaPcDoc* doc = GetDocument()) doc->RequestGraphRedraw(doc->m_nDataKind);
-        break;
     default:
         OnShowDataInput();
         break;
@@ -241,6 +237,9 @@ void CLeftView::OnShowDataInput() {
     }
     doc->UpdateAllViews(this, 0);
     ShowRightColumnFor(doc->m_nDataKind);
+    // The drawing pane may still show the page left (a result page's cross section): the page shown
+    // now draws its own drawing, after its fill has set the station and record the drawing reads.
+    doc->RequestGraphRedraw(doc->m_nDataKind);
 }
 
 int CLeftView::InputPageOfItem(QTreeWidgetItem* item) const {

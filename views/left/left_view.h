@@ -99,7 +99,7 @@ public:
 
     // ---- Trees ----
 
-    // Shows the input tree and selects the page of its selected item.
+    // Shows the input tree, selects the page of its selected item and requests that page's drawing.
     virtual void OnShowDataInput();
     // The page an input-tree item opens when the input tree is shown again: a page item's own code,
     // an object item's (data >= 0) its parent's. Views whose objects sit under a folder that is not
@@ -159,9 +159,8 @@ protected:
     // the buttons up to date.
     void AddToolBarButtons(std::span<const ToolBarButton> buttons);
     // The per-tab actions when this view becomes the shown one (step of SelectTab). By default: tab 0
-    // shows its result tree when it was shown last, else the input tree; tabs 1 and 2 show the input
-    // tree; tab 3 shows the input tree and then requests the drawing of the current page. The derived
-    // views add their own.
+    // shows its result tree when it was shown last, else the input tree; the other tabs show the input
+    // tree. The derived views add their own.
     virtual void OnTabActivated();
     // Hides the input tree and shows the result tree (m_bResultTree set).
     void ShowResultTree();
