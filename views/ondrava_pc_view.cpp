@@ -105,7 +105,7 @@ void COndravaPcView::CreateToolBar() {
     struct Button {
         int id;
         const char* text;
-        const char* icon; // the theme icon that names the action; the text shows where none does
+        const char* icon; // the theme icon that names the action (desktop_theme.h); the text is its tip
     };
     const Button buttons[] = {
         {0, nullptr, nullptr},
@@ -118,9 +118,9 @@ void COndravaPcView::CreateToolBar() {
         {0, nullptr, nullptr},
         {ondrava::kIdExportExcel, "导出数据到Excel", "x-office-spreadsheet"},
         {0, nullptr, nullptr},
-        {ondrava::kIdCadImport, "CAD导入", nullptr},
-        {ondrava::kIdStakeList, "生成桩号列表", nullptr},
-        {ondrava::kIdAutoSuperelevation, "自动超高数据", nullptr},
+        {ondrava::kIdCadImport, "CAD导入", "ondrava-cad-import"},
+        {ondrava::kIdStakeList, "生成桩号列表", "ondrava-stake-list"},
+        {ondrava::kIdAutoSuperelevation, "自动超高数据", "ondrava-superelevation"},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -128,7 +128,8 @@ void COndravaPcView::CreateToolBar() {
             continue;
         }
         QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.text));
-        if (button.icon != nullptr) action->setIcon(ondrava::ThemeIcon(button.icon));
+        action->setIcon(ondrava::ThemeIcon(button.icon));
+        action->setToolTip(QString::fromUtf8(button.text));
         action->setObjectName(QStringLiteral("cmd%1").arg(button.id));
         action->setData(button.id);
         action->setEnabled(false);

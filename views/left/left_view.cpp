@@ -378,11 +378,13 @@ void CLeftView::AddToolBarButtons(std::span<const ToolBarButton> buttons) {
             continue;
         }
         const QString text = QString::fromUtf8(button.text);
-        QAction* action = m_toolBar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), text);
+        QAction* action = m_toolBar->addAction(ondrava::ThemeIcon(button.icon), text);
         action->setData(button.id);
         action->setToolTip(text);
         action->setStatusTip(text);
         action->setCheckable(button.checkable);
+        // Tab reaches the buttons too: the left column's commands are not all in the menus.
+        if (QWidget* widget = m_toolBar->widgetForAction(action)) widget->setFocusPolicy(Qt::TabFocus);
         const int id = button.id;
         connect(action, &QAction::triggered, this, [this, id] {
             OnCmdMsg(id);

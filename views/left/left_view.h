@@ -151,8 +151,7 @@ protected:
     struct ToolBarButton {
         int id;
         const char* text;  // UTF-8, also the tip
-        const char* icon;  // the theme icon that names the action
-        const char* glyph; // drawn where the theme has none
+        const char* icon; // the theme icon that names the action (desktop_theme.h)
         bool checkable = false;
     };
     // Fills the toolbar: a click runs the button's command through this view's handlers and brings
