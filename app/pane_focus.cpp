@@ -60,7 +60,7 @@ CPaneFocus::~CPaneFocus() = default;
 QList<CPaneFocus::Pane> CPaneFocus::Panes() const {
     QList<Pane> panes;
     auto add = [&](QWidget* area, QWidget* target) {
-        if (Shows(area) && Shows(target)) panes.append({area, target});
+        if (Shows(area) && Shows(target)) panes.append(Pane{area, target});
     };
     CLeftView* left = frame_->VisibleLeftView();
     if (left != nullptr) {

@@ -36,6 +36,8 @@ constexpr char kPendingPath[] = "ondravaPendingPath";
 constexpr int kLongestSocketPath = 100;
 // What a path line may hold at most (paths are far shorter; a peer that sends more is cut off).
 constexpr qint64 kLongestLine = 64 * 1024;
+// How long Listen waits for a connection to a socket that is there already.
+constexpr int kProbeTimeoutMs = 200;
 // How often a project handed over while a dialog is open looks again.
 constexpr int kModalRetryMs = 500;
 
@@ -95,13 +97,12 @@ bool CSingleInstance::HandOver(const QString& path, int timeoutMs) {
 
 bool CSingleInstance::Listen() {
     const QString name = ServerName();
-    if (server_->listen(name)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-    // A program that still runs answers on it: the socket is its.
+    // A program that still runs takes connections on it: the socket is its. (Qt would put a new socket
+    // in its place without a word.)
     QLocalSocket probe;
     probe.connectToServer(name);
-    if (probe.waitForConnected(200)) return false;
-    // Left behind by a program that ended without closing it.
+    if (probe.waitForConnected(kProbeTimeoutMs)) return false;
+    // A socket file that no one answers on was left by a program that ended without closing it.
     QLocalServer::removeServer(name);
     return server_->listen(name);
 }

@@ -677,8 +677,15 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     } else {
         const int last = grid.GetRowCount() - 1;
         if (row == last && grid.GetItemData(row, 0) < 0) {
-            // The blank row: its record is made first.
+            // The blank row: its record is made first. A network page's new record shows defaults
+            // (an observation its station's name); what the user typed stays.
+            QStringList typed;
+            for (int c = 0; c < grid.GetColumnCount(); ++c)
+                typed << grid.GetItemText(row, c);
             const int shown = AddPageRecord(-1);
+            if (shown >= 0 && IsNetworkInputPage(kind))
+                for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
+                    if (!typed.value(c).isEmpty()) grid.SetItemText(shown, c, typed.value(c));
             if (shown >= 0) WriteEditedRow(shown);
         } else if (row == last - 1 && IsRowEmpty(row)) {
             DeleteRowRecord(row);

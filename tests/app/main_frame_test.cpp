@@ -426,6 +426,9 @@ TEST_F(MainFrameTest, F6GoesRoundThePanesAndCtrlPageSwitchesTheLeftTab) {
     EXPECT_EQ(QApplication::focusWidget(), frame->DrawingView());
     // A hidden drawing is passed over.
     ASSERT_TRUE(app.Router()->Execute(ondrava::kIdHideGraphics));
+    grid->Grid()->setFocus();
+    press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), road->PropertyGrid()->Tree());
     press(Qt::Key_F6);
     EXPECT_EQ(QApplication::focusWidget(), road->InputTree());
     press(Qt::SHIFT | Qt::Key_F6);

@@ -48,12 +48,13 @@ protected:
     }
     // Waits for a listening peer's first line.
     static bool Listening(QProcess* peer) {
-        return QTest::qWaitFor([peer] { return peer->canReadLine(); }, 5000) &&
+        return QTest::qWaitFor([peer] { return peer->canReadLine(); }, 30000) &&
                peer->readLine() == "LISTENING\n";
     }
-    // The exit code of a peer once it ended by itself (-1 when it did not within 10 s).
+    // The exit code of a peer once it ended by itself (-1 when it did not within 30 s: a loaded
+    // machine starts a sanitized program slowly).
     static int ExitCode(QProcess* peer) {
-        if (!QTest::qWaitFor([peer] { return peer->state() == QProcess::NotRunning; }, 10000)) return -1;
+        if (!QTest::qWaitFor([peer] { return peer->state() == QProcess::NotRunning; }, 30000)) return -1;
         return peer->exitStatus() == QProcess::NormalExit ? peer->exitCode() : -1;
     }
 

@@ -592,7 +592,7 @@ TEST_F(ResultPages, ForwardAndInversePagesShowTheirLists) {
     EXPECT_EQ(Grid().GetItemData(1, 0), 1);
     EXPECT_EQ(Grid().GetItemData(2, 0), 3);
     EXPECT_EQ(doc.m_dSectionStation, 900);
-    EXPECT_EQ(Utf8(2, 1), "1300.000");
+    EXPECT_EQ(Utf8(2, 1), "K1+300.000");
     EXPECT_EQ(Utf8(2, 2), "6.000");
     EXPECT_EQ(Text(3, 1), QString()); // the row for new input
     EXPECT_TRUE(Grid().IsCellEditable(3, 1));
@@ -655,7 +655,7 @@ TEST_F(ResultPages, TypedRowsReadAsRefilledRows) {
         EXPECT_EQ(refilled, typed) << page;
         EXPECT_EQ(Grid().GetRowCount(), static_cast<int>(rows.size()) + 2) << page;
     };
-    typeRows(DK_FORWARD, {{"900.000", "-3.500"}, {"1300.000", "6.000"}});
+    typeRows(DK_FORWARD, {{"K0+900.000", "-3.500"}, {"K1+300.000", "6.000"}});
     ASSERT_EQ(doc.m_forwardInputs.size(), 4u);
 
     // The forward rows' points, typed into the inverse page, come back at their stations.
