@@ -413,6 +413,13 @@ TEST_F(MainFrameTest, F6GoesRoundThePanesAndCtrlPageSwitchesTheLeftTab) {
         QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
         QCoreApplication::processEvents();
     };
+    // Going through the pages with the arrow keys keeps the keyboard in the tree.
+    const int firstPage = app.Document()->m_nDataKind;
+    press(Qt::Key_Down);
+    EXPECT_NE(app.Document()->m_nDataKind, firstPage);
+    EXPECT_EQ(QApplication::focusWidget(), road->InputTree());
+    press(Qt::Key_Up);
+    EXPECT_EQ(app.Document()->m_nDataKind, firstPage);
     for (std::size_t i = 1; i <= order.size(); ++i) {
         press(Qt::Key_F6);
         QWidget* expected = order[i % order.size()];

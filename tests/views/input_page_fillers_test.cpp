@@ -215,9 +215,9 @@ TEST_F(InputPages, WideningPointsAreSortedAndPlacedInRowsByChainage) {
                                       Grid().GetItemData(0, 5)}),
               (std::vector<long long>{1, 0, 2}));
     EXPECT_EQ(Row(1), (Texts{"", "标准断面宽度", "  0.750", "  3.750", "  3.750"}));
-    EXPECT_EQ(Row(2), (Texts{"   50.000", "线性过渡", "", "  3.750", ""}));
-    EXPECT_EQ(Row(3), (Texts{"  100.000", "三次抛物线过渡", "", "  3.500", "  4.000"}));
-    EXPECT_EQ(Row(4), (Texts{"  100.006", "四次抛物线过渡", "  1.000", "", ""}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+050.000", "线性过渡", "", "  3.750", ""}));
+    EXPECT_EQ(Row(3), (Texts{"  K0+100.000", "三次抛物线过渡", "", "  3.500", "  4.000"}));
+    EXPECT_EQ(Row(4), (Texts{"  K0+100.006", "四次抛物线过渡", "  1.000", "", ""}));
     EXPECT_EQ(Grid().GetRowCount(), 6);
 
     // The points are stored sorted by plate and chainage; the cells keep their indices.
@@ -233,12 +233,13 @@ TEST_F(InputPages, WideningPointsAreSortedAndPlacedInRowsByChainage) {
     EXPECT_EQ(doc.m_dStartChainage, 7.0);
 }
 
+// The superelevation pages show their stations as the user reads them, with the route's prefix.
 TEST_F(InputPages, CrossfallPointsShowSlopes) {
     AddPlates(*route);
     route->AddRecord(RK_SUPER_ELE_POINTS, ChangePoint(20.0, 2, 1, 4.5f));
     Show(DK_PLATE_SLOPE);
     EXPECT_EQ(Row(1), (Texts{"", "标准断面坡度", "  -4.00", "  -2.00", "  -2.00"}));
-    EXPECT_EQ(Row(2), (Texts{"   20.000", "三次抛物线过渡", "", "", "   4.50"}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+020.000", "三次抛物线过渡", "", "", "   4.50"}));
 }
 
 TEST_F(InputPages, TunnelTemplateItemsOfOneSide) {

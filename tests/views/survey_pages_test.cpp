@@ -552,7 +552,7 @@ TEST_F(SurveyPageTest, KnownPointsAreEnteredIntoANewNetwork) {
     // Each before the focused new one, so K1 stays last; every slot taken: nothing more to insert.
     Grid().SetSelectedRange(CCellRange{2, 1, 2, 5});
     Grid().SetFocusCell(2, 1);
-    while (Grid().GetRowCount() <= CPlaneNetwork::kKnownSlots)
+    while (Net().GetRecordCount() < CPlaneNetwork::kKnownSlots)
         insert();
     EXPECT_FALSE(insertEnabled());
     EXPECT_EQ(Net().GetRecordCount(), CPlaneNetwork::kKnownSlots);

@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -92,6 +94,7 @@ void CLeftView::OnCreate() {
     for (QTreeWidget* tree : {m_resultTree, m_inputTree}) {
         connect(tree, &QTreeWidget::itemExpanded, this, &CLeftView::OnItemExpanded);
         connect(tree, &QTreeWidget::itemCollapsed, this, &CLeftView::OnItemCollapsed);
+        tree->installEventFilter(this);
     }
     connect(m_resultTree, &QTreeWidget::currentItemChanged, this, [this] { OnSelChangedResultTree(); });
 
@@ -360,6 +363,32 @@ void CLeftView::mousePressEvent(QMouseEvent* event) {
         if (tab >= 0) SelectTab(tab);
     }
     QWidget::mousePressEvent(event);
+}
+
+bool CLeftView::eventFilter(QObject* watched, QEvent* event) {
+    // A page chosen with the arrow keys puts the keyboard into the grid (as a click on a page does);
+    // the user who goes through the pages by keyboard keeps it in the tree, and F6 takes it on.
+    if (event->type() == QEvent::KeyPress && (watched == m_inputTree || watched == m_resultTree)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            QPointer<QTreeWidget> tree = static_cast<QTreeWidget*>(watched);
+            QMetaObject::invokeMethod(
+                this, [tree] { if (tree && tree->isVisible()) tree->setFocus(Qt::OtherFocusReason); },
+                Qt::QueuedConnection);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CLeftView::resizeEvent(QResizeEvent* event) {
