@@ -183,7 +183,9 @@ int COndravaPcView::AddPageRecord(int row) {
         index = result;
     }
 
-    // The grid row: on append the edited blank row shows the record and a new blank row follows.
+    // The grid row: on append the blank row at the end shows the record and a new blank row follows.
+    const int lastRow = grid.GetRowCount() - 1;
+    const bool blankRowAtEnd = blankRowPage && lastRow >= fixedRows && grid.GetItemData(lastRow, 0) < 0;
     const int added = InsertGridRow(append ? -1 : row);
     if (added < 0) {
         // No row for it: the record goes again, so that rows and records stay one to one.
@@ -210,7 +212,7 @@ int COndravaPcView::AddPageRecord(int row) {
         }
         return -1;
     }
-    const int shown = append && blankRowPage ? added - 1 : added;
+    const int shown = append && blankRowAtEnd ? added - 1 : added;
     if (index >= 0) {
         // The rows below show records whose indices moved up by one.
         if (!append)
