@@ -110,6 +110,9 @@ CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCom
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The panes' focus follower goes first: the focus moves while the panes are taken down.
+    delete paneFocus_;
+    paneFocus_ = nullptr;
 }
 
 void CMainFrame::CreateToolBar() {
