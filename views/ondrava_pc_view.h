@@ -503,6 +503,8 @@ public:
     // The network input pages (known points, a station's observations, azimuths): like the route
     // pages they end with a blank row, into which a new record is typed.
     static bool IsNetworkInputPage(int dataKind);
+    // How many known points the network of a known-point page holds at most.
+    static int KnownPointSlots(int dataKind);
     void FillStationPage();
     void WriteStationRow(int row, int index);
     void FillAzimuthPage();

@@ -26,10 +26,6 @@ CPointFile* KnownPointFile(COndravaPcDoc& doc, int kind) {
     return nullptr;
 }
 
-int KnownSlots(int kind) {
-    return kind == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
-}
-
 } // namespace
 
 int COndravaPcView::PageSubList(int kind) const {
@@ -104,7 +100,7 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index < 0) return -1;
     } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
         // Loading drops empty slots, so the points held are the slots taken.
-        if (known->GetRecordCount() >= KnownSlots(kind)) return -1;
+        if (known->GetRecordCount() >= KnownPointSlots(kind)) return -1;
         index = known->AddRecord(COORDINATE{}, insertIndex(known->GetRecordCount()));
         if (index < 0) return -1;
     } else if (kind == DK_NET_AZIMUTHS) {

@@ -394,6 +394,10 @@ bool COndravaPcView::IsNetworkInputPage(int kind) {
            kind == DK_NET_AZIMUTHS;
 }
 
+int COndravaPcView::KnownPointSlots(int kind) {
+    return kind == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
+}
+
 bool COndravaPcView::IsSurveyNetworkPage(int kind) {
     switch (kind) {
     case DK_LEVEL_KNOWN_POINTS:

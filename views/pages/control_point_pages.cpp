@@ -62,8 +62,7 @@ void COndravaPcView::FillPointPage() {
         SetCellText(grid, row, 5, AnsiFieldToQString(point.Text), kLeftAligned);
     }
     // The networks hold a fixed number of known-point slots: a new row while one is free.
-    const int knownSlots = page == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
-    if (doc->m_bEditable && (file == nullptr || file->GetRecordCount() < knownSlots)) InsertGridRow(-1);
+    if (doc->m_bEditable && (file == nullptr || file->GetRecordCount() < KnownPointSlots(page))) InsertGridRow(-1);
 }
 
 void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
