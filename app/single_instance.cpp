@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QUrl>
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -25,7 +26,8 @@ namespace ondrava {
 
 namespace {
 
-// The later start sends the path as one line of UTF-8; the first program answers that it will open
+// The later start sends the path as one line of percent-encoded UTF-8 (so that no character of a
+// path, a line end or a blank at its ends, is lost); the first program answers that it will open
 // it, and opens it only when the later start confirms that it has ended its own opening: a later
 // start whose wait ran out opens the project itself, and the first program must not open it again.
 constexpr char kAcknowledgement[] = "OPENING\n";
@@ -78,7 +80,7 @@ bool CSingleInstance::HandOver(const QString& path, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
-    const QByteArray line = QFileInfo(path).absoluteFilePath().toUtf8() + '\n';
+    const QByteArray line = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath()) + '\n';
     socket.write(line);
     if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
     QByteArray answer;
@@ -124,7 +126,7 @@ void CSingleInstance::OnReadyRead(QLocalSocket* socket) {
         const QByteArray line = socket->readLine(kLongestLine);
         const QVariant pending = socket->property(kPendingPath);
         if (!pending.isValid()) {
-            const QString path = QString::fromUtf8(line.trimmed());
+            const QString path = QUrl::fromPercentEncoding(line.trimmed());
             if (path.isEmpty()) {
                 socket->abort();
                 return;

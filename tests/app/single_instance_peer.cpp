@@ -1,11 +1,11 @@
 // The other program of the single-instance tests: "listen" stands for a first program (prints
-// "LISTENING", then each path handed over, one a line); "handover <path>" for a later start (exit
-// code 0 when the first program took the path, 1 when it opens the project itself).
+// "LISTENING", then each path handed over, percent-encoded, one a line); "handover <path>" for a later
+// start (exit code 0 when the first program took the path, 1 when it opens the project itself).
 
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     ondrava::CSingleInstance instance;
     if (!instance.Listen()) return 3;
     QObject::connect(&instance, &ondrava::CSingleInstance::openRequested, [](const QString& path) {
-        std::printf("%s\n", path.toUtf8().constData());
+        std::printf("%s\n", QUrl::toPercentEncoding(path, "/").constData());
         std::fflush(stdout);
     });
     std::printf("LISTENING\n");

@@ -70,10 +70,12 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsProjectOverAndEnds) {
     QSignalSpy received(&first, &CSingleInstance::openRequested);
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("项目")));
-    QProcess* later = Peer({QStringLiteral("handover"), QStringLiteral("项目/路线 1.rod")}, elsewhere.path());
+    // A name with blanks at its ends and a line end in it arrives whole.
+    const QString name = QStringLiteral("项目/ 路线\n1.rod ");
+    QProcess* later = Peer({QStringLiteral("handover"), name}, elsewhere.path());
     EXPECT_EQ(ExitCode(later), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
-    EXPECT_EQ(received.at(0).at(0).toString(), elsewhere.path() + QStringLiteral("/项目/路线 1.rod"));
+    EXPECT_EQ(received.at(0).at(0).toString(), elsewhere.path() + QLatin1Char('/') + name);
 
     // A second program started now finds the socket taken by one that answers: it does not listen.
     CSingleInstance second;
