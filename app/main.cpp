@@ -1,6 +1,7 @@
 // OndravaPc: the road surveyors' and road designers' program.
 
 #include "app/ondrava_pc_app.h"
+#include "app/single_instance.h"
 #include "platform/ui/desktop_theme.h"
 #include "platform/ui/qt_message_handler.h"
 
@@ -19,11 +20,17 @@ int main(int argc, char* argv[]) {
     ondrava::InstallQtMessageHandler();
     ondrava::LoadQtTranslation(application);
 
+    // A project opened while the program runs goes to the running program, which acknowledges it.
+    const QString project = ondrava::ProjectArgument(QApplication::arguments());
+    if (!project.isEmpty() && ondrava::CSingleInstance::HandOver(project)) return 0;
+
     COndravaPcApp app;
     if (!app.InitInstance(QApplication::arguments())) {
         app.ExitInstance();
         return 1;
     }
+    ondrava::CSingleInstance instance;
+    if (instance.Listen()) ondrava::ServeLaterStarts(instance, app.Frame(), app.Manager());
     const int result = QApplication::exec();
     const int exitCode = app.ExitInstance();
     return result != 0 ? result : exitCode;

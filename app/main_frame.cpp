@@ -3,7 +3,9 @@
 #include "document/command_ids.h"
 #include "document/document_commands.h"
 #include "app/hide_splitter_wnd.h"
+#include "app/lock_indicators.h"
 #include "app/main_frame_panes.h"
+#include "app/pane_focus.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
@@ -44,24 +46,24 @@ constexpr FrameCommand kFrameCommands[] = {
     {ondrava::kIdFilePrintPreview, "打印预览(&V)"},
 };
 
-// A button's picture: the theme icon that names its action, else the command's character.
-QIcon CommandIcon(int id) {
-    using ondrava::ThemeIcon;
+// A button's picture: the theme icon that names its action, or the program's own where no
+// freedesktop name fits.
+const char* CommandIconName(int id) {
     switch (id) {
-    case ondrava::kIdFileNew: return ThemeIcon("document-new", "新");
-    case ondrava::kIdFileOpen: return ThemeIcon("document-open", "开");
-    case ondrava::kIdFileSave: return ThemeIcon("document-save", "存");
-    case ondrava::kIdEditCut: return ThemeIcon("edit-cut", "剪");
-    case ondrava::kIdEditCopy: return ThemeIcon("edit-copy", "复");
-    case ondrava::kIdEditPaste: return ThemeIcon("edit-paste", "粘");
-    case ondrava::kIdQueryRoute: return ThemeIcon("edit-find", "查");
-    case ondrava::kIdFilePrintPreview: return ThemeIcon("document-print-preview", "览");
-    case ondrava::kIdFilePrint: return ThemeIcon("document-print", "印");
-    case ondrava::kIdViewDataAndGraphics: return ThemeIcon(nullptr, "合");
-    case ondrava::kIdHideGraphics: return ThemeIcon(nullptr, "图");
-    case ondrava::kIdHideData: return ThemeIcon(nullptr, "数");
-    case ondrava::kIdCloudData: return ThemeIcon(nullptr, "云");
-    default: return {};
+    case ondrava::kIdFileNew: return "document-new";
+    case ondrava::kIdFileOpen: return "document-open";
+    case ondrava::kIdFileSave: return "document-save";
+    case ondrava::kIdEditCut: return "edit-cut";
+    case ondrava::kIdEditCopy: return "edit-copy";
+    case ondrava::kIdEditPaste: return "edit-paste";
+    case ondrava::kIdQueryRoute: return "edit-find";
+    case ondrava::kIdFilePrintPreview: return "document-print-preview";
+    case ondrava::kIdFilePrint: return "document-print";
+    case ondrava::kIdViewDataAndGraphics: return "ondrava-view-data-drawing";
+    case ondrava::kIdHideGraphics: return "ondrava-hide-drawing";
+    case ondrava::kIdHideData: return "ondrava-hide-data";
+    case ondrava::kIdCloudData: return "folder-remote";
+    default: return nullptr;
     }
 }
 
@@ -83,6 +85,7 @@ CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCom
     CreateStatusBar();
     CreateMenus();
     CreateClient();
+    paneFocus_ = new CPaneFocus(this);
 
     OnCommand(ondrava::kIdViewDataAndGraphics, [this] { OnViewDataAndGraphics(); });
     OnCommand(ondrava::kIdHideGraphics, [this] { OnHideGraphics(); });
@@ -107,6 +110,9 @@ CMainFrame::CMainFrame(COndravaPcDoc* document, CSingleDocManager* manager, CCom
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The panes' focus follower goes first: the focus moves while the panes are taken down.
+    delete paneFocus_;
+    paneFocus_ = nullptr;
 }
 
 void CMainFrame::CreateToolBar() {
@@ -120,7 +126,7 @@ void CMainFrame::CreateToolBar() {
         }
         QAction* action = router_->Action(id);
         if (action == nullptr) action = router_->RegisterCommand(id, QString::number(id));
-        if (action->icon().isNull()) action->setIcon(CommandIcon(id));
+        if (action->icon().isNull()) action->setIcon(ondrava::ThemeIcon(CommandIconName(id)));
         m_wndToolBar->addAction(action);
     }
 }
@@ -132,6 +138,7 @@ void CMainFrame::CreateStatusBar() {
         pane->setFixedWidth(kStatusPaneWidth);
         bar->addPermanentWidget(pane);
     }
+    lockIndicators_ = new ondrava::CLockIndicators(bar, ondrava::MakeDesktopLockSource());
 }
 
 void CMainFrame::CreateMenus() {

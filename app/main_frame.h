@@ -4,8 +4,8 @@
 // The client area is split into the left column (CFirstSpli: the four left-hand views, one row a
 // tab, one visible at a time) and the right column (CSecondSpli: the data grid above the drawing).
 // The View menu shows and hides the rows of the right column; two flags remember which of them is
-// meant to show. The status bar has a message pane and two panes of 200 pixels that show the
-// drawing view's cursor position.
+// meant to show. The status bar has a message pane, two panes of 200 pixels that show the drawing
+// view's cursor position, and the lock-key indicators.
 //
 // The title is "<document title> - OndravaV2.30-20240303". Closing asks the document's save
 // question; files dropped on the window open the first local one of them.
@@ -24,6 +24,7 @@ class CFirstSpli;
 class CModifyView;
 class CModifyViewLink;
 class CMySplitterWnd;
+class CPaneFocus;
 class COndravaPcDoc;
 class CSecondSpli;
 class CSingleDocManager;
@@ -32,7 +33,8 @@ class QToolBar;
 
 namespace ondrava {
 class CGraphGenerator;
-}
+class CLockIndicators;
+} // namespace ondrava
 
 class CMainFrame : public QMainWindow, public CLeftViewHost, public CCmdTarget {
     Q_OBJECT
@@ -71,6 +73,10 @@ public:
     CModifyViewLink* DrawingLink() const { return drawingLink_.get(); }
     // The left view whose row shows; null when none.
     CLeftView* VisibleLeftView() const;
+    // F6 round the panes, Ctrl+PgUp/PgDn through the left tabs, and the frame round the focused pane.
+    CPaneFocus* PaneFocus() const { return paneFocus_; }
+    // The CAP, NUM and SCRL panes right of status panes 1 and 2.
+    ondrava::CLockIndicators* LockIndicators() const { return lockIndicators_; }
 
     // ---- What the left views ask of the frame ----
     CLeftView* FindLeftView(int tab) const override;
@@ -123,6 +129,8 @@ private:
     CMySplitterWnd* m_wndSplitter = nullptr;
     QWidget* gridView_ = nullptr;
     CModifyView* drawingView_ = nullptr;
+    CPaneFocus* paneFocus_ = nullptr;
+    ondrava::CLockIndicators* lockIndicators_ = nullptr;
     std::unique_ptr<CModifyViewLink> drawingLink_;
     bool closeConfirmed_ = false;
     bool painted_ = false;

@@ -7,6 +7,7 @@
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
 #include "app/main_frame.h"
+#include "app/single_instance.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
 #include "app/update/ui/query_update_info.h"
@@ -51,14 +52,6 @@ constexpr AppCommand kAppCommands[] = {
     {ondrava::kIdCheckUpdate, "检查程序更新(&U)"},
     {ondrava::kIdFilePrintSetup, "打印设置(&R)..."},
 };
-
-// The project named on the command line: the first argument after the program's that is not an
-// option.
-QString ProjectArgument(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments.at(i).startsWith(QLatin1Char('-'))) return arguments.at(i);
-    return QString();
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ bool COndravaPcApp::InitInstance(const QStringList& arguments) {
 
     // A project that fails to open leaves a new one (the document has told the user why); only a
     // new project that cannot be made ends the start-up.
-    const QString project = ProjectArgument(arguments);
+    const QString project = ondrava::ProjectArgument(arguments);
     if (project.isEmpty()) {
         if (!manager_->OnFileNew()) return false;
     } else {

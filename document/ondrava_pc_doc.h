@@ -179,7 +179,8 @@ public:
     QPointer<QDialog> m_pCurveDlg;
     // The point names the control-network pages offer.
     QStringList m_pointNames;
-    // The forward-computation list: (chainage, offset) pairs one after the other.
+    // The forward-computation list: (chainage, offset) pairs one after the other; NaN for a value the
+    // row was left without (a row without a chainage computes nothing).
     std::vector<double> m_forwardInputs;
     // The stations of the section-query page.
     std::vector<double> m_sectionStations;

@@ -9,8 +9,11 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6 (Core, Gui, Widgets, Network, PrintSupport, Test are all in qt6-base-dev)
   qt6-base-dev
-  # Qt's own dialog texts in Chinese, and the icon theme of the toolbar buttons
-  qt6-translations-l10n adwaita-icon-theme
+  # Qt's own dialog texts in Chinese, the icon theme of the toolbar buttons, and Qt's SVG plugins for
+  # the program's own button pictures
+  qt6-translations-l10n adwaita-icon-theme libqt6svg6
+  # the status bar's CAPS, NUM and SCRL read the X server's keyboard indicators (Xlib's XKB)
+  libx11-dev
   # tests, benchmarks, fuzzing (clang with its runtime brings libFuzzer and the sanitizers)
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # PROJ: cs2cs is the projection tests' oracle, libproj the geodesy benchmark's baseline (never
@@ -25,8 +28,9 @@ packages=(
   python3-openpyxl python3-ezdxf
   # the QR code test reads the drawn code back with zbarimg
   zbar-tools
-  # a display for interface tests and screenshots, a font with Chinese characters, locales
-  xvfb xauth fonts-wqy-zenhei locales
+  # a display for interface tests and screenshots, a font with Chinese characters, locales; xdotool
+  # presses Caps Lock on that display for the indicator test
+  xvfb xauth fonts-wqy-zenhei locales xdotool
 )
 
 sudo_cmd=()

@@ -185,7 +185,7 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
             while (row >= grid.GetRowCount()) {
                 const int last = grid.GetRowCount() - 1;
                 // The survey pages end with a record, not a blank row: a new one is appended.
-                const bool blankRowPage = DataKind() > kSurveyBorder;
+                const bool blankRowPage = DataKind() > kSurveyBorder || IsNetworkInputPage(DataKind());
                 if (last < grid.GetFixedRowCount() || (blankRowPage && grid.GetItemData(last, 0) >= 0) ||
                     AddPageRecord(-1) < 0 || grid.GetRowCount() <= last + 1)
                     return written;

@@ -41,8 +41,10 @@ QString StoreCellText(const CGridCtrl& grid, int row, int col, char* field, std:
 // The chainage typed in a cell, read whole across the route's broken chains: a station text as
 // CRoute::ReadStation reads it ("K1+234.5", "+1050"), any other text as CRoute::ParseChainage does.
 double CellChainage(const CRoute& route, const CGridCtrl& grid, int row, int col);
-// The displayed station of a chainage (CRoute::FormatChainage, 24 characters at most).
-QString ChainageText(const CRoute& route, double chainage, bool withPrefix = false);
+// The displayed station of a chainage (CRoute::FormatChainage, 24 characters at most). The pages show
+// stations with the route's prefix ("K0+303.358"), as the user reads and types them; CellChainage
+// reads that form and the plain number alike.
+QString ChainageText(const CRoute& route, double chainage, bool withPrefix = true);
 
 // Whether the cell exists and holds no text.
 bool CellEmpty(const CGridCtrl& grid, int row, int col);

@@ -105,7 +105,7 @@ void COndravaPcView::CreateToolBar() {
     struct Button {
         int id;
         const char* text;
-        const char* icon; // the theme icon that names the action; the text shows where none does
+        const char* icon; // the theme icon that names the action (desktop_theme.h); the text is its tip
     };
     const Button buttons[] = {
         {0, nullptr, nullptr},
@@ -118,9 +118,9 @@ void COndravaPcView::CreateToolBar() {
         {0, nullptr, nullptr},
         {ondrava::kIdExportExcel, "导出数据到Excel", "x-office-spreadsheet"},
         {0, nullptr, nullptr},
-        {ondrava::kIdCadImport, "CAD导入", nullptr},
-        {ondrava::kIdStakeList, "生成桩号列表", nullptr},
-        {ondrava::kIdAutoSuperelevation, "自动超高数据", nullptr},
+        {ondrava::kIdCadImport, "CAD导入", "ondrava-cad-import"},
+        {ondrava::kIdStakeList, "生成桩号列表", "ondrava-stake-list"},
+        {ondrava::kIdAutoSuperelevation, "自动超高数据", "ondrava-superelevation"},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -128,7 +128,8 @@ void COndravaPcView::CreateToolBar() {
             continue;
         }
         QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.text));
-        if (button.icon != nullptr) action->setIcon(ondrava::ThemeIcon(button.icon));
+        action->setIcon(ondrava::ThemeIcon(button.icon));
+        action->setToolTip(QString::fromUtf8(button.text));
         action->setObjectName(QStringLiteral("cmd%1").arg(button.id));
         action->setData(button.id);
         action->setEnabled(false);
@@ -670,14 +671,21 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
-    if (kind < kSurveyBorder) {
-        // The survey pages' writers make their records themselves.
+    if (kind < kSurveyBorder && !IsNetworkInputPage(kind)) {
+        // The other survey pages' writers make their records themselves.
         WriteEditedRow(row);
     } else {
         const int last = grid.GetRowCount() - 1;
         if (row == last && grid.GetItemData(row, 0) < 0) {
-            // The blank row: its record is made first.
+            // The blank row: its record is made first. A network page's new record shows defaults
+            // (an observation its station's name); what the user typed stays.
+            QStringList typed;
+            for (int c = 0; c < grid.GetColumnCount(); ++c)
+                typed << grid.GetItemText(row, c);
             const int shown = AddPageRecord(-1);
+            if (shown >= 0 && IsNetworkInputPage(kind))
+                for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
+                    if (!typed.value(c).isEmpty()) grid.SetItemText(shown, c, typed.value(c));
             if (shown >= 0) WriteEditedRow(shown);
         } else if (row == last - 1 && IsRowEmpty(row)) {
             DeleteRowRecord(row);

@@ -500,6 +500,11 @@ public:
     // ---- Control network pages: observations, azimuths, closures, results (survey_pages.cpp) ----
     // Pages that show the levelling or the control network alone and need no route.
     static bool IsSurveyNetworkPage(int dataKind);
+    // The network input pages (known points, a station's observations, azimuths): like the route
+    // pages they end with a blank row, into which a new record is typed.
+    static bool IsNetworkInputPage(int dataKind);
+    // How many known points the network of a known-point page holds at most.
+    static int KnownPointSlots(int dataKind);
     void FillStationPage();
     void WriteStationRow(int row, int index);
     void FillAzimuthPage();

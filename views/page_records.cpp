@@ -77,10 +77,10 @@ int COndravaPcView::AddPageRecord(int row) {
     const int kind = doc->m_nDataKind;
     const int fixedRows = grid.GetFixedRowCount();
     if (row >= 0 && (row < fixedRows || row >= grid.GetRowCount())) return -1;
-    // The observations of a station only grow at its end.
-    const bool append = row < 0 || kind == DK_NET_STATIONS;
-    // The survey pages end with no blank row: an appended record's row is the last one.
-    const bool blankRowPage = kind > kSurveyBorder;
+    // The observations of a station and the azimuths only grow at their end.
+    const bool append = row < 0 || kind == DK_NET_STATIONS || kind == DK_NET_AZIMUTHS;
+    // The other survey pages end with no blank row: an appended record's row is the last one.
+    const bool blankRowPage = kind > kSurveyBorder || IsNetworkInputPage(kind);
 
     // Where the record goes: before the record the row shows, or at the end.
     auto insertIndex = [&](int count) {
@@ -98,11 +98,15 @@ int COndravaPcView::AddPageRecord(int row) {
         index = doc->m_controlPointSet.AddPoint(COORDINATE{},
                                                 insertIndex(doc->m_controlPointSet.GetPointCount()));
         if (index < 0) return -1;
-    } else if (kind == DK_NET_KNOWN_POINTS) {
+    } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
         // Loading drops empty slots, so the points held are the slots taken.
-        if (doc->m_planeNet.GetRecordCount() >= CPlaneNetwork::kKnownSlots) return -1;
-        index = doc->m_planeNet.AddRecord(COORDINATE{}, insertIndex(doc->m_planeNet.GetRecordCount()));
+        if (known->GetRecordCount() >= KnownPointSlots(kind)) return -1;
+        index = known->AddRecord(COORDINATE{}, insertIndex(known->GetRecordCount()));
         if (index < 0) return -1;
+    } else if (kind == DK_NET_AZIMUTHS) {
+        auto& azimuths = doc->m_planeNet.AzimuthList();
+        index = static_cast<int>(azimuths.size());
+        azimuths.push_back(NET_AZIMUTH{});
     } else if (kind == DK_NET_STATIONS) {
         index = doc->m_planeNet.AddObservation(NET_OBSERVATION{}, doc->m_planeNet.CurrentStation());
         if (index < 0) return -1;
@@ -175,15 +179,19 @@ int COndravaPcView::AddPageRecord(int row) {
         index = result;
     }
 
-    // The grid row: on append the edited blank row shows the record and a new blank row follows.
+    // The grid row: on append the blank row at the end shows the record and a new blank row follows.
+    const int lastRow = grid.GetRowCount() - 1;
+    const bool blankRowAtEnd = blankRowPage && lastRow >= fixedRows && grid.GetItemData(lastRow, 0) < 0;
     const int added = InsertGridRow(append ? -1 : row);
     if (added < 0) {
         // No row for it: the record goes again, so that rows and records stay one to one.
         if (index >= 0) {
             if (IsDocumentListPage(kind)) {
                 EraseComputationEntry(kind, index);
-            } else if (kind == DK_NET_KNOWN_POINTS) {
-                doc->m_planeNet.DeleteRecord(index);
+            } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
+                known->DeleteRecord(index);
+            } else if (kind == DK_NET_AZIMUTHS) {
+                doc->m_planeNet.AzimuthList().pop_back();
             } else if (kind == DK_NET_STATIONS) {
                 doc->m_planeNet.DeleteObservation(doc->m_planeNet.CurrentStation(), index);
             } else if (kind == DK_SECTION_MEASURED) {
@@ -200,7 +208,7 @@ int COndravaPcView::AddPageRecord(int row) {
         }
         return -1;
     }
-    const int shown = append && blankRowPage ? added - 1 : added;
+    const int shown = append && blankRowAtEnd ? added - 1 : added;
     if (index >= 0) {
         // The rows below show records whose indices moved up by one.
         if (!append)

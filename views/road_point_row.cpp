@@ -40,7 +40,7 @@ std::array<QString, 10> ForwardRowCells(const CRoute& route, double chainage, do
                                         double tolerance) {
     const RoadPointValues v = ComputeRoadPoint(route, chainage, offset, tolerance);
     std::array<QString, 10> cells;
-    cells[1] = AnsiToQString(route.FormatChainage(chainage, 24, false));
+    cells[1] = AnsiToQString(route.FormatChainage(chainage, 24, true));
     cells[2] = Number("%8.3f", offset);
     cells[3] = Number("%8.4f", v.point.X);
     cells[4] = Number("%8.4f", v.point.Y);

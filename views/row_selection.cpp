@@ -78,7 +78,9 @@ void COndravaPcView::SelectRow(int row, int) {
     case DK_PLATE_WIDTH:
     case DK_PLATE_SLOPE: {
         const int firstDataRow = kind == DK_FORWARD ? 1 : 2;
-        doc->m_dSectionStation = row >= firstDataRow && !IsRowEmpty(row) ? stationOfRow(row) : -ondrava::kNoValue;
+        // A row without a station (blank, or only an offset typed) shows no section, not the one at 0.
+        const bool station = row >= firstDataRow && !ondrava::Trimmed(grid, row, 1).isEmpty();
+        doc->m_dSectionStation = station ? stationOfRow(row) : -ondrava::kNoValue;
         if (kind == DK_PLATE_SLOPE && doc->m_nSuperelevationView == 1) {
             doc->m_nLocateMode = 3;
             doc->m_locateBox[1] = doc->m_dSectionStation;

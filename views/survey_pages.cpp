@@ -177,6 +177,7 @@ void COndravaPcView::FillStationPage() {
             break;
         }
     }
+    if (doc->m_bEditable) InsertGridRow(-1);
 }
 
 void COndravaPcView::WriteStationRow(int row, int index) {
@@ -256,6 +257,7 @@ void COndravaPcView::FillAzimuthPage() {
         SetCellText(grid, row, 2, AnsiFieldToQString(azimuth.To));
         SetCellText(grid, row, 3, PackedDms(azimuth.Azimuth), kRightAligned);
     }
+    if (doc->m_bEditable) InsertGridRow(-1);
 }
 
 void COndravaPcView::WriteAzimuthRow(int row, int index) {
@@ -385,6 +387,15 @@ void COndravaPcView::FillTraverseClosurePage() {
             grid.SetItemBkColour(row, 6, kExceededColour);
         }
     }
+}
+
+bool COndravaPcView::IsNetworkInputPage(int kind) {
+    return kind == DK_LEVEL_KNOWN_POINTS || kind == DK_NET_KNOWN_POINTS || kind == DK_NET_STATIONS ||
+           kind == DK_NET_AZIMUTHS;
+}
+
+int COndravaPcView::KnownPointSlots(int kind) {
+    return kind == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
 }
 
 bool COndravaPcView::IsSurveyNetworkPage(int kind) {

@@ -108,15 +108,15 @@ CPlaneView::~CPlaneView() = default;
 
 void CPlaneView::CreateToolBar() {
     static const ToolBarButton kButtons[] = {
-        {ondrava::kIdOpenFieldRecords, "打开控制测量数据文件", "document-open", "开"},
-        {ondrava::kIdNewSectionFile, "新建控制测量数据文件", "document-new", "新"},
-        {ondrava::kIdAdjustNetwork, "进行控制测量平差", "system-run", "算"},
-        {ondrava::kIdCloseFieldRecords, "关闭控制测量数据文件", "document-close", "关"},
-        {ondrava::kIdShowDataInput, "显示数据输入界面", "document-edit", "数", true},
-        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", "成", true},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdAddStation, "增加测站", "list-add", "加"},
-        {ondrava::kIdDeleteStation, "删除测站", "list-remove", "删"},
+        {ondrava::kIdOpenFieldRecords, "打开控制测量数据文件", "document-open"},
+        {ondrava::kIdNewSectionFile, "新建控制测量数据文件", "document-new"},
+        {ondrava::kIdAdjustNetwork, "进行控制测量平差", "system-run"},
+        {ondrava::kIdCloseFieldRecords, "关闭控制测量数据文件", "document-close"},
+        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", true},
+        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", true},
+        {0, nullptr, nullptr},
+        {ondrava::kIdAddStation, "增加测站", "list-add"},
+        {ondrava::kIdDeleteStation, "删除测站", "list-remove"},
     };
     AddToolBarButtons(kButtons);
 }

@@ -26,16 +26,16 @@ struct Command {
     int id;
     const char* text;    // the button's caption: the short form of the tooltip
     const char* tooltip; // status prompt, then the tooltip
-    const char* icon;    // the theme icon that names the action; the caption shows where none does
+    const char* icon;    // the theme icon that names the action (desktop_theme.h)
 };
 
 constexpr Command kCommands[] = {
     {CModifyViewToolBar::kIdZoomExtents, "全图", "显示全部图形\n全图", "zoom-fit-best"},
-    {CModifyViewToolBar::kIdWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选", nullptr},
+    {CModifyViewToolBar::kIdWindowZoom, "窗选", "按住鼠标左键拖动一个窗口显示图形\n窗选", "ondrava-zoom-window"},
     {CModifyViewToolBar::kIdZoomIn, "放大", "放大图形\n放大", "zoom-in"},
     {CModifyViewToolBar::kIdZoomOut, "缩小", "缩小图形\n缩小", "zoom-out"},
-    {CModifyViewToolBar::kIdPan, "平移", "平移图形\n平移", nullptr},
-    {CModifyViewToolBar::kIdExportToCad, "CAD", "导出图形到AutoCAD\nCAD", nullptr},
+    {CModifyViewToolBar::kIdPan, "平移", "平移图形\n平移", "ondrava-pan"},
+    {CModifyViewToolBar::kIdExportToCad, "CAD", "导出图形到AutoCAD\nCAD", "ondrava-cad-export"},
 };
 
 } // namespace
@@ -55,7 +55,7 @@ CModifyViewToolBar::CModifyViewToolBar(QWidget* parent) : QToolBar(parent) {
     for (const Command& command : kCommands) {
         const QStringList parts = QString::fromUtf8(command.tooltip).split(QLatin1Char('\n'));
         QAction* action = addAction(QString::fromUtf8(command.text));
-        if (command.icon != nullptr) action->setIcon(ondrava::ThemeIcon(command.icon));
+        action->setIcon(ondrava::ThemeIcon(command.icon));
         action->setData(command.id);
         action->setStatusTip(parts.value(0));
         action->setToolTip(parts.value(1));

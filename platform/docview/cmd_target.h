@@ -23,17 +23,26 @@ public:
         text_ = text;
         textSet_ = true;
     }
+    // Shows or hides the command's menu entry (an entry left alone keeps what it is).
+    void Show(bool on) {
+        visible_ = on;
+        visibleSet_ = true;
+    }
 
     bool Enabled() const { return enabled_; }
     bool Checked() const { return checked_; }
     bool TextSet() const { return textSet_; }
     const QString& Text() const { return text_; }
+    bool VisibleSet() const { return visibleSet_; }
+    bool Visible() const { return visible_; }
 
 private:
     int id_;
     bool enabled_ = true;
     bool checked_ = false;
     bool textSet_ = false;
+    bool visibleSet_ = false;
+    bool visible_ = true;
     QString text_;
 };
 

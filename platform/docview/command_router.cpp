@@ -80,6 +80,7 @@ void CCommandRouter::UpdateCommandStates() {
             action->setChecked(ui.Checked());
         }
         if (ui.TextSet() && action->text() != ui.Text()) action->setText(ui.Text());
+        if (ui.VisibleSet() && action->isVisible() != ui.Visible()) action->setVisible(ui.Visible());
     }
     updating_ = false;
 }

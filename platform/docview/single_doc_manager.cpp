@@ -20,7 +20,9 @@ CSingleDocManager::CSingleDocManager(CDocument* document, const QString& filter,
         OnCommand(id, [this, i] { OpenRecentFile(i); });
         OnUpdateCommand(id, [this, i](CCmdUI& ui) {
             const QString path = recent_.At(i);
+            // An empty list shows its name once, greyed; a list shows only the files it holds.
             ui.Enable(!path.isEmpty());
+            ui.Show(i == 0 || !path.isEmpty());
             ui.SetText(path.isEmpty() ? QStringLiteral("最近的文件") : QStringLiteral("&%1 %2").arg(i + 1).arg(path));
         });
     }

@@ -1,11 +1,16 @@
 #include "platform/ui/desktop_theme.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
-#include <QPainter>
-#include <QPixmap>
 #include <QStandardPaths>
 #include <QTranslator>
+
+// The program's own button pictures live in this library's resources, which a static library must
+// register itself (outside any namespace).
+static void InitOwnIcons() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace ondrava {
 
@@ -24,6 +29,7 @@ namespace {
 // in the system's icon folders.
 void EnsureIconTheme() {
     static const bool once = [] {
+        InitOwnIcons();
         if (QIcon::hasThemeIcon(QStringLiteral("document-open"))) return true;
         QStringList paths = QIcon::themeSearchPaths();
         for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
@@ -37,24 +43,15 @@ void EnsureIconTheme() {
     (void)once;
 }
 
-QIcon GlyphIcon(const char* glyph) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
-QIcon ThemeIcon(const char* name, const char* glyph) {
+QIcon ThemeIcon(const char* name) {
     EnsureIconTheme();
-    if (name != nullptr && QIcon::hasThemeIcon(QString::fromLatin1(name))) return QIcon::fromTheme(QString::fromLatin1(name));
-    return glyph != nullptr ? GlyphIcon(glyph) : QIcon();
+    if (name == nullptr) return {};
+    const QString themed = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(themed)) return QIcon::fromTheme(themed);
+    const QString own = QStringLiteral(":/icons/%1.svg").arg(themed);
+    return QFile::exists(own) ? QIcon(own) : QIcon();
 }
 
 } // namespace ondrava

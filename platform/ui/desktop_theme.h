@@ -1,6 +1,7 @@
 #pragma once
 // What the program takes from the desktop around it: Qt's own texts (file dialogs, message-box
-// buttons) in the program's language, and button pictures from the freedesktop icon theme.
+// buttons) in the program's language, and button pictures from the freedesktop icon theme (with the
+// program's own where the theme has none).
 
 #include <QIcon>
 
@@ -15,8 +16,9 @@ bool LoadQtTranslation(QCoreApplication& application);
 
 // The theme icon called `name` (a freedesktop action name such as "document-open"). When the desktop
 // names no theme (a bare X server, Xvfb, the offscreen platform) the Adwaita theme is asked, which
-// Debian installs. Where the theme has no such icon, `glyph` (one character) is drawn instead; with
-// no glyph the icon is null.
-QIcon ThemeIcon(const char* name, const char* glyph = nullptr);
+// Debian installs. Where the theme has no such icon, the program's own picture of that name is taken
+// from its resources (":/icons/<name>.svg"; the actions no freedesktop name fits are called
+// "ondrava-..."); null when there is none either.
+QIcon ThemeIcon(const char* name);
 
 } // namespace ondrava

@@ -3,6 +3,9 @@
 #include "platform/message_sink.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QThread>
 
 namespace ondrava {
@@ -57,6 +60,25 @@ int ResultOfButton(QMessageBox::StandardButton button) {
     }
 }
 
+int WidthForWholeTitle(const QString& title, const QFont& font) {
+    // Title bars commonly draw the caption in a bold face, beside three buttons and an icon.
+    QFont bold = font;
+    bold.setBold(true);
+    constexpr int kTitleBarButtons = 3 * 32;
+    constexpr int kIconAndMargins = 24 + 2 * 16;
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons + kIconAndMargins;
+}
+
+void KeepTitleWhole(QMessageBox& box) {
+    // A window manager gives the caption only the frame's width: a box as narrow as a short message
+    // showed "On...Pc". A spacer across the box's grid keeps it as wide as the whole caption needs.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    const int width = WidthForWholeTitle(box.windowTitle(), box.font());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void InstallQtMessageHandler() {
     InstallMessageHandler([](const MessageRequest& request) -> int {
         QCoreApplication* app = QCoreApplication::instance();
@@ -68,6 +90,7 @@ void InstallQtMessageHandler() {
         QMessageBox box(look.icon, QApplication::applicationDisplayName(),
                         QString::fromStdString(request.text), look.buttons, QApplication::activeWindow());
         box.setDefaultButton(look.defaultButton);
+        KeepTitleWhole(box);
         box.exec();
         auto pressed = box.standardButton(box.clickedButton());
         // A box with only OK answers OK however it was closed.

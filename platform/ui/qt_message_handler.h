@@ -23,4 +23,10 @@ MessageBoxLook LookOfMessage(unsigned type);
 // The result code (IDOK, IDYES, ...) of a pressed button.
 int ResultOfButton(QMessageBox::StandardButton button);
 
+// The width a window needs for its whole `title` in a window manager's title bar (caption in bold
+// beside the bar's buttons and icon).
+int WidthForWholeTitle(const QString& title, const QFont& font);
+// Makes `box` at least as wide as its whole title needs (WidthForWholeTitle).
+void KeepTitleWhole(QMessageBox& box);
+
 } // namespace ondrava

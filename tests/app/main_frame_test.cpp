@@ -4,11 +4,18 @@
 #include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
+#include "app/lock_indicators.h"
 #include "app/main_frame.h"
+#include "app/pane_focus.h"
+#include "app/single_instance.h"
 #include "views/left/record_view.h"
 #include "views/left/section_dialog.h"
 #include "views/left/work_view.h"
+#include "platform/ui/property_grid.h"
+#include "drawing/draw_mode.h"
+#include "drawing/graph_generator.h"
 #include "drawing/ui/modify_view.h"
+#include "model/route.h"
 #include "files/section_file.h"
 #include "platform/atomic_file.h"
 #include "platform/docview/command_router.h"
@@ -18,18 +25,25 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPointer>
 #include <QMimeData>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -88,6 +102,15 @@ TEST_F(MainFrameTest, ToolbarMenusStatusPanesAndTitle) {
     EXPECT_EQ(frame->StatusPane(2)->text(), QStringLiteral("Y=    -12.0000"));
 
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题 - OndravaV2.30-20240303"));
+
+    // Then the lock panes, empty where the platform gives no lock state (offscreen here).
+    ASSERT_NE(frame->LockIndicators(), nullptr);
+    const QList<QLabel*> panes = frame->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const int caps = static_cast<int>(panes.indexOf(frame->LockIndicators()->Caps()));
+    EXPECT_GT(caps, static_cast<int>(panes.indexOf(frame->StatusPane(2))));
+    EXPECT_EQ(frame->LockIndicators()->Caps()->text() + frame->LockIndicators()->Num()->text() +
+                  frame->LockIndicators()->Scroll()->text(),
+              QString());
 }
 
 // "缓和曲线推算" from the Tools menu twice, then from the element page's context menu: always the
@@ -299,6 +322,216 @@ TEST_F(MainFrameTest, ClosingTheWindowAsksForAModifiedSectionFile) {
     CSectionFile saved;
     ASSERT_GE(saved.Load(path.c_str(), true), 0);
     EXPECT_EQ(saved.ParseRecords(), 3);
+}
+
+// Every page change shows the new page's drawing: back from the forward computation's cross section
+// to the intersection-point page ("数据" from the result tree), the plan shows again.
+TEST_F(MainFrameTest, APageChangeDrawsTheNewPagesDrawing) {
+    COndravaPcDoc* doc = app.Document();
+    ondrava::CGraphGenerator& generator = *doc->GraphGenerator();
+    auto settled = [&] {
+        return QTest::qWaitFor(
+            [&] { return !generator.BuildsPending() && generator.GraphState() == ondrava::kGraphIdle; }, 10000);
+    };
+    CRoute* route = doc->m_project.GetCurrentRoute();
+    const double points[3][2] = {{0, 0}, {1000, 0}, {1000, 1000}};
+    for (const auto& p : points) {
+        JD_POINT jd{};
+        jd.N = p[0];
+        jd.E = p[1];
+        if (p[0] == 1000 && p[1] == 0) jd.Radius = 500;
+        route->AddRecord(RK_JDS, jd);
+    }
+    ASSERT_EQ(route->JdToElements(doc->m_project.tolerance, 0, -1), 1);
+    doc->m_forwardInputs = {1000, 0};
+    auto* work = dynamic_cast<CWorkView*>(frame->FindLeftView(0));
+    ASSERT_NE(work, nullptr);
+
+    work->InputTree()->setCurrentItem(CLeftView::FindTreeItem(work->InputTree(), nullptr, "平面设计线"));
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(generator.TakenMode(), ondrava::DM_PLAN);
+
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdShowResults));
+    work->ResultTree()->setCurrentItem(CLeftView::FindTreeItem(work->ResultTree(), nullptr, "道路正算"));
+    ASSERT_EQ(doc->m_nDataKind, DK_FORWARD);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(generator.TakenMode(), ondrava::DM_CROSS_SECTION);
+    ASSERT_EQ(generator.DrawListSet(), ondrava::DrawListSetForMode(ondrava::DM_CROSS_SECTION, 0));
+
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdShowDataInput));
+    ASSERT_EQ(doc->m_nDataKind, DK_JD_LINE);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(generator.TakenMode(), ondrava::DM_PLAN);
+    EXPECT_EQ(generator.DrawListSet(), ondrava::DrawListSetForMode(ondrava::DM_PLAN, 0));
+}
+
+// Every button of every toolbar (the main one, the left views', the grid's and the drawing's) shows a
+// picture and keeps its tip; only the drawing's scale read-out is text.
+TEST_F(MainFrameTest, EveryToolbarButtonShowsAPictureWithItsTip) {
+    auto drawn = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(16, 16).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) return true;
+        return false;
+    };
+    int buttons = 0;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action) != nullptr) continue;
+            const int id = action->data().toInt();
+            if (id == CModifyViewToolBar::kIdScaleText || id == CModifyViewToolBar::kIdSpare) continue;
+            ++buttons;
+            const QString where = bar->objectName() + QLatin1Char(' ') + action->toolTip();
+            EXPECT_TRUE(drawn(action->icon())) << where.toStdString();
+            EXPECT_FALSE(action->toolTip().isEmpty()) << where.toStdString();
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            ASSERT_NE(button, nullptr) << where.toStdString();
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << where.toStdString();
+        }
+    }
+    EXPECT_GT(buttons, 50);
+}
+
+// The keyboard reaches every pane: F6 and Shift+F6 go round the shown tree, the grid, the property
+// grid and the drawing, a frame marks the pane with the focus, and Ctrl+PgDn / Ctrl+PgUp switch the
+// left tab.
+TEST_F(MainFrameTest, F6GoesRoundThePanesAndCtrlPageSwitchesTheLeftTab) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CPaneFocus* panes = frame->PaneFocus();
+    ASSERT_NE(panes, nullptr);
+    CLeftView* road = frame->FindLeftView(0);
+    auto* grid = dynamic_cast<COndravaPcView*>(frame->GridView());
+    ASSERT_NE(grid, nullptr);
+    const std::vector<QWidget*> order = {road->InputTree(), grid->Grid(), road->PropertyGrid()->Tree(),
+                                         frame->DrawingView()};
+    road->InputTree()->setFocus();
+    QCoreApplication::processEvents();
+    auto press = [](QKeyCombination keys) {
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+    };
+    // Going through the pages with the arrow keys keeps the keyboard in the tree.
+    const int firstPage = app.Document()->m_nDataKind;
+    press(Qt::Key_Down);
+    EXPECT_NE(app.Document()->m_nDataKind, firstPage);
+    EXPECT_EQ(QApplication::focusWidget(), road->InputTree());
+    press(Qt::Key_Up);
+    EXPECT_EQ(app.Document()->m_nDataKind, firstPage);
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        press(Qt::Key_F6);
+        QWidget* expected = order[i % order.size()];
+        EXPECT_EQ(QApplication::focusWidget(), expected) << "F6 " << i;
+        // The frame lies round the pane that has the focus.
+        const QWidget* area = panes->Panes().at(panes->FocusedPane()).area;
+        EXPECT_TRUE(panes->Marker()->isVisible()) << i;
+        EXPECT_EQ(panes->Marker()->geometry(), QRect(area->mapTo(frame, QPoint(0, 0)), area->size())) << i;
+    }
+    press(Qt::SHIFT | Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), frame->DrawingView());
+    // A hidden drawing is passed over.
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdHideGraphics));
+    grid->Grid()->setFocus();
+    press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), road->PropertyGrid()->Tree());
+    press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), road->InputTree());
+    press(Qt::SHIFT | Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), road->PropertyGrid()->Tree());
+    ASSERT_TRUE(app.Router()->Execute(ondrava::kIdViewDataAndGraphics));
+
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(1));
+    EXPECT_EQ(QApplication::focusWidget(), frame->FindLeftView(1)->InputTree());
+    press(Qt::CTRL | Qt::Key_PageUp);
+    press(Qt::CTRL | Qt::Key_PageUp);
+    EXPECT_EQ(frame->VisibleLeftView(), frame->FindLeftView(3));
+    press(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(frame->VisibleLeftView(), road);
+
+    // The left toolbar's buttons are in the Tab chain; the menus keep their Alt letters.
+    EXPECT_EQ(road->ToolBar()->widgetForAction(road->ToolBarAction(ondrava::kIdAddRoute))->focusPolicy(),
+              Qt::TabFocus);
+    for (QAction* menu : frame->menuBar()->actions())
+        EXPECT_TRUE(menu->text().contains(QLatin1Char('&'))) << menu->text().toStdString();
+}
+
+// The lock panes follow the desktop's state on key events and when the program gets the focus; with
+// no state to be had (Wayland, or a source that cannot read) they stay empty.
+TEST(LockIndicators, ShowTheStateOfTheSourceOnKeyEvents) {
+    struct StubSource : ondrava::ILockStateSource {
+        std::optional<ondrava::LockKeyState> state;
+        std::optional<ondrava::LockKeyState> Read() override { return state; }
+    };
+    QMainWindow window;
+    auto owned = std::make_unique<StubSource>();
+    StubSource* source = owned.get();
+    source->state = ondrava::LockKeyState{false, true, false};
+    auto* indicators = new ondrava::CLockIndicators(window.statusBar(), std::move(owned));
+    auto texts = [&] {
+        return QStringList{indicators->Caps()->text(), indicators->Num()->text(), indicators->Scroll()->text()};
+    };
+    EXPECT_EQ(texts(), (QStringList{"", "NUM", ""}));
+
+    struct Step {
+        const char* name;
+        std::optional<ondrava::LockKeyState> state;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"caps on", ondrava::LockKeyState{true, true, false}, {"CAP", "NUM", ""}},
+        {"all on", ondrava::LockKeyState{true, true, true}, {"CAP", "NUM", "SCRL"}},
+        {"all off", ondrava::LockKeyState{}, {"", "", ""}},
+        {"no state", std::nullopt, {"", "", ""}},
+    };
+    QWidget* target = window.statusBar();
+    for (const Step& step : steps) {
+        source->state = step.state;
+        QTest::keyClick(target, Qt::Key_CapsLock);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(), step.shown) << step.name;
+    }
+    // Focus back from another program.
+    source->state = ondrava::LockKeyState{false, false, true};
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{"", "", "SCRL"}));
+
+    // No source: empty panes whatever happens.
+    QMainWindow bare;
+    auto* none = new ondrava::CLockIndicators(bare.statusBar(), nullptr);
+    QTest::keyClick(bare.statusBar(), Qt::Key_NumLock);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(none->Caps()->text() + none->Num()->text() + none->Scroll()->text(), QString());
+}
+
+// A project that a later start hands over opens here: after the save question, and only once a dialog
+// the user has open is answered.
+TEST_F(MainFrameTest, AProjectHandedOverOpensAfterTheSaveQuestion) {
+    const std::string first = WriteProject(folder.Path() / "handed.rod", "Handed");
+    const std::string second = WriteProject(folder.Path() / "later.rod", "Later");
+    ondrava::CSingleInstance instance;
+    ondrava::ServeLaterStarts(instance, frame, app.Manager());
+    app.Document()->SetModifiedFlag(true);
+    messages.Answer(IDNO);
+    emit instance.openRequested(Q(first));
+    EXPECT_TRUE(messages.Texts().empty()) << "not inside the socket's notification";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"是否将更改保存到 无标题?"});
+    EXPECT_EQ(app.Document()->GetPathName(), Q(first));
+    EXPECT_TRUE(frame->isVisible());
+
+    QDialog dialog(frame);
+    dialog.open();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    emit instance.openRequested(Q(second));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.Document()->GetPathName(), Q(first));
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Document()->GetPathName() == Q(second); }, 3000));
 }
 
 // Files dragged onto the window and let go, as the desktop delivers them.

@@ -6,6 +6,7 @@
 #include "document/data_kind.h"
 #include "app/hide_splitter_wnd.h"
 #include "views/left/left_view.h"
+#include "app/lock_indicators.h"
 #include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/ui/modify_view.h"
@@ -18,8 +19,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include <random>
@@ -116,6 +120,30 @@ TEST_F(DisplayTest, RandomBytesOpenedLeaveTheWindowOfANewProject) {
     EXPECT_EQ(app.Document()->m_nDataKind, DK_CONTROL_POINTS);
     EXPECT_FALSE(frame->DrawingView()->isHidden());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题 - OndravaV2.30-20240303"));
+}
+
+// Caps Lock pressed on the X display (xdotool, as the keyboard does it) lights "CAP" in the status
+// bar; pressed again it goes out. The screenshot status_caps_lock.png shows the lit pane.
+TEST_F(DisplayTest, CapsLockOnTheDisplayLightsCap) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "scripts/install-deps.sh installs xdotool";
+    COndravaPcApp app;
+    ASSERT_TRUE(Start(app));
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ondrava::CLockIndicators* indicators = frame->LockIndicators();
+    ASSERT_NE(indicators, nullptr);
+    ASSERT_EQ(indicators->Caps()->text(), QString());
+    auto pressCapsLock = [&] { EXPECT_EQ(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0); };
+
+    pressCapsLock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicators->Caps()->text() == QStringLiteral("CAP"); }, 3000));
+    EXPECT_EQ(indicators->Scroll()->text(), QString());
+    EXPECT_FALSE(SaveScreenshot(frame, QStringLiteral("status_caps_lock.png")).isNull());
+    pressCapsLock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicators->Caps()->text().isEmpty(); }, 3000));
 }
 
 } // namespace

@@ -253,7 +253,16 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     router.UpdateCommandStates();
     EXPECT_FALSE(router.Action(kIdFileSave)->isEnabled());
     EXPECT_FALSE(router.Action(kIdDataExchange)->isEnabled());
-    EXPECT_FALSE(router.Action(kIdFileMru1)->isEnabled());
+    // The recent-file entries a menu shows: text, and whether it can be chosen.
+    auto recentEntries = [&] {
+        QStringList shown;
+        for (int i = 0; i < manager.RecentFiles().Size(); ++i)
+            if (QAction* action = router.Action(kIdFileMru1 + i); action->isVisible())
+                shown << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+        return shown;
+    };
+    ASSERT_EQ(manager.RecentFiles().Size(), 4);
+    EXPECT_EQ(recentEntries(), QStringList{QStringLiteral("最近的文件 (greyed)")});
     doc.SetModifiedFlag(true);
     router.UpdateCommandStates();
     EXPECT_TRUE(router.Action(kIdFileSave)->isEnabled());
@@ -277,8 +286,7 @@ TEST_F(ManagerTest, CommandsGoToTheFirstTargetAndThoseNobodyHandlesAreDisabled) 
     messages.Answer(IDNO);
     ASSERT_TRUE(manager.OpenDocumentFile(QString::fromStdString(path)));
     router.UpdateCommandStates();
-    EXPECT_TRUE(router.Action(kIdFileMru1)->isEnabled());
-    EXPECT_EQ(router.Action(kIdFileMru1)->text(), "&1 " + QString::fromStdString(path));
+    EXPECT_EQ(recentEntries(), QStringList{"&1 " + QString::fromStdString(path)});
 }
 
 } // namespace

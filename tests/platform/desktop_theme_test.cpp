@@ -1,4 +1,4 @@
-// Qt's own texts in Chinese and toolbar pictures from the icon theme.
+// Qt's own texts in Chinese and toolbar pictures from the icon theme or the program's resources.
 
 #include "platform/ui/desktop_theme.h"
 
@@ -25,27 +25,26 @@ bool HasPixels(const QIcon& icon) {
     return false;
 }
 
-TEST(DesktopTheme, ButtonsGetTheThemesIconOrTheirCharacter) {
+TEST(DesktopTheme, ButtonsGetTheThemesIconOrTheProgramsOwn) {
     struct Row {
         const char* name;
         const char* icon;
-        const char* glyph;
         bool drawn;
     };
     const Row rows[] = {
-        {"theme icon", "document-open", nullptr, true},
-        {"theme icon over a glyph", "zoom-fit-best", "全", true},
-        {"no such icon, a glyph", "no-such-action-icon", "云", true},
-        {"no icon name, a glyph", nullptr, "数", true},
-        {"neither", "no-such-action-icon", nullptr, false},
+        {"theme icon", "document-open", true},
+        {"a freedesktop name the theme leaves out", "document-close", true},
+        {"the program's own", "ondrava-hide-drawing", true},
+        {"no such icon", "no-such-action-icon", false},
+        {"no name", nullptr, false},
     };
     for (const Row& row : rows) {
-        const QIcon icon = ondrava::ThemeIcon(row.icon, row.glyph);
+        const QIcon icon = ondrava::ThemeIcon(row.icon);
         EXPECT_EQ(!icon.isNull() && HasPixels(icon), row.drawn) << row.name;
     }
-    // The theme's picture is not the glyph's: a theme icon was found.
-    EXPECT_NE(ondrava::ThemeIcon("document-open").pixmap(16, 16).toImage(),
-              ondrava::ThemeIcon(nullptr, "开").pixmap(16, 16).toImage());
+    // Each of the program's own pictures is its own.
+    EXPECT_NE(ondrava::ThemeIcon("ondrava-hide-drawing").pixmap(16, 16).toImage(),
+              ondrava::ThemeIcon("ondrava-hide-data").pixmap(16, 16).toImage());
 }
 
 } // namespace

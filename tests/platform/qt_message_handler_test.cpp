@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
@@ -33,7 +34,11 @@ TEST(QtMessageHandler, ShowsOnTheUiThreadAndRefusesWorkers) {
     MessageHandler saved = InstallMessageHandler(nullptr);
     InstallQtMessageHandler();
 
-    QString shownText;
+    // A short question in a box wide enough for the program's whole title.
+    const QString savedName = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("OndravaPc"));
+    QString shownText, shownTitle;
+    int shownWidth = 0, neededWidth = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
@@ -42,10 +47,17 @@ TEST(QtMessageHandler, ShowsOnTheUiThreadAndRefusesWorkers) {
             return;
         }
         shownText = box->text();
+        shownTitle = box->windowTitle();
+        shownWidth = box->width();
+        neededWidth = WidthForWholeTitle(shownTitle, box->font());
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(ShowMessage("覆盖文件?", MB_YESNO), IDNO);
+    QApplication::setApplicationName(savedName);
     EXPECT_EQ(shownText, QStringLiteral("覆盖文件?"));
+    EXPECT_EQ(shownTitle, QStringLiteral("OndravaPc"));
+    EXPECT_GT(neededWidth, QFontMetrics(QApplication::font()).horizontalAdvance(shownTitle));
+    EXPECT_GE(shownWidth, neededWidth);
 
     // A worker's question is not shown, and not confirmed either.
     int fromWorker = -1;

@@ -416,7 +416,7 @@ TEST_F(EndEditTest, PlateChangeEditsRefillThePageAroundTheEditedStation) {
     EXPECT_EQ(grid.GetFocusCell(), (CCellID{3, 3}));
     const double stations[] = {100.0, 150.0, 200.0};
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(ParseDoubleC(grid.GetItemText(2 + i, 1).toStdString()), stations[i], 1e-9);
+        EXPECT_NEAR(route->ParseChainage(grid.GetItemText(2 + i, 1).toStdString()), stations[i], 1e-9);
     // Every kept index names the point its cell shows.
     for (int row = 2; row <= 4; ++row)
         for (int col = 3; col <= 4; ++col) {

@@ -48,7 +48,7 @@ TEST_F(InputPages, ControlPointsShowNamesLeftAndNumbersRightWithAnInputRow) {
     EXPECT_EQ(Grid().GetItemData(2, 0), 1);
 }
 
-TEST_F(InputPages, KnownPointsComeFromTheNetworkWithoutARouteAndWithoutAnInputRow) {
+TEST_F(InputPages, KnownPointsComeFromTheNetworkWithoutARoute) {
     doc.m_project.currentRoute = -1;
     doc.m_planeNet.AddRecord(Point("A", 1.0, 2.0, 3.0), -1);
     COORDINATE empty = Point("", 0.0, 0.0, 0.0);
@@ -57,10 +57,11 @@ TEST_F(InputPages, KnownPointsComeFromTheNetworkWithoutARouteAndWithoutAnInputRo
     doc.m_planeNet.AddRecord(Point("C", 4.0, 5.0, 6.0), -1);
     doc.m_nDataKind = DK_NET_KNOWN_POINTS;
     view.FillPointPage();
-    ASSERT_EQ(Grid().GetRowCount(), 3);
+    ASSERT_EQ(Grid().GetRowCount(), 4); // and the input row of a free slot
     EXPECT_EQ(Row(1), (Texts{"A", "  1.0000", "  2.0000", "  3.0000", ""}));
     EXPECT_EQ(Row(2)[0], "C");
     EXPECT_EQ(Grid().GetItemData(2, 0), 2); // the slot's index
+    EXPECT_EQ(Grid().GetItemData(3, 0), -1);
 }
 
 TEST_F(InputPages, BreakChainsShowTheirKindAndLockWhenEditingWasDeclined) {
@@ -161,9 +162,9 @@ TEST_F(InputPages, GradePointsShowNoCurveAtTheEnds) {
     route->SetGradePoint(2, route->Version(), GRADE_POINT{1000.0, 105.0, 2000.0}); // stored, not shown
     Show(DK_PROFILE);
     EXPECT_EQ(Header(), (Texts{"变坡点桩号(m)", "变坡点高程(m)", "竖曲线半径(m)"}));
-    EXPECT_EQ(Row(1), (Texts{"    0.000", "100.0000", ""}));
-    EXPECT_EQ(Row(2), (Texts{"  500.000", "110.0000", "3000.000"}));
-    EXPECT_EQ(Row(3), (Texts{"  1000.000", "105.0000", ""}));
+    EXPECT_EQ(Row(1), (Texts{"  K0+000.000", "100.0000", ""}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+500.000", "110.0000", "3000.000"}));
+    EXPECT_EQ(Row(3), (Texts{"  K1+000.000", "105.0000", ""}));
     EXPECT_EQ(Grid().GetRowCount(), 5);
 }
 
@@ -215,9 +216,9 @@ TEST_F(InputPages, WideningPointsAreSortedAndPlacedInRowsByChainage) {
                                       Grid().GetItemData(0, 5)}),
               (std::vector<long long>{1, 0, 2}));
     EXPECT_EQ(Row(1), (Texts{"", "标准断面宽度", "  0.750", "  3.750", "  3.750"}));
-    EXPECT_EQ(Row(2), (Texts{"   50.000", "线性过渡", "", "  3.750", ""}));
-    EXPECT_EQ(Row(3), (Texts{"  100.000", "三次抛物线过渡", "", "  3.500", "  4.000"}));
-    EXPECT_EQ(Row(4), (Texts{"  100.006", "四次抛物线过渡", "  1.000", "", ""}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+050.000", "线性过渡", "", "  3.750", ""}));
+    EXPECT_EQ(Row(3), (Texts{"  K0+100.000", "三次抛物线过渡", "", "  3.500", "  4.000"}));
+    EXPECT_EQ(Row(4), (Texts{"  K0+100.006", "四次抛物线过渡", "  1.000", "", ""}));
     EXPECT_EQ(Grid().GetRowCount(), 6);
 
     // The points are stored sorted by plate and chainage; the cells keep their indices.
@@ -233,12 +234,13 @@ TEST_F(InputPages, WideningPointsAreSortedAndPlacedInRowsByChainage) {
     EXPECT_EQ(doc.m_dStartChainage, 7.0);
 }
 
+// The superelevation pages show their stations as the user reads them, with the route's prefix.
 TEST_F(InputPages, CrossfallPointsShowSlopes) {
     AddPlates(*route);
     route->AddRecord(RK_SUPER_ELE_POINTS, ChangePoint(20.0, 2, 1, 4.5f));
     Show(DK_PLATE_SLOPE);
     EXPECT_EQ(Row(1), (Texts{"", "标准断面坡度", "  -4.00", "  -2.00", "  -2.00"}));
-    EXPECT_EQ(Row(2), (Texts{"   20.000", "三次抛物线过渡", "", "", "   4.50"}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+020.000", "三次抛物线过渡", "", "", "   4.50"}));
 }
 
 TEST_F(InputPages, TunnelTemplateItemsOfOneSide) {
@@ -293,13 +295,13 @@ TEST_F(InputPages, TunnelChangePointsAndOffsetsByChainage) {
     EXPECT_EQ(Header(),
               (Texts{"桩号", "变化形式", "开挖模板", "初支模板", "二衬模板", "上台阶高度", "下台阶高度"}));
     EXPECT_EQ(ColumnWidths(Grid()), (std::vector<int>{110, 80, 140, 140, 140, 100, 100}));
-    EXPECT_EQ(Row(1), (Texts{"  120.500", "突变", "KW", "", "EC", "  0.000", "  0.000"}));
-    EXPECT_EQ(Row(2), (Texts{"  300.000", "渐变", "KW", "CZ", "EC", "  1.500", "  2.250"}));
+    EXPECT_EQ(Row(1), (Texts{"  K0+120.500", "突变", "KW", "", "EC", "  0.000", "  0.000"}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+300.000", "渐变", "KW", "CZ", "EC", "  1.500", "  2.250"}));
     EXPECT_EQ(doc.m_dSectionStation, 1e9);
 
     Show(DK_TUNNEL_OFFSET);
     EXPECT_EQ(Header(), (Texts{"桩号", "变化形式", "隧道中心线偏移"}));
-    EXPECT_EQ(Row(1), (Texts{"   10.000", "渐变", "-0.7500"}));
+    EXPECT_EQ(Row(1), (Texts{"  K0+010.000", "渐变", "-0.7500"}));
     EXPECT_EQ(Grid().GetRowCount(), 3);
 
     route->SetCurrentTunnel(-1);
@@ -329,8 +331,8 @@ TEST_F(InputPages, SlopeDataSortedWithTemplateNamesAndAnInputRowOnlyWithBothTemp
     EXPECT_EQ(Header(), (Texts{"桩号", "变化方式", "右填模板", "右挖模板"}));
     EXPECT_EQ(ColumnWidths(Grid()), (std::vector<int>{100, 80, 100, 100}));
     // Sorted by chainage (and stored so); template numbers outside the list show nothing.
-    EXPECT_EQ(Row(1), (Texts{"  100.000", "突变", "", ""}));
-    EXPECT_EQ(Row(2), (Texts{"  200.000", "渐变", "", "T0"}));
+    EXPECT_EQ(Row(1), (Texts{"  K0+100.000", "突变", "", ""}));
+    EXPECT_EQ(Row(2), (Texts{"  K0+200.000", "渐变", "", "T0"}));
     SLOPE_DATA first;
     ASSERT_TRUE(route->GetSlopeData(&first, 0, 2));
     EXPECT_EQ(first.Mile, 100.0);
@@ -417,7 +419,7 @@ TEST_F(InputPages, PierLayoutOffersTheBridgeModelsAndChoosesTheFirstPier) {
     EXPECT_EQ(Header(),
               (Texts{"墩名称", "轴线桩号", "轴线夹角", "墩轴线偏移(m)", "墩台模板", "计算方式", "高程(m)"}));
     EXPECT_EQ(ColumnWidths(Grid()), (std::vector<int>{100, 100, 100, 100, 100, 100, 80}));
-    EXPECT_EQ(Row(1), (Texts{"0#", "  250.500", " 90.3000", " -1.2500", "M1", "偏移->旋转", "  12.500"}));
+    EXPECT_EQ(Row(1), (Texts{"0#", "  K0+250.500", " 90.3000", " -1.2500", "M1", "偏移->旋转", "  12.500"}));
     EXPECT_EQ(Row(2)[4], "");
     EXPECT_EQ(Row(2)[5], "旋转->偏移");
     EXPECT_EQ(Grid().GetRowCount(), 4);
@@ -493,7 +495,7 @@ TEST_F(InputPages, StructuresByType) {
     EXPECT_EQ(Header()[2], "做 法");
     for (const Case& c : cases) {
         const int row = c.type + 1;
-        const Texts expected{QString::asprintf("  %d.000", 100 + c.type),
+        const Texts expected{QString::asprintf("  K0+%d.000", 100 + c.type),
                              Q(c.typeText),
                              c.type == 0 ? Q("斜交斜做") : Q("斜交正做"),
                              " 75.15000",
@@ -516,8 +518,8 @@ TEST_F(InputPages, SectionQueryShowsTheTunnelOffsetAtEachStation) {
     Show(DK_SECTION_QUERY);
     EXPECT_EQ(Header(), (Texts{"桩号", "中心线偏移"}));
     EXPECT_EQ(ColumnWidths(Grid()), (std::vector<int>{110, 100}));
-    EXPECT_EQ(Row(1), (Texts{"   50.000", "  1.000"})); // halfway along the linear change
-    EXPECT_EQ(Row(2), (Texts{"  150.000", "  2.000"}));
+    EXPECT_EQ(Row(1), (Texts{"  K0+050.000", "  1.000"})); // halfway along the linear change
+    EXPECT_EQ(Row(2), (Texts{"  K0+150.000", "  2.000"}));
     EXPECT_EQ(Grid().GetItemData(2, 0), 1);
     EXPECT_EQ(Grid().GetRowCount(), 4);
 }

@@ -592,7 +592,7 @@ TEST_F(ResultPages, ForwardAndInversePagesShowTheirLists) {
     EXPECT_EQ(Grid().GetItemData(1, 0), 1);
     EXPECT_EQ(Grid().GetItemData(2, 0), 3);
     EXPECT_EQ(doc.m_dSectionStation, 900);
-    EXPECT_EQ(Utf8(2, 1), "1300.000");
+    EXPECT_EQ(Utf8(2, 1), "K1+300.000");
     EXPECT_EQ(Utf8(2, 2), "6.000");
     EXPECT_EQ(Text(3, 1), QString()); // the row for new input
     EXPECT_TRUE(Grid().IsCellEditable(3, 1));
@@ -655,7 +655,7 @@ TEST_F(ResultPages, TypedRowsReadAsRefilledRows) {
         EXPECT_EQ(refilled, typed) << page;
         EXPECT_EQ(Grid().GetRowCount(), static_cast<int>(rows.size()) + 2) << page;
     };
-    typeRows(DK_FORWARD, {{"900.000", "-3.500"}, {"1300.000", "6.000"}});
+    typeRows(DK_FORWARD, {{"K0+900.000", "-3.500"}, {"K1+300.000", "6.000"}});
     ASSERT_EQ(doc.m_forwardInputs.size(), 4u);
 
     // The forward rows' points, typed into the inverse page, come back at their stations.
@@ -663,6 +663,53 @@ TEST_F(ResultPages, TypedRowsReadAsRefilledRows) {
     typeRows(DK_INVERSE, {{"P1", x.c_str(), y.c_str(), "101.0000"}});
     EXPECT_EQ(Utf8(1, 5), "K1+300.000");
     EXPECT_EQ(Utf8(1, 6), "6.000");
+}
+
+// A forward row computes a point only from a chainage: an empty or blank one is no chainage 0, and
+// a chainage cleared takes its point away. "K0+000" is chainage 0 and computes.
+TEST_F(ResultPages, ForwardRowWithoutChainageComputesNothing) {
+    RightAngleRoute(100);
+    AddGradePoint(*route, 0, 100);
+    AddGradePoint(*route, 2000, 120);
+    AddRoadPlates(*route);
+    const RoadPointValues atZero = ComputeRoadPoint(*route, 0, 2, doc.m_project.tolerance);
+    struct Case {
+        const char* name;
+        const char* chainage; // null: left empty, only the offset typed
+        bool computes;
+    };
+    const Case cases[] = {{"empty", nullptr, false}, {"blank", "   ", false}, {"K0+000", "K0+000", true}};
+    for (const Case& c : cases) {
+        doc.m_forwardInputs.clear();
+        Show(DK_FORWARD);
+        if (c.chainage != nullptr) ASSERT_TRUE(Grid().SetItemTextValidated(1, 1, QString::fromUtf8(c.chainage)));
+        ASSERT_TRUE(Grid().SetItemTextValidated(1, 2, QStringLiteral("2")));
+        ASSERT_EQ(doc.m_forwardInputs.size(), 2u) << c.name;
+        for (int pass = 0; pass < 2; ++pass) { // as typed, and the page filled again
+            const std::string when = std::string(c.name) + (pass == 0 ? ", typed" : ", refilled");
+            if (c.computes) {
+                EXPECT_NEAR(Number(1, 3), atZero.point.X, 5e-5) << when;
+                EXPECT_NEAR(Number(1, 4), atZero.point.Y, 5e-5) << when;
+                EXPECT_EQ(Utf8(1, 5), "100.000") << when;
+            } else {
+                for (int col = 3; col <= 9; ++col)
+                    EXPECT_EQ(Utf8(1, col), "") << when << " column " << col;
+                EXPECT_EQ(Utf8(1, 1), "") << when;
+                EXPECT_EQ(Number(1, 2), 2.0) << when;
+                EXPECT_EQ(doc.m_dSectionStation, -1e9) << when;
+            }
+            Show(DK_FORWARD);
+        }
+    }
+
+    // A computed row whose chainage is cleared keeps no point of the old chainage.
+    doc.m_forwardInputs = {900, -3.5};
+    Show(DK_FORWARD);
+    ASSERT_NE(Utf8(1, 3), "");
+    ASSERT_TRUE(Grid().SetItemTextValidated(1, 1, QString()));
+    for (int col = 3; col <= 9; ++col)
+        EXPECT_EQ(Utf8(1, col), "") << col;
+    EXPECT_TRUE(std::isnan(doc.m_forwardInputs[0]));
 }
 
 } // namespace

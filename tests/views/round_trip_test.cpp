@@ -294,7 +294,8 @@ TEST_P(RoundTrip, RowsWrittenBackUnchangedKeepTheRecords) {
     // What a page shows, typed again, is taken: no filler writes a text its cell refuses.
     for (int row = Grid().GetFixedRowCount(); row < rows; ++row)
         for (int col = Grid().GetFixedColumnCount(); col < Grid().GetColumnCount(); ++col)
-            if (Grid().IsCellEditable(row, col)) {
+            // The blank input row shows nothing to take.
+            if (Grid().IsCellEditable(row, col) && Grid().GetItemData(row, 0) >= 0) {
                 EXPECT_EQ(CellTextRefusal(route, c.page, col, Grid().GetItemText(row, col)), QString())
                     << "row " << row << " col " << col << " [" << Grid().GetItemText(row, col).toStdString() << "]";
             }

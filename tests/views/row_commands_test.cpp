@@ -269,7 +269,7 @@ TEST_F(RowCommandsTest, DeletingAChangePointRowLowersTheOthersIndices) {
     AddPlates(*route);
     AddPlateChanges(*route);
     Show(DK_PLATE_WIDTH);
-    ASSERT_EQ(Grid().GetItemText(2, 1).toDouble(), 50.0);
+    ASSERT_EQ(route->ParseChainage(Grid().GetItemText(2, 1).toStdString()), 50.0);
     SelectRows(2, 2);
     messages.Answer(IDYES);
     Run(kIdDeleteRow);
@@ -384,7 +384,7 @@ TEST_F(RowCommandsTest, InsertingARowMakesARecordBeforeTheSelectedOne) {
     Run(kIdInsertRow);
     EXPECT_EQ(GradeMiles(), (std::vector<double>{0.0, 0.0, 500.0, 1000.0}));
     EXPECT_EQ(RecordIndices(), (std::vector<std::int64_t>{0, 1, 2, 3, -1}));
-    EXPECT_EQ(Grid().GetItemText(3, 1).trimmed().toDouble(), 500.0);
+    EXPECT_EQ(route->ParseChainage(Grid().GetItemText(3, 1).toStdString()), 500.0);
     EXPECT_EQ(Grid().GetFocusCell().row, 2);
 }
 

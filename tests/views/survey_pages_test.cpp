@@ -17,6 +17,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -162,7 +163,7 @@ TEST_F(SurveyPageTest, StationRowsAreStoredAndShownAgainInEveryType) {
         Net().SetCurrentStation(0);
         Net().Settings().observationType = c.type;
         Show(DK_NET_STATIONS);
-        ASSERT_EQ(Grid().GetRowCount(), 3);
+        ASSERT_EQ(Grid().GetRowCount(), 4); // two observations and the blank row
         Type(2, c.typed);
         NET_OBSERVATION stored{};
         ASSERT_EQ(Net().GetObservation(&stored, 0, 1), 1);
@@ -214,11 +215,51 @@ TEST_F(SurveyPageTest, StationPageHeadersAndAStoreWithoutStation) {
     EXPECT_EQ(Grid().GetRowCount(), 1);
     Net().SetCurrentStation(0);
     Show(DK_NET_STATIONS);
-    ASSERT_EQ(Grid().GetRowCount(), 2);
+    ASSERT_EQ(Grid().GetRowCount(), 3);
     Type(1, Texts({"B", "", "12"}));
     NET_OBSERVATION stored{};
     ASSERT_EQ(Net().GetObservation(&stored, 0, 0), 1);
     EXPECT_EQ(stored.Distance, 12.0);
+}
+
+// A new network's input pages open on a blank row, as the route pages do: typing into it makes the
+// record, and a new blank row follows.
+TEST_F(SurveyPageTest, NetworkInputPagesStartWithABlankRowThatTakesANewRecord) {
+    Station("S", {});
+    Net().SetCurrentStation(0);
+    struct Case {
+        const char* name;
+        int page;
+        std::function<int()> records;
+    };
+    const Case cases[] = {
+        {"levelling known points", DK_LEVEL_KNOWN_POINTS, [&] { return doc.m_levelNet.GetRecordCount(); }},
+        {"control known points", DK_NET_KNOWN_POINTS, [&] { return Net().GetRecordCount(); }},
+        {"observations", DK_NET_STATIONS, [&] { return Net().GetObservationCount(0); }},
+        {"azimuths", DK_NET_AZIMUTHS, [&] { return static_cast<int>(Net().AzimuthList().size()); }},
+    };
+    // The azimuths' cells offer the names the station observes.
+    doc.m_pointNames = QStringList{U("K7")};
+    for (const Case& c : cases) {
+        Show(c.page);
+        ASSERT_EQ(Grid().GetRowCount(), 2) << c.name;
+        EXPECT_EQ(Grid().GetItemData(1, 0), -1) << c.name;
+        EXPECT_TRUE(Grid().IsCellEditable(1, 1)) << c.name;
+        EXPECT_EQ(c.records(), 0) << c.name;
+
+        ASSERT_TRUE(Grid().SetItemTextValidated(1, 1, U("K7"))) << c.name;
+        EXPECT_EQ(c.records(), 1) << c.name;
+        ASSERT_EQ(Grid().GetRowCount(), 3) << c.name;
+        EXPECT_EQ(Grid().GetItemData(1, 0), 0) << c.name;
+        EXPECT_EQ(Grid().GetItemText(2, 1), QString()) << c.name;
+        Show(c.page);
+        EXPECT_EQ(Grid().GetRowCount(), 3) << c.name;
+        EXPECT_EQ(Grid().GetItemText(1, 1).trimmed(), U("K7")) << c.name;
+    }
+    // A read-only document offers no blank row.
+    doc.m_bEditable = 0;
+    Show(DK_NET_KNOWN_POINTS);
+    EXPECT_EQ(Grid().GetRowCount(), 2);
 }
 
 TEST_F(SurveyPageTest, AzimuthRowsAreStoredScrambled) {
@@ -231,7 +272,7 @@ TEST_F(SurveyPageTest, AzimuthRowsAreStoredScrambled) {
     Net().SetModifiedFlags(0);
     Show(DK_NET_AZIMUTHS);
     EXPECT_EQ(Header(), Texts({"测站点", "照准点", "方位角观测值"}));
-    ASSERT_EQ(Grid().GetRowCount(), 2);
+    ASSERT_EQ(Grid().GetRowCount(), 3);
     EXPECT_EQ(Trimmed(1, 1), Texts({"A", "B", "45.300000"}));
 
     // 13 letters keep 12.
@@ -471,7 +512,7 @@ TEST_F(SurveyPageTest, KnownPointsAreEnteredIntoANewNetwork) {
     Net().SetCurrentStation(0);
     doc.SetModifiedFlag(false);
     Show(DK_NET_KNOWN_POINTS);
-    ASSERT_EQ(Grid().GetRowCount(), 1);
+    ASSERT_EQ(Grid().GetRowCount(), 2); // the header and the blank row
 
     auto insertEnabled = [&] {
         CCmdUI ui(kIdInsertRow);
@@ -511,7 +552,7 @@ TEST_F(SurveyPageTest, KnownPointsAreEnteredIntoANewNetwork) {
     // Each before the focused new one, so K1 stays last; every slot taken: nothing more to insert.
     Grid().SetSelectedRange(CCellRange{2, 1, 2, 5});
     Grid().SetFocusCell(2, 1);
-    while (Grid().GetRowCount() <= CPlaneNetwork::kKnownSlots)
+    while (Net().GetRecordCount() < CPlaneNetwork::kKnownSlots)
         insert();
     EXPECT_FALSE(insertEnabled());
     EXPECT_EQ(Net().GetRecordCount(), CPlaneNetwork::kKnownSlots);
@@ -533,10 +574,10 @@ TEST_F(SurveyPageTest, PagesTakeANetworkInAnyState) {
                          DK_NET_DIRECTION_RESULTS, DK_NET_AZIMUTH_RESULTS, DK_NET_DISTANCE_RESULTS,
                          DK_NET_POINT_ERRORS,      DK_NET_DISTANCE_PAIRS,  DK_NET_TRIG_HEIGHTS,
                          DK_TRAVERSE_CLOSURE,      DK_TRIANGLE_CLOSURE,    DK_AZIMUTH_CLOSURE};
-    // Empty: the headers alone.
+    // Empty: the headers alone, and the blank row of the azimuths.
     for (const int page : pages) {
         Show(page);
-        EXPECT_EQ(Grid().GetRowCount(), Grid().GetFixedRowCount()) << page;
+        EXPECT_EQ(Grid().GetRowCount(), Grid().GetFixedRowCount() + (page == DK_NET_AZIMUTHS ? 1 : 0)) << page;
     }
     // Values that are not finite, typed and adjusted.
     const double nan = std::numeric_limits<double>::quiet_NaN();

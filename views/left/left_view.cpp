@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -92,6 +94,7 @@ void CLeftView::OnCreate() {
     for (QTreeWidget* tree : {m_resultTree, m_inputTree}) {
         connect(tree, &QTreeWidget::itemExpanded, this, &CLeftView::OnItemExpanded);
         connect(tree, &QTreeWidget::itemCollapsed, this, &CLeftView::OnItemCollapsed);
+        tree->installEventFilter(this);
     }
     connect(m_resultTree, &QTreeWidget::currentItemChanged, this, [this] { OnSelChangedResultTree(); });
 
@@ -193,10 +196,6 @@ void CLeftView::OnTabActivated() {
             OnShowDataInput();
         }
         break;
-    case 3:
-        OnShowDataInput();
-        if (COndravaPcDoc* doc = GetDocument()) doc->RequestGraphRedraw(doc->m_nDataKind);
-        break;
     default:
         OnShowDataInput();
         break;
@@ -241,6 +240,9 @@ void CLeftView::OnShowDataInput() {
     }
     doc->UpdateAllViews(this, 0);
     ShowRightColumnFor(doc->m_nDataKind);
+    // The drawing pane may still show the page left (a result page's cross section): the page shown
+    // now draws its own drawing, after its fill has set the station and record the drawing reads.
+    doc->RequestGraphRedraw(doc->m_nDataKind);
 }
 
 int CLeftView::InputPageOfItem(QTreeWidgetItem* item) const {
@@ -363,6 +365,32 @@ void CLeftView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+bool CLeftView::eventFilter(QObject* watched, QEvent* event) {
+    // A page chosen with the arrow keys puts the keyboard into the grid (as a click on a page does);
+    // the user who goes through the pages by keyboard keeps it in the tree, and F6 takes it on.
+    if (event->type() == QEvent::KeyPress && (watched == m_inputTree || watched == m_resultTree)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            QPointer<QTreeWidget> tree = static_cast<QTreeWidget*>(watched);
+            QMetaObject::invokeMethod(
+                this, [tree] { if (tree && tree->isVisible()) tree->setFocus(Qt::OtherFocusReason); },
+                Qt::QueuedConnection);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CLeftView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QRect area(kTreeLeft, kTreeTop, width() - kTreeLeft, height() - kTreeTop);
@@ -379,11 +407,13 @@ void CLeftView::AddToolBarButtons(std::span<const ToolBarButton> buttons) {
             continue;
         }
         const QString text = QString::fromUtf8(button.text);
-        QAction* action = m_toolBar->addAction(ondrava::ThemeIcon(button.icon, button.glyph), text);
+        QAction* action = m_toolBar->addAction(ondrava::ThemeIcon(button.icon), text);
         action->setData(button.id);
         action->setToolTip(text);
         action->setStatusTip(text);
         action->setCheckable(button.checkable);
+        // Tab reaches the buttons too: the left column's commands are not all in the menus.
+        if (QWidget* widget = m_toolBar->widgetForAction(action)) widget->setFocusPolicy(Qt::TabFocus);
         const int id = button.id;
         connect(action, &QAction::triggered, this, [this, id] {
             OnCmdMsg(id);

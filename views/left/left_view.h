@@ -99,7 +99,7 @@ public:
 
     // ---- Trees ----
 
-    // Shows the input tree and selects the page of its selected item.
+    // Shows the input tree, selects the page of its selected item and requests that page's drawing.
     virtual void OnShowDataInput();
     // The page an input-tree item opens when the input tree is shown again: a page item's own code,
     // an object item's (data >= 0) its parent's. Views whose objects sit under a folder that is not
@@ -151,17 +151,15 @@ protected:
     struct ToolBarButton {
         int id;
         const char* text;  // UTF-8, also the tip
-        const char* icon;  // the theme icon that names the action
-        const char* glyph; // drawn where the theme has none
+        const char* icon; // the theme icon that names the action (desktop_theme.h)
         bool checkable = false;
     };
     // Fills the toolbar: a click runs the button's command through this view's handlers and brings
     // the buttons up to date.
     void AddToolBarButtons(std::span<const ToolBarButton> buttons);
     // The per-tab actions when this view becomes the shown one (step of SelectTab). By default: tab 0
-    // shows its result tree when it was shown last, else the input tree; tabs 1 and 2 show the input
-    // tree; tab 3 shows the input tree and then requests the drawing of the current page. The derived
-    // views add their own.
+    // shows its result tree when it was shown last, else the input tree; the other tabs show the input
+    // tree. The derived views add their own.
     virtual void OnTabActivated();
     // Hides the input tree and shows the result tree (m_bResultTree set).
     void ShowResultTree();
@@ -172,6 +170,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int m_bResultTree = 0;
     QStringList m_tabLabels;

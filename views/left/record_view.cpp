@@ -140,17 +140,17 @@ void COndravaRecordView::BuildTree() {
 
 void COndravaRecordView::CreateToolBar() {
     static const ToolBarButton kButtons[] = {
-        {ondrava::kIdOpenFieldRecords, "导入计算器中的数据记录文件", "document-open", "导"},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdNewSectionFile, "新建断面文件", "document-new", "新"},
-        {ondrava::kIdSaveFieldRecords, "保存修改过的记录数据", "document-save", "存"},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdCloseFieldRecords, "关闭数据记录文件", "document-close", "关"},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdAddSection, "增加断面", "list-add", "加"},
-        {ondrava::kIdDeleteItem, "删除项目", "list-remove", "删"},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdTunnelClosure, "隧道实测起点与终点闭合计算", "view-refresh", "闭", true},
+        {ondrava::kIdOpenFieldRecords, "导入计算器中的数据记录文件", "document-open"},
+        {0, nullptr, nullptr},
+        {ondrava::kIdNewSectionFile, "新建断面文件", "document-new"},
+        {ondrava::kIdSaveFieldRecords, "保存修改过的记录数据", "document-save"},
+        {0, nullptr, nullptr},
+        {ondrava::kIdCloseFieldRecords, "关闭数据记录文件", "document-close"},
+        {0, nullptr, nullptr},
+        {ondrava::kIdAddSection, "增加断面", "list-add"},
+        {ondrava::kIdDeleteItem, "删除项目", "list-remove"},
+        {0, nullptr, nullptr},
+        {ondrava::kIdTunnelClosure, "隧道实测起点与终点闭合计算", "view-refresh", true},
     };
     AddToolBarButtons(kButtons);
 }

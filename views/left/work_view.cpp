@@ -109,14 +109,14 @@ void CWorkView::CreateChildren() {
 
 void CWorkView::CreateToolBar() {
     static const ToolBarButton kButtons[] = {
-        {ondrava::kIdAddRoute, "增加一条路线", "folder-new", "增"},
-        {ondrava::kIdDeleteRoute, "删除当前路线", "edit-delete", "删"},
-        {0, nullptr, nullptr, nullptr},
-        {ondrava::kIdAddItem, "增加一个项目", "list-add", "加"},
-        {ondrava::kIdDeleteItem, "删除当前的项目", "list-remove", "减"},
-        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", "输", true},
-        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", "果", true},
-        {ondrava::kIdDataExchange, "数据转换(&N)", "view-refresh", "换"},
+        {ondrava::kIdAddRoute, "增加一条路线", "folder-new"},
+        {ondrava::kIdDeleteRoute, "删除当前路线", "edit-delete"},
+        {0, nullptr, nullptr},
+        {ondrava::kIdAddItem, "增加一个项目", "list-add"},
+        {ondrava::kIdDeleteItem, "删除当前的项目", "list-remove"},
+        {ondrava::kIdShowDataInput, "显示数据输入界面", "accessories-text-editor", true},
+        {ondrava::kIdShowResults, "显示计算成果界面", "x-office-spreadsheet", true},
+        {ondrava::kIdDataExchange, "数据转换(&N)", "view-refresh"},
     };
     AddToolBarButtons(kButtons);
 }

@@ -79,13 +79,14 @@ int IndexOf(const QString& value, const char* const* names, int count) {
     return -1;
 }
 
-// Chainage text of the end of an object that starts at `mile` and is `length` long.
-QString EndStation(const CRoute& route, double mile, double length) {
-    return AnsiToQString(route.ReformatChainage(ondrava::FormatC("%8.3f", mile + length)));
+// Stations read as stations ("K0+303.358"); the panes read both that and a plain number back.
+QString Station(const CRoute& route, double mile) {
+    return AnsiToQString(route.FormatChainage(mile, 24, true));
 }
 
-QString Station(const CRoute& route, double mile) {
-    return AnsiToQString(route.FormatChainage(mile, 24, false));
+// The station of the end of an object that starts at `mile` and is `length` long.
+QString EndStation(const CRoute& route, double mile, double length) {
+    return Station(route, mile + length);
 }
 
 // A pane's object does not exist: its values are emptied.

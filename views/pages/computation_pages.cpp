@@ -11,6 +11,7 @@
 #include "views/road_point_row.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -52,17 +53,23 @@ void COndravaPcView::FillForwardPage() {
                      {QStringLiteral("横坡度(%)"), 0},
                      {QStringLiteral("方位角"), 110}});
 
-    // The station the drawing shows: the first entry's, none without entries.
+    // The station the drawing shows: the first entry's, none without entries or when it has no
+    // chainage.
     doc->m_dSectionStation = -kNoValue;
     const double tolerance = Tolerance();
     const std::vector<double>& inputs = doc->m_forwardInputs;
     for (std::size_t k = 0; k + 1 < inputs.size(); k += 2) {
         const double chainage = inputs[k];
         const double offset = inputs[k + 1];
-        const std::array<QString, 10> cells = ondrava::ForwardRowCells(*route, chainage, offset, tolerance);
         const int row = InsertGridRow(-1);
         if (row < 0) return;
         grid.SetItemData(row, 0, static_cast<std::int64_t>(k + 1));
+        if (std::isnan(chainage)) {
+            // A row without a chainage computes nothing; only an offset typed into it shows.
+            if (!std::isnan(offset)) SetCellText(grid, row, 2, FormatQ("%8.3f", offset));
+            continue;
+        }
+        const std::array<QString, 10> cells = ondrava::ForwardRowCells(*route, chainage, offset, tolerance);
         for (int col = 1; col < 10; ++col)
             SetCellText(grid, row, col, cells[col]);
         if (k == 0) doc->m_dSectionStation = chainage;
@@ -83,12 +90,22 @@ void COndravaPcView::WriteForwardRow(CRoute* route, int row, int) {
     CGridCtrl& grid = *m_pGridCtrl;
     ShowCellHint(row, 1, false);
     grid.SetItemData(row, 0, 2 * row - 1);
-    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, QStringLiteral("0.000"));
+    const std::size_t entry = static_cast<std::size_t>(row - 1);
+    if (row < 1 || doc->m_forwardInputs.size() < 2 * entry + 2) return;
+    // No chainage, no point: an empty or blank station is not chainage 0. The entry keeps "none"
+    // (NaN) for what was not typed, and the results of an earlier chainage go.
+    if (Trimmed(grid, row, 1).isEmpty()) {
+        grid.SetItemText(row, 1, QString());
+        const bool noOffset = Trimmed(grid, row, 2).isEmpty();
+        doc->m_forwardInputs[2 * entry] = std::nan("");
+        doc->m_forwardInputs[2 * entry + 1] = noOffset ? std::nan("") : CellNumber(grid, row, 2);
+        for (int col = 3; col <= 9; ++col)
+            grid.SetItemText(row, col, QString());
+        return;
+    }
     if (grid.GetItemText(row, 2).isEmpty()) grid.SetItemText(row, 2, QStringLiteral("0.000"));
     const double chainage = CellChainage(*route, grid, row, 1);
     const double offset = CellNumber(grid, row, 2);
-    const std::size_t entry = static_cast<std::size_t>(row - 1);
-    if (row < 1 || doc->m_forwardInputs.size() < 2 * entry + 2) return;
     doc->m_forwardInputs[2 * entry] = chainage;
     doc->m_forwardInputs[2 * entry + 1] = offset;
     ShowForwardResult(route, row, chainage, offset);

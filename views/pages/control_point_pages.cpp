@@ -61,8 +61,8 @@ void COndravaPcView::FillPointPage() {
         SetCellText(grid, row, 4, FormatQ("%8.4f", z), kRightAligned);
         SetCellText(grid, row, 5, AnsiFieldToQString(point.Text), kLeftAligned);
     }
-    // The networks hold a fixed number of known-point slots: only the control points take new rows.
-    if (doc->m_bEditable && page == DK_CONTROL_POINTS) InsertGridRow(-1);
+    // The networks hold a fixed number of known-point slots: a new row while one is free.
+    if (doc->m_bEditable && (file == nullptr || file->GetRecordCount() < KnownPointSlots(page))) InsertGridRow(-1);
 }
 
 void COndravaPcView::WritePointRow(CRoute*, int row, int index) {

@@ -150,7 +150,8 @@ TEST_F(LeftViewTest, ClickingATabShowsThatTabsViewOnly) {
 }
 
 TEST_F(LeftViewTest, SelectingEachTabInTurn) {
-    // The record view's page has a drawing (the profile) that its tab asks for again.
+    // The record view's page has a drawing (the profile) that its tab asks for again; the pages of
+    // the other tabs have none.
     View(3)->InputTree()->setCurrentItem(AddTop(View(3)->InputTree(), "纵断面设计线", DK_PROFILE));
     int shown = 0;
     for (const int tab : {1, 2, 3, 0}) {
@@ -165,9 +166,10 @@ TEST_F(LeftViewTest, SelectingEachTabInTurn) {
         EXPECT_EQ(from->SelectedTab(), tab);
         ASSERT_FALSE(recorder.updates.empty());
         EXPECT_EQ(recorder.updates.front(), std::make_pair(static_cast<CView*>(from), 1L));
-        // The shown view chose its page and told the other views, the drawing request only on tab 3.
+        // The shown view chose its page, told the other views and asked for its page's drawing (no
+        // page: the plan alone).
         EXPECT_EQ(recorder.updates.back(), std::make_pair(static_cast<CView*>(View(tab)), 0L));
-        EXPECT_EQ(generator.Request().mode, tab == 3 ? ondrava::DM_PROFILE : ondrava::DM_CLEAR_DETAIL);
+        EXPECT_EQ(generator.Request().mode, tab == 3 ? ondrava::DM_PROFILE : ondrava::DM_PLAN);
         EXPECT_FALSE(View(tab)->InputTree()->isHidden());
         shown = tab;
     }

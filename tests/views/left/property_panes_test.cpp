@@ -243,9 +243,9 @@ TEST_F(WorkViewTest, BridgePaneFillsAndWritesBack) {
     Select({"桥梁", "B0"});
     EXPECT_EQ(value(bridge, 0), "B0");
     EXPECT_EQ(value(bridge, 1), "弯桥弯做");
-    EXPECT_EQ(value(bridge, 2), "100.000");
+    EXPECT_EQ(value(bridge, 2), "K0+100.000");
     EXPECT_EQ(value(bridge, 3), "50.000");
-    EXPECT_EQ(value(bridge, 4), "150.000");
+    EXPECT_EQ(value(bridge, 4), "K0+150.000");
     EXPECT_FALSE(bridge->GetSubItem(4)->IsEnabled());
     EXPECT_TRUE(bridge->GetSubItem(0)->IsEnabled());
     EXPECT_FALSE(pier->GetSubItem(0)->IsEnabled());
@@ -264,7 +264,7 @@ TEST_F(WorkViewTest, BridgePaneFillsAndWritesBack) {
     EXPECT_EQ(+stored.leftWidth, 7.5);
     EXPECT_EQ(+stored.Offset, -1.25);
     EXPECT_EQ(+stored.Mile, 100.0);
-    EXPECT_EQ(value(bridge, 4), "180.000");
+    EXPECT_EQ(value(bridge, 4), "K0+180.000");
     EXPECT_EQ(value(bridge, 7), "-1.2500");
     EXPECT_EQ(Route().GetRecordCount(RK_BRIDGE_MODELS, 0), 1); // its lists stay
     EXPECT_TRUE(doc.IsModified());
@@ -375,9 +375,9 @@ TEST_F(WorkViewTest, TunnelPaneFillsAndWritesBack) {
     auto value = [tunnel](int i) { return tunnel->GetSubItem(i)->GetValue().trimmed().toStdString(); };
     Select({"隧道", "T0"});
     EXPECT_EQ(value(0), "T0");
-    EXPECT_EQ(value(1), "200.000");
+    EXPECT_EQ(value(1), "K0+200.000");
     EXPECT_EQ(value(2), "100.000");
-    EXPECT_EQ(value(3), "300.000");
+    EXPECT_EQ(value(3), "K0+300.000");
     EXPECT_FALSE(tunnel->GetSubItem(3)->IsEnabled());
 
     ASSERT_TRUE(Type(tunnel->GetSubItem(2), "-30"));
@@ -388,7 +388,7 @@ TEST_F(WorkViewTest, TunnelPaneFillsAndWritesBack) {
     EXPECT_EQ(+stored.Mile, 200.0);
     EXPECT_EQ(NameOf(stored.Name, sizeof stored.Name), "Tunnel-Name-");
     EXPECT_EQ(Item({"隧道", "Tunnel-Name-"})->childCount(), 4);
-    EXPECT_EQ(value(3), "230.000");
+    EXPECT_EQ(value(3), "K0+230.000");
 
     // From the section-query page the tunnel is renamed too.
     Select({"隧道", "Tunnel-Name-", "断面查询"});

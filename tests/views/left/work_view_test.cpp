@@ -103,7 +103,7 @@ TEST_F(WorkViewTest, TreesOfAJdRouteWithEveryKindOfObject) {
     EXPECT_EQ(Route().CurrentTunnel(), -1);
     EXPECT_EQ(Value("线路名"), "Road01");
     EXPECT_EQ(Value("曲线形式"), "交点法");
-    EXPECT_EQ(Value("起算点桩号"), "0.000");
+    EXPECT_EQ(Value("起算点桩号"), "K0+000.000");
     EXPECT_EQ(view.VisiblePane(), Pane::Route);
 }
 
@@ -112,7 +112,7 @@ TEST_F(WorkViewTest, ElementRouteShowsItsElementPageAndStartValues) {
     Rebuild();
     EXPECT_EQ(CLeftView::ItemData(Item({"平面设计线"})), DK_ELEMENT_LINE);
     EXPECT_DOUBLE_EQ(doc.m_dStartChainage, 1234.5);
-    EXPECT_EQ(Value("起算点桩号"), "1234.500");
+    EXPECT_EQ(Value("起算点桩号"), "K1+234.500");
     EXPECT_EQ(Value("起算坐标X"), "5000.0000");
     EXPECT_EQ(Value("起算坐标Y"), "3000.0000");
     EXPECT_EQ(Value("曲线形式"), "线元法");
@@ -223,7 +223,7 @@ TEST_F(WorkViewTest, LeavingThePlatePagesKeepsTheRouteStart) {
     ASSERT_EQ(Route().GetElement(&first, 0), 1);
     EXPECT_DOUBLE_EQ(+first.Mile, 500.0);
     EXPECT_DOUBLE_EQ(+first.N, 5100.0);
-    EXPECT_EQ(Value("起算点桩号"), "500.000");
+    EXPECT_EQ(Value("起算点桩号"), "K0+500.000");
 }
 
 TEST_F(WorkViewTest, ResultTreeChoosesBridgesAndTunnels) {
