@@ -79,31 +79,28 @@ struct CCoordTranDlg::SideSettings {
 
     // The point on this side's Gauss plane without the Y constant; z is the height.
     ondrava::RowFault ToPlane(const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
-        ondrava::RowCoordinates r = in;
-        if (kind == kGaussPlane) {
-            r.c2 -= projection.yConstant;
-        } else {
-            ondrava::ProjectionSettings plain = projection;
-            plain.yConstant = 0.0;
-            ondrava::GeodeticPoint p;
-            ondrava::ConversionResult result = ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), plain, in, p);
-            if (result == ondrava::ConversionResult::kConverted)
-                result = ondrava::FromGeodetic(ellipsoid, ondrava::kGaussPlaneCoordinates, plain, p, r);
-            if (result != ondrava::ConversionResult::kConverted) return ondrava::FaultOf(result);
-        }
-        if (!std::isfinite(r.c1) || !std::isfinite(r.c2) || !std::isfinite(r.c3)) return ondrava::RowFault::kNotConverted;
-        out = {r.c1, r.c2, r.c3};
-        return ondrava::RowFault::kNone;
+        ondrava::ProjectionSettings plain = projection;
+        plain.yConstant = 0.0;
+        ondrava::RowCoordinates shifted = in;
+        if (kind == kGaussPlane) shifted.c2 -= projection.yConstant;
+        return Into(ondrava::kGaussPlaneCoordinates, plain, shifted, out);
     }
 
     // The point as geocentric coordinates on this side's ellipsoid.
     ondrava::RowFault ToGeocentric(const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
+        return Into(ondrava::kGeocentricCoordinates, projection, in, out);
+    }
+
+    // The point of this side's kind converted into `to` with `settings` (nothing to do when the
+    // kinds agree).
+    ondrava::RowFault Into(ondrava::CoordinateKind to, const ondrava::ProjectionSettings& settings,
+                           const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
         ondrava::RowCoordinates r = in;
-        if (kind != kGeocentric) {
+        if (ConversionKind(kind) != to) {
             ondrava::GeodeticPoint p;
-            ondrava::ConversionResult result = ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), projection, in, p);
+            ondrava::ConversionResult result = ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), settings, in, p);
             if (result == ondrava::ConversionResult::kConverted)
-                result = ondrava::FromGeodetic(ellipsoid, ondrava::kGeocentricCoordinates, projection, p, r);
+                result = ondrava::FromGeodetic(ellipsoid, to, settings, p, r);
             if (result != ondrava::ConversionResult::kConverted) return ondrava::FaultOf(result);
         }
         if (!std::isfinite(r.c1) || !std::isfinite(r.c2) || !std::isfinite(r.c3)) return ondrava::RowFault::kNotConverted;
