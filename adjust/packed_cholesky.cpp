@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
 
 namespace ondrava {
 
@@ -17,7 +16,7 @@ namespace {
 
 using Block = Eigen::Ref<Eigen::MatrixXd>;
 
-// The size of a large page, and the storage from which it is worth asking for them.
+// A large page: storage of at least this size is asked for in large pages.
 constexpr std::size_t kLargePage = 2u << 20;
 
 // Below this order a block is worked column by column; above it the halves go through Eigen's

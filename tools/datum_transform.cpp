@@ -20,12 +20,12 @@ bool AllFinite(int n, const TransformPoint* source, const TransformPoint* target
     return true;
 }
 
-TransformPoint SourceCentroid(int n, const TransformPoint* source) {
+TransformPoint Centroid(int n, const TransformPoint* points) {
     TransformPoint c;
     for (int i = 0; i < n; ++i) {
-        c.x += source[i].x;
-        c.y += source[i].y;
-        c.z += source[i].z;
+        c.x += points[i].x;
+        c.y += points[i].y;
+        c.z += points[i].z;
     }
     c.x /= n;
     c.y /= n;
@@ -35,7 +35,7 @@ TransformPoint SourceCentroid(int n, const TransformPoint* source) {
 
 // Root-mean-square distance of the points from their centroid: in plan, or in space.
 double Spread(int n, const TransformPoint* points, bool spatial) {
-    const TransformPoint c = SourceCentroid(n, points);
+    const TransformPoint c = Centroid(n, points);
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
         const double dx = points[i].x - c.x;
@@ -82,7 +82,7 @@ bool SolveSeven(int n, const TransformPoint* source, const TransformPoint* targe
     if (n < 3 || source == nullptr || target == nullptr || !AllFinite(n, source, target)) return false;
     if (!WellSpread(n, source, true) || !WellSpread(n, target, true)) return false;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design = Eigen::MatrixXd::Zero(3 * n, 7);
         Eigen::VectorXd observations(3 * n);
         for (int i = 0; i < n; ++i) {
@@ -121,7 +121,7 @@ void FitFourParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* sourc
     if (n < 2 || source == nullptr || target == nullptr || !AllFinite(n, source, target)) return;
     if (!WellSpread(n, source, false) || !WellSpread(n, target, false)) return;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design(2 * n, 4);
         Eigen::VectorXd observations(2 * n);
         for (int i = 0; i < n; ++i) {
@@ -205,7 +205,7 @@ void FitHeight(HEIGHT_FIT& out, int n, const TransformPoint* source, const Trans
     // Points (nearly) in one place in plan fix no tilt: the mean difference stays.
     if (n < 3 || !WellSpread(n, source, false)) return;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design(n, 3);
         Eigen::VectorXd observations(n);
         for (int i = 0; i < n; ++i) {

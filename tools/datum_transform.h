@@ -13,10 +13,11 @@
 //   of the size of the coordinates' own rounding;
 // - the conditioning: the reciprocal condition number of the normal matrix, formed after centring
 //   and scaling the coordinates by that spread, is at least kTransformMinimumConditioning (1e-10).
-//   After scaling it is the ratio of the points' squared width across their best line (seven
-//   parameters) or across their line in plan (the height plane) to their squared spread: 1e-10
-//   refuses a kilometre of points lying within a centimetre of one line. The four parameters are
-//   fixed by any two distinct points, so only the spread bounds them.
+//   After scaling it is the square of the points' root-mean-square distance from their best line
+//   (in space for the seven parameters, in plan for the height plane) over their spread: 1e-10
+//   refuses points whose distance from one line is below 1e-5 of their spread, about 4 mm for
+//   points along a kilometre. The four parameters are fixed by any two distinct points, so only the
+//   spread bounds them.
 
 #include <array>
 #include <span>
