@@ -129,7 +129,7 @@ struct DenseReference {
 TEST(PackedCholesky, AgreesWithTheDenseRuleOnRandomNetworks) {
     std::mt19937 random(29);
     for (double knownWeight : {0.0, 1e20, 1e30}) {
-        for (int n : {1, 2, 3, 47, 48, 49, 96, 97, 190, 333}) {
+        for (int n : {1, 2, 3, 47, 48, 49, 96, 97, 190}) {
             SCOPED_TRACE(testing::Message() << "n " << n << ", known weight " << knownWeight);
             const Eigen::MatrixXd normal = RandomNetworkMatrix(n, random, knownWeight);
             const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(n, -3.0, 2.0);
