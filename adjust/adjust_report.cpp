@@ -14,21 +14,23 @@
 namespace ondrava {
 
 double ReportAngle(double seconds) {
+    if (!std::isfinite(seconds)) return seconds;
+    // The report shows hundredths of a second: rounded there once, in whole hundredths, so that
+    // 59 59 59.996 carries into the minutes and degrees (60.000000) instead of showing 60 seconds.
+    constexpr double kHundredthsPerMinute = 6000.0;
+    constexpr double kHundredthsPerDegree = 360000.0;
+    constexpr double kHundredthsPerTurn = 360.0 * kHundredthsPerDegree;
     const double magnitude = std::fabs(seconds);
-    double degrees = std::trunc(magnitude / 3600.0 + 1e-7);
-    double rest = magnitude - 3600.0 * degrees;
-    if (rest < 0.0) {
-        degrees -= 1.0;
-        rest += 3600.0;
-    }
-    double minutes = std::trunc(rest / 60.0 + 1e-4);
-    double secs = rest - 60.0 * minutes;
-    if (secs < 0.0) {
-        minutes -= 1.0;
-        secs += 60.0;
-    }
+    double hundredths = std::round(magnitude * 100.0);
+    // A direction or azimuth a hair below a full turn reads 0, as the result pages show it.
+    if (magnitude < kHundredthsPerTurn / 100.0 && hundredths == kHundredthsPerTurn) hundredths = 0.0;
+    const double degrees = std::floor(hundredths / kHundredthsPerDegree);
+    const double rest = hundredths - degrees * kHundredthsPerDegree;
+    const double minutes = std::floor(rest / kHundredthsPerMinute);
+    const double secs = (rest - minutes * kHundredthsPerMinute) / 100.0;
     const double value = (degrees * 10000.0 + minutes * 100.0 + secs) / 10000.0;
-    return seconds < 0.0 ? -value : value;
+    // What rounds to nothing shows no sign.
+    return seconds < 0.0 && value != 0.0 ? -value : value;
 }
 
 } // namespace ondrava

@@ -5,8 +5,9 @@
 
 namespace ondrava {
 
-// An angle in seconds as the number +-ddd.mmssss the report prints (3600.0 gives 1.0, 3599.99996 gives
-// 0.595999996: minutes and seconds are truncated with small guards, never rounded up).
+// An angle in seconds as the number +-ddd.mmssss the report prints with six decimals: rounded to
+// the hundredth of a second it shows, with the carry into minutes and degrees (3599.996 gives 1.0,
+// 3599.994 gives 0.595999), and a direction a hair below a full turn as 0. Not finite: as given.
 double ReportAngle(double seconds);
 
 } // namespace ondrava

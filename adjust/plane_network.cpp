@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <string>
@@ -59,6 +60,18 @@ void ShowNoMemory(long long bytes) {
 }
 
 } // namespace
+
+bool TakeGradeLimits(PlaneNetworkSettings& settings, int grade) {
+    if (grade < 0 || grade >= static_cast<int>(std::size(kPlaneNetworkGrades))) return false;
+    const PlaneNetworkGrade& row = kPlaneNetworkGrades[grade];
+    auto stored = [](double value) { return static_cast<double>(static_cast<float>(value)); };
+    settings.grade = grade;
+    settings.azimuthCoefficient = stored(row.azimuthCoefficient);
+    settings.traverseLimit = stored(row.traverseLimit);
+    settings.triangleLimit = stored(row.triangleLimit);
+    settings.heightCoefficient = stored(row.heightCoefficient);
+    return true;
+}
 
 void ScramblePlaneNetRecord(void* record, int type, int version) {
     if (record == nullptr) return;

@@ -64,7 +64,8 @@ struct NetStationEntry {
     std::vector<NET_OBSERVATION> observations;
 };
 
-// One row of the grade table; the view copies a row into the four limits when the grade changes.
+// One row of the grade table; its limits go into a job when the grade changes and when a new job is
+// made, so that the limits always match the grade shown.
 struct PlaneNetworkGrade {
     const char* name; // UTF-8
     double azimuthCoefficient;
@@ -91,6 +92,11 @@ struct PlaneNetworkSettings {
     double triangleLimit = 0.0;        // seconds
     double heightCoefficient = 0.0;    // a of the limit a sqrt(L), mm
 };
+
+// Sets the grade (an index into kPlaneNetworkGrades) and copies its row into the four closure limits,
+// each as single precision widened, as the grade table keeps them. False, nothing changed, for a
+// grade outside the table.
+bool TakeGradeLimits(PlaneNetworkSettings& settings, int grade);
 
 // Scrambles or unscrambles in place with `version`: type 0 a NET_STATION (name run and instrument
 // height), 1 a NET_OBSERVATION (name run and the four doubles), 2 a NET_AZIMUTH (both name runs and

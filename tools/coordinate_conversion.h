@@ -42,17 +42,33 @@ struct RowCoordinates {
     double c3 = 0.0;
 };
 
+// Why a point gives no result.
+enum class ConversionResult : int {
+    kConverted = 0,
+    // Values not finite, numbers out of range on the way, or a plane point the inverse projection
+    // does not reach.
+    kNotConverted,
+    // A latitude beyond 90 degrees north or south.
+    kLatitudeOutOfRange,
+    // A longitude more than kMaximumMeridianDistance east or west of the central meridian of a
+    // projection: the series of the Gauss projection are not meant beyond.
+    kOutsideZone,
+};
+
+// The widest distance from the central meridian that a projection serves (9 degrees, in radians).
+inline constexpr double kMaximumMeridianDistance = 9.0 * 3.141592653589793 / 180.0;
+
 // The point (c1, c2, c3) of `kind` as geodetic coordinates on `ellipsoid`. A Gauss plane point keeps
-// c3 as its height. The projection surface's change is taken off except for geocentric input. False
-// for values that are not finite, a latitude beyond 90 degrees, or a plane point the inverse
-// projection does not reach.
-bool ToGeodetic(const ELLIPSOID& ellipsoid, CoordinateKind kind, const ProjectionSettings& side,
-                const RowCoordinates& in, GeodeticPoint& out);
+// c3 as its height. The projection surface's change is taken off except for geocentric input. A plane
+// point whose longitude comes out beyond the zone is refused.
+ConversionResult ToGeodetic(const ELLIPSOID& ellipsoid, CoordinateKind kind, const ProjectionSettings& side,
+                            const RowCoordinates& in, GeodeticPoint& out);
 
 // The geodetic point written as `kind`: geocentric as it is; otherwise the projection surface's change
-// added, and for the Gauss plane projected onto that surface about the central meridian with the Y
-// constant added. False for values that are not finite or a latitude beyond 90 degrees.
-bool FromGeodetic(const ELLIPSOID& ellipsoid, CoordinateKind kind, const ProjectionSettings& side,
-                  const GeodeticPoint& in, RowCoordinates& out);
+// added, and for the Gauss plane projected onto that surface about the central meridian (the
+// longitude taken across the 0/360 seam nearest to it) with the Y constant added; a longitude beyond
+// the zone is refused.
+ConversionResult FromGeodetic(const ELLIPSOID& ellipsoid, CoordinateKind kind, const ProjectionSettings& side,
+                              const GeodeticPoint& in, RowCoordinates& out);
 
 } // namespace ondrava

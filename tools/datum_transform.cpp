@@ -20,12 +20,12 @@ bool AllFinite(int n, const TransformPoint* source, const TransformPoint* target
     return true;
 }
 
-TransformPoint SourceCentroid(int n, const TransformPoint* source) {
+TransformPoint Centroid(int n, const TransformPoint* points) {
     TransformPoint c;
     for (int i = 0; i < n; ++i) {
-        c.x += source[i].x;
-        c.y += source[i].y;
-        c.z += source[i].z;
+        c.x += points[i].x;
+        c.y += points[i].y;
+        c.z += points[i].z;
     }
     c.x /= n;
     c.y /= n;
@@ -33,10 +33,41 @@ TransformPoint SourceCentroid(int n, const TransformPoint* source) {
     return c;
 }
 
-// Least squares with a rank test: false when the columns do not fix the unknowns.
-bool SolveFullRank(const Eigen::MatrixXd& design, const Eigen::VectorXd& observations, Eigen::VectorXd& solution) {
+// Root-mean-square distance of the points from their centroid: in plan, or in space.
+double Spread(int n, const TransformPoint* points, bool spatial) {
+    const TransformPoint c = Centroid(n, points);
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double dx = points[i].x - c.x;
+        const double dy = points[i].y - c.y;
+        const double dz = spatial ? points[i].z - c.z : 0.0;
+        sum += dx * dx + dy * dy + dz * dz;
+    }
+    return std::sqrt(sum / n);
+}
+
+// Whether the points spread far enough, in plan or in space, to fix a rotation and a scale.
+bool WellSpread(int n, const TransformPoint* points, bool spatial) {
+    return Spread(n, points, spatial) >= kTransformMinimumSpread;
+}
+
+// Least squares on a design whose first `shiftColumns` columns are the constant terms and whose
+// others hold coordinates reduced to the centroid, `spread` their root-mean-square size. False when
+// the normal matrix, with those columns divided by the spread, is conditioned worse than the bound
+// (the points fix a parameter only through millimetres), or when the columns lose rank.
+bool SolveWellConditioned(const Eigen::MatrixXd& design, int shiftColumns, double spread,
+                          const Eigen::VectorXd& observations, Eigen::VectorXd& solution) {
     // Finite inputs can still overflow on the way (sums, differences).
-    if (!design.allFinite() || !observations.allFinite()) return false;
+    if (!design.allFinite() || !observations.allFinite() || !(spread > 0.0)) return false;
+    Eigen::MatrixXd scaled = design;
+    scaled.rightCols(design.cols() - shiftColumns) /= spread;
+    // The normal matrix's condition number is the square of the design's: its singular values give
+    // it without forming the product.
+    const Eigen::VectorXd singular = Eigen::JacobiSVD<Eigen::MatrixXd>(scaled).singularValues();
+    const double largest = singular(0);
+    const double smallest = singular(singular.size() - 1);
+    if (!(largest > 0.0) || !(smallest / largest * (smallest / largest) >= kTransformMinimumConditioning))
+        return false;
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
     qr.setThreshold(kTransformRankThreshold);
     if (qr.rank() < design.cols()) return false;
@@ -49,8 +80,9 @@ bool SolveFullRank(const Eigen::MatrixXd& design, const Eigen::VectorXd& observa
 // to the rotations and leave the rank test nothing to measure.
 bool SolveSeven(int n, const TransformPoint* source, const TransformPoint* target, SevenParameterSolution& out) {
     if (n < 3 || source == nullptr || target == nullptr || !AllFinite(n, source, target)) return false;
+    if (!WellSpread(n, source, true) || !WellSpread(n, target, true)) return false;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design = Eigen::MatrixXd::Zero(3 * n, 7);
         Eigen::VectorXd observations(3 * n);
         for (int i = 0; i < n; ++i) {
@@ -65,7 +97,7 @@ bool SolveSeven(int n, const TransformPoint* source, const TransformPoint* targe
             observations(3 * i + 2) = target[i].z - source[i].z;
         }
         Eigen::VectorXd s;
-        if (!SolveFullRank(design, observations, s)) return false;
+        if (!SolveWellConditioned(design, 3, Spread(n, source, true), observations, s)) return false;
         const double Rx = s(3), Ry = s(4), Rz = s(5), m = s(6);
         out[0] = s(0) - Rz * c.y + Ry * c.z - m * c.x;
         out[1] = s(1) + Rz * c.x - Rx * c.z - m * c.y;
@@ -87,8 +119,9 @@ bool SolveSeven(int n, const TransformPoint* source, const TransformPoint* targe
 void FitFourParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* source, const TransformPoint* target) {
     out = {};
     if (n < 2 || source == nullptr || target == nullptr || !AllFinite(n, source, target)) return;
+    if (!WellSpread(n, source, false) || !WellSpread(n, target, false)) return;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design(2 * n, 4);
         Eigen::VectorXd observations(2 * n);
         for (int i = 0; i < n; ++i) {
@@ -100,7 +133,7 @@ void FitFourParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* sourc
             observations(2 * i + 1) = target[i].y - source[i].y;
         }
         Eigen::VectorXd s;
-        if (!SolveFullRank(design, observations, s)) return;
+        if (!SolveWellConditioned(design, 2, Spread(n, source, false), observations, s)) return;
         const double p = 1.0 + s(2);
         const double q = s(3);
         const double Tx = s(0) - s(2) * c.x + q * c.y;
@@ -169,9 +202,10 @@ void FitHeight(HEIGHT_FIT& out, int n, const TransformPoint* source, const Trans
     if (!std::isfinite(meanDifference)) return;
     out.model = kHeightFixedDifference;
     out.dh = meanDifference;
-    if (n < 3) return;
+    // Points (nearly) in one place in plan fix no tilt: the mean difference stays.
+    if (n < 3 || !WellSpread(n, source, false)) return;
     try {
-        const TransformPoint c = SourceCentroid(n, source);
+        const TransformPoint c = Centroid(n, source);
         Eigen::MatrixXd design(n, 3);
         Eigen::VectorXd observations(n);
         for (int i = 0; i < n; ++i) {
@@ -179,8 +213,8 @@ void FitHeight(HEIGHT_FIT& out, int n, const TransformPoint* source, const Trans
             observations(i) = target[i].z - source[i].z;
         }
         Eigen::VectorXd s;
-        // Points on one line in plan leave the tilt across it free: the mean difference stays.
-        if (!SolveFullRank(design, observations, s)) return;
+        // Points (nearly) on one line in plan leave the tilt across it free: the mean difference stays.
+        if (!SolveWellConditioned(design, 1, Spread(n, source, false), observations, s)) return;
         out.model = kHeightPlaneFit;
         out.dh = s(0);
         out.baseX = c.x;

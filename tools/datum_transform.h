@@ -5,8 +5,19 @@
 // (a fixed difference or an inclined plane) that carries source heights to target heights.
 //
 // Every fit is linear least squares on coordinates reduced to the centroid of the source points,
-// with a rank test: points that cannot fix the parameters (coincident, collinear) give no parameters
-// instead of arbitrary ones.
+// with a test of how well the common points are placed: points that cannot fix the parameters, or
+// fix them only through millimetres (coincident, nearly coincident, on or nearly on one line where
+// that matters), give no parameters instead of huge rotations and scales. Two bounds decide:
+// - the spread: the points' root-mean-square distance from their centroid, in each frame, is at
+//   least kTransformMinimumSpread (0.1 m); below it the rotation and the scale rest on differences
+//   of the size of the coordinates' own rounding;
+// - the conditioning: the reciprocal condition number of the normal matrix, formed after centring
+//   and scaling the coordinates by that spread, is at least kTransformMinimumConditioning (1e-10).
+//   After scaling it is the square of the points' root-mean-square distance from their best line
+//   (in space for the seven parameters, in plan for the height plane) over their spread: 1e-10
+//   refuses points whose distance from one line is below 1e-5 of their spread, about 4 mm for
+//   points along a kilometre. The four parameters are fixed by any two distinct points, so only the
+//   spread bounds them.
 
 #include <array>
 #include <span>
@@ -69,10 +80,14 @@ using SevenParameterSolution = std::array<double, 7>;
 // A system whose pivots fall below this fraction of the largest one has lost rank: the common points
 // do not fix the parameters.
 inline constexpr double kTransformRankThreshold = 1e-10;
+// The smallest root-mean-square distance of the common points from their centroid (metres).
+inline constexpr double kTransformMinimumSpread = 0.1;
+// The smallest reciprocal condition number of the centred and scaled normal matrix.
+inline constexpr double kTransformMinimumConditioning = 1e-10;
 
 // Four parameters from n common points (x, y of source and target). `out` is cleared first and stays
-// so for fewer than 2 points, points that do not fix the fit (coincident) and values not finite;
-// otherwise model is kTransformFourParameters.
+// so for fewer than 2 points, badly placed points (a spread in either frame below the bound) and
+// values not finite; otherwise model is kTransformFourParameters.
 void FitFourParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* source, const TransformPoint* target);
 
 // x' = (cos t x - sin t y) scale + Tx, y' = (sin t x + cos t y) scale + Ty.
@@ -80,8 +95,9 @@ void ApplyFourParameters(double Tx, double Ty, double theta, double scale, doubl
                          double& yOut);
 
 // Seven parameters from n common geocentric points. False, `out` untouched, for fewer than 3 points,
-// points that do not fix the fit (collinear) and values not finite; otherwise scale = 1 + m and model
-// is kTransformSevenParameters.
+// badly placed points (a spread in either frame or a conditioning below its bound: nearly coincident
+// or nearly collinear) and values not finite; otherwise scale = 1 + m and model is
+// kTransformSevenParameters.
 bool FitSevenParameters(TRANSFORM_PARAMS& out, int n, const TransformPoint* source, const TransformPoint* target);
 
 // The same fit on two lists of points: false when their lengths differ, for fewer than 3 points and
@@ -95,7 +111,8 @@ void ApplySevenParameters(const TRANSFORM_PARAMS& params, double X, double Y, do
 
 // The height fit from n common points. `out` is cleared first; one or two points give the fixed
 // (mean) difference, three or more the plane through the differences about the mean source point.
-// Points whose plan does not fix a plane (collinear) fall back to the mean difference.
+// Points whose plan does not fix a plane (a spread or conditioning in plan below the bounds: nearly
+// coincident or nearly collinear) fall back to the mean difference.
 void FitHeight(HEIGHT_FIT& out, int n, const TransformPoint* source, const TransformPoint* target);
 
 // The target height of a source point (x, y, H).

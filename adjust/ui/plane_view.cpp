@@ -45,11 +45,6 @@ QString Number(const char* format, double value) {
     return QString::fromStdString(ondrava::FormatC(format, value));
 }
 
-// A limit stored as the grade table keeps it: single precision, widened.
-double AsStoredLimit(double value) {
-    return static_cast<double>(static_cast<float>(value));
-}
-
 int SaturatedInt(double value) {
     if (!(value == value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -398,6 +393,9 @@ void CPlaneView::OnNewFile() {
     if (!CloseNetwork()) return;
     CPlaneNetwork& net = doc->m_planeNet;
     net.Settings().observationType = dialog.m_nType;
+    // A new job shows its grade: its closure limits are that grade's, not the empty store's zeros,
+    // which would flag the first loop typed.
+    TakeGradeLimits(net.Settings(), net.Settings().grade);
     const std::string local = QFile::encodeName(path).toStdString();
     if (net.Save(local.c_str()) < 0) {
         // The store has said why; nothing of the new job stays.
@@ -499,7 +497,10 @@ void CPlaneView::OnSelChangedResultTree() {
     ondrava::ShellRequest request;
     request.kind = ondrava::ShellRequest::OpenFile;
     request.target = QString::fromStdString(report);
-    ondrava::ShellStart(request);
+    // Without a desktop program for text files nothing would appear: the user is told where the
+    // report is, so that it can be opened by hand.
+    if (!ondrava::ShellStart(request))
+        ondrava::ShowUtf8Message(ondrava::FormatC("不能打开平差报告。报告已写入:\n%s", report.c_str()), MB_OK);
 }
 
 void CPlaneView::OnShowDataInput() {
@@ -661,13 +662,8 @@ void CPlaneView::OnPropertyChanged(CPropertyGridProperty* property) {
         else if (name == U("高程系数")) s.heightCoefficient = number;
         else if (name == U("控制网等级")) {
             for (int g = 0; g < static_cast<int>(std::size(kPlaneNetworkGrades)); ++g) {
-                const PlaneNetworkGrade& row = kPlaneNetworkGrades[g];
-                if (text != U(row.name)) continue;
-                s.grade = g;
-                s.azimuthCoefficient = AsStoredLimit(row.azimuthCoefficient);
-                s.traverseLimit = AsStoredLimit(row.traverseLimit);
-                s.triangleLimit = AsStoredLimit(row.triangleLimit);
-                s.heightCoefficient = AsStoredLimit(row.heightCoefficient);
+                if (text != U(kPlaneNetworkGrades[g].name)) continue;
+                TakeGradeLimits(s, g);
                 ShowLimitProperties();
                 break;
             }

@@ -21,8 +21,9 @@ struct ShellRequest {
     QStringList arguments;
 };
 
-// True when the desktop accepted the request. Callers do not report a failure: the desktop has its
-// own ways of telling the user.
+// True when the desktop accepted the request. Most callers do not report a failure, the desktop
+// having its own ways of telling the user; where nothing would then show what the program wrote, the
+// caller says where it is.
 using ShellHandler = std::function<bool(const ShellRequest& request)>;
 
 // Installs a handler and returns the one it replaces; an empty handler restores the desktop.

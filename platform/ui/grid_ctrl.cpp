@@ -341,6 +341,7 @@ void CGridCtrl::ToggleCheck(int row, int col) {
     cell->check = cell->check == CGridModel::kChecked ? CGridModel::kUnchecked : CGridModel::kChecked;
     cell->state |= GridState::kModified;
     model_->CellChanged(row, col);
+    emit checkToggled(row, col);
 }
 
 bool CGridCtrl::OnCheckBox(const QPoint& at) const {

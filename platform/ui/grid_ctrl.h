@@ -20,6 +20,7 @@
 // - selChanged(row, col): the focus cell or the selected range moved by mouse or keyboard; row and
 //   col are the new focus cell (-1 when there is none).
 // - rightClick(row, col, globalPos): the context menu was asked for over a cell (-1 over no cell).
+// - checkToggled(row, col): the user toggled a check-box cell (SetCheck raises nothing).
 //
 // SetRedraw(false) starts a batch: nothing is painted and no per-row change reaches the views until
 // SetRedraw(true), which ends it with one model reset (or one change notice when only cell contents
@@ -177,6 +178,7 @@ public:
 
 signals:
     void endEdit(int row, int col);
+    void checkToggled(int row, int col);
     void selChanged(int row, int col);
     void rightClick(int row, int col, const QPoint& globalPos);
 

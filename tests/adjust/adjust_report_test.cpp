@@ -3,6 +3,7 @@
 
 #include "adjust/adjust_report.h"
 #include "adjust/plane_network.h"
+#include "platform/number_text.h"
 
 #include "tests/adjust/network_fixture.h"
 #include "tests/support/message_recorder.h"
@@ -50,13 +51,34 @@ std::string LineWith(const std::string& report, const std::string& key) {
     return report.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-TEST(AdjustReport, AnglesAsDegreesMinutesSeconds) {
-    struct Case {
-        double seconds, number;
+// The numbers as the report prints them ("%13.6lf": hundredths of a second), rounded with the carry
+// into minutes and degrees: never 60 seconds or 60 minutes.
+TEST(AdjustReport, AnglesAsDegreesMinutesSecondsWithTheCarry) {
+    auto seconds = [](double d, double m, double s) { return (d * 60.0 + m) * 60.0 + s; };
+    const struct {
+        const char* name;
+        double seconds;
+        const char* printed;
+    } cases[] = {
+        {"zero", 0.0, "     0.000000"},
+        {"one degree", 3600.0, "     1.000000"},
+        {"right angle", 324000.0, "    90.000000"},
+        {"half a second", 648003.5, "   180.000350"},
+        {"negative", -5445.0, "    -1.304500"},
+        {"a hundredth stays", seconds(12, 34, 56.78), "    12.345678"},
+        {"rounds down below the half", seconds(59, 59, 59.994), "    59.595999"},
+        {"seconds carry into minutes", seconds(12, 34, 59.996), "    12.350000"},
+        {"minutes carry into degrees", seconds(59, 59, 59.996), "    60.000000"},
+        {"a hair under 60 degrees", seconds(60, 0, 0) - 1e-7, "    60.000000"},
+        {"a hair over 60 degrees", seconds(60, 0, 0) + 1e-7, "    60.000000"},
+        {"one degree from below", 3599.99996, "     1.000000"},
+        {"negative carry", -seconds(29, 59, 59.999), "   -30.000000"},
+        {"a negative hair", -0.001, "     0.000000"},
+        {"a tenth under a full turn", 1295999.9, "   359.595990"},
+        {"a hair under a full turn reads 0", 1295999.999, "     0.000000"},
     };
-    for (const Case& c : {Case{0.0, 0.0}, Case{3600.0, 1.0}, Case{324000.0, 90.0}, Case{648003.5, 180.00035},
-                          Case{-5445.0, -1.3045}, Case{3599.99996, 0.595999996}, Case{1295999.9, 359.59599}})
-        EXPECT_NEAR(ondrava::ReportAngle(c.seconds), c.number, 1e-9) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(ondrava::FormatC("%13.6lf", ondrava::ReportAngle(c.seconds)), c.printed) << c.name;
 }
 
 TEST(AdjustReport, WholeReportOfAnExactNetwork) {

@@ -384,6 +384,93 @@ TEST(Fits, DegeneratePointsGiveNoParameters) {
     }
 }
 
+// Points that fix the parameters only through millimetres: a rank test passes them, and the fits
+// came out with rotations of degrees and scales far from 1. Each is refused (the height plane falls
+// back to the mean difference); points just inside the bounds still fit.
+TEST(Fits, BadlyPlacedPointsAreRefusedAtTheStatedBounds) {
+    // Three or four points along a line of `length` metres through (x0, y0, z0) in the direction
+    // (ux, uy, uz), the middle ones `off` metres off it across (vx, vy, vz).
+    auto line = [](double x0, double y0, double z0, double length, double off, int n) {
+        const double ux = 0.36, uy = -0.52, uz = 0.774, vx = 0.8, vy = 0.6, vz = 0.0;
+        Points points;
+        for (int i = 0; i < n; ++i) {
+            const double t = length * i / (n - 1);
+            const double d = i == 0 || i == n - 1 ? 0.0 : off * (i % 2 == 0 ? -1 : 1);
+            points.push_back({x0 + ux * t + vx * d, y0 + uy * t + vy * d, z0 + uz * t + vz * d});
+        }
+        return points;
+    };
+    const TRANSFORM_PARAMS seven = Seven(-95.31, 120.77, 45.2, 4.1e-6, -2.4e-6, 9.7e-6, 1 - 3.5e-6);
+    // Rounding to the millimetre of typed coordinates, which these configurations cannot absorb.
+    auto typed = [](Points points) {
+        for (TransformPoint& p : points) {
+            p.x = std::round(p.x * 1000) / 1000;
+            p.y = std::round(p.y * 1000) / 1000;
+            p.z = std::round(p.z * 1000) / 1000;
+        }
+        return points;
+    };
+    struct Case {
+        const char* name;
+        Points source, target;
+        bool fits;
+    };
+    const Points twoClose = {{4374133.4769, 43006.8150, 0}, {4374133.4776, 43006.8157, 0}};
+    const Points wide = Scatter(4, 4374133.4769, 43006.815, 0, 2000, 3);
+    const Points corridor = line(-2176000.0, 4388000.0, 4033000.0, 20000, 10.0, 4);
+    const Case four[] = {
+        {"two points 1 mm apart", twoClose, typed(ApplyFour(twoClose, 50, -30, 0.001, 1.00001)), false},
+        {"five points within 5 cm", typed(Scatter(5, 4374133.4769, 43006.815, 0, 0.05, 7)),
+         typed(ApplyFour(Scatter(5, 4374133.4769, 43006.815, 0, 0.05, 7), 50, -30, 0.001, 1.00001)), false},
+        {"targets all within 1 mm", wide, typed(Scatter(4, 3000, 2000, 0, 0.001, 4)), false},
+        {"two points 0.3 m apart", {{100, 200, 0}, {100.3, 200, 0}},
+         ApplyFour({{100, 200, 0}, {100.3, 200, 0}}, 50, -30, 0.001, 1.00001), true},
+    };
+    for (const Case& c : four) {
+        TRANSFORM_PARAMS p;
+        FitFourParameters(p, static_cast<int>(c.source.size()), c.source.data(), c.target.data());
+        EXPECT_EQ(p.model, c.fits ? kTransformFourParameters : kTransformNone) << c.name;
+        if (c.fits) {
+            EXPECT_NEAR(p.Rx, 0.001, 1e-9) << c.name;
+            EXPECT_NEAR(p.scale, 1.00001, 1e-9) << c.name;
+        }
+    }
+    const Case spatial[] = {
+        {"three points within 1 mm of a 1 km line", line(-2176000.0, 4388000.0, 4033000.0, 1000, 0.001, 3),
+         typed(ApplySeven(line(-2176000.0, 4388000.0, 4033000.0, 1000, 0.001, 3), seven)), false},
+        {"four points within 2 mm of a 5 km line", line(-2176000.0, 4388000.0, 4033000.0, 5000, 0.002, 4),
+         typed(ApplySeven(line(-2176000.0, 4388000.0, 4033000.0, 5000, 0.002, 4), seven)), false},
+        {"four points within 5 cm of each other", typed(GeocentricScatter(4, 39.5, 117.5, 0.05, 5)),
+         typed(ApplySeven(GeocentricScatter(4, 39.5, 117.5, 0.05, 5), seven)), false},
+        // A road corridor: 20 km long, 20 m wide, well inside the conditioning bound.
+        {"four points along a 20 km corridor 20 m wide", corridor, ApplySeven(corridor, seven), true},
+    };
+    for (const Case& c : spatial) {
+        const int n = static_cast<int>(c.source.size());
+        TRANSFORM_PARAMS p;
+        p.Tx = 99;
+        SevenParameterSolution s{};
+        EXPECT_EQ(FitSevenParameters(p, n, c.source.data(), c.target.data()), c.fits) << c.name;
+        EXPECT_EQ(SolveSevenParameters(c.source, c.target, s), c.fits) << c.name;
+        if (c.fits) {
+            EXPECT_NEAR(p.Rz, seven.Rz, 1e-9) << c.name;
+            EXPECT_NEAR(p.scale, seven.scale, 1e-9) << c.name;
+        } else {
+            EXPECT_EQ(p.Tx, 99) << c.name;
+        }
+    }
+    // Heights: three points within a millimetre of a line in plan would tilt the plane by metres
+    // per metre across it; they give the mean difference instead.
+    {
+        const Points source = {{0, 0, 10}, {500, 500.001, 11}, {1000, 1000, 12}};
+        const Points target = {{0, 0, 12.5}, {0, 0, 13.6}, {0, 0, 14.5}};
+        HEIGHT_FIT fit;
+        FitHeight(fit, 3, source.data(), target.data());
+        EXPECT_EQ(fit.model, kHeightFixedDifference);
+        EXPECT_NEAR(fit.dh, 7.6 / 3, 1e-12);
+    }
+}
+
 TEST(Fits, TooFewOrBadPointsGiveTheClearedRecord) {
     const Points good = Scatter(4, 100, 100, 10, 1000, 1);
     Points bad = good;

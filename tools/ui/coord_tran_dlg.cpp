@@ -11,6 +11,7 @@
 #include "platform/ui/text_utilities_qt.h"
 #include "tools/coordinate_conversion.h"
 #include "tools/geodesy.h"
+#include "tools/ui/coordinate_table.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -72,45 +73,39 @@ struct CCoordTranDlg::SideSettings {
     ondrava::ProjectionSettings projection;
 
     // The row's three cells from `column`; packed angles of geodetic input in radians.
-    ondrava::RowCoordinates Read(const CGridCtrl* grid, int row, int column) const {
-        ondrava::RowCoordinates p{ReadNumber(grid->GetItemText(row, column)),
-                                  ReadNumber(grid->GetItemText(row, column + 1)),
-                                  ReadNumber(grid->GetItemText(row, column + 2))};
-        if (kind == kGeodetic) {
-            p.c1 = ondrava::DmsToDegrees(p.c1) * kDegreesToRadians;
-            p.c2 = ondrava::DmsToDegrees(p.c2) * kDegreesToRadians;
-        }
-        return p;
+    ondrava::RowFault Read(const CGridCtrl* grid, int row, int column, ondrava::RowCoordinates& out) const {
+        return ondrava::ReadRowPoint(*grid, row, column, ConversionKind(kind), true, out);
     }
 
     // The point on this side's Gauss plane without the Y constant; z is the height.
-    std::optional<ondrava::TransformPoint> ToPlane(const ondrava::RowCoordinates& in) const {
-        ondrava::RowCoordinates r = in;
-        if (kind == kGaussPlane) {
-            r.c2 -= projection.yConstant;
-        } else {
-            ondrava::ProjectionSettings plain = projection;
-            plain.yConstant = 0.0;
-            ondrava::GeodeticPoint p;
-            if (!ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), plain, in, p) ||
-                !ondrava::FromGeodetic(ellipsoid, ondrava::kGaussPlaneCoordinates, plain, p, r))
-                return std::nullopt;
-        }
-        if (!std::isfinite(r.c1) || !std::isfinite(r.c2) || !std::isfinite(r.c3)) return std::nullopt;
-        return ondrava::TransformPoint{r.c1, r.c2, r.c3};
+    ondrava::RowFault ToPlane(const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
+        ondrava::ProjectionSettings plain = projection;
+        plain.yConstant = 0.0;
+        ondrava::RowCoordinates shifted = in;
+        if (kind == kGaussPlane) shifted.c2 -= projection.yConstant;
+        return Into(ondrava::kGaussPlaneCoordinates, plain, shifted, out);
     }
 
     // The point as geocentric coordinates on this side's ellipsoid.
-    std::optional<ondrava::TransformPoint> ToGeocentric(const ondrava::RowCoordinates& in) const {
+    ondrava::RowFault ToGeocentric(const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
+        return Into(ondrava::kGeocentricCoordinates, projection, in, out);
+    }
+
+    // The point of this side's kind converted into `to` with `settings` (nothing to do when the
+    // kinds agree).
+    ondrava::RowFault Into(ondrava::CoordinateKind to, const ondrava::ProjectionSettings& settings,
+                           const ondrava::RowCoordinates& in, ondrava::TransformPoint& out) const {
         ondrava::RowCoordinates r = in;
-        if (kind != kGeocentric) {
+        if (ConversionKind(kind) != to) {
             ondrava::GeodeticPoint p;
-            if (!ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), projection, in, p) ||
-                !ondrava::FromGeodetic(ellipsoid, ondrava::kGeocentricCoordinates, projection, p, r))
-                return std::nullopt;
+            ondrava::ConversionResult result = ondrava::ToGeodetic(ellipsoid, ConversionKind(kind), settings, in, p);
+            if (result == ondrava::ConversionResult::kConverted)
+                result = ondrava::FromGeodetic(ellipsoid, to, settings, p, r);
+            if (result != ondrava::ConversionResult::kConverted) return ondrava::FaultOf(result);
         }
-        if (!std::isfinite(r.c1) || !std::isfinite(r.c2) || !std::isfinite(r.c3)) return std::nullopt;
-        return ondrava::TransformPoint{r.c1, r.c2, r.c3};
+        if (!std::isfinite(r.c1) || !std::isfinite(r.c2) || !std::isfinite(r.c3)) return ondrava::RowFault::kNotConverted;
+        out = {r.c1, r.c2, r.c3};
+        return ondrava::RowFault::kNone;
     }
 
     // A geocentric point written in this side's kind (geodetic in radians).
@@ -118,8 +113,10 @@ struct CCoordTranDlg::SideSettings {
         ondrava::RowCoordinates r{in.x, in.y, in.z};
         if (kind == kGeocentric) return r;
         ondrava::GeodeticPoint p;
-        if (!ondrava::ToGeodetic(ellipsoid, ondrava::kGeocentricCoordinates, projection, r, p) ||
-            !ondrava::FromGeodetic(ellipsoid, ConversionKind(kind), projection, p, r))
+        if (ondrava::ToGeodetic(ellipsoid, ondrava::kGeocentricCoordinates, projection, r, p) !=
+                ondrava::ConversionResult::kConverted ||
+            ondrava::FromGeodetic(ellipsoid, ConversionKind(kind), projection, p, r) !=
+                ondrava::ConversionResult::kConverted)
             return std::nullopt;
         return r;
     }
@@ -241,6 +238,14 @@ CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
     connect(delete_, &QPushButton::clicked, this, &CCoordTranDlg::OnDelete);
     connect(compute_, &QPushButton::clicked, this, &CCoordTranDlg::OnCompute);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    // Results belong to the input they came from: any change of it clears them.
+    connect(grid_, &CGridCtrl::endEdit, this, &CCoordTranDlg::OnGridEdited);
+    connect(grid_, &CGridCtrl::checkToggled, this, [this] { ClearResults(); });
+    for (QComboBox* ellipsoid : {sourceEllipsoid_, targetEllipsoid_})
+        connect(ellipsoid, &QComboBox::currentIndexChanged, this, [this] { ClearResults(); });
+    for (QLineEdit* setting : {sourceMeridian_, sourceYConstant_, sourceHeight_, targetMeridian_, targetYConstant_,
+                               targetHeight_})
+        connect(setting, &QLineEdit::textChanged, this, [this] { ClearResults(); });
 }
 
 CCoordTranDlg::~CCoordTranDlg() = default;
@@ -300,18 +305,22 @@ void CCoordTranDlg::OnFourParameters() {
     targetKind_->setCurrentIndex(kGaussPlane);
     RetitleSource();
     RetitleTarget();
+    ClearResults();
 }
 
 void CCoordTranDlg::OnSevenParameters() {
     RetitleSource();
+    ClearResults();
 }
 
 void CCoordTranDlg::OnSourceKindChanged() {
     RetitleSource();
+    ClearResults();
 }
 
 void CCoordTranDlg::OnTargetKindChanged() {
     RetitleTarget();
+    ClearResults();
 }
 
 void CCoordTranDlg::SetReport(std::string gbk) {
@@ -336,7 +345,7 @@ void CCoordTranDlg::OnAdd() {
     grid_->EnsureVisible(row, kNameColumn);
     grid_->setFocus();
     delete_->setEnabled(true);
-    SetReport({});
+    ClearResults();
 }
 
 void CCoordTranDlg::OnDelete() {
@@ -346,7 +355,7 @@ void CCoordTranDlg::OnDelete() {
         Renumber();
     }
     delete_->setEnabled(grid_->GetRowCount() > 1);
-    SetReport({});
+    ClearResults();
 }
 
 CCoordTranDlg::SideSettings CCoordTranDlg::ReadSide(bool target) const {
@@ -366,23 +375,63 @@ CCoordTranDlg::SideSettings CCoordTranDlg::ReadSide(bool target) const {
     return side;
 }
 
+void CCoordTranDlg::ClearResults() {
+    SetReport({});
+    for (int r = 1; r < grid_->GetRowCount(); ++r) {
+        grid_->SetItemText(r, kHorizontalResidualColumn, QString());
+        grid_->SetItemText(r, kVerticalResidualColumn, QString());
+    }
+    params_ = {};
+    heightFit_ = {};
+}
+
+void CCoordTranDlg::OnGridEdited(int row, int col) {
+    const bool numberCell = col >= kSourceColumn && col < kHorizontalResidualColumn;
+    if (numberCell && ondrava::RefuseNonNumber(*grid_, row, col)) return;
+    // A row marked by the last computation is being put right.
+    ondrava::UnmarkRow(*grid_, row);
+    ClearResults();
+}
+
 void CCoordTranDlg::OnCompute() {
     const SideSettings source = ReadSide(false);
     const SideSettings target = ReadSide(true);
     if (!source.ellipsoidValid || !target.ellipsoidValid) return;
     // A computation that is refused must not leave the last one's parameters and residuals on screen
     // as if they belonged to the points now checked.
-    SetReport({});
-    std::vector<int> rows;
+    ClearResults();
+    // Every checked point takes part: one that cannot is named, and nothing is computed, since a
+    // point silently left out would change the parameters.
+    const bool four = four_->isChecked();
+    ondrava::CRowFaults faults(*grid_, kNameColumn);
+    CommonPoints points;
     for (int r = 1; r < grid_->GetRowCount(); ++r) {
-        grid_->SetItemText(r, kHorizontalResidualColumn, QString());
-        grid_->SetItemText(r, kVerticalResidualColumn, QString());
-        if (grid_->GetCheck(r, kNameColumn)) rows.push_back(r);
+        if (!grid_->GetCheck(r, kNameColumn)) continue;
+        ondrava::RowCoordinates s;
+        ondrava::RowCoordinates t;
+        ondrava::TransformPoint from;
+        ondrava::TransformPoint to;
+        ondrava::RowFault fault = source.Read(grid_, r, kSourceColumn, s);
+        if (fault == ondrava::RowFault::kNone) fault = target.Read(grid_, r, kTargetColumn, t);
+        if (fault == ondrava::RowFault::kNone) fault = four ? source.ToPlane(s, from) : source.ToGeocentric(s, from);
+        if (fault == ondrava::RowFault::kNone) fault = four ? target.ToPlane(t, to) : target.ToGeocentric(t, to);
+        if (fault != ondrava::RowFault::kNone) {
+            faults.Add(r, fault);
+            continue;
+        }
+        points.rows.push_back(r);
+        points.from.push_back(from);
+        points.to.push_back(to);
+        points.typed.push_back(t);
     }
-    if (four_->isChecked())
-        ComputeFourParameters(rows, source, target);
+    if (!faults.Empty()) {
+        faults.Show();
+        return;
+    }
+    if (four)
+        ComputeFourParameters(points, source, target);
     else
-        ComputeSevenParameters(rows, source, target);
+        ComputeSevenParameters(points, target);
 }
 
 namespace {
@@ -402,19 +451,11 @@ QString Residual(double value) {
 
 } // namespace
 
-void CCoordTranDlg::ComputeFourParameters(const std::vector<int>& checked, const SideSettings& source,
+void CCoordTranDlg::ComputeFourParameters(const CommonPoints& points, const SideSettings& source,
                                           const SideSettings& target) {
-    std::vector<int> rows;
-    std::vector<ondrava::TransformPoint> from;
-    std::vector<ondrava::TransformPoint> to;
-    for (int r : checked) {
-        const auto s = source.ToPlane(source.Read(grid_, r, kSourceColumn));
-        const auto t = target.ToPlane(target.Read(grid_, r, kTargetColumn));
-        if (!s || !t) continue;
-        rows.push_back(r);
-        from.push_back(*s);
-        to.push_back(*t);
-    }
+    const std::vector<int>& rows = points.rows;
+    const std::vector<ondrava::TransformPoint>& from = points.from;
+    const std::vector<ondrava::TransformPoint>& to = points.to;
     if (rows.size() < 2) {
         ShowGbkMessage("四参数计算点不能少于 2 个.");
         return;
@@ -468,22 +509,11 @@ void CCoordTranDlg::ComputeFourParameters(const std::vector<int>& checked, const
     grid_->viewport()->update();
 }
 
-void CCoordTranDlg::ComputeSevenParameters(const std::vector<int>& checked, const SideSettings& source,
-                                           const SideSettings& target) {
-    std::vector<int> rows;
-    std::vector<ondrava::TransformPoint> from;
-    std::vector<ondrava::TransformPoint> to;
-    std::vector<ondrava::RowCoordinates> typed; // the target as typed (geodetic in radians)
-    for (int r : checked) {
-        const ondrava::RowCoordinates t = target.Read(grid_, r, kTargetColumn);
-        const auto sg = source.ToGeocentric(source.Read(grid_, r, kSourceColumn));
-        const auto tg = target.ToGeocentric(t);
-        if (!sg || !tg) continue;
-        rows.push_back(r);
-        from.push_back(*sg);
-        to.push_back(*tg);
-        typed.push_back(t);
-    }
+void CCoordTranDlg::ComputeSevenParameters(const CommonPoints& points, const SideSettings& target) {
+    const std::vector<int>& rows = points.rows;
+    const std::vector<ondrava::TransformPoint>& from = points.from;
+    const std::vector<ondrava::TransformPoint>& to = points.to;
+    const std::vector<ondrava::RowCoordinates>& typed = points.typed; // the target as typed
     if (rows.size() < 3) {
         ShowGbkMessage("七参数计算点不能少于 3 个.");
         return;

@@ -7,15 +7,19 @@
 //
 // The table: row number, point name with a check box (the point takes part), the source's three
 // coordinates, the target's three, the horizontal and the vertical residual. Rows are added with
-// "增加" and removed with "删除"; both clear the report. A checked row that cannot be converted
-// (a latitude beyond 90 degrees, numbers out of range, a plane point the inverse projection does not
-// reach) is left out like an unchecked one, before the point counts are checked; rows left out get
-// empty residual cells.
+// "增加" and removed with "删除". The coordinate cells take only numbers ("请输入数字"). The report,
+// the residuals and the parameters are cleared as soon as what they came from changes: a cell edited,
+// a point checked or unchecked, a row added or deleted, the mode, a kind, an ellipsoid or a setting
+// changed. A checked row that cannot be converted (a coordinate missing, a latitude beyond 90
+// degrees, a longitude more than 9 degrees from the central meridian of a projection, numbers out of
+// range, a plane point the inverse projection does not reach) is marked, one message names every
+// such row, and nothing is computed; unchecked rows get empty residual cells.
 //
 // Four parameters: each side is brought to its own Gauss plane, with its own ellipsoid, central
 // meridian and projection height, and without its Y constant; residuals compare in the target's
 // plane. Seven parameters: each side is brought to geocentric coordinates on its own ellipsoid.
 
+#include "tools/coordinate_conversion.h"
 #include "tools/datum_transform.h"
 
 #include <QDialog>
@@ -122,13 +126,23 @@ protected:
 
 private:
     struct SideSettings;
+    // The checked rows' points, each side in the frame of the fit; the target also as typed.
+    struct CommonPoints {
+        std::vector<int> rows;
+        std::vector<ondrava::TransformPoint> from;
+        std::vector<ondrava::TransformPoint> to;
+        std::vector<ondrava::RowCoordinates> typed;
+    };
     SideSettings ReadSide(bool target) const;
+    // The report, the residual cells and the parameters emptied.
+    void ClearResults();
+    void OnGridEdited(int row, int col);
     void RetitleSource();
     void RetitleTarget();
     void SetReport(std::string gbk);
     void Renumber();
-    void ComputeFourParameters(const std::vector<int>& rows, const SideSettings& source, const SideSettings& target);
-    void ComputeSevenParameters(const std::vector<int>& rows, const SideSettings& source, const SideSettings& target);
+    void ComputeFourParameters(const CommonPoints& points, const SideSettings& source, const SideSettings& target);
+    void ComputeSevenParameters(const CommonPoints& points, const SideSettings& target);
 
     QComboBox* sourceEllipsoid_;
     QComboBox* targetEllipsoid_;

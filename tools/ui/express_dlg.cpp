@@ -68,6 +68,13 @@ CExpressDlg::CExpressDlg(QWidget* parent) : QDialog(parent) {
     auto* enter = new ondrava::CEnterAsTab(this);
     enter->WatchAction(expression_, ok_);
     connect(ok_, &QPushButton::clicked, this, &CExpressDlg::OnOK);
+    // A result stands beside the expression it came from only: a change of the expression clears it.
+    connect(expression_, &QLineEdit::textChanged, this, &CExpressDlg::ClearResult);
+}
+
+void CExpressDlg::ClearResult() {
+    m_strResult.clear();
+    result_->clear();
 }
 
 CExpressDlg::~CExpressDlg() = default;
@@ -84,7 +91,10 @@ void CExpressDlg::showEvent(QShowEvent* event) {
 
 void CExpressDlg::OnInitDialog() {
     initialised_ = true;
+    // The result shown with the expression it came from (setting the expression clears it first).
+    const QString result = m_strResult;
     expression_->setText(m_strExpression);
+    m_strResult = result;
     result_->setText(m_strResult);
     expression_->setFocus();
 }
@@ -100,6 +110,8 @@ void CExpressDlg::OnOK() {
         m_strResult = QString::fromStdString(ondrava::FormatC("%f", value));
         result_->setText(m_strResult);
     } else {
+        // No result of an earlier expression may pass for this one's.
+        ClearResult();
         MessageBoxGB2312(ondrava::Utf8ToGbk(ondrava::ExpressionMessage(code)).c_str(), MB_OK);
         expression_->setCursorPosition(CaretAfterByte(m_strExpression, position));
     }

@@ -1,8 +1,9 @@
 #pragma once
 // "计算器": the expression calculator. The user types an expression of decimal numbers, + - * / and
 // parentheses and presses OK (or Enter in the expression): the result shows in the result box as
-// "%f", or a message names the error and the caret stands after the character at fault. The dialog
-// stays open for the next expression; Escape or the window's close button ends it. Nothing is handed
+// "%f", or a message names the error and the caret stands after the character at fault. A result is
+// cleared as soon as the expression changes or its evaluation fails. The dialog stays open for the
+// next expression; Escape or the window's close button ends it. Nothing is handed
 // back to the caller.
 
 #include <QDialog>
@@ -40,6 +41,8 @@ public:
 public slots:
     // Evaluates the expression; the dialog stays open.
     void OnOK();
+    // Empties the result box and m_strResult.
+    void ClearResult();
 
 protected:
     // A dialog shown without DoModal still starts from its members.

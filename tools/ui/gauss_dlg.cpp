@@ -9,6 +9,7 @@
 #include "platform/ui/text_utilities_qt.h"
 #include "tools/coordinate_conversion.h"
 #include "tools/geodesy.h"
+#include "tools/ui/coordinate_table.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -155,7 +156,7 @@ CGaussDlg::CGaussDlg(QWidget* parent) : QDialog(parent) {
     connect(toSource_, &QPushButton::clicked, this, &CGaussDlg::OnToSource);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     for (CGridCtrl* grid : {source_.grid, target_.grid})
-        connect(grid, &CGridCtrl::endEdit, this, [this, grid](int row, int) { OnGridEdited(grid, row); });
+        connect(grid, &CGridCtrl::endEdit, this, [this, grid](int row, int col) { OnGridEdited(grid, row, col); });
 }
 
 CGaussDlg::~CGaussDlg() = default;
@@ -303,6 +304,7 @@ void CGaussDlg::Convert(const Side& from, const Side& to) {
     const CoordinateKind toKind = KindOf(to.kind);
 
     CGridCtrl* out = to.grid;
+    ondrava::CRowFaults faults(*from.grid, 1);
     out->SetRedraw(false);
     out->SetRowCount(1);
     for (int r = 1; r < from.grid->GetRowCount(); ++r) {
@@ -310,18 +312,19 @@ void CGaussDlg::Convert(const Side& from, const Side& to) {
         const int row = out->InsertRow();
         out->SetItemText(row, 1, from.grid->GetItemText(r, 1));
         ondrava::RowCoordinates in;
-        in.c1 = ReadNumber(from.grid->GetItemText(r, 2));
-        in.c2 = ReadNumber(from.grid->GetItemText(r, 3));
-        in.c3 = fromKind == ondrava::kGaussPlaneCoordinates ? 0.0 : ReadNumber(from.grid->GetItemText(r, 4));
-        if (fromKind == ondrava::kGeodeticCoordinates) {
-            in.c1 = ondrava::DmsToDegrees(in.c1) * kDegreesToRadians;
-            in.c2 = ondrava::DmsToDegrees(in.c2) * kDegreesToRadians;
-        }
+        ondrava::RowFault fault =
+            ondrava::ReadRowPoint(*from.grid, r, 2, fromKind, fromKind != ondrava::kGaussPlaneCoordinates, in);
         ondrava::GeodeticPoint point;
         ondrava::RowCoordinates result;
-        if (!ondrava::ToGeodetic(ellipsoid, fromKind, fromSettings, in, point) ||
-            !ondrava::FromGeodetic(ellipsoid, toKind, toSettings, point, result))
-            continue; // the name stays, with empty cells
+        if (fault == ondrava::RowFault::kNone)
+            fault = ondrava::FaultOf(ondrava::ToGeodetic(ellipsoid, fromKind, fromSettings, in, point));
+        if (fault == ondrava::RowFault::kNone)
+            fault = ondrava::FaultOf(ondrava::FromGeodetic(ellipsoid, toKind, toSettings, point, result));
+        if (fault != ondrava::RowFault::kNone) {
+            // The row is marked and named below; its name stays, with empty cells.
+            faults.Add(r, fault);
+            continue;
+        }
         if (toKind == ondrava::kGeodeticCoordinates) {
             out->SetItemText(row, 2, Cell("%12.9f", ondrava::DegreesToDms(result.c1 / kDegreesToRadians)));
             out->SetItemText(row, 3, Cell("%12.9f", ondrava::DegreesToDms(result.c2 / kDegreesToRadians)));
@@ -336,9 +339,14 @@ void CGaussDlg::Convert(const Side& from, const Side& to) {
     out->InsertRow();
     Renumber(out);
     out->SetRedraw(true);
+    faults.Show();
 }
 
-void CGaussDlg::OnGridEdited(CGridCtrl* grid, int row) {
+void CGaussDlg::OnGridEdited(CGridCtrl* grid, int row, int col) {
+    // The number cells take numbers only, as the data grid's do.
+    if (col >= 2 && ondrava::RefuseNonNumber(*grid, row, col)) return;
+    // A row marked by the last conversion is being put right.
+    ondrava::UnmarkRow(*grid, row);
     const int last = grid->GetRowCount() - 1;
     if (row == last && !RowEmpty(grid, row)) {
         grid->InsertRow();

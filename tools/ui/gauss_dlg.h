@@ -7,9 +7,11 @@
 // geodetic, X, Y for the Gauss plane, X, Y, Z for geocentric coordinates); angles are typed and shown
 // as packed d.mmss, the Y constant in km. "==》" converts the left table into the right one, "《=="
 // the right into the left; the table written to is cleared first. A row that cannot be converted
-// (a latitude beyond 90 degrees, numbers out of range, a plane point the inverse projection does not
-// reach) keeps its name with empty cells. A table always ends in one empty row: filling it adds the
-// next, and a row emptied in every cell goes.
+// (a coordinate missing, a latitude beyond 90 degrees, a longitude more than 9 degrees from the
+// central meridian of a projection, numbers out of range, a plane point the inverse projection does
+// not reach) keeps its name with empty cells; it is marked in its table and one message names every
+// such row. The number cells take only numbers ("请输入数字"). A table always ends in one empty row:
+// filling it adds the next, and a row emptied in every cell goes.
 
 #include <QDialog>
 
@@ -103,8 +105,9 @@ private:
     void ApplyMethod();
     // Converts every filled row of `from` into `to`, which is cleared to one empty row first.
     void Convert(const Side& from, const Side& to);
-    // The always-empty last row and the removal of emptied rows, after an edit of `row`.
-    void OnGridEdited(CGridCtrl* grid, int row);
+    // After an edit of a cell: a number cell's text that is no number is refused; then the
+    // always-empty last row and the removal of emptied rows.
+    void OnGridEdited(CGridCtrl* grid, int row, int col);
 
     QComboBox* ellipsoid_;
     QComboBox* method_;

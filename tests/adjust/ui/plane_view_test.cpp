@@ -224,6 +224,68 @@ TEST_F(PlaneViewTest, NewFileIsWrittenWithItsTypeAndAnExistingFileIsReplacedOnly
     EXPECT_TRUE(std::filesystem::exists(bare));
 }
 
+// A new file holds the closure limits of the grade it shows ("三等"), so that a levelling loop closing
+// within them is not flagged; a stored file keeps the limits it holds.
+TEST_F(PlaneViewTest, ANewFileTakesTheLimitsOfItsGradeAndAStoredFileKeepsItsOwn) {
+    const std::string path = Path("loop.con");
+    runDialog = NewFileAnswer(path, 2); // "高差"
+    view.OnNewFile();
+    ASSERT_EQ(view.FilePath(), path);
+    const PlaneNetworkGrade& third = kPlaneNetworkGrades[0];
+    EXPECT_EQ(Value(CPlaneView::kLimitGroup, "控制网等级"), third.name);
+    const PlaneNetworkSettings& s = doc.m_planeNet.Settings();
+    EXPECT_EQ(s.azimuthCoefficient, static_cast<double>(static_cast<float>(third.azimuthCoefficient)));
+    EXPECT_EQ(s.traverseLimit, third.traverseLimit);
+    EXPECT_EQ(s.triangleLimit, third.triangleLimit);
+    EXPECT_EQ(s.heightCoefficient, third.heightCoefficient);
+    EXPECT_EQ(Value(CPlaneView::kLimitGroup, "高程系数"), "12.0");
+    CPlaneNetwork reread;
+    ASSERT_GE(reread.Load(path.c_str()), 0);
+    EXPECT_EQ(reread.Settings().heightCoefficient, third.heightCoefficient);
+
+    // One loop K1 - P1 - P2 - K1 of 3.35 km closing by 1.0 mm: within 12 sqrt(3.35) = 22.0 mm.
+    CPlaneNetwork& net = doc.m_planeNet;
+    net.AddRecord(Known("K1", 1000.0, 1000.0, 100.0), -1);
+    const struct {
+        const char* station;
+        const char* target;
+        double height, length;
+    } legs[] = {{"K1", "P1", 1.25, 1000.0}, {"P1", "P2", -0.75, 1200.0}, {"P2", "K1", -0.499, 1150.0}};
+    for (const auto& leg : legs) {
+        NET_STATION station{};
+        SetName(station.Name, leg.station);
+        NET_OBSERVATION obs{};
+        SetName(obs.Target, leg.target);
+        obs.Direction = -1.0;
+        obs.Distance = leg.length;
+        obs.VerticalOrHeight = leg.height;
+        obs.TargetHeight = 0.0;
+        ASSERT_GE(net.AddObservation(obs, net.AddStation(station)), 0);
+    }
+    view.OnAdjust();
+    ASSERT_EQ(net.HeightEngine().ClosureRows().size(), 1u);
+    const std::string report = net.BuildClosureReport();
+    const std::string heights = report.substr(report.find(Gbk("高程闭合差")));
+    EXPECT_NE(heights.find("  3.35    "), std::string::npos) << heights;
+    EXPECT_NE(heights.find("1.0      22.0        K1 - "), std::string::npos) << heights;
+    EXPECT_EQ(heights.find(Gbk("超限")), std::string::npos) << heights;
+    messages.Answer(IDNO);
+    view.OnCloseFile();
+
+    // A stored file, whatever its grade, keeps the limits it holds.
+    CPlaneNetwork stored;
+    stored.Settings().triangleLimit = 4.5;
+    stored.Settings().heightCoefficient = 0.0;
+    stored.Settings().traverseLimit = 0.0;
+    ASSERT_GT(stored.Save(Path("stored.con").c_str()), 0);
+    ASSERT_TRUE(Open(Path("stored.con")));
+    EXPECT_EQ(s.grade, 0);
+    EXPECT_EQ(s.triangleLimit, 4.5);
+    EXPECT_EQ(s.heightCoefficient, 0.0);
+    EXPECT_EQ(s.traverseLimit, 0.0);
+    EXPECT_EQ(Value(CPlaneView::kLimitGroup, "三角形闭合"), "4.5");
+}
+
 TEST_F(PlaneViewTest, OpeningBuildsTheTreesAndAFailedLoadLeavesNoFile) {
     const std::string good = WriteCon(Path("good.con"), {{"S1", {"K1", "K2"}}, {"S2", {"S1"}}});
     ASSERT_TRUE(Open(good));
@@ -415,6 +477,24 @@ TEST_F(PlaneViewTest, ResultPagesRequestTheirOwnDrawingAndTheReportOpensBesideTh
     view.ResultTree()->setCurrentItem(ResultItem("平差报告"));
     EXPECT_EQ(Shown(shown), std::vector<std::string>{"不能建立文件."});
     EXPECT_EQ(shellRequests.size(), 1u);
+}
+
+// Where the desktop has no program to open the report with, a message says where it was written.
+TEST_F(PlaneViewTest, AReportTheDesktopCannotOpenIsNamedByItsPath) {
+    const std::string path = WriteCon(Path("net.con"), {{"S1", {"K1", "K2"}}});
+    ASSERT_TRUE(Open(path));
+    view.OnShowResults();
+    const ShellHandler recording = InstallShellHandler([this](const ShellRequest& request) {
+        shellRequests.push_back(request);
+        return false;
+    });
+    const std::size_t shown = messages.Texts().size();
+    view.ResultTree()->setCurrentItem(ResultItem("平差报告"));
+    InstallShellHandler(recording);
+    const std::string report = Path("net.txt");
+    ASSERT_EQ(shellRequests.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(report));
+    EXPECT_EQ(Shown(shown), std::vector<std::string>{"不能打开平差报告。报告已写入:\n" + report});
 }
 
 // The network figure is built on the generator's worker while the view adjusts the network again:

@@ -1,7 +1,8 @@
 // The transform-parameter dialog: the four-parameter report of a fixture made from known parameters,
 // byte for byte; the seven parameters recovered from points made with them; the point counts and
-// badly placed points refused with their messages; rows left out get empty residual cells; adding,
-// deleting and retitling.
+// badly placed points refused with their messages; checked rows that cannot be converted named
+// instead of a result; number cells; results cleared when their input changes; rows left out get
+// empty residual cells; adding, deleting and retitling.
 
 #include "tools/ui/coord_tran_dlg.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,15 +207,125 @@ TEST(CoordTranDlg, SevenParametersFromPointsMadeWithThem) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"公共点分布不良，不能计算转换参数。"});
     EXPECT_TRUE(line.dialog.Report().empty());
 
-    // A checked row whose source latitude is beyond 90 degrees is left out before the count.
-    Dialog bad;
-    bad.dialog.SourceKindCombo()->setCurrentIndex(CCoordTranDlg::kGeodetic);
-    bad.dialog.TargetKindCombo()->setCurrentIndex(CCoordTranDlg::kGeocentric);
-    bad.Add({{"A", true, {"39.54", "116.18", "60"}, {"-2175000", "4395000", "4034000"}},
-             {"B", true, {"40.0448", "116.1836", "60"}, {"-2170000", "4385000", "4050000"}},
-             {"bad", true, {"95", "116", "60"}, {"-2160000", "4390000", "4040000"}}});
-    bad.dialog.ComputeButton()->click();
-    EXPECT_EQ(messages.Texts().back(), "七参数计算点不能少于 3 个.");
+}
+
+// A checked point that cannot be converted is named, its row marked, and nothing is computed: left
+// out, it would change the parameters without a word. About meridian 0 the four parameters refused
+// a longitude of 114 degrees; about 114 the same rows compute.
+TEST(CoordTranDlg, CheckedRowsThatCannotBeConvertedAreNamedInsteadOfAResult) {
+    const std::vector<Row> geodetic = {
+        {"A", true, {"30.3", "114.1048", "20"}, {"3374000.5", "517000.25", "21"}},
+        {"B", true, {"30.35", "114.2", "20"}, {"3383000.5", "530000.25", "21"}},
+        {"C", true, {"30.25", "114.15", "20"}, {"3365000.5", "523000.25", "21"}},
+    };
+    struct Case {
+        const char* name;
+        bool four;
+        int sourceKind;
+        const char* meridian;
+        std::vector<Row> rows;
+        const char* message; // null: computed
+    };
+    const Case cases[] = {
+        {"four, meridian 0", true, CCoordTranDlg::kGeodetic, "0", geodetic,
+         "下列各行不能计算:\n第1行 A: 经度距中央子午线超过9°\n第2行 B: 经度距中央子午线超过9°\n"
+         "第3行 C: 经度距中央子午线超过9°"},
+        {"four, meridian 114", true, CCoordTranDlg::kGeodetic, "114", geodetic, nullptr},
+        {"seven, a latitude of 95", false, CCoordTranDlg::kGeodetic, "0",
+         {{"A", true, {"39.54", "116.18", "60"}, {"-2175000", "4395000", "4034000"}},
+          {"B", true, {"40.0448", "116.1836", "60"}, {"-2170000", "4385000", "4050000"}},
+          {"bad", true, {"95", "116", "60"}, {"-2160000", "4390000", "4040000"}},
+          {"off", false, {"95", "", ""}, {"", "", ""}}},
+         "下列各行不能计算:\n第3行 bad: 纬度超出±90°"},
+        {"seven, a missing Z", false, CCoordTranDlg::kGeocentric, "0",
+         {{"A", true, {"-2175000", "4395000", "4034000"}, {"-2175000", "4395000", "4034000"}},
+          {"B", true, {"-2170000", "4385000", "4050000"}, {"-2170000", "4385000", "4050000"}},
+          {"C", true, {"-2160000", "4390000", ""}, {"-2160000", "4390000", "4040000"}}},
+         "下列各行不能计算:\n第3行 C: 缺少坐标"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        Dialog d;
+        (c.four ? d.dialog.FourParametersButton() : d.dialog.SevenParametersButton())->click();
+        d.dialog.SourceKindCombo()->setCurrentIndex(c.sourceKind);
+        if (!c.four) d.dialog.TargetKindCombo()->setCurrentIndex(CCoordTranDlg::kGeocentric);
+        d.dialog.SourceMeridianEdit()->setText(QString::fromUtf8(c.meridian));
+        d.Add(c.rows);
+        d.dialog.ComputeButton()->click();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(messages.Texts().empty());
+            EXPECT_FALSE(d.dialog.Report().empty());
+            continue;
+        }
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(d.dialog.Report().empty());
+        EXPECT_EQ(d.dialog.Parameters().model, kTransformNone);
+        for (int r = 1; r < d.Grid().GetRowCount(); ++r) {
+            const bool named = std::string(c.message).find(FormatC("第%d行", r)) != std::string::npos;
+            EXPECT_EQ(d.Grid().GetItemBkColour(r, CCoordTranDlg::kSourceColumn).isValid(), named) << r;
+            EXPECT_EQ(d.Residuals(r), QStringLiteral("|")) << r;
+        }
+    }
+}
+
+// The coordinate cells take only numbers ("请输入数字", the cell restored); names take any text.
+TEST(CoordTranDlg, CoordinateCellsTakeOnlyNumbers) {
+    MessageRecorder messages;
+    Dialog d;
+    d.Add({kFourParameterRows[0]});
+    for (int col = CCoordTranDlg::kSourceColumn; col < CCoordTranDlg::kHorizontalResidualColumn; ++col) {
+        const QString before = d.Grid().GetItemText(1, col);
+        d.Grid().SetItemTextValidated(1, col, QStringLiteral("abc"));
+        EXPECT_EQ(d.Grid().GetItemText(1, col), before) << col;
+    }
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(6, "请输入数字"));
+    ASSERT_TRUE(d.Grid().SetItemTextValidated(1, CCoordTranDlg::kSourceColumn, QStringLiteral(" 101.5 ")));
+    ASSERT_TRUE(d.Grid().SetItemTextValidated(1, CCoordTranDlg::kNameColumn, QStringLiteral("abc")));
+    EXPECT_EQ(d.Grid().GetItemText(1, CCoordTranDlg::kNameColumn), QStringLiteral("abc"));
+    EXPECT_EQ(messages.Texts().size(), 6u);
+}
+
+// The report, the residuals and the parameters go as soon as what they came from changes.
+TEST(CoordTranDlg, ResultsAreClearedWhenTheirInputChanges) {
+    const struct {
+        const char* name;
+        std::function<void(Dialog&)> change;
+    } changes[] = {
+        {"a cell edited", [](Dialog& d) { d.Grid().SetItemTextValidated(2, CCoordTranDlg::kTargetColumn, QStringLiteral("800")); }},
+        {"a point unchecked with Space",
+         [](Dialog& d) {
+             d.Grid().SetFocusCell(3, CCoordTranDlg::kNameColumn);
+             d.Grid().setFocus();
+             QTest::keyClick(&d.Grid(), Qt::Key_Space);
+         }},
+        {"the mode switched", [](Dialog& d) { d.dialog.SevenParametersButton()->click(); }},
+        {"a kind changed", [](Dialog& d) { d.dialog.SourceKindCombo()->setCurrentIndex(CCoordTranDlg::kGeodetic); }},
+        {"an ellipsoid changed", [](Dialog& d) { d.dialog.TargetEllipsoidCombo()->setCurrentIndex(2); }},
+        {"a Y constant typed",
+         [](Dialog& d) {
+             d.dialog.SourceYConstantEdit()->setFocus();
+             QTest::keyClick(d.dialog.SourceYConstantEdit(), Qt::Key_1);
+         }},
+        {"a row added", [](Dialog& d) { d.dialog.AddButton()->click(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        Dialog d;
+        d.dialog.FourParametersButton()->click();
+        d.dialog.TargetYConstantEdit()->setText(QStringLiteral("0"));
+        d.Add(kFourParameterRows);
+        d.dialog.ComputeButton()->click();
+        ASSERT_EQ(d.dialog.Report(), Utf8ToGbk(kFourParameterReport));
+        ASSERT_EQ(d.Residuals(1), QStringLiteral("  0.000|  0.000"));
+        c.change(d);
+        EXPECT_TRUE(d.dialog.Report().empty());
+        EXPECT_TRUE(d.dialog.ReportEdit()->toPlainText().isEmpty());
+        for (int r = 1; r < d.Grid().GetRowCount(); ++r) EXPECT_EQ(d.Residuals(r), QStringLiteral("|")) << r;
+        EXPECT_EQ(d.dialog.Parameters().model, kTransformNone);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
 }
 
 // Each side uses only its own settings: geodetic source points are projected about the source's

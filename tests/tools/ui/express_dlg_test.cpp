@@ -56,14 +56,15 @@ void Type(QLineEdit* edit, const QString& text) {
     }
 }
 
-void CheckRow(const CExpressDlg& dialog, MessageRecorder& messages, const Row& row, const QString& shownBefore) {
+void CheckRow(const CExpressDlg& dialog, MessageRecorder& messages, const Row& row) {
     if (row.result != nullptr) {
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_EQ(dialog.ResultEdit()->text().toStdString(), row.result);
         EXPECT_EQ(dialog.m_strResult.toStdString(), row.result);
     } else {
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{row.message});
-        EXPECT_EQ(dialog.ResultEdit()->text(), shownBefore) << "a message leaves the last result";
+        EXPECT_TRUE(dialog.ResultEdit()->text().isEmpty()) << "no earlier result stays beside it";
+        EXPECT_TRUE(dialog.m_strResult.isEmpty());
         EXPECT_EQ(dialog.ExpressionEdit()->cursorPosition(), row.caret);
     }
     EXPECT_EQ(dialog.ExpressionEdit()->text(), row.text);
@@ -78,11 +79,10 @@ TEST(ExpressDlg, OkShowsTheResultOrTheMessageWithTheCaret) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         MessageRecorder messages;
-        const QString shownBefore = dialog.ResultEdit()->text();
         dialog.ExpressionEdit()->setText(row.text);
         dialog.ExpressionEdit()->setCursorPosition(0);
         dialog.OkButton()->click();
-        CheckRow(dialog, messages, row, shownBefore);
+        CheckRow(dialog, messages, row);
         EXPECT_EQ(dialog.result(), 0) << "the dialog stays open";
     }
 }
@@ -96,14 +96,38 @@ TEST(ExpressDlg, EnterInTheExpressionComputes) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         MessageRecorder messages;
-        const QString shownBefore = dialog.ResultEdit()->text();
         dialog.ExpressionEdit()->clear();
         Type(dialog.ExpressionEdit(), row.text);
         QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_Return);
-        CheckRow(dialog, messages, row, shownBefore);
+        CheckRow(dialog, messages, row);
         EXPECT_EQ(QApplication::focusWidget(), dialog.ExpressionEdit());
         EXPECT_TRUE(dialog.isVisible());
     }
+}
+
+// A result stands only beside the expression it came from: typing clears it, and so does an
+// expression that is refused.
+TEST(ExpressDlg, AResultIsClearedWhenItsExpressionChangesOrFails) {
+    MessageRecorder messages;
+    CExpressDlg dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Type(dialog.ExpressionEdit(), QStringLiteral("1/3"));
+    QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_Return);
+    ASSERT_EQ(dialog.ResultEdit()->text(), QStringLiteral("0.333333"));
+    // One more key: the result no longer belongs to what is shown.
+    QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(dialog.ResultEdit()->text().isEmpty());
+    EXPECT_TRUE(dialog.m_strResult.isEmpty());
+
+    QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_3);
+    QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_Return);
+    ASSERT_EQ(dialog.ResultEdit()->text(), QStringLiteral("0.333333"));
+    dialog.ExpressionEdit()->selectAll();
+    Type(dialog.ExpressionEdit(), QStringLiteral("2*sin(30)"));
+    QTest::keyClick(dialog.ExpressionEdit(), Qt::Key_Return);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"语法错误"});
+    EXPECT_TRUE(dialog.ResultEdit()->text().isEmpty());
 }
 
 // 301 characters "1+1+...+1" are cut to their first 255, which sum to 128.

@@ -1,13 +1,15 @@
 // The Gauss conversion dialog: tables converted to the other side and back return what was typed
 // within the printed precision, a plane point at projection height 0 is the plain projection plus
-// the Y constant, rows that cannot be converted keep their names with empty cells, the tables keep
-// one empty row at their end, and each kind enables the settings it uses.
+// the Y constant, rows that cannot be converted are marked and named with their names kept and
+// empty cells, number cells take only numbers, the tables keep one empty row at their end, and each
+// kind enables the settings it uses.
 
 #include "tools/ui/gauss_dlg.h"
 
 #include "model/geometry.h"
 #include "platform/number_text.h"
 #include "platform/ui/grid_ctrl.h"
+#include "tests/support/message_recorder.h"
 #include "tools/coordinate_conversion.h"
 #include "tools/geodesy.h"
 
@@ -24,6 +26,7 @@
 namespace {
 
 using namespace ondrava;
+using ondrava::test::MessageRecorder;
 
 constexpr int kCgcs2000 = 3;
 constexpr double kRadian = kPi / 180.0;
@@ -180,50 +183,130 @@ TEST(GaussDlg, ProjectionHeightZeroGivesThePlainProjectionPlusTheYConstant) {
     EXPECT_EQ(right->GetColumnCount(), 4); // X, Y: no height column
 }
 
-// Rows that cannot be converted keep their names, with empty cells, at once.
-TEST(GaussDlg, RowsThatCannotBeConvertedKeepTheirNamesWithEmptyCells) {
+// One row converted from the left into the right: each case is converted, or its row is marked and
+// one message names it while its name stays with empty cells. The longitude is held to 9 degrees
+// from the meridian of a projection (the series are not meant beyond); 114°10'48" about meridian 0
+// gave Y = 39981526.04 without a word.
+TEST(GaussDlg, ATableOfRowsConvertedOrMarkedAndNamed) {
     struct Case {
         const char* name;
-        int from;
-        int to;
-        Point point;
+        int from, to;
+        const char* meridian; // both sides
+        QStringList cells;    // name and coordinates as typed
+        const char* why;      // the reason named, or null: converted
     };
     const Case cases[] = {
-        {"latitude beyond 90", kGeodeticCoordinates, kGaussPlaneCoordinates, {"B95", 95.0, 117.0, 0.0}},
-        {"south of -90", kGeodeticCoordinates, kGeocentricCoordinates, {"B-91", -91.0, 117.0, 0.0}},
-        // The zone number typed in y: the inverse projection does not reach it.
-        {"y with its zone", kGaussPlaneCoordinates, kGeodeticCoordinates, {"zone", 4374133.4769, 38543006.815, 0.0}},
-        {"out of range", kGeocentricCoordinates, kGaussPlaneCoordinates, {"huge", 1e308, 1e308, 1e308}},
+        {"114°10'48\" about meridian 0", kGeodeticCoordinates, kGaussPlaneCoordinates, "0",
+         {"P1", "30.3", "114.1048", ""}, "经度距中央子午线超过9°"},
+        {"114°10'48\" about meridian 114", kGeodeticCoordinates, kGaussPlaneCoordinates, "114",
+         {"P1", "30.3", "114.1048", ""}, nullptr},
+        {"9 degrees from the meridian", kGeodeticCoordinates, kGaussPlaneCoordinates, "105",
+         {"P1", "30.3", "114", "0"}, nullptr},
+        {"no projection, no zone", kGeodeticCoordinates, kGeocentricCoordinates, "0",
+         {"P1", "30.3", "114.1048", "12"}, nullptr},
+        {"latitude 95", kGeodeticCoordinates, kGaussPlaneCoordinates, "117", {"B95", "95", "117", "0"},
+         "纬度超出±90°"},
+        {"latitude 370 (not read as 10)", kGeodeticCoordinates, kGaussPlaneCoordinates, "117",
+         {"B370", "370", "117", "0"}, "纬度超出±90°"},
+        {"latitude -91 to geocentric", kGeodeticCoordinates, kGeocentricCoordinates, "117",
+         {"B-91", "-91", "117", "0"}, "纬度超出±90°"},
+        {"latitude without longitude", kGeodeticCoordinates, kGaussPlaneCoordinates, "117",
+         {"half", "39.3", "", ""}, "缺少坐标"},
+        {"a name alone", kGeodeticCoordinates, kGaussPlaneCoordinates, "117", {"name", "", "", ""}, "缺少坐标"},
+        {"geocentric without Z", kGeocentricCoordinates, kGaussPlaneCoordinates, "117",
+         {"G", "-2175000", "4395000", ""}, "缺少坐标"},
+        {"plane 1000 km from the meridian", kGaussPlaneCoordinates, kGeodeticCoordinates, "117",
+         {"far", "4374133.4769", "1500000"}, "经度距中央子午线超过9°"},
+        {"y with its zone number", kGaussPlaneCoordinates, kGeodeticCoordinates, "117",
+         {"zone", "4374133.4769", "38543006.815"}, "坐标不能转换"},
+        {"out of range", kGeocentricCoordinates, kGaussPlaneCoordinates, "117", {"huge", "1e308", "1e308", "1e308"},
+         "坐标不能转换"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        MessageRecorder messages;
         Dialog d;
         d.Left().kind->setCurrentIndex(c.from);
         d.Right().kind->setCurrentIndex(c.to);
-        d.Left().meridian->setText(QStringLiteral("117"));
-        d.Right().meridian->setText(QStringLiteral("117"));
-        Fill(d.Left(), {c.point, {"good", 4374133.4769, 543006.815, 10.0}}, c.from != kGaussPlaneCoordinates);
-        if (c.from == kGeodeticCoordinates) {
-            d.Left().grid->SetItemText(2, 2, QStringLiteral("39.3"));
-            d.Left().grid->SetItemText(2, 3, QStringLiteral("117.3"));
-        }
-        if (c.from == kGeocentricCoordinates) {
-            d.Left().grid->SetItemText(2, 2, QStringLiteral("-2175000"));
-            d.Left().grid->SetItemText(2, 3, QStringLiteral("4395000"));
-            d.Left().grid->SetItemText(2, 4, QStringLiteral("4034000"));
-        }
+        d.Left().meridian->setText(QString::fromUtf8(c.meridian));
+        d.Right().meridian->setText(QString::fromUtf8(c.meridian));
+        CGridCtrl* left = d.Left().grid;
+        for (int col = 1; col <= c.cells.size(); ++col) ASSERT_TRUE(left->SetItemTextValidated(1, col, c.cells[col - 1]));
         d.dialog.ToTargetButton()->click();
         const CGridCtrl* right = d.Right().grid;
-        ASSERT_EQ(right->GetRowCount(), 4);
-        EXPECT_EQ(right->GetItemText(1, 1), QString::fromUtf8(c.point.name));
-        for (int col = 2; col < right->GetColumnCount(); ++col) {
-            EXPECT_TRUE(right->GetItemText(1, col).isEmpty()) << col;
-            // (A plane point brings no height.)
-            if (col < 4 || c.from != kGaussPlaneCoordinates) {
-                EXPECT_FALSE(right->GetItemText(2, col).isEmpty()) << col;
-            }
+        ASSERT_EQ(right->GetRowCount(), 3);
+        EXPECT_EQ(right->GetItemText(1, 1), c.cells[0]);
+        const bool converted = c.why == nullptr;
+        EXPECT_EQ(!right->GetItemText(1, 2).isEmpty(), converted);
+        EXPECT_EQ(left->GetItemBkColour(1, 2).isValid(), !converted) << "the row is marked";
+        if (converted) {
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"下列各行不能计算:\n第1行 " +
+                                                                 c.cells[0].toStdString() + ": " + c.why});
+            // A new conversion starts unmarked; an edit of the row takes its mark off.
+            ASSERT_TRUE(left->SetItemTextValidated(1, 1, QStringLiteral("edited")));
+            EXPECT_FALSE(left->GetItemBkColour(1, 2).isValid());
         }
     }
+    // 114°10'48" about meridian 114: the point 17.28 km east of it (N cos B l by hand: 17279.8 m).
+    MessageRecorder messages;
+    Dialog d;
+    d.Right().kind->setCurrentIndex(kGaussPlaneCoordinates);
+    d.Right().meridian->setText(QStringLiteral("114"));
+    d.Right().yConstant->setText(QStringLiteral("500"));
+    Fill(d.Left(), {{"P1", 30.3, 114.1048, 0.0}}, true);
+    d.dialog.ToTargetButton()->click();
+    const ReferenceEllipsoid& e = kReferenceEllipsoids[kCgcs2000];
+    double x = 0.0;
+    double y = 0.0;
+    GaussForward(114.0 * kRadian, e.a, e.f, 30.5 * kRadian, 114.18 * kRadian, x, y);
+    EXPECT_EQ(d.Right().grid->GetItemText(1, 3).toStdString(), FormatC("%5.5f", y + 500000.0));
+    EXPECT_NEAR(y, 17279.8, 0.1);
+    // Across the 0/360 seam: 359°30' about meridian 3 is 3°30' west of it.
+    d.Right().meridian->setText(QStringLiteral("3"));
+    d.Left().grid->SetItemText(1, 3, QStringLiteral("359.3"));
+    d.dialog.ToTargetButton()->click();
+    GaussForward(3.0 * kRadian, e.a, e.f, 30.5 * kRadian, -0.5 * kRadian, x, y);
+    EXPECT_EQ(d.Right().grid->GetItemText(1, 3).toStdString(), FormatC("%5.5f", y + 500000.0));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+// The number cells read as the data grid's do: a text that is not one whole number is refused with
+// "请输入数字" and the cell keeps what it held; names take any text.
+TEST(GaussDlg, NumberCellsTakeOnlyNumbers) {
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"abc", false}, {"12abc", false}, {"1,5", false}, {"inf", false},   {"nan", false}, {"0x10", false},
+        {"39.3", true}, {" -33.5 ", true}, {"1e3", true},  {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageRecorder messages;
+        Dialog d;
+        CGridCtrl* grid = d.Left().grid;
+        ASSERT_TRUE(grid->SetItemTextValidated(1, 1, QStringLiteral("P")));
+        ASSERT_TRUE(grid->SetItemTextValidated(1, 2, QStringLiteral("30")));
+        grid->SetItemTextValidated(1, 2, QString::fromUtf8(c.text));
+        EXPECT_EQ(grid->GetItemText(1, 2), c.taken ? QString::fromUtf8(c.text) : QStringLiteral("30"));
+        EXPECT_EQ(messages.Texts(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{"请输入数字"});
+        ASSERT_TRUE(grid->SetItemTextValidated(1, 1, QString::fromUtf8(c.text)));
+        EXPECT_EQ(grid->GetItemText(1, 1), QString::fromUtf8(c.text));
+    }
+    // Typed as the user types: "abc", Enter; the latitude cell keeps its 30.
+    MessageRecorder messages;
+    Dialog d;
+    CGridCtrl* grid = d.Left().grid;
+    ASSERT_TRUE(grid->SetItemTextValidated(1, 2, QStringLiteral("30")));
+    grid->SetFocusCell(1, 2);
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetItemText(1, 2), QStringLiteral("30"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"请输入数字"});
 }
 
 TEST(GaussDlg, TableKeepsOneEmptyRowAtItsEnd) {
