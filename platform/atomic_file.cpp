@@ -197,49 +197,86 @@ AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls) {
 
 AtomicFileCalls InstalledAtomicFileCalls() { return CurrentCalls(); }
 
-AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
-                                      AtomicLinkMode links) {
-    const AtomicFileCalls calls = CurrentCalls();
-    if (path.empty()) return Failed(AtomicWriteStep::kCreate, ENOENT);
+AtomicFileWriter::AtomicFileWriter(const std::string& path, AtomicLinkMode links) : calls_(CurrentCalls()) {
+    if (path.empty()) {
+        result_ = Failed(AtomicWriteStep::kCreate, ENOENT);
+        return;
+    }
     const std::optional<Target> parts = TargetOf(path, links);
-    if (!parts) return Failed(AtomicWriteStep::kCreate, EISDIR);
-    const std::string& target = parts->path;
-    const std::string& directory = parts->directory;
+    if (!parts) {
+        result_ = Failed(AtomicWriteStep::kCreate, EISDIR);
+        return;
+    }
+    target_ = parts->path;
+    directory_ = parts->directory;
     // What an earlier save killed half-way left takes room the new file may need.
-    RemoveAbandonedBeside(*parts, calls);
+    RemoveAbandonedBeside(*parts, calls_);
 
     // A link that is replaced lends the new file nothing, not even its target's mode.
     struct stat existing;
-    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = ::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    std::string temporary;
-    int fd = -1;
-    if (const int error = CreateTemporary(*parts, calls, &temporary, &fd); error != 0)
-        return Failed(AtomicWriteStep::kCreate, error);
-    if (replacing) (void)::fchmod(fd, existing.st_mode & 07777);
+    if (const int error = CreateTemporary(*parts, calls_, &temporary_, &fd_); error != 0) {
+        result_ = Failed(AtomicWriteStep::kCreate, error);
+        return;
+    }
+    if (replacing) (void)::fchmod(fd_, existing.st_mode & 07777);
+}
 
-    auto abandon = [&](AtomicWriteStep step, int error) {
-        if (fd >= 0) calls.close(fd);
-        calls.unlink(temporary.c_str());
-        return Failed(step, error);
-    };
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!ended_ && result_.Succeeded() && fd_ >= 0) Abandon(AtomicWriteStep::kWrite, ECANCELED);
+}
 
+void AtomicFileWriter::Abandon(AtomicWriteStep step, int error) {
+    if (fd_ >= 0) calls_.close(fd_);
+    fd_ = -1;
+    calls_.unlink(temporary_.c_str());
+    result_ = Failed(step, error);
+}
+
+bool AtomicFileWriter::Write(std::span<const unsigned char> bytes) {
+    if (!result_.Succeeded() || ended_) return false;
     std::size_t written = 0;
     while (written < bytes.size()) {
         const std::size_t chunk = std::min<std::size_t>(bytes.size() - written, 1u << 30);
-        const ssize_t result = calls.write(fd, bytes.data() + written, chunk);
+        const ssize_t result = calls_.write(fd_, bytes.data() + written, chunk);
         if (result < 0 && errno == EINTR) continue;
         // A write that makes no progress would loop for ever; a full disk can report it so.
-        if (result <= 0) return abandon(AtomicWriteStep::kWrite, result == 0 ? ENOSPC : errno);
+        if (result <= 0) {
+            Abandon(AtomicWriteStep::kWrite, result == 0 ? ENOSPC : errno);
+            return false;
+        }
         written += static_cast<std::size_t>(result);
     }
-    if (calls.fsync(fd) != 0) return abandon(AtomicWriteStep::kSync, errno);
-    const int closed = calls.close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(AtomicWriteStep::kClose, errno);
-    if (calls.rename(temporary.c_str(), target.c_str()) != 0) return abandon(AtomicWriteStep::kRename, errno);
-    if (calls.syncDirectory(directory.c_str()) != 0) return Failed(AtomicWriteStep::kSyncDirectory, errno);
-    return {};
+    return true;
+}
+
+AtomicWriteResult AtomicFileWriter::Commit() {
+    if (!result_.Succeeded() || ended_) return result_;
+    ended_ = true;
+    if (calls_.fsync(fd_) != 0) {
+        Abandon(AtomicWriteStep::kSync, errno);
+        return result_;
+    }
+    const int closed = calls_.close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        Abandon(AtomicWriteStep::kClose, errno);
+        return result_;
+    }
+    if (calls_.rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Abandon(AtomicWriteStep::kRename, errno);
+        return result_;
+    }
+    if (calls_.syncDirectory(directory_.c_str()) != 0) result_ = Failed(AtomicWriteStep::kSyncDirectory, errno);
+    return result_;
+}
+
+AtomicWriteResult WriteFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
+                                      AtomicLinkMode links) {
+    AtomicFileWriter file(path, links);
+    file.Write(bytes);
+    return file.Commit();
 }
 
 AtomicWriteResult ProbeAtomicWrite(const std::string& path, AtomicLinkMode links) {

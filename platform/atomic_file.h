@@ -90,4 +90,35 @@ AtomicFileCalls InstallAtomicFileCalls(AtomicFileCalls calls);
 // drive, the updater's install) use them too, so that one seam lets tests fail any of their steps.
 AtomicFileCalls InstalledAtomicFileCalls();
 
+// The same replacement with the bytes handed over in pieces, for a writer that produces a large file
+// in order and should not hold it in memory whole. The temporary file is made when the writer is;
+// each Write adds to it; Commit flushes it, renames it over the target and flushes the folder. A
+// writer that failed, or is dropped before Commit, removes its temporary and leaves the target as it
+// was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path, AtomicLinkMode links = AtomicLinkMode::kWriteThrough);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Appends the bytes; false (and nothing more is written) once a step has failed.
+    bool Write(std::span<const unsigned char> bytes);
+    // Ends the replacement. After a failure it only reports that failure.
+    AtomicWriteResult Commit();
+    // The first failure so far; kNone while every step has succeeded.
+    const AtomicWriteResult& Status() const { return result_; }
+
+private:
+    void Abandon(AtomicWriteStep step, int error);
+
+    AtomicFileCalls calls_;
+    std::string target_;
+    std::string directory_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool ended_ = false;
+    AtomicWriteResult result_;
+};
+
 } // namespace ondrava

@@ -148,6 +148,50 @@ TEST_F(AtomicFile, LeavesTheTargetUntouchedWhenAStepFails) {
     EXPECT_EQ(ReadFile(target), "new contents");
 }
 
+// A replacement written in pieces: the file is the pieces in order; a failed piece, or a writer let go
+// before Commit, leaves the old file and no temporary.
+TEST_F(AtomicFile, AWriterInPiecesReplacesTheFileOnlyOnCommit) {
+    folder.WriteFile("data.rod", "old contents");
+    {
+        AtomicFileWriter file(target.string());
+        ASSERT_TRUE(file.Status().Succeeded());
+        EXPECT_TRUE(file.Write(AsBytes("first ")));
+        EXPECT_TRUE(file.Write(AsBytes(std::string(70000, 's'))));
+        EXPECT_TRUE(file.Write(AsBytes(" last")));
+        EXPECT_EQ(ReadFile(target), "old contents");
+        EXPECT_TRUE(file.Commit().Succeeded());
+        EXPECT_FALSE(file.Write(AsBytes("after")));
+    }
+    EXPECT_EQ(ReadFile(target), "first " + std::string(70000, 's') + " last");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+
+    {
+        AtomicFileWriter dropped(target.string());
+        EXPECT_TRUE(dropped.Write(AsBytes("never committed")));
+        EXPECT_EQ(EntriesIn(folder.Path()), 2);
+    }
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+
+    int writes = 0;
+    ScopedAtomicFileCalls scoped({.write = [&writes](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (++writes == 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    }});
+    AtomicFileWriter failing(target.string());
+    EXPECT_TRUE(failing.Write(AsBytes("one")));
+    EXPECT_FALSE(failing.Write(AsBytes("two")));
+    EXPECT_FALSE(failing.Write(AsBytes("three")));
+    EXPECT_EQ(writes, 2);
+    const AtomicWriteResult result = failing.Commit();
+    EXPECT_EQ(result.failedStep, AtomicWriteStep::kWrite);
+    EXPECT_EQ(result.error, ENOSPC);
+    EXPECT_EQ(ReadFile(target).size(), 70011u);
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
+}
+
 // A save killed between writing its temporary and renaming it leaves the whole temporary beside the
 // file; the next save of the file, or RemoveAbandonedTemporaries, removes it. Long names shorten the
 // temporary's name.
