@@ -2,15 +2,16 @@
 // the edges of two constant-width plates a side: the plan build (goal: at most 100 ms), the same
 // without edges, and the snapshot copy the hand-over makes. Then the drawing view offscreen at 1920 x
 // 1080: RenderBuffer at the fit and at 0.05 units a pixel, and one frame of a pan. The profile of a
-// 100 km route (goal: at most 100 ms, within 2x of the design elevations its curves sample). The
-// slope-template page at 1,000 stations of that route with four plates and two side-slope templates
-// a side, each section into a fresh list (goal: at most 100 ms in all, within 4x of the same
-// stations' section points of both sides and design elevations). As figures only: that route's
-// superelevation diagram, and a bridge of 500 piers in plan. The stations page of the control
-// network of the adjustment benchmarks' 1000-unknown traverse: the snapshot and the figure (goal: at
-// most 20 ms). The DXF export: the 100 km plan written and committed (goal: at most 100 ms), 100,000
-// mixed entities likewise (goal: at most 1 s), and the same calls into the in-memory writer and into
-// dxflib's own file writer (goal: the in-memory one within 1.5x).
+// straight route of 10, 100 and 1000 km (goal: at most 100 ms at 100 km, within 2x of the design
+// elevations its curves sample; each tenfold length within 12x the time). The slope-template page at
+// 1,000 stations of that route with four plates and two side-slope templates a side, each section
+// into a fresh list (goal: at most 100 ms in all, within 4x of the same stations' section points of
+// both sides and design elevations). As figures only: that route's superelevation diagram, and a
+// bridge of 500 piers in plan. The stations page of the control network of the adjustment
+// benchmarks' 1000-unknown traverse: the snapshot and the figure (goal: at most 20 ms). The DXF
+// export: the plan of 120 km written and committed (goal: at most 100 ms), and of 1200 km (within 12x
+// of 120 km, as is its build), 100,000 mixed entities likewise (goal: at most 1 s), and the same calls
+// into the in-memory writer and into dxflib's own file writer (goal: the in-memory one within 1.5x).
 
 #include "adjust/plane_network.h"
 #include "bench/plane_traverse.h"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,13 +63,16 @@ TRANSECT_PLATE Plate(std::int16_t side, float wide) {
     return plate;
 }
 
-// 84 cycles of straight 500, spiral 150 into R 800, arc 400, spiral 150 out: 100.8 km, the turns
-// alternating.
-CRoute& Route100Km() {
-    static CRoute* route = [] {
-        auto* r = new CRoute(nullptr);
+// `cycles` cycles of straight 500, spiral 150 into R 800, arc 400, spiral 150 out, 1.2 km each, the
+// turns alternating, and two constant-width plates a side.
+CRoute& PlanRoute(int cycles) {
+    static std::map<int, std::unique_ptr<CRoute>> made;
+    std::unique_ptr<CRoute>& r = made[cycles];
+    if (r == nullptr) {
+        r = std::make_unique<CRoute>(nullptr);
         r->alignmentMethod = 1;
-        for (int cycle = 0; cycle < 84; ++cycle) {
+        r->ReserveRecords(RK_SECTIONS, 4 * cycles);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
             const double radius = cycle % 2 == 0 ? 800 : -800;
             ROAD_ELEMENT straight = Element(500, 0, 0);
             if (cycle == 0) {
@@ -86,14 +91,18 @@ CRoute& Route100Km() {
             r->AddRecord(RK_TRANSECTS, Plate(side, 3.75f));
             r->AddRecord(RK_TRANSECTS, Plate(side, 0.75f));
         }
-        return r;
-    }();
-    return *route;
+    }
+    return *r;
 }
 
-GraphRequest PlanRequest(int edges) {
+// 84 cycles: 100.8 km.
+CRoute& Route100Km() {
+    return PlanRoute(84);
+}
+
+GraphRequest PlanRequest(int edges, CRoute& route = Route100Km()) {
     GraphRequest request;
-    request.currentRoute = &Route100Km();
+    request.currentRoute = &route;
     request.planSwitch1 = edges;
     request.planSwitch2 = 1;
     request.planSetting3 = 20;
@@ -130,27 +139,37 @@ void BM_SnapshotCopy100Km(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotCopy100Km)->Unit(benchmark::kMicrosecond);
 
-// A straight 100 km with a grade point every 250 m, the grades +1 % and -1 % in turn, R 10,000 at
-// every point between: 399 curves of 200 m.
-CRoute& Profile100Km() {
-    static CRoute* route = [] {
-        auto* r = new CRoute(nullptr);
-        r->alignmentMethod = 1;
-        ROAD_ELEMENT straight = Element(100000, 0, 0);
+// A straight of `km` kilometres with a grade point every 250 m, the grades +1 % and -1 % in turn, R
+// 10,000 at every point between: 4 × km - 1 curves of 200 m.
+CRoute& ProfileRoute(int km) {
+    static std::map<int, std::unique_ptr<CRoute>> made;
+    std::unique_ptr<CRoute>& route = made[km];
+    if (route == nullptr) {
+        route = std::make_unique<CRoute>(nullptr);
+        route->alignmentMethod = 1;
+        ROAD_ELEMENT straight = Element(1000.0 * km, 0, 0);
         straight.N = 3000000;
         straight.E = 500000;
-        r->AddRecord(RK_SECTIONS, straight);
-        r->RecomputeElementStarts(0.001, 0);
-        for (int i = 0; i <= 400; ++i)
-            r->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{250.0 * i, i % 2 == 0 ? 100.0 : 102.5, 10000});
-        return r;
-    }();
+        route->AddRecord(RK_SECTIONS, straight);
+        route->RecomputeElementStarts(0.001, 0);
+        route->ReserveRecords(RK_PROFILE_DATAS, 4 * km + 1);
+        for (int i = 0; i <= 4 * km; ++i)
+            route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{250.0 * i, i % 2 == 0 ? 100.0 : 102.5, 10000});
+    }
     return *route;
 }
 
-void BM_ProfileDrawing100Km(benchmark::State& state) {
+// 10 and 100 km, and 1000 km in optimised builds: each tenfold length within 12x the time.
+void Kilometres(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("km")->Arg(10)->Arg(100);
+#ifdef NDEBUG
+    benchmark->Arg(1000);
+#endif
+}
+
+void BM_ProfileDrawing(benchmark::State& state) {
     GraphRequest request;
-    request.currentRoute = &Profile100Km();
+    request.currentRoute = &ProfileRoute(static_cast<int>(state.range(0)));
     request.profileExaggeration = 10;
     std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_PROFILE, 1);
     int entities = 0;
@@ -162,12 +181,12 @@ void BM_ProfileDrawing100Km(benchmark::State& state) {
     }
     state.counters["entities"] = entities;
 }
-BENCHMARK(BM_ProfileDrawing100Km)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileDrawing)->Apply(Kilometres)->Unit(benchmark::kMillisecond);
 
 // The same route's design elevations alone, at the chainages the curves sample (every 5 from each
 // curve's start, and its end).
-void BM_ProfileDesignElevations100Km(benchmark::State& state) {
-    const CRoute& route = Profile100Km();
+void BM_ProfileDesignElevations(benchmark::State& state) {
+    const CRoute& route = ProfileRoute(static_cast<int>(state.range(0)));
     std::vector<double> chainages;
     for (int i = 1; i < route.GetRecordCount(RK_PROFILE_DATAS) - 1; ++i) {
         GRADE_POINT point;
@@ -187,7 +206,7 @@ void BM_ProfileDesignElevations100Km(benchmark::State& state) {
         }
     state.counters["calls"] = static_cast<double>(chainages.size());
 }
-BENCHMARK(BM_ProfileDesignElevations100Km)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileDesignElevations)->Apply(Kilometres)->Unit(benchmark::kMillisecond);
 
 SLOPE_FACTOR Step(int type, float p1, float p2 = 0, float p3 = 0, float p4 = 0, float p5 = 0) {
     return SLOPE_FACTOR{type, p1, p2, p3, p4, p5};
@@ -388,19 +407,63 @@ void ExportTimed(benchmark::State& state, const CGraphData& list, const CGraphDa
     benchmark::DoNotOptimize(percent);
 }
 
-// The 100 km plan with edges, as the plan benchmark builds it, exported with itself as the plan.
-void BM_DxfExportPlan100Km(benchmark::State& state) {
-    static CGraphData* plan = [] {
+// The plan with edges, as the plan benchmark builds it, of 100 cycles (120 km) and, in optimised
+// builds, of 1000 (1200 km), exported with itself as the plan: the build and the export apart, each
+// tenfold length within 12x the time.
+const CGraphData& PlanOf(int km) {
+    static std::map<int, std::unique_ptr<CGraphData>> made;
+    std::unique_ptr<CGraphData>& plan = made[km];
+    if (plan == nullptr) {
         std::unique_ptr<GraphSnapshot> snapshot =
-            ondrava::FreezeGraphRequest(PlanRequest(1), ondrava::DM_PLAN, 1);
-        auto* list = new CGraphData;
-        ondrava::GraphBuild build{*snapshot, *list, ondrava::CancelToken()};
+            ondrava::FreezeGraphRequest(PlanRequest(1, PlanRoute(km * 10 / 12)), ondrava::DM_PLAN, 1);
+        plan = std::make_unique<CGraphData>();
+        ondrava::GraphBuild build{*snapshot, *plan, ondrava::CancelToken()};
         ondrava::BuildPlanDrawing(build);
-        return list;
-    }();
-    ExportTimed(state, *plan, plan);
+    }
+    return *plan;
 }
-BENCHMARK(BM_DxfExportPlan100Km)->Unit(benchmark::kMillisecond);
+
+void LongPlans(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("km")->Arg(120);
+#ifdef NDEBUG
+    benchmark->Arg(1200);
+#endif
+}
+
+void BM_PlanDrawingLong(benchmark::State& state) {
+    const int km = static_cast<int>(state.range(0));
+    std::unique_ptr<GraphSnapshot> snapshot =
+        ondrava::FreezeGraphRequest(PlanRequest(1, PlanRoute(km * 10 / 12)), ondrava::DM_PLAN, 1);
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData plan;
+        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(ondrava::BuildPlanDrawing(build));
+        entities = plan.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(BM_PlanDrawingLong)->Apply(LongPlans)->Unit(benchmark::kMillisecond);
+
+void BM_DxfExportPlan(benchmark::State& state) {
+    const CGraphData& plan = PlanOf(static_cast<int>(state.range(0)));
+    ExportTimed(state, plan, &plan);
+}
+BENCHMARK(BM_DxfExportPlan)->Apply(LongPlans)->Unit(benchmark::kMillisecond);
+
+// The same plans' DXF text alone, without the file: what of the export is the program's own work.
+void BM_DxfTextOfPlan(benchmark::State& state) {
+    const CGraphData& plan = PlanOf(static_cast<int>(state.range(0)));
+    const CGraphData* lists[] = {&plan};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text;
+        if (ondrava::BuildDxf(&text, {}, 1, lists, &plan) != 0) state.SkipWithError("not built");
+        bytes = text.size();
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_DxfTextOfPlan)->Apply(LongPlans)->Unit(benchmark::kMillisecond);
 
 // 100,000 entities in plan coordinates: 20,000 each of lines, five-vertex polylines, circles, arcs
 // and GBK texts, on every layer, colour and pen style. The test build makes a tenth of them.

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,23 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 #endif
 }
 
+// Page faults of this process so far: on a virtual machine each costs several microseconds, which is
+// what separates a load or save from its baseline.
+long PageFaults() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Counts the page faults of the timed loop, per iteration, from its creation to ReportFaults.
+struct FaultCount {
+    long before = PageFaults();
+    void Report(benchmark::State& state) const {
+        state.counters["faults"] =
+            state.iterations() > 0 ? static_cast<double>(PageFaults() - before) / static_cast<double>(state.iterations()) : 0;
+    }
+};
+
 void SetBytes(benchmark::State& state, const LargeProject& large) {
     state.counters["file_MB"] = static_cast<double>(large.image.size()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(large.image.size()));
@@ -118,11 +136,13 @@ double LoadPeakBytes(const LargeProject& large) {
 
 void BM_LoadProjectFile(benchmark::State& state) {
     LargeProject& large = Large(state);
+    const FaultCount faults;
     for (auto _ : state) {
         CRouteProject project;
         CControlPointSet points;
         if (ondrava::LoadProjectFile(large.path, project, &points) != 116) state.SkipWithError("load failed");
     }
+    faults.Report(state);
     SetBytes(state, large);
     const double peak = LoadPeakBytes(large);
     state.counters["peak_MB"] = peak / 1e6;
@@ -136,6 +156,7 @@ BENCHMARK(BM_LoadProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseR
 void PlainRead(benchmark::State& state, bool hugePages) {
     LargeProject& large = Large(state);
     const std::size_t size = large.image.size();
+    const FaultCount faults;
     for (auto _ : state) {
         const int fd = ::open(large.path.c_str(), O_RDONLY | O_CLOEXEC);
         void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -152,6 +173,7 @@ void PlainRead(benchmark::State& state, bool hugePages) {
         benchmark::DoNotOptimize(buffer);
         if (mapped != MAP_FAILED) ::munmap(mapped, size);
     }
+    faults.Report(state);
     SetBytes(state, large);
 }
 
@@ -168,8 +190,10 @@ BENCHMARK(BM_PlainReadInHugePages)->Apply(Sizes)->Unit(benchmark::kMillisecond)-
 void SaveLoop(benchmark::State& state) {
     LargeProject& large = Large(state);
     const std::string path = TemporaryPath("saved.rod");
+    const FaultCount faults;
     for (auto _ : state)
         if (ondrava::SaveProjectFile(path, large.project, &large.points) != 1) state.SkipWithError("save failed");
+    faults.Report(state);
     std::filesystem::remove(path);
     SetBytes(state, large);
 }
@@ -183,6 +207,7 @@ BENCHMARK(BM_SaveProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseR
 void BM_PlainWriteAndFsync(benchmark::State& state) {
     LargeProject& large = Large(state);
     const std::string path = TemporaryPath("plain.rod");
+    const FaultCount faults;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::size_t done = 0;
@@ -194,6 +219,7 @@ void BM_PlainWriteAndFsync(benchmark::State& state) {
         if (fd < 0 || done != large.image.size() || ::fsync(fd) != 0) state.SkipWithError("write failed");
         if (fd >= 0) ::close(fd);
     }
+    faults.Report(state);
     std::filesystem::remove(path);
     SetBytes(state, large);
 }
@@ -331,5 +357,9 @@ void BM_SaveAndLoadSortedLists(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoadSortedLists)
     ->ArgsProduct({{0, 1000, 10000, 30000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef NDEBUG
+// Shuffled lists ten times as large as 30,000 (and 100,000): each tenfold size within 12x the time.
+BENCHMARK(BM_SaveAndLoadSortedLists)->Args({100000, 1})->Args({300000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 // Loading and saving a record file of 100,000 records in memory: the work of opening and saving a
-// large field-record file, without the disk.
+// large field-record file, without the disk. Then records appended one at a time, up to a million,
+// against the same records pushed into a std::vector (goal: within 2x at a million).
 
 #include "files/record_file.h"
 
@@ -55,8 +56,7 @@ void BM_SaveRecordFile(benchmark::State& state) {
 BENCHMARK(BM_SaveRecordFile)->Unit(benchmark::kMillisecond);
 
 // state.range(0) records appended one at a time to an empty record file: as the list's rule grows
-// it (ten slots at a time, range 1 at 0), or with room for them made first as the bulk paths do
-// (range 1 at 1), the baseline.
+// it (range 1 at 0), or with room for them made first as the bulk paths do (range 1 at 1).
 void BM_AppendRecords(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool roomFirst = state.range(1) != 0;
@@ -73,11 +73,35 @@ void BM_AppendRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
+
+// The baseline: the same records, each stored and scrambled as AddRecord stores it, pushed into a
+// std::vector of pointers and freed the same way. Goal: one at a time into the file within 2x.
+void BM_PushRecordsIntoVector(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    COORDINATE point{};
+    std::snprintf(point.Name, sizeof point.Name, "P1");
+    const int version = CPointFile().Version();
+    for (auto _ : state) {
+        std::vector<COORDINATE*> records;
+        for (int i = 0; i < count; ++i) {
+            point.X = i;
+            auto* stored = new COORDINATE(point);
+            ondrava::ScrambleCoordinate(stored, version);
+            records.push_back(stored);
+        }
+        benchmark::DoNotOptimize(records.data());
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            delete *it;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
+
 #ifdef NDEBUG
-BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000, 100000, 300000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushRecordsIntoVector)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #else
-// One at a time is quadratic: in a checked build the large sizes would outlast the smoke run.
 BENCHMARK(BM_AppendRecords)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushRecordsIntoVector)->Arg(10000)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

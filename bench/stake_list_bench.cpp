@@ -30,10 +30,10 @@ struct StakeRoute {
     CRoute* route = new CRoute("bench", &project);
     StakeListRequest request;
 
-    StakeRoute() {
+    explicit StakeRoute(int points = bench::kLongRoutePoints) {
         project.Routes().InsertAt(-1, route);
         project.currentRoute = 0;
-        bench::AddLongRoute(*route, project.tolerance);
+        bench::AddLongRoute(*route, project.tolerance, points);
         auto plate = [&](std::int16_t side, float wide, bool main) {
             TRANSECT_PLATE p{};
             p.Direction = side;
@@ -48,7 +48,8 @@ struct StakeRoute {
         plate(SS_LEFT, 0.75f, false);
         plate(SS_RIGHT, 0.75f, false);
         // The left verge widens by a metre on every curve.
-        for (int i = 1; i < bench::kLongRoutePoints - 1; ++i) {
+        route->ReserveRecords(RK_WIDE_PLUS_POINTS, 4 * points);
+        for (int i = 1; i < points - 1; ++i) {
             PLATE_CHANGE_POINT point{};
             point.nSection = 2;
             const double middle = 1000.0 * i - 50.0;
@@ -73,8 +74,7 @@ StakeRoute& Route() {
     return route;
 }
 
-void BM_StakeListGeneration(benchmark::State& state) {
-    StakeRoute& s = Route();
+void GenerateTimed(benchmark::State& state, StakeRoute& s) {
     std::size_t stakes = 0;
     for (auto _ : state) {
         const std::vector<Stake> list = GenerateStakeList(*s.route, s.request, 10'000'000);
@@ -85,7 +85,21 @@ void BM_StakeListGeneration(benchmark::State& state) {
     state.counters["stakes/s"] =
         benchmark::Counter(static_cast<double>(stakes), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_StakeListGeneration(benchmark::State& state) {
+    GenerateTimed(state, Route());
+}
 BENCHMARK(BM_StakeListGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same list on the route ten times as long (960 km, about a million stakes): within 12x the
+// time. Optimised builds only.
+void BM_StakeListGenerationTenfold(benchmark::State& state) {
+    static StakeRoute longRoute(10 * (bench::kLongRoutePoints - 1) + 1);
+    GenerateTimed(state, longRoute);
+}
+#ifdef NDEBUG
+BENCHMARK(BM_StakeListGenerationTenfold)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 void BM_ForwardOfTheStakes(benchmark::State& state) {
     StakeRoute& s = Route();

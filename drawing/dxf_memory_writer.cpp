@@ -1,5 +1,7 @@
 #include "drawing/dxf_memory_writer.h"
 
+#include "platform/huge_pages.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -24,6 +26,15 @@ char* PutGroupCode(char* out, int gc) {
 
 // The file writer's base opens the name given; an empty name opens nothing.
 DxfMemoryWriter::DxfMemoryWriter(DL_Codes::version version) : DL_WriterA("", version) {}
+
+void DxfMemoryWriter::Reserve(std::size_t bytes) {
+    if (bytes <= text_.capacity()) return;
+    std::string room;
+    room.reserve(bytes);
+    PreferHugePages(room.data(), room.capacity());
+    room.append(text_);
+    text_.swap(room);
+}
 
 // Fixed notation with 16 decimals (6 for minimal R12), then the zeros at the end cut away, one digit
 // after the point kept: "2.0", "0.1", "-6.35". The largest double takes 309 digits before the point.

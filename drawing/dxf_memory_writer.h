@@ -20,7 +20,9 @@ public:
     void dxfString(int gc, const char* value) const override;
     void dxfString(int gc, const std::string& value) const override;
 
-    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+    // Room for the whole text at once, in huge pages where it is large: a long route's plan makes
+    // a text of hundreds of MB, which would otherwise be faulted in a small page at a time.
+    void Reserve(std::size_t bytes);
     const std::string& Text() const { return text_; }
     std::string TakeText() { return std::move(text_); }
 

@@ -3,6 +3,7 @@
 #include "files/record_file.h"
 #include "model/scramble.h"
 #include "platform/byte_order.h"
+#include "platform/huge_pages.h"
 
 #include <algorithm>
 #include <bit>
@@ -101,45 +102,82 @@ bool ByteReader::ReadText(char* out, std::size_t length, int version) {
 ByteWriter::ByteWriter(std::vector<unsigned char> bytes, std::size_t position)
     : bytes_(std::move(bytes)), position_(position <= bytes_.size() ? position : bytes_.size()) {}
 
+ByteWriter::ByteWriter(Sink sink, std::size_t pieceBytes) : sink_(std::move(sink)), pieceBytes_(pieceBytes) {
+    // The piece and what the write that fills it adds: the buffer is never grown after this.
+    try {
+        Grow(pieceBytes_ + 64 * 1024);
+    } catch (const std::exception&) {
+        // Grown as it is written instead.
+    }
+}
+
 std::vector<unsigned char> ByteWriter::TakeBytes() {
     position_ = 0;
     return std::move(bytes_);
 }
 
 bool ByteWriter::Seek(std::size_t position) {
-    if (position > bytes_.size()) return false;
-    position_ = position;
+    if (position < handedOn_ || position - handedOn_ > bytes_.size()) return false;
+    position_ = position - handedOn_;
+    return true;
+}
+
+bool ByteWriter::Finish() {
+    if (!sink_) return true;
+    if (!sinkOk_) return false;
+    if (!bytes_.empty()) {
+        sinkOk_ = sink_(bytes_);
+        handedOn_ += bytes_.size();
+        bytes_.clear();
+        position_ = 0;
+    }
+    return sinkOk_;
+}
+
+bool ByteWriter::HandOnFullPiece() {
+    if (!sink_) return true;
+    if (position_ == bytes_.size() && bytes_.size() >= pieceBytes_) return Finish();
+    return sinkOk_;
+}
+
+bool ByteWriter::Grow(std::size_t bytes) {
+    if (bytes <= bytes_.capacity()) return true;
+    const std::size_t doubled = bytes_.capacity() <= bytes_.max_size() / 2 ? 2 * bytes_.capacity() : bytes_.max_size();
+    const std::size_t capacity = std::max(bytes, doubled);
+    try {
+        std::vector<unsigned char> larger;
+        larger.reserve(capacity);
+        PreferHugePages(larger.data(), larger.capacity());
+        larger.insert(larger.end(), bytes_.begin(), bytes_.end());
+        bytes_.swap(larger);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
     return true;
 }
 
 unsigned char* ByteWriter::Reserve(std::size_t count) {
+    if (!HandOnFullPiece()) return nullptr;
     if (count > bytes_.max_size() - position_) return nullptr;
     const std::size_t end = position_ + count;
     if (end > bytes_.size()) {
-        try {
-            bytes_.resize(end);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        } catch (const std::length_error&) {
-            return nullptr;
-        }
+        if (!Grow(end)) return nullptr;
+        bytes_.resize(end);
     }
     return bytes_.data() + position_;
 }
 
 bool ByteWriter::WriteBytes(const void* data, std::size_t count) {
+    if (!HandOnFullPiece()) return false;
     if (count > bytes_.max_size() - position_) return false;
     const auto* from = static_cast<const unsigned char*>(data);
     // What runs past the end is appended as it is, never zeroed first; the rest replaces old bytes.
     const std::size_t over = std::min(count, bytes_.size() - position_);
     if (over < count) {
-        try {
-            bytes_.insert(bytes_.end(), from + over, from + count);
-        } catch (const std::bad_alloc&) {
-            return false;
-        } catch (const std::length_error&) {
-            return false;
-        }
+        if (!Grow(position_ + count)) return false;
+        bytes_.insert(bytes_.end(), from + over, from + count);
     }
     if (over > 0) std::memcpy(bytes_.data() + position_, from, over);
     position_ += count;

@@ -10,7 +10,6 @@
 #include "model/scramble.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_order.h"
-#include "platform/huge_pages.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/result_codes.h"
@@ -26,6 +25,8 @@
 #include <stdexcept>
 #include <vector>
 
+using ondrava::AtomicFileWriter;
+using ondrava::AtomicWriteStep;
 using ondrava::ByteReader;
 using ondrava::ByteWriter;
 using ondrava::kCannotOpen;
@@ -46,6 +47,9 @@ constexpr int kOldestVersion = 94;
 constexpr int kNewestPlausibleVersion = 999;
 
 constexpr char kScratchRouteName[] = "~Manual";
+
+// A save hands its image to the file in pieces of this size.
+constexpr std::size_t kSavePieceBytes = std::size_t(8) << 20;
 
 bool IsScratchRoute(const CRoute& route) {
     return std::strncmp(route.name, kScratchRouteName, sizeof route.name) == 0;
@@ -126,38 +130,6 @@ bool WriteProject(CRouteProject& project, ByteWriter& out, const CControlPointSe
         }
     }
     return ok;
-}
-
-// What a list with its sub-lists takes in a file at most: a count and whole records. A save makes
-// room for the whole image at once, so that the image is neither copied as it grows nor has its pages
-// touched twice.
-std::size_t ListBytes(const CRecordArray* list, RouteKind kind) {
-    if (list == nullptr) return 4;
-    std::size_t bytes = 4 + static_cast<std::size_t>(RecordCountOf(*list)) *
-                                static_cast<std::size_t>(ondrava::RouteRecordSize(kind));
-    if (!ondrava::IsCompositeKind(kind) || list->blockCount > 0) return bytes;
-    for (int i = 0; i < list->count; ++i)
-        for (RouteKind sub : {RK_SLOPE_FACTORS, RK_BRIDGE_ITEMS, RK_BRIDGE_MODELS, RK_BRIDGE_AXES, RK_MODEL_ITEMS,
-                              RK_TUNNEL_SECTIONS, RK_TUNNEL_MILES, RK_TUNNEL_POINTS, RK_TUNNEL_OFFSETS})
-            if (const CRecordArray* subList = ondrava::SubListOf(kind, list->GetAt(i), sub)) bytes += ListBytes(subList, sub);
-    return bytes;
-}
-
-std::size_t ImageBytes(const CRouteProject& project, const CControlPointSet* controlPoints) {
-    std::size_t bytes = 64 + (controlPoints == nullptr ? 0 : sizeof(COORDINATE) * controlPoints->GetPointCount());
-    bytes += ListBytes(&project.SideSlopes(), RK_SIDE_SLOPES);
-    for (int r = 0; r < project.GetRouteCount(); ++r) {
-        const CRoute* route = project.GetRoute(r);
-        if (route == nullptr) continue;
-        bytes += 64;
-        for (RouteKind kind : {RK_JDS, RK_SECTIONS, RK_PROFILE_DATAS, RK_BREAK_PILES, RK_TRANSECTS, RK_SIDE_SLOPES,
-                               RK_WIDE_PLUS_POINTS, RK_SUPER_ELE_POINTS, RK_CONSTRUCTS, RK_BRIDGES, RK_TUNNELS,
-                               RK_TUNNEL_MODELS})
-            bytes += ListBytes(route->GetContainer(kind), kind);
-        bytes += ListBytes(route->GetContainer(RK_SLOPE_DATAS, 1), RK_SLOPE_DATAS);
-        bytes += ListBytes(route->GetContainer(RK_SLOPE_DATAS, 2), RK_SLOPE_DATAS);
-    }
-    return bytes;
 }
 
 // What a successful save leaves in memory: every route but the scratch route, and the templates,
@@ -414,21 +386,14 @@ int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPoi
 
 int SaveProjectFile(const std::string& path, CRouteProject& project, const CControlPointSet* controlPoints) {
     if (path.empty()) return kCannotOpen;
-    std::vector<unsigned char> image;
-    {
-        std::vector<unsigned char> room;
-        try {
-            room.reserve(ImageBytes(project, controlPoints));
-            ondrava::PreferHugePages(room.data(), room.capacity());
-        } catch (const std::exception&) {
-            // Without the room the image grows as it is written.
-        }
-        ByteWriter out(std::move(room));
-        if (project.WriteProjectFile(&out, controlPoints) < 0) return kCommitFailed;
-        image = out.TakeBytes();
-    }
-    const AtomicWriteResult written = WriteFileAtomically(path, image);
-    if (!written.Replaced()) return written.failedStep == AtomicWriteStep::kCreate ? kCannotOpen : kCommitFailed;
+    // The image goes to the file a piece at a time through one buffer: building a large project's
+    // whole image first would touch as much fresh memory as the file is large.
+    AtomicFileWriter file;
+    if (file.Open(path).failedStep == AtomicWriteStep::kCreate) return kCannotOpen;
+    ByteWriter out([&file](std::span<const unsigned char> piece) { return file.Write(piece).Succeeded(); },
+                   kSavePieceBytes);
+    if (project.WriteProjectFile(&out, controlPoints) < 0 || !out.Finish()) return kCommitFailed;
+    if (!file.Commit().Replaced()) return kCommitFailed;
     project.WriteProjectFile(nullptr, controlPoints);
     return 1;
 }

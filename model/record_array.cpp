@@ -1,6 +1,8 @@
 #include "model/record_array.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -25,16 +27,26 @@ int CRecordArray::SetSize(int newCount) {
         return newCount;
     }
     if (newCount <= capacity) {
-        // Slots above the count may hold stale pointers from before a shrink.
+        // Slots above the count may hold stale pointers from before a shrink, or nothing yet.
         if (newCount > count) std::memset(items + count, 0, sizeof(void*) * (newCount - count));
         count = newCount;
         return newCount;
     }
-    // Grow by at least 10 slots, so that appending one record at a time stays cheap.
-    int newCapacity = newCount - capacity >= 10 ? newCount : newCount + 10;
-    void** table = new (std::nothrow) void*[newCapacity]();
+    // Grow to twice the table (and by at least 10 slots), so that a list built one record at a time
+    // copies each slot a bounded number of times rather than once every ten appends. Where memory is
+    // short for that, the slots asked for are enough.
+    const std::int64_t doubled = std::max<std::int64_t>(2 * std::int64_t{capacity}, capacity + 10);
+    int newCapacity = static_cast<int>(std::clamp<std::int64_t>(doubled, newCount, kMaxSlots));
+    void** table = new (std::nothrow) void*[newCapacity];
+    if (table == nullptr && newCapacity > newCount) {
+        newCapacity = newCount;
+        table = new (std::nothrow) void*[newCapacity];
+    }
     if (table == nullptr) return -1;
+    // Slots past the new count are nulled when a later SetSize reaches them, as after a shrink: a
+    // large table is not touched beyond what the list holds.
     std::memcpy(table, items, sizeof(void*) * count);
+    std::memset(table + count, 0, sizeof(void*) * (newCount - count));
     delete[] items;
     items = table;
     capacity = newCapacity;

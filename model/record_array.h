@@ -20,13 +20,14 @@ public:
     CRecordArray(const CRecordArray&) = delete;
     CRecordArray& operator=(const CRecordArray&) = delete;
 
-    // Sets count, growing the table when needed: to newCount when that exceeds the capacity by 10 or
-    // more, else to newCount + 10. New slots are null. newCount <= 0 frees the table. Returns
+    // Sets count, growing the table when needed: to twice its capacity (at least 10 slots more, at
+    // most kMaxSlots), or to newCount when that is more. A table made from nothing holds newCount
+    // slots exactly. New slots are null. newCount <= 0 frees the table. Returns
     // newCount, or -1 (the array unchanged) when a table cannot be allocated or newCount exceeds
     // kMaxSlots.
     int SetSize(int newCount);
-    // Makes room for `more` slots beyond the count at once, the count unchanged: a bulk append
-    // that knows its size copies the table once rather than every ten records. false (the array
+    // Makes room for `more` slots beyond the count at once (as SetSize grows the table), the count
+    // unchanged: a bulk append that knows its size copies the table once. false (the array
     // unchanged) when a table cannot be allocated or the slots would exceed kMaxSlots.
     bool Reserve(int more);
     // items[index], or null for an index outside 0 to count - 1.

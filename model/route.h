@@ -436,6 +436,9 @@ public:
 
 private:
     ondrava::CElementTable& ElementTable() const; // model/route_alignment.cpp
+    // The element table when it is up to date and holds every element; null otherwise (it is not
+    // built then). model/route_chainage.cpp
+    const ondrava::CElementTable* CurrentElementTable() const;
     int InverseComputeByWalking(INVERSE_RESULT* out, COORDINATE point, double from, double to, double tolerance,
                                 ondrava::ElementSearch search) const;
     // Derived from the element records; see ElementTable().

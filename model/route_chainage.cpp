@@ -232,12 +232,28 @@ std::string CRoute::ReformatChainage(std::string_view text) const {
     return FormatChainage(ondrava::ParseDoubleC(text), 24, false);
 }
 
+const ondrava::CElementTable* CRoute::CurrentElementTable() const {
+    const int count = elements_.blockCount > 0 ? elements_.blockCount : elements_.count;
+    if (elementTable_.Count() == 0 && count > 0) elementTable_.Refresh(*this);
+    const bool current = elementTable_.Current(changeCount_, version_, count, elements_.items);
+    return current && elementTable_.Complete() && count > 0 ? &elementTable_ : nullptr;
+}
+
+// Every station text asks for both ends: the element table, when it holds every element as it
+// stands, spares unscrambling the two records. It is built here only while it holds no element (a
+// route copied for a drawing has never built it), never rebuilt once stale, so that code changing
+// elements one by one and asking for the ends at every step does not rebuild it each time.
 double CRoute::GetStartChainage() const {
+    if (const ondrava::CElementTable* table = CurrentElementTable()) return table->Element(0).Mile;
     ROAD_ELEMENT element;
     return GetElement(&element, 0) ? element.Mile : -kNoChainage;
 }
 
 double CRoute::GetEndChainage() const {
+    if (const ondrava::CElementTable* table = CurrentElementTable()) {
+        const ROAD_ELEMENT& element = table->Element(table->Count() - 1);
+        return element.Mile + element.Length;
+    }
     ROAD_ELEMENT element;
     if (!GetElement(&element, GetRecordCount(RK_SECTIONS) - 1)) return kNoChainage;
     return element.Mile + element.Length;

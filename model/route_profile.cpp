@@ -116,9 +116,7 @@ int CRoute::ComputeDesignElevation(double chainage, double offset, double* eleva
     if (count == 1 && chainage > -kNoValue) {
         grade = table.Grade(0).Elevation;
     } else if (count > 1 && chainage > -kNoValue) {
-        int i = 0;
-        while (!(chainage < table.Grade(i).Mile + table.Curve(i).T2) && i < count - 2)
-            ++i;
+        const int i = table.ServingGrade(chainage);
         const GRADE_POINT& point = table.Grade(i);
         const VERTICAL_CURVE& curve = table.Curve(i);
         const double mile = point.Mile;

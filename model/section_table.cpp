@@ -2,6 +2,8 @@
 
 #include "model/route.h"
 
+#include <limits>
+
 namespace ondrava {
 
 CSectionTable::Key CSectionTable::KeyOf(const CRoute& route) {
@@ -39,6 +41,13 @@ void CSectionTable::Refresh(const CRoute& route) {
     curves_.assign(grades_.records.size(), VERTICAL_CURVE{});
     for (std::size_t i = 0; i < curves_.size(); ++i)
         route.GetVerticalCurve(&curves_[i], static_cast<int>(i));
+    reachEnds_.clear();
+    double reach = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < curves_.size(); ++i) {
+        const double end = grades_.records[i].Mile + curves_[i].T2;
+        if (end > reach) reach = end;
+        reachEnds_.push_back(reach);
+    }
 }
 
 } // namespace ondrava

@@ -12,6 +12,7 @@
 #include "model/profile.h"
 #include "model/records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
     // as CRoute::GetVerticalCurve gives it.
     const GRADE_POINT& Grade(int index) const { return grades_.records[static_cast<std::size_t>(index)]; }
     const VERTICAL_CURVE& Curve(int index) const { return curves_[static_cast<std::size_t>(index)]; }
+    // The grade point whose vertical curve serves `chainage` (GradeCount() of 2 or more): the first
+    // index i below GradeCount() - 1 with chainage < Mile(i) + T2(i), else GradeCount() - 2. Found by
+    // bisection over the running maximum of those ends, which first exceeds the chainage exactly where
+    // one of the ends first does, whatever their order.
+    int ServingGrade(double chainage) const {
+        const auto end = std::upper_bound(reachEnds_.begin(), reachEnds_.end(), chainage);
+        return end == reachEnds_.end() ? static_cast<int>(reachEnds_.size()) - 1
+                                       : static_cast<int>(end - reachEnds_.begin());
+    }
 
 private:
     template <typename Record> struct List {
@@ -68,6 +78,8 @@ private:
     List<PLATE_CHANGE_POINT> superElePoints_;
     List<GRADE_POINT> grades_;
     std::vector<VERTICAL_CURVE> curves_;
+    // For each grade point but the last: the largest Mile + T2 up to it (NaN ends left out).
+    std::vector<double> reachEnds_;
     bool built_ = false;
     Key key_;
 };

@@ -14,7 +14,7 @@ namespace {
 enum class Length : unsigned char { kNone, kChar, kShort, kLong, kLongLong };
 
 struct Conversion {
-    char type = 0; // 'f', 'd', 'i' or 'u'
+    char type = 0; // 'f', 'd', 'i', 'u' or 's'
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -22,6 +22,7 @@ struct Conversion {
     Length length = Length::kNone;
     int width = 0;
     int precision = 6;
+    bool hasPrecision = false;
 };
 
 // Widths and precisions beyond it are left to the C library.
@@ -49,10 +50,9 @@ bool ReadConversion(const char*& p, Conversion& c) {
         else break;
     }
     if (!ReadCount(p, c.width)) return false;
-    bool precision = false;
     if (*p == '.') {
         ++p;
-        precision = true;
+        c.hasPrecision = true;
         if (!ReadCount(p, c.precision)) return false;
     }
     if (p[0] == 'h') {
@@ -64,8 +64,10 @@ bool ReadConversion(const char*& p, Conversion& c) {
     }
     c.type = *p;
     if (c.type == 'f') return c.length == Length::kNone || c.length == Length::kLong;
+    // A text pads with blanks only; the sign and zero flags are for numbers.
+    if (c.type == 's') return c.length == Length::kNone && !c.plus && !c.space && !c.zero;
     // A precision on an integer sets its least count of digits; left to the C library.
-    return (c.type == 'd' || c.type == 'i' || c.type == 'u') && !precision;
+    return (c.type == 'd' || c.type == 'i' || c.type == 'u') && !c.hasPrecision;
 }
 
 char SignOf(const Conversion& c, bool negative) {
@@ -221,7 +223,18 @@ bool AppendPrintf(std::string& out, const char* format, va_list args, bool unsig
             break;
         }
         ++p;
-        if (c.type == 'f') {
+        if (c.type == 's') {
+            const char* text = va_arg(local, const char*);
+            // What glibc writes for a null text depends on the precision: left to it.
+            if (text == nullptr) {
+                written = false;
+                break;
+            }
+            // A precision takes at most that many bytes, as printf does (it may cut a GBK character).
+            const std::size_t length = c.hasPrecision ? strnlen(text, static_cast<std::size_t>(c.precision))
+                                                      : std::strlen(text);
+            WriteField(out, c, 0, std::string_view(text, length), false);
+        } else if (c.type == 'f') {
             WriteFixed(out, c, va_arg(local, double), unsignedZero);
         } else if (c.type == 'u') {
             WriteInteger(out, c, false, UnsignedArgument(c.length, &local));

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -121,13 +122,25 @@ QString CModifyView::ScaleText() const {
 
 void CModifyView::RenderBuffer() {
     if (picture_.isNull()) return;
+    // A picture of the view's size holds the middle of the whole one, wherever the size now puts it.
+    if (marginPending_) pictureOrigin_ = QPoint(transform_.W, transform_.H);
     picture_.fill(Qt::white);
     if (generator_ == nullptr) return;
     QPainter painter(&picture_);
+    painter.translate(-pictureOrigin_);
     CGraphPainter lists(painter, transform_);
     const int set = generator_->DrawListSet();
     if (set == 1 || set == 3) lists.Paint(generator_->PlanList());
     if (set == 2 || set == 3) lists.Paint(generator_->DetailList());
+}
+
+void CModifyView::BuildMargin() {
+    marginScheduled_ = false;
+    if (!marginPending_) return;
+    marginPending_ = false;
+    picture_ = QImage(3 * basisW_, 3 * basisH_, QImage::Format_RGB32);
+    pictureOrigin_ = QPoint(0, 0);
+    RenderBuffer();
 }
 
 void CModifyView::ZoomToRect(double minX, double minY, double maxX, double maxY) {
@@ -261,12 +274,16 @@ void CModifyView::resizeEvent(QResizeEvent* event) {
     if (w > basisW_ + 10 || h > basisH_ + 10) {
         basisW_ = w;
         basisH_ = h;
-        picture_ = QImage(3 * w, 3 * h, QImage::Format_RGB32);
-        RenderBuffer();
+        // Nine times the view's pixels would be cleared and drawn before anything shows: the first
+        // frame needs only its own, and the margin follows (paintEvent).
+        picture_ = QImage(w, h, QImage::Format_RGB32);
+        marginPending_ = true;
+    } else if (marginPending_ && (w > picture_.width() || h > picture_.height())) {
+        picture_ = QImage(w, h, QImage::Format_RGB32); // grown a little more before the margin came
     }
     transform_.W = w;
     transform_.H = h;
-    ZoomExtents();
+    ZoomExtents(); // renders the picture
 }
 
 void CModifyView::paintEvent(QPaintEvent*) {
@@ -275,7 +292,13 @@ void CModifyView::paintEvent(QPaintEvent*) {
     // A pan can bring in more than the picture holds; that part shows white.
     painter.fillRect(rect(), Qt::white);
     if (!picture_.isNull())
-        painter.drawImage(QPoint(0, transform_.T), picture_, QRect(w - panX_, h - panY_, w, h));
+        painter.drawImage(QPoint(0, transform_.T), picture_,
+                          QRect(w - panX_, h - panY_, w, h).translated(-pictureOrigin_));
+    if (marginPending_ && !marginScheduled_) {
+        // Once this frame is on the screen.
+        marginScheduled_ = true;
+        QTimer::singleShot(0, this, &CModifyView::BuildMargin);
+    }
     const QString scale = ScaleText();
     QAction* scaleAction = toolBar_->Action(CModifyViewToolBar::kIdScaleText);
     if (scaleAction->text() != scale) scaleAction->setText(scale);
@@ -300,11 +323,13 @@ void CModifyView::mousePressEvent(QMouseEvent* event) {
             emit graphNotice(ondrava::kNoticeInteractionEnded, 0);
             drag_ = false;
         } else if (mode_ == kModeWindowZoom || mode_ == kModePan) {
+            if (mode_ == kModePan) BuildMargin();
             start_ = end_ = at;
             drag_ = true;
         }
         break;
     case Qt::MiddleButton:
+        BuildMargin();
         SetMode(kModePan);
         start_ = end_ = at;
         drag_ = true;

@@ -5,6 +5,8 @@
 // It paints into an off-screen picture three times its size each way, so that a pan only shifts the
 // picture until the button is released. The picture is re-rendered after the generator's notice
 // (15, 0), and after zoom, pan and growth; the lists it reads are only ever changed on this thread.
+// After the view grows, the first frame comes from a picture of the view's own size; the margin
+// around it is rendered once that frame is shown (or at once when a pan starts before).
 // Notices with wParam 0 and the view's own (514, 0) go on to the parent as graphNotice.
 
 #include "drawing/graph_generator.h"
@@ -61,7 +63,13 @@ public:
 
     // Origin, scale and client size (the document's locate request moves the origin directly).
     ondrava::ViewTransform& Transform() { return transform_; }
+    // The off-screen picture: three times the view each way, its pixels as the transform has them;
+    // only the view's own part, from PictureOrigin() of those pixels, while the margin is pending.
     const QImage& Picture() const { return picture_; }
+    QPoint PictureOrigin() const { return pictureOrigin_; }
+    bool MarginPending() const { return marginPending_; }
+    // Renders the margin now if it is pending.
+    void BuildMargin();
     int InteractiveMode() const { return mode_; }
     int EntityCount() const { return entityCount_; }
     CModifyViewToolBar* ToolBar() const { return toolBar_; }
@@ -106,6 +114,9 @@ private:
     ondrava::CGraphGenerator* generator_;
     CModifyViewToolBar* toolBar_;
     QImage picture_;
+    QPoint pictureOrigin_;
+    bool marginPending_ = false;
+    bool marginScheduled_ = false;
     int basisW_ = 0;
     int basisH_ = 0;
     ondrava::ViewTransform transform_;

@@ -132,6 +132,76 @@ TEST(ModifyView, EmptyDrawingFitsAboutTheOrigin) {
               QStringLiteral("比例 1:%1").arg(static_cast<int>(t.s * 1000)));
 }
 
+// Pixels where two pictures of the same size differ; -1 when one of them has no pixel of that colour
+// within a pixel of the place (more than a line drawn a pixel aside).
+int PixelsApart(const QImage& a, const QImage& b) {
+    auto near = [](const QImage& image, int x, int y, QRgb colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == colour) return true;
+        return false;
+    };
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            if (!near(a, x, y, b.pixel(x, y)) || !near(b, x, y, a.pixel(x, y))) return -1;
+            ++apart;
+        }
+    return apart;
+}
+
+// After the view grows, the first frame is drawn from a picture of the view's size; the whole
+// picture with its margin follows once that frame is painted, or as a pan starts. Its middle shows
+// the first picture, also where entities cross the view's edges: Qt cuts a line at the edge of the
+// picture it draws into, so a line (or its dashes) may step a pixel apart there, and no more.
+TEST(ModifyView, TheFirstFrameIsTheMiddleOfThePictureThatFollows) {
+    ViewBench bench;
+    bench.Show(DM_PROFILE, [](CGraphData& list) {
+        for (int i = -5; i <= 5; ++i)
+            list.AddLine(0x0000FF, 1 + (i & 1), i % 3, 0, 1, -300, 40.0 * i, 300, -25.0 * i + 7);
+        list.AddCircle(0x00FF00, 1, 0, 0, 1, 0, -100, 60, 70)->filled = 1;
+        list.AddArc(0xFF0000, 2, 0, 0, 1, 0, 120, -30, 90, 0.3, 4.5);
+        list.AddText(0, 0, 1, 20, 10, "K12+340", 0, -60, -10, 15);
+    });
+    CModifyView& view = bench.View();
+    ASSERT_FALSE(view.MarginPending());
+
+    view.resize(500, 380);
+    ASSERT_TRUE(view.MarginPending());
+    // Zoomed in, so that the drawing runs past the view's edges into the margin.
+    for (int i = 0; i < 4; ++i)
+        view.OnZoomIn();
+    ASSERT_TRUE(view.MarginPending());
+    const auto& t = bench.T();
+    ASSERT_EQ(view.Picture().size(), QSize(500, 380));
+    EXPECT_EQ(view.PictureOrigin(), QPoint(t.W, t.H));
+    const QImage first = view.Picture().copy();
+    const int ink = bench.Inked(0, 0, 499, 379);
+    EXPECT_GT(ink, 1000);
+
+    view.repaint(); // the first frame; the margin is built once it is shown
+    EXPECT_TRUE(view.MarginPending());
+    QApplication::processEvents();
+    ASSERT_FALSE(view.MarginPending());
+    ASSERT_EQ(view.Picture().size(), QSize(1500, 1140));
+    EXPECT_EQ(view.PictureOrigin(), QPoint(0, 0));
+    const QImage middle = view.Picture().copy(QRect(QPoint(t.W, t.H), first.size()));
+    const int apart = PixelsApart(first, middle);
+    EXPECT_GE(apart, 0);
+    EXPECT_LE(apart, ink / 5);
+    EXPECT_GT(bench.Inked(0, 0, 1499, 1139), bench.Inked(t.W, t.H, 2 * t.W - 1, 2 * t.H - 1));
+
+    // Grown again, and a pan started before the frame: the margin is there for it to shift.
+    view.resize(620, 470);
+    ASSERT_TRUE(view.MarginPending());
+    view.OnPan();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_FALSE(view.MarginPending());
+    EXPECT_EQ(view.Picture().size(), QSize(1860, 1410));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(100, 100));
+}
+
 TEST(ModifyView, RedLineInksItsPath) {
     ViewBench bench;
     bench.Show(DM_PROFILE, [](CGraphData& list) { list.AddLine(0x0000FF, 1, 0, 0, 1, 0, 0, 100, 0); });

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 using namespace ondrava;
@@ -87,6 +91,83 @@ TEST(ByteStream, WritesOverBytesAndPastTheEnd) {
     EXPECT_TRUE(writer.WriteBytes("\xA1\xA2\xA3\xA4", 4));
     EXPECT_TRUE(writer.WriteBytes("\xB1", 1));
     EXPECT_EQ(Hex(writer.Bytes()), Hex(ParseHex("01 FFx3 00x4 11x5 A1 A2 A3 A4 B1")));
+}
+
+// The same random writes into a writer that keeps everything and into one that hands its bytes on in
+// pieces give the same bytes; the pieces go out once they are full, and seeks back stay within what
+// is still held.
+TEST(ByteStream, AWriterHandingOnPiecesWritesWhatOneBufferHolds) {
+    std::mt19937 random(45);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+        SCOPED_TRACE(piece);
+        ByteWriter whole;
+        Bytes handed;
+        std::vector<std::size_t> pieces;
+        ByteWriter streamed(
+            [&](std::span<const unsigned char> bytes) {
+                handed.insert(handed.end(), bytes.begin(), bytes.end());
+                pieces.push_back(bytes.size());
+                return true;
+            },
+            piece);
+        for (int step = 0; step < 3000; ++step) {
+            const int what = static_cast<int>(random() % 6);
+            const auto value = static_cast<std::int32_t>(random());
+            auto both = [&](auto write) {
+                const bool a = write(whole), b = write(streamed);
+                ASSERT_EQ(a, b) << step;
+            };
+            if (what == 0) {
+                both([&](ByteWriter& w) { return w.WriteMaskedInt32(value, 116); });
+            } else if (what == 1) {
+                both([&](ByteWriter& w) { return w.WriteMaskedDouble(value * 0.25, 116); });
+            } else if (what == 2) {
+                const char text[12] = {'K', static_cast<char>(value)};
+                both([&](ByteWriter& w) { return w.WriteText(text, sizeof text, 116); });
+            } else if (what == 3) {
+                both([&](ByteWriter& w) { return w.WriteFill(static_cast<unsigned char>(value), value & 31); });
+            } else if (what == 4) {
+                const Bytes record(static_cast<std::size_t>(value & 127), static_cast<unsigned char>(value >> 8));
+                both([&](ByteWriter& w) { return w.WriteBytes(record.data(), record.size()); });
+            } else {
+                // Back a little, as far as the streamed writer still holds, and on from there.
+                const std::size_t held = streamed.Size() - streamed.Bytes().size();
+                const std::size_t back = std::min<std::size_t>(value & 15, streamed.Position() - held);
+                const std::size_t to = streamed.Position() - back;
+                ASSERT_TRUE(whole.Seek(to));
+                ASSERT_TRUE(streamed.Seek(to));
+            }
+            ASSERT_EQ(streamed.Position(), whole.Position());
+            ASSERT_EQ(streamed.Size(), whole.Size());
+        }
+        if (streamed.Size() > streamed.Bytes().size()) {
+            EXPECT_FALSE(streamed.Seek(0)) << "handed-on bytes cannot be written again";
+        }
+        ASSERT_TRUE(streamed.Finish());
+        EXPECT_TRUE(handed == whole.Bytes());
+        EXPECT_TRUE(streamed.Bytes().empty());
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+            EXPECT_GE(pieces[i], piece);
+    }
+}
+
+// A sink that refuses its bytes fails that write and every later one, and Finish reports it.
+TEST(ByteStream, ARefusedPieceFailsTheWrites) {
+    int calls = 0;
+    ByteWriter streamed(
+        [&](std::span<const unsigned char>) {
+            ++calls;
+            return calls < 2;
+        },
+        8);
+    EXPECT_TRUE(streamed.WriteBytes("12345678", 8));
+    EXPECT_TRUE(streamed.WriteInt32(1)); // hands the first piece on
+    EXPECT_TRUE(streamed.WriteInt32(2));
+    EXPECT_FALSE(streamed.WriteInt32(3)); // the second piece is refused
+    EXPECT_FALSE(streamed.WriteFill(0, 2));
+    EXPECT_FALSE(streamed.WriteText("AB", 2, 116));
+    EXPECT_FALSE(streamed.Finish());
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace

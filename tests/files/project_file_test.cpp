@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -646,6 +648,44 @@ TEST_F(ProjectFileOnDisk, AFailedSaveChangesNeitherTheFileNorTheModel) {
     EXPECT_EQ(DumpProject(reread, rereadPoints), before);
     // The saved file holds the template as version 116 writes it, in the route section and after it.
     EXPECT_EQ(CountOccurrences(ReadFileBytes(path), ParseHex(kTemplateC116)), 2u); // section copy and list
+}
+
+// A project larger than the pieces a save hands to the file: the file holds exactly the image the
+// project writes in memory, and a write that fails after the first piece leaves the old file, the
+// model and no temporary behind.
+TEST_F(ProjectFileOnDisk, ALargeProjectIsSavedInPiecesAsItsImage) {
+    CRouteProject project;
+    auto* route = new CRoute("long", &project);
+    project.Routes().InsertAt(-1, route);
+    route->alignmentMethod = 1;
+    constexpr int kGradePoints = 450000; // 24 bytes each: beyond one piece
+    ASSERT_TRUE(route->ReserveRecords(RK_PROFILE_DATAS, kGradePoints));
+    for (int i = 0; i < kGradePoints; ++i)
+        route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{2.5 * i, 100.0 + (i % 97) * 0.01, (i % 3) * 1000.0});
+    CControlPointSet points;
+    ByteWriter image;
+    ASSERT_EQ(project.WriteProjectFile(&image, &points), 1);
+    ASSERT_GT(image.Size(), std::size_t(10) << 20);
+
+    ASSERT_EQ(SaveProjectFile(path, project, &points), 1);
+    EXPECT_TRUE(ReadFileBytes(path) == image.Bytes());
+
+    const Bytes before = ReadFileBytes(path);
+    route->SetGradePoint(0, route->Version(), GRADE_POINT{-5, 90, 0});
+    int writes = 0;
+    const AtomicFileCalls previous =
+        InstallAtomicFileCalls({.write = [&writes](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (++writes == 2) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        }});
+    EXPECT_EQ(SaveProjectFile(path, project, &points), -9);
+    InstallAtomicFileCalls(previous);
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(ReadFileBytes(path) == before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(ProjectFileOnDisk, LoadAndSaveReportWhatTheyCannotReach) {

@@ -411,6 +411,26 @@ TEST(RouteEnds, ComeFromTheFirstAndLastElement) {
     AddElement(route, 350, 400);
     EXPECT_EQ(route.GetStartChainage(), 100);
     EXPECT_EQ(route.GetEndChainage(), 750);
+
+    // The ends follow every change, after the station texts have read them (and built what they
+    // keep of the elements): an element moved, one added, one deleted, and a copy of the route.
+    EXPECT_EQ(route.FormatChainage(500, 24, false), "  500.000");
+    ROAD_ELEMENT first;
+    ASSERT_EQ(route.GetElement(&first, 0), 1);
+    first.Mile = 90;
+    first.Length = 260;
+    route.SetElement(0, route.Version(), first);
+    EXPECT_EQ(route.GetStartChainage(), 90);
+    AddElement(route, 750, 0.125);
+    EXPECT_EQ(route.GetEndChainage(), 750.125);
+    EXPECT_EQ(route.FormatChainage(750.1, 24, false), "  750.100");
+    route.DeleteRecord(RK_SECTIONS, 2);
+    EXPECT_EQ(route.GetEndChainage(), 750);
+    EXPECT_EQ(route.FormatChainage(750.1, 24, false), "* 750.100"); // past the end
+    CRoute copy(nullptr);
+    copy.CopyFrom(route);
+    EXPECT_EQ(copy.GetStartChainage(), 90);
+    EXPECT_EQ(copy.GetEndChainage(), 750);
 }
 
 TEST(StakeStepping, SnapsStopsAndClamps) {

@@ -1,6 +1,7 @@
 #include "model/profile.h"
 
 #include "model/route.h"
+#include "model/section_table.h"
 #include "tests/model/section_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -282,6 +285,69 @@ TEST(DesignElevation, InsideAndOutsideOfTheCurve) {
         route.designLineOffset = 3.75f;
         EXPECT_EQ(Elevation(route, 700, 0), c.centre) << c.radius << " " << c.sideMode;
         EXPECT_NEAR(Elevation(route, 700, 3.75), c.centre + 0.15, 1e-9) << c.radius << " " << c.sideMode;
+    }
+}
+
+// The grade point whose curve serves a chainage, as the design elevation found it by walking the
+// grade points from the first: the first one whose curve ends after the chainage.
+int WalkedServingGrade(const ondrava::CSectionTable& table, double chainage) {
+    const int count = table.GradeCount();
+    int i = 0;
+    while (!(chainage < table.Grade(i).Mile + table.Curve(i).T2) && i < count - 2)
+        ++i;
+    return i;
+}
+
+// Random grade lines, sorted or not, with curves long enough to reach past the next points, equal
+// chainages, negative radii and now and then a NaN or infinite number; both curve kinds. Every
+// curve end is asked at itself and one unit of the last place either side, besides random chainages.
+TEST(DesignElevation, ServingCurveIsTheOneTheWalkFinds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(2);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int line = 0; line < 400; ++line) {
+        CRoute route(nullptr);
+        route.flags = line % 2;
+        const int count = 2 + static_cast<int>(random() % 40);
+        const bool sorted = line % 5 != 0;
+        double mile = unit(random) * 1000 - 500;
+        for (int i = 0; i < count; ++i) {
+            const double r = unit(random);
+            double radius = r < 0.3   ? 0
+                            : r < 0.6 ? 3000 + unit(random) * 30000
+                            : r < 0.9 ? unit(random) * 1e6
+                                      : -5000;
+            double at = sorted ? mile : unit(random) * 5000 - 500;
+            double elevation = 100 + unit(random) * 40;
+            const double bad = unit(random);
+            if (bad < 0.02) {
+                at = nan;
+            } else if (bad < 0.03) {
+                radius = nan;
+            } else if (bad < 0.04) {
+                radius = inf;
+            } else if (bad < 0.05) {
+                elevation = nan;
+            }
+            AddGradePoint(route, at, elevation, radius);
+            if (unit(random) > 0.1) mile += unit(random) * 400;
+        }
+        ondrava::CSectionTable table;
+        table.Refresh(route);
+        ASSERT_EQ(table.GradeCount(), count);
+        std::vector<double> chainages = {nan, inf, -inf, 0.0, -0.0};
+        for (int i = 0; i < count; ++i) {
+            const double end = table.Grade(i).Mile + table.Curve(i).T2;
+            chainages.insert(chainages.end(), {end, std::nextafter(end, -inf), std::nextafter(end, inf),
+                                               table.Grade(i).Mile});
+        }
+        for (int k = 0; k < 50; ++k)
+            chainages.push_back(unit(random) * 7000 - 1000);
+        for (double chainage : chainages) {
+            ASSERT_EQ(table.ServingGrade(chainage), WalkedServingGrade(table, chainage))
+                << "line " << line << " chainage " << chainage;
+        }
     }
 }
 

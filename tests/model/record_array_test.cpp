@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -57,19 +58,19 @@ TEST(RecordArray, EdgeCases) {
                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     const ArrayCase cases[] = {
         {"1st append allocates one slot", 0, InsertAt(-1), 0, 1, {20}},
-        {"2nd append grows to 12", 1, InsertAt(-1), 1, 12, {0, 20}},
-        {"12th append allocates nothing", 11, InsertAt(-1), 11, 12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20}},
-        {"13th append grows to 23", 12, InsertAt(-1), 12, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20}},
-        {"SetSize(25) from capacity 12 is exact", 2, SetSize(25), 25, 25, twoThenNulls},
-        {"InsertAt(5) on two records", 2, InsertAt(5), 5, 12, {0, 1, -1, -1, -1, 20}},
-        {"InsertAt inside moves the rest up", 3, InsertAt(1), 1, 12, {0, 20, 1, 2}},
-        {"InsertAt(INT_MAX) is refused", 2, InsertAt(INT_MAX), -1, 12, {0, 1}},
-        {"an index past any real list is refused", 2, InsertAt(CRecordArray::kMaxSlots), -1, 12, {0, 1}},
-        {"so is such a size", 2, SetSize(CRecordArray::kMaxSlots + 1), -1, 12, {0, 1}},
-        {"RemoveAt(count) changes nothing", 3, RemoveAt(3), 0, 12, {0, 1, 2}},
-        {"RemoveAt(-1) changes nothing", 3, RemoveAt(-1), 0, 12, {0, 1, 2}},
+        {"2nd append grows by ten", 1, InsertAt(-1), 1, 11, {0, 20}},
+        {"11th append allocates nothing", 10, InsertAt(-1), 10, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20}},
+        {"12th append doubles the table", 11, InsertAt(-1), 11, 22, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20}},
+        {"SetSize(25) past twice capacity 11 is exact", 2, SetSize(25), 25, 25, twoThenNulls},
+        {"InsertAt(5) on two records", 2, InsertAt(5), 5, 11, {0, 1, -1, -1, -1, 20}},
+        {"InsertAt inside moves the rest up", 3, InsertAt(1), 1, 11, {0, 20, 1, 2}},
+        {"InsertAt(INT_MAX) is refused", 2, InsertAt(INT_MAX), -1, 11, {0, 1}},
+        {"an index past any real list is refused", 2, InsertAt(CRecordArray::kMaxSlots), -1, 11, {0, 1}},
+        {"so is such a size", 2, SetSize(CRecordArray::kMaxSlots + 1), -1, 11, {0, 1}},
+        {"RemoveAt(count) changes nothing", 3, RemoveAt(3), 0, 11, {0, 1, 2}},
+        {"RemoveAt(-1) changes nothing", 3, RemoveAt(-1), 0, 11, {0, 1, 2}},
         {"RemoveAt on an empty array", 0, RemoveAt(0), 0, 0, {}},
-        {"RemoveAt(0) closes the gap", 3, RemoveAt(0), 1, 12, {1, 2}},
+        {"RemoveAt(0) closes the gap", 3, RemoveAt(0), 1, 11, {1, 2}},
         {"regrowing after a shrink gives null slots",
          5,
          [](CRecordArray& a) {
@@ -77,16 +78,16 @@ TEST(RecordArray, EdgeCases) {
              return a.SetSize(4);
          },
          4,
-         12,
+         11,
          {0, 1, -1, -1}},
         {"SetSize(0) frees the table", 5, SetSize(0), 0, 0, {}},
         {"room on an empty array, count kept", 0, Reserve(30), 1, 30, {}},
         {"room beyond the records is exact", 2, Reserve(28), 1, 30, {0, 1}},
-        {"room already there allocates nothing", 2, Reserve(5), 1, 12, {0, 1}},
-        {"no room asked for", 2, Reserve(-4), 1, 12, {0, 1}},
-        {"room past any real list is refused", 2, Reserve(CRecordArray::kMaxSlots), 0, 12, {0, 1}},
-        // 13 slots are asked for, and the table's rule grows a short step by ten.
-        {"appends into the room keep the table", 2, ReserveThenAppend(11, 11), 1, 23,
+        {"room already there allocates nothing", 2, Reserve(5), 1, 11, {0, 1}},
+        {"no room asked for", 2, Reserve(-4), 1, 11, {0, 1}},
+        {"room past any real list is refused", 2, Reserve(CRecordArray::kMaxSlots), 0, 11, {0, 1}},
+        // 13 slots are asked for, and the table's rule doubles a short step.
+        {"appends into the room keep the table", 2, ReserveThenAppend(11, 11), 1, 22,
          {0, 1, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
     };
     for (const auto& c : cases) {
@@ -98,6 +99,83 @@ TEST(RecordArray, EdgeCases) {
         EXPECT_EQ(array.capacity, c.capacity);
         EXPECT_EQ(Slots(array), c.slots);
         EXPECT_EQ(array.items == nullptr, c.capacity == 0);
+    }
+}
+
+// Appending one record at a time copies the table a number of times that grows with the log of the
+// records, not with the records themselves.
+TEST(RecordArray, AppendsCopyTheTableLogarithmicallyOften) {
+    CRecordArray array;
+    int tables = 0;
+    void** table = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_EQ(array.InsertAt(-1, &markers[i % 32]), i);
+        if (array.items != table) {
+            ++tables;
+            table = array.items;
+        }
+    }
+    EXPECT_LE(tables, 16);
+    EXPECT_EQ(array.GetAt(99999), &markers[99999 % 32]);
+}
+
+// Random inserts, removals, sizes and room, against the same steps on a plain vector of slots: how
+// the table grows never shows in the slots.
+TEST(RecordArray, SlotsFollowAPlainVectorWhateverTheGrowth) {
+    std::mt19937 random(48);
+    CRecordArray array;
+    std::vector<void*> slots;
+    for (int step = 0; step < 20000; ++step) {
+        const int count = static_cast<int>(slots.size());
+        void* item = &markers[random() % 32];
+        switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2: {
+            ASSERT_EQ(array.InsertAt(-1, item), count);
+            slots.push_back(item);
+            break;
+        }
+        case 3: {
+            const int index = static_cast<int>(random() % static_cast<unsigned>(count + 20));
+            ASSERT_EQ(array.InsertAt(index, item), index);
+            if (index < count) {
+                slots.insert(slots.begin() + index, item);
+            } else {
+                slots.resize(static_cast<std::size_t>(index) + 1, nullptr);
+                slots[static_cast<std::size_t>(index)] = item;
+            }
+            break;
+        }
+        case 4: {
+            const int index = static_cast<int>(random() % static_cast<unsigned>(count + 1));
+            ASSERT_EQ(array.RemoveAt(index), index < count ? 1 : 0);
+            if (index < count) slots.erase(slots.begin() + index);
+            break;
+        }
+        case 5: {
+            // Mostly shrinks and small growths; now and then the list is emptied.
+            const int size = random() % 50 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(count + 15));
+            ASSERT_EQ(array.SetSize(size), size);
+            slots.resize(static_cast<std::size_t>(size), nullptr);
+            break;
+        }
+        case 6: {
+            ASSERT_TRUE(array.Reserve(static_cast<int>(random() % 40)));
+            break;
+        }
+        default: {
+            if (count > 0) {
+                const int index = static_cast<int>(random() % static_cast<unsigned>(count));
+                EXPECT_EQ(array.GetAt(index), slots[static_cast<std::size_t>(index)]);
+            }
+            break;
+        }
+        }
+        ASSERT_EQ(array.count, static_cast<int>(slots.size())) << "step " << step;
+        ASSERT_GE(array.capacity, array.count);
+        for (int i = 0; i < array.count; ++i)
+            ASSERT_EQ(array.items[i], slots[static_cast<std::size_t>(i)]) << "step " << step << " slot " << i;
     }
 }
 

@@ -137,10 +137,29 @@ TEST(PrintfWriter, MixedConversionsAndLiteralText) {
     EXPECT_EQ(Written("%%%d%%%%", 5), "%5%%");
 }
 
+// Texts: padded on either side, cut by a precision (also inside a GBK character, as printf cuts),
+// empty, and beside numbers as the drawings label slopes.
+TEST(PrintfWriter, TextFormatsMatchPrintf) {
+    const char* const formats[] = {"%s", "%10s", "%-10s|", "%.3s", "%5.2s", "%-6.0s|", "%2s", "%.99s", "%99s"};
+    const char* const texts[] = {"", "x", "K12+345.678", "ÁÙÊ±", "a much longer text than any width here"};
+    for (const char* format : formats)
+        for (const char* text : texts)
+            EXPECT_EQ(Written(format, text), Printed(format, text)) << format << " of " << text;
+    for (double slope : {2.0, -1.5, 0.0, -0.004})
+        EXPECT_EQ(Written("%s%4.2f%%", slope > 0 ? "+" : slope < 0 ? "-" : "", std::fabs(slope)),
+                  Printed("%s%4.2f%%", slope > 0 ? "+" : slope < 0 ? "-" : "", std::fabs(slope)))
+            << slope;
+}
+
 // Everything else is left to the C library, and FormatC still writes printf's text for it.
 TEST(PrintfWriter, LeavesOtherConversionsToTheCLibrary) {
     const std::string left = "<left to the C library>";
-    EXPECT_EQ(Written("%s", "x"), left);
+    // Formats the compiler would question are made at run time.
+    const std::string text = "%s", zeroPadded = "%05s", withSign = "%+s";
+    EXPECT_EQ(Written(text.c_str(), static_cast<const char*>(nullptr)), left);
+    EXPECT_EQ(Written(zeroPadded.c_str(), "x"), left);
+    EXPECT_EQ(Written(withSign.c_str(), "x"), left);
+    EXPECT_EQ(Written("%ls", L"x"), left);
     EXPECT_EQ(Written("%g", 1.5), left);
     EXPECT_EQ(Written("%e", 1.5), left);
     EXPECT_EQ(Written("%F", 1.5), left);
@@ -152,7 +171,7 @@ TEST(PrintfWriter, LeavesOtherConversionsToTheCLibrary) {
     EXPECT_EQ(Written("%zu", std::size_t{3}), left);
     EXPECT_EQ(Written("%100.1f", 1.5), left);
     EXPECT_EQ(Written("%.100f", 1.5), left);
-    EXPECT_EQ(Written("%8.3f and %s", 1.5, "x"), left); // one foreign conversion leaves all of it
+    EXPECT_EQ(Written("%8.3f and %g", 1.5, 2.5), left); // one foreign conversion leaves all of it
     const std::string unfinished = "%d %5";
     EXPECT_EQ(Written(unfinished.c_str(), 1), left);
 
