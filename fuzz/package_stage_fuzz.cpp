@@ -2,6 +2,7 @@
 // nothing outside the extraction folder, leaves only regular files and folders in it, and leaves no
 // extraction folder behind when it refuses the package.
 
+#include "fuzz/scratch_folder.h"
 #include "updater/package_stage.h"
 #include "updater/remove_folder.h"
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 const fs::path& Root() {
     // Never destroyed, so that the removal at exit can still name it.
     static const fs::path* root = [] {
-        auto* path = new fs::path(fs::temp_directory_path() / ("ondrava-stage-" + std::to_string(::getpid())));
+        auto* path = new fs::path(ondrava::fuzz::ScratchBase() / ("ondrava-stage-" + std::to_string(::getpid())));
         ondrava::RemoveFolder(*path);
         fs::create_directories(*path / "a" / "b");
         std::atexit([] { ondrava::RemoveFolder(Root()); });
