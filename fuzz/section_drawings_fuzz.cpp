@@ -1,4 +1,4 @@
-// Any route goes through every drawing builder, each on a snapshot of its own, without a crash, a hang,
+// Any route goes through every drawing builder, on a snapshot of the route, without a crash, a hang,
 // an unbounded allocation or an undefined conversion: NaN and huge values, runs out of range, missing
 // templates, models and tunnels, unknown types, record indices and stations anywhere.
 //
@@ -22,6 +22,9 @@
 namespace {
 
 using namespace ondrava;
+
+// The sampled vertices one build may draw here.
+constexpr double kVertexBudget = 20'000;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -62,11 +65,17 @@ void CheckList(const CGraphData& list) {
     Check(list.EntityCount() >= 0);
 }
 
-// One build of `mode` into `list`: a fresh snapshot, never cancelled.
-int Build(const GraphRequest& request, int mode, CGraphData& list, const GraphBuilders& builders) {
-    std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request, mode, 1);
-    Check(snapshot != nullptr);
-    GraphBuild build{*snapshot, list, CancelToken()};
+// One build of `mode` into `list`, on `frozen`'s copy of the route, never cancelled. The builders only
+// read the route, so one copy serves every mode: a copy of a few hundred records for each of some
+// forty modes would be most of the work.
+int Build(const GraphSnapshot& frozen, int mode, CGraphData& list, const GraphBuilders& builders) {
+    GraphRequest values = frozen.values;
+    values.currentRoute = frozen.routeCopy.get();
+    const GraphSnapshot snapshot = LiveGraphRequest(values, mode);
+    GraphBuild build{snapshot, list, CancelToken()};
+    // A sampled line of a million vertices shows nothing a short one does not; the budget's end is
+    // reached all the sooner.
+    build.sampledVertices = GraphBuild::kSampledVertexBudget - kVertexBudget;
     const int result = mode == DM_PLAN ? builders.plan(build) : BuildDrawing(build, builders);
     Check(result != 1);
     CheckList(list);
@@ -84,15 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.currentRoute = &route;
 
     static const GraphBuilders builders = GraphBuilders::Standard();
+    const std::unique_ptr<GraphSnapshot> frozen = FreezeGraphRequest(request, DM_PLAN, 1);
+    Check(frozen != nullptr && frozen->route != nullptr && frozen->route != &route);
     for (int mode = DM_CLEAR_PLAN; mode <= DM_TUNNEL_SECTION; ++mode) {
         if (IsBridgeItemEdit(mode)) continue;
         CGraphData list;
-        Build(request, mode, list, builders);
+        Build(*frozen, mode, list, builders);
     }
     // The bridge-item edits change a drawn bridge in place.
     CGraphData bridge;
-    Build(request, DM_BRIDGE_PLAN, bridge, builders);
+    Build(*frozen, DM_BRIDGE_PLAN, bridge, builders);
     for (int mode : {DM_BRIDGE_ITEM_UPDATE, DM_BRIDGE_ITEM_INSERT, DM_BRIDGE_ITEM_DELETE})
-        Build(request, mode, bridge, builders);
+        Build(*frozen, mode, bridge, builders);
     return 0;
 }
