@@ -1,9 +1,9 @@
 #pragma once
 // What the fuzz targets that drive the document and its views share: an offscreen application whose
-// settings and backups go to a folder of the run, questions answered cautiously, and a document that
-// opens any bytes as a project through its manager (the password question answered with a guess,
-// then read-only). Everything lives for the run: an application cannot be torn down safely during
-// the exit handlers.
+// files and backups go to a folder of the run (in memory where the system has one) and whose settings
+// are not kept, questions answered cautiously, and a document that opens any bytes as a project
+// through its manager (the password question answered with a guess, then read-only). Everything
+// lives for the run: an application cannot be torn down safely during the exit handlers.
 
 #include "document/ondrava_pc_doc.h"
 #include "document/password_dialog.h"
