@@ -172,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRows(view, route, page);
         CheckCells(view, route, page);
     }
+    ondrava::fuzz::DeliverPostedEvents();
     return 0;
 }

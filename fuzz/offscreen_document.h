@@ -1,12 +1,13 @@
 #pragma once
 // What the fuzz targets that drive the document and its views share: an offscreen application whose
-// settings and backups go to a folder of the run, questions answered cautiously, and a document that
-// opens any bytes as a project through its manager (the password question answered with a guess,
-// then read-only). Everything lives for the run: an application cannot be torn down safely during
-// the exit handlers.
+// files and backups go to a folder of the run (in memory where the system has one) and whose settings
+// are not kept, questions answered cautiously, and a document that opens any bytes as a project
+// through its manager (the password question answered with a guess, then read-only). Everything
+// lives for the run: an application cannot be torn down safely during the exit handlers.
 
 #include "document/ondrava_pc_doc.h"
 #include "document/password_dialog.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
 #include "platform/docview/file_dialog.h"
@@ -15,8 +16,10 @@
 #include "platform/docview/single_doc_manager.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdint>
@@ -27,15 +30,27 @@
 
 namespace ondrava::fuzz {
 
-// Starts the application once; returns the run's own folder.
+// Starts the application once; returns the run's own folder, which is removed at exit.
 inline const std::filesystem::path& StartOffscreenApplication(const char* programName) {
     static const std::filesystem::path folder = [programName] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::string pattern = (std::filesystem::temp_directory_path() / "ondrava-fuzz-XXXXXX").string();
+        std::string pattern = (ScratchBase() / "ondrava-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        const std::filesystem::path runFolder = pattern;
+        static const std::filesystem::path runFolder = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(runFolder, ignored);
+        });
         setenv("ONDRAVA_DATA_DIR", (runFolder / "data").c_str(), 1);
         QStandardPaths::setTestModeEnabled(true);
+        // The settings store is put where it cannot be made (under a plain file): every write fails
+        // at once and every read gives the default, the same for each input. On a disk of its own it
+        // would cost each open a synced write of the recent-file list, more than the open itself; the
+        // one write that tells its failure, at the document's start, is answered like any question.
+        const std::filesystem::path blocker = runFolder / "no-settings";
+        std::ofstream(blocker).put('\n');
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((blocker / "store").string()));
         static int argc = 1;
         static std::string name = programName;
         static char* argv[] = {name.data(), nullptr};
@@ -44,6 +59,14 @@ inline const std::filesystem::path& StartOffscreenApplication(const char* progra
         return runFolder;
     }();
     return folder;
+}
+
+// Delivers what the event loop a fuzz run lacks would have delivered: queued calls (the scroll bars
+// ask for one at each range change), layout requests and deferred deletions. Left in the queue they
+// pile up with every input.
+inline void DeliverPostedEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct OpenableDocument {

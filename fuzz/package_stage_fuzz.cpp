@@ -2,6 +2,7 @@
 // nothing outside the extraction folder, leaves only regular files and folders in it, and leaves no
 // extraction folder behind when it refuses the package.
 
+#include "fuzz/scratch_folder.h"
 #include "updater/package_stage.h"
 #include "updater/remove_folder.h"
 
@@ -18,12 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// <tmp>/ondrava-stage-<pid>/a/b holds the package and the extraction folder, so that names climbing
-// one, two or three levels land inside the root, where they are seen.
+// <scratch>/ondrava-stage-<pid>/a/b (fuzz/scratch_folder.h) holds the package and the extraction
+// folder, so that names climbing one, two or three levels land inside the root, where they are seen.
 const fs::path& Root() {
     // Never destroyed, so that the removal at exit can still name it.
     static const fs::path* root = [] {
-        auto* path = new fs::path(fs::temp_directory_path() / ("ondrava-stage-" + std::to_string(::getpid())));
+        const std::string name = "ondrava-stage-" + std::to_string(::getpid());
+        auto* path = new fs::path(ondrava::fuzz::ScratchBase() / name);
         ondrava::RemoveFolder(*path);
         fs::create_directories(*path / "a" / "b");
         std::atexit([] { ondrava::RemoveFolder(Root()); });

@@ -1,13 +1,18 @@
 // Any bytes opened as a project through the document and its manager (the password question answered:
-// a guess, then read-only), then every grid page the data view fills shown for the project's routes
-// (each made current in turn), editable and read-only, on either road side (the pages that read it),
-// and every row of each input page selected: no crash, no hang, no sanitizer report, whatever the
-// file holds.
+// a guess, then read-only), then one grid page the data view fills shown for one of the project's
+// routes, editable or read-only, on either road side (the pages that read it), with every row of an
+// editable input page selected: no crash, no hang, no sanitizer report, whatever the file holds.
 //
-// Work per input is capped so that one run stays short: at most three routes, and the two tables
-// that step along the line (the station table and the tunnel table) are left out when they would
-// hold more than a few thousand stakes at the document's default interval of 100 m; a long line is
-// a lot of rows, not a fault.
+// Input: two bytes that choose what is shown, then the project file. The first byte: bits 0-4 the
+// page (the input pages, then the result pages), bit 5 read-only, bit 6 the other road side; the
+// second: bits 0-1 the route (of the first three, counted round), bits 2-3 the template or model a
+// one-record page shows (before, at or after the first). One page an input, not all of them: a page
+// fill costs the grid's four table views a reset each, and every page of every route for each input
+// made a few inputs a second.
+//
+// Work per input is capped so that one run stays short: the two tables that step along the line (the
+// station table and the tunnel table) are left out when they would hold more than a few thousand
+// stakes at the document's default interval of 100 m; a long line is a lot of rows, not a fault.
 
 #include "document/data_kind.h"
 #include "fuzz/offscreen_document.h"
@@ -105,24 +110,19 @@ void SelectRows(COndravaPcView& view) {
         view.OnSelChanged(row, col);
 }
 
-void ShowEveryPage(COndravaPcDoc& doc, COndravaPcView& view, bool select) {
-    const bool otherSide = doc.m_nSide != 1;
-    for (int page : kInputPages) {
-        if (otherSide && !ReadsSide(page)) continue;
-        for (int record : {-1, 0, 1}) {
-            if (record != 0 && !ShowsOneRecord(page)) continue;
-            doc.m_nCurrentRecord = record;
-            Show(doc, view, page);
-            if (select) SelectRows(view);
-        }
-    }
-    doc.m_nCurrentRecord = 0;
-    for (int page : kResultPages) {
-        if (otherSide) break;
-        const CRoute* route = doc.m_project.GetCurrentRoute();
-        if (route == nullptr || !StepTableIsSmall(*route, page)) continue;
-        Show(doc, view, page);
-    }
+bool IsResultPage(int page) {
+    return std::find(std::begin(kResultPages), std::end(kResultPages), page) != std::end(kResultPages);
+}
+
+// The page the choice bits name, or DK_INPUT_ROOT when the route cannot show it.
+int ChosenPage(const COndravaPcDoc& doc, std::uint8_t choice) {
+    const unsigned pick = choice & 31u;
+    constexpr unsigned kInputCount = std::size(kInputPages);
+    const int page = pick < kInputCount ? kInputPages[pick]
+                                        : kResultPages[(pick - kInputCount) % std::size(kResultPages)];
+    if (!IsResultPage(page)) return page;
+    const CRoute* route = doc.m_project.GetCurrentRoute();
+    return route != nullptr && StepTableIsSmall(*route, page) ? page : DK_INPUT_ROOT;
 }
 
 } // namespace
@@ -131,27 +131,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ondrava::fuzz::OpenableDocument& s = ondrava::fuzz::StartOpenableDocument("page_fill_fuzz");
     COndravaPcDoc& doc = *s.doc;
     COndravaPcView& view = View(doc);
+    if (size < 2) return 0;
+    const std::uint8_t show = data[0];
+    const std::uint8_t pick = data[1];
     // The page of the last input must not be what the open shows first.
     doc.m_nDataKind = DK_INPUT_ROOT;
-    if (!ondrava::fuzz::OpenBytesAsProject(s, data, size)) return 0;
+    if (!ondrava::fuzz::OpenBytesAsProject(s, data + 2, size - 2)) return 0;
     doc.m_bDrawing = 0;
 
     const int openedEditable = doc.m_bEditable;
     const int routes = std::min(doc.m_project.GetRouteCount(), kMaxRoutes);
-    for (int r = 0; r < routes; ++r) {
-        if (doc.m_project.GetRoute(r) == nullptr) continue;
-        doc.m_project.currentRoute = r;
-        for (int editable : {1, 0}) {
-            for (int side : {1, 2}) {
-                doc.m_bEditable = editable;
-                doc.m_nSide = side;
-                // Selection writes stations only; once per route and side reaches every row.
-                ShowEveryPage(doc, view, editable == 1);
-            }
+    const int route = routes > 0 ? (pick & 3) % routes : -1;
+    if (route >= 0 && doc.m_project.GetRoute(route) != nullptr) {
+        doc.m_project.currentRoute = route;
+        const int page = ChosenPage(doc, show);
+        const bool editable = (show & 0x20) == 0;
+        doc.m_bEditable = editable ? 1 : 0;
+        // The other pages look the same on either side; the result pages are shown on side 1.
+        doc.m_nSide = (show & 0x40) != 0 && ReadsSide(page) ? 2 : 1;
+        doc.m_nCurrentRecord = ShowsOneRecord(page) ? static_cast<int>((pick >> 2) & 3) % 3 - 1 : 0;
+        if (page != DK_INPUT_ROOT) {
+            Show(doc, view, page);
+            // Selection writes stations only; the editable input pages reach every row.
+            if (editable && !IsResultPage(page)) SelectRows(view);
         }
     }
     doc.m_bEditable = openedEditable;
     doc.m_nSide = 1;
+    doc.m_nCurrentRecord = 0;
     doc.m_nDataKind = DK_INPUT_ROOT;
+    ondrava::fuzz::DeliverPostedEvents();
     return 0;
 }

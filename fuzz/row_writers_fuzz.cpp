@@ -5,7 +5,9 @@
 // rows and the records stay one to one, with exactly one blank row at the end.
 //
 // Input: one byte choosing the page, then edits, each a row byte, a column byte, a length byte and
-// that many bytes of UTF-8 (malformed sequences included). A row byte of 255 refills the page.
+// that many bytes of UTF-8 (malformed sequences included). A row byte of 255 refills the page, twice
+// an input at most (later ones are passed over): a refill costs the grid's four table views a reset
+// each, as much as a few dozen edits.
 
 #include "document/ondrava_pc_doc.h"
 #include "fuzz/fuzz_reader.h"
@@ -121,6 +123,8 @@ void CheckRows(const COndravaPcView& view, const CRoute& route, int page) {
     }
 }
 
+constexpr int kMostRefills = 2;
+
 constexpr int kPages[] = {DK_JD_LINE, DK_ELEMENT_LINE, DK_PLATE_WIDTH, DK_TUNNEL_EXCAVATION,
                           DK_SLOPE_TEMPLATE};
 
@@ -143,11 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRows(view, route, page);
 
     CGridCtrl& grid = *view.Grid();
+    int refills = 0;
     for (int edits = 0; edits < 64; ++edits) {
         std::uint8_t head[3];
         if (!in.Take(head, sizeof head)) break;
         if (head[0] == 255) {
-            doc.UpdateAllViews(nullptr, 0);
+            if (refills++ < kMostRefills) doc.UpdateAllViews(nullptr, 0);
         } else {
             std::string text(head[2], '\0');
             if (!in.Take(text.data(), text.size())) break;
@@ -165,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckRows(view, route, page);
         CheckCells(view, route, page);
     }
+    ondrava::fuzz::DeliverPostedEvents();
     return 0;
 }

@@ -1,12 +1,15 @@
-// Any bytes loaded as a levelling or control network job, adjusted, then shown on every page of the
-// two jobs (observations, field book, closures, results), editable and read-only, with the current
-// section or station before, at and after the first, and drawn in every network figure: no crash,
-// no hang, no sanitizer report, whatever the file holds (empty, unadjusted, non-finite).
+// Any bytes loaded as a levelling or control network job, adjusted, then shown on a page of the two
+// jobs (observations, field book, closures, results), editable or read-only, with the current section
+// or station before, at or after the first, or drawn in the network figures: no crash, no hang, no
+// sanitizer report, whatever the file holds (empty, unadjusted, non-finite).
 //
 // Input: the first byte's low bit chooses the store (0 the ".lev" levelling store, 1 the ".con"
-// control network); the rest is the file. The other store is left empty, so its pages are shown
-// empty too. Jobs larger than the store fuzzers adjust are shown unadjusted: a big job is a lot of
-// rows, not a fault.
+// control network), its other seven bits what is shown: one page, editable or not, with the current
+// section or station (the first 114 values), or every network figure with the closure row before, at
+// or after the first (the rest); the rest of the input is the file. One page an input, not all of
+// them: a page fill costs the grid's four table views a reset each, and every page for each input
+// made a few inputs a second. The other store is left empty, so its pages are shown empty too. Jobs
+// larger than the store fuzzers adjust are shown unadjusted: a big job is a lot of rows, not a fault.
 
 #include "adjust/level_network.h"
 #include "adjust/plane_network.h"
@@ -69,35 +72,35 @@ void AdjustNetwork(CPlaneNetwork& net) {
     net.HeightEngine().Adjust();
 }
 
-void ShowEveryPage(COndravaPcDoc& doc, COndravaPcView& view) {
-    for (int editable : {1, 0}) {
-        doc.m_bEditable = editable;
-        for (int page : kPages) {
-            doc.m_nDataKind = page;
-            view.OnUpdate(nullptr, 0);
-        }
-    }
+// What the choice bits ask for, past the pages: the figures.
+constexpr unsigned kPageChoices = std::size(kPages) * 2 * 3;
+
+void ShowPage(COndravaPcDoc& doc, COndravaPcView& view, unsigned choice) {
+    doc.m_nDataKind = kPages[choice % std::size(kPages)];
+    doc.m_bEditable = (choice / std::size(kPages)) % 2 == 0 ? 1 : 0;
+    const int current = static_cast<int>(choice / (2 * std::size(kPages))) - 1;
+    doc.m_levelNet.SetCurrentSection(current);
+    doc.m_planeNet.SetCurrentStation(current);
+    view.OnUpdate(nullptr, 0);
 }
 
-// Each network figure, with the closure row before, at and after the first.
-void DrawEveryFigure(CPlaneNetwork& net) {
+// Each network figure, with the closure row `row`.
+void DrawEveryFigure(CPlaneNetwork& net, int row) {
     static const GraphBuilders builders = GraphBuilders::Standard();
     static CRoute route(nullptr);
     GraphRequest request;
     request.currentRoute = &route;
     request.planeNetwork = &net;
-    for (int row : {-1, 0, 1}) {
-        request.recordIndex = row;
-        for (int mode = DM_NET_STATIONS; mode <= DM_NET_LEVEL_CLOSURES; ++mode) {
-            request.mode = mode;
-            std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request, mode, 1);
-            Check(snapshot != nullptr);
-            CGraphData list;
-            GraphBuild build{*snapshot, list, CancelToken()};
-            Check(BuildDrawing(build, builders) != 1);
-            double box[4] = {0, 0, 0, 0};
-            list.GetExtent(&box[0], &box[1], &box[2], &box[3]);
-        }
+    request.recordIndex = row;
+    for (int mode = DM_NET_STATIONS; mode <= DM_NET_LEVEL_CLOSURES; ++mode) {
+        request.mode = mode;
+        std::unique_ptr<GraphSnapshot> snapshot = FreezeGraphRequest(request, mode, 1);
+        Check(snapshot != nullptr);
+        CGraphData list;
+        GraphBuild build{*snapshot, list, CancelToken()};
+        Check(BuildDrawing(build, builders) != 1);
+        double box[4] = {0, 0, 0, 0};
+        list.GetExtent(&box[0], &box[1], &box[2], &box[3]);
     }
 }
 
@@ -120,14 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         AdjustLevelling(doc.m_levelNet);
 
-    for (int current : {-1, 0, 1}) {
-        doc.m_levelNet.SetCurrentSection(current);
-        doc.m_planeNet.SetCurrentStation(current);
-        ShowEveryPage(doc, view);
-    }
-    DrawEveryFigure(doc.m_planeNet);
+    const unsigned choice = data[0] >> 1;
+    if (choice < kPageChoices)
+        ShowPage(doc, view, choice);
+    else
+        DrawEveryFigure(doc.m_planeNet, static_cast<int>(choice - kPageChoices) % 3 - 1);
 
+    // Back to the state every input starts from, so that an input leaves nothing behind.
     doc.m_bEditable = 1;
     doc.m_nDataKind = DK_INPUT_ROOT;
+    doc.m_levelNet.LoadFromMemory({});
+    doc.m_planeNet.LoadFromMemory({});
+    fuzz::DeliverPostedEvents();
     return 0;
 }
