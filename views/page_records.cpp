@@ -105,6 +105,9 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index < 0) return -1;
     } else if (kind == DK_NET_AZIMUTHS) {
         auto& azimuths = doc->m_planeNet.AzimuthList();
+        // The file holds so many azimuths and no more: one past them would be adjusted with and
+        // then dropped by the save.
+        if (azimuths.size() >= static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots)) return -1;
         index = static_cast<int>(azimuths.size());
         azimuths.push_back(NET_AZIMUTH{});
     } else if (kind == DK_NET_STATIONS) {
@@ -217,6 +220,15 @@ int COndravaPcView::AddPageRecord(int row) {
                 if (data >= index) grid.SetItemData(r, 0, data + 1);
             }
         grid.SetItemData(shown, 0, index);
+    }
+    // A network file holds so many known points and azimuths: with the last slot taken, the page
+    // offers no blank row for one more.
+    if (append && blankRowAtEnd) {
+        const CPointFile* known = KnownPointFile(*doc, kind);
+        const bool full = known != nullptr ? known->GetRecordCount() >= KnownPointSlots(kind)
+                                           : kind == DK_NET_AZIMUTHS && doc->m_planeNet.AzimuthList().size() >=
+                                                                            static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots);
+        if (full) grid.DeleteRow(added);
     }
     // The measured sections and the networks are files of their own, with their own modified flags.
     if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED && !IsSurveyNetworkPage(kind))

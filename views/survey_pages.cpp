@@ -257,7 +257,8 @@ void COndravaPcView::FillAzimuthPage() {
         SetCellText(grid, row, 2, AnsiFieldToQString(azimuth.To));
         SetCellText(grid, row, 3, PackedDms(azimuth.Azimuth), kRightAligned);
     }
-    if (doc->m_bEditable) InsertGridRow(-1);
+    if (doc->m_bEditable && list.size() < static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots))
+        InsertGridRow(-1);
 }
 
 void COndravaPcView::WriteAzimuthRow(int row, int index) {

@@ -256,6 +256,20 @@ TEST_F(SurveyPageTest, NetworkInputPagesStartWithABlankRowThatTakesANewRecord) {
         EXPECT_EQ(Grid().GetRowCount(), 3) << c.name;
         EXPECT_EQ(Grid().GetItemText(1, 1).trimmed(), U("K7")) << c.name;
     }
+    // The file holds five azimuths: past them no blank row is offered and no record made, since a
+    // sixth would be adjusted with and then dropped by the save.
+    Show(DK_NET_AZIMUTHS);
+    for (int row = 2; row <= CPlaneNetwork::kAzimuthSlots; ++row) {
+        ASSERT_EQ(Grid().GetRowCount(), row + 1);
+        ASSERT_TRUE(Grid().SetItemTextValidated(row, 1, U("K7")));
+    }
+    EXPECT_EQ(Net().AzimuthList().size(), static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots));
+    EXPECT_EQ(Grid().GetRowCount(), CPlaneNetwork::kAzimuthSlots + 1);
+    Show(DK_NET_AZIMUTHS);
+    EXPECT_EQ(Grid().GetRowCount(), CPlaneNetwork::kAzimuthSlots + 1);
+    EXPECT_LT(view.AddPageRecord(-1), 0);
+    EXPECT_EQ(Net().AzimuthList().size(), static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots));
+
     // A read-only document offers no blank row.
     doc.m_bEditable = 0;
     Show(DK_NET_KNOWN_POINTS);
