@@ -2,17 +2,16 @@
 
 #include "app/ondrava_pc_app.h"
 #include "app/single_instance.h"
+#include "platform/broken_pipe.h"
 #include "platform/ui/desktop_theme.h"
 #include "platform/ui/qt_message_handler.h"
 
 #include <QApplication>
 #include <clocale>
-#include <csignal>
 
 int main(int argc, char* argv[]) {
-    // A write to a connection the peer (or a cancel) has shut must fail with EPIPE, not end the
-    // program: OpenSSL writes its closing alert with plain write(), which raises SIGPIPE there.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A cancelled update check shuts its connection while OpenSSL may still write to it.
+    ondrava::KeepBrokenPipesFromEndingTheProgram();
     QApplication application(argc, argv);
     // QApplication adopts the desktop's locale; numbers in files and on screen must keep '.' as their
     // decimal point whatever it is. The number helpers never depend on it, this is the second guard.

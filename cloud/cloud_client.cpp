@@ -1,12 +1,12 @@
 #include "cloud/cloud_client.h"
 
 #include "cloud/host_lookup.h"
+#include "platform/broken_pipe.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <system_error>
 #include <thread>
 
@@ -84,7 +84,7 @@ ApiException::ApiException(std::string message, int code) : code(code), message_
 CloudClient::CloudClient(CloudConfig config) : config_(std::move(config)), client_(MakeClient(config_)) {
     // A server that closes the connection while a request is being written would otherwise end the
     // process with SIGPIPE; the write fails instead and the call ends without an answer.
-    std::signal(SIGPIPE, SIG_IGN);
+    KeepBrokenPipesFromEndingTheProgram();
 }
 
 CloudClient::~CloudClient() = default;
