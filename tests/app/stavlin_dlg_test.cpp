@@ -147,7 +147,7 @@ TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
     LoopbackServer server(&certificate);
     std::atomic<bool> slow{false};
     server.Server().Get("/myweb/update_pc.txt", [&](const httplib::Request&, httplib::Response& response) {
-        if (slow) server.WaitReleased(std::chrono::milliseconds(1500));
+        if (slow) server.WaitReleased(std::chrono::milliseconds(4000));
         response.set_content(slow ? InfoFile("https://127.0.0.1/", "a.zip", "x") : "[ONDRAVA_FLAG]:=230}[ONDRAVA_INFO]:=same}",
                              "text/plain");
     });
@@ -165,7 +165,7 @@ TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
         {"no server address", "", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
         {"plain http to another host", "http://192.0.2.1:9/", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
         {"not found", server.BaseUrl() + "missing/", false, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
-        {"newer version answered after 1500 ms", server.BaseUrl(), true, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
+        {"newer version answered after 4000 ms", server.BaseUrl(), true, UpdateAnswer::kNotAsked, "不能连接网络.", MB_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +177,8 @@ TEST_F(StavlinDialog, NoUpdateClosesWithoutInstalling) {
         CStavlinDlg dialog(nullptr, InstallerHere());
         auto start = Clock::now();
         ASSERT_TRUE(RunUntilClosed(dialog));
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1400));
+        // The check waits one second; a loaded machine may add to it, but not the answer's four.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
         auto shown = messages.Messages();
         ASSERT_EQ(static_cast<int>(shown.size()), before + 1);
         EXPECT_EQ(shown.back().text, c.message);

@@ -9,7 +9,8 @@ namespace ondrava {
 UpdateAnswer RunUpdateCheck(CStavlinDlg& dialog) {
     const UpdateCheck check = QueryUpdateRecord(kUpdateInfoFileName);
     if (check.answer != UpdateAnswer::kNewer) return check.answer;
-    return dialog.StartInstaller() ? UpdateAnswer::kNewer : UpdateAnswer::kNoNewer;
+    dialog.StartInstaller();
+    return UpdateAnswer::kNewer;
 }
 
 } // namespace ondrava

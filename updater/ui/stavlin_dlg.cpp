@@ -99,6 +99,8 @@ void CStavlinDlg::OnUpdateStart() {
     ondrava::RecoverInstallAtStart(RecordedProgramFolder().toStdString());
     switch (ondrava::RunUpdateCheck(*this)) {
     case ondrava::UpdateAnswer::kNewer:
+        // A newer version that cannot be installed here is this machine's failure, not "up to date".
+        if (!installerRunning_) OnUpdateStatus(ondrava::kUpdateFailed, ondrava::kFailedLocalFile);
         return;
     case ondrava::UpdateAnswer::kNoNewer:
         ondrava::ShowUtf8Message("最新版本, 无须更新.", MB_OK | MB_ICONINFORMATION);
