@@ -8,7 +8,7 @@
 #include "platform/message_sink.h"
 #include "platform/ui/my_pro_ctrl.h"
 
-#include "tests/calclink/dialog_script.h"
+#include "tests/calclink/ui/dialog_script.h"
 #include "tests/calclink/holding_transport.h"
 #include "tests/calclink/sim_calculator.h"
 #include "tests/calclink/simulated_drives.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cloud/cloud_dialog_fixture.h"
+#include "tests/cloud/ui/cloud_dialog_fixture.h"
 
 namespace {
 

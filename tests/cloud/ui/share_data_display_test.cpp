@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/screenshot.h"
-#include "tests/cloud/cloud_dialog_fixture.h"
+#include "tests/cloud/ui/cloud_dialog_fixture.h"
 
 namespace {
 

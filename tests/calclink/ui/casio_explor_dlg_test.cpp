@@ -8,7 +8,7 @@
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
 
-#include "tests/calclink/dialog_script.h"
+#include "tests/calclink/ui/dialog_script.h"
 #include "tests/calclink/sim_calculator.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/scripted_file_dialog.h"

@@ -21,7 +21,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/cloud/cloud_dialog_fixture.h"
+#include "tests/cloud/ui/cloud_dialog_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/platform/grid_fixture.h"
+#include "tests/platform/ui/grid_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The grid control as a table is typed: typing replaces a cell's text, and the keys that end an edit
 // store it, raise its end and move the focus cell.
 
-#include "tests/platform/grid_fixture.h"
+#include "tests/platform/ui/grid_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/my_pro_ctrl.h"
 
 #include "tests/app/screenshot.h"
-#include "tests/calclink/dialog_script.h"
+#include "tests/calclink/ui/dialog_script.h"
 #include "tests/calclink/holding_transport.h"
 #include "tests/calclink/sim_calculator.h"
 #include "tests/support/message_recorder.h"

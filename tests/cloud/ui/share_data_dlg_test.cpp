@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cloud/cloud_dialog_fixture.h"
+#include "tests/cloud/ui/cloud_dialog_fixture.h"
 #include "tests/support/scripted_file_dialog.h"
 #include "tests/support/temp_folder.h"
 
