@@ -297,7 +297,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
         const int routeKind = RouteKindOfPage(kind);
         if (routeKind < 0) return 0;
         const auto rk = static_cast<RouteKind>(routeKind);
-        if (page == nullptr || !page->DeleteRouteRecord(route, kind, rk, static_cast<int>(record), sub)) return 0;
+        if (page == nullptr || !page->DeleteRouteRecord(route, kind, rk, static_cast<int>(record), sub))
+            return 0;
     }
 
     // Row 1 of an input page keeps its cell kinds: row 2 moves up into it instead. Not where row 1 is

@@ -97,7 +97,9 @@ public:
 
     // The explanation of a cell of the family's pages; `typeText` is the row's type (AdaptRow).
     // Families with hints hide this with their own; the registry reaches it without a view.
-    static QString CellHint(int /*kind*/, int /*row*/, int /*col*/, const QString& /*typeText*/) { return {}; }
+    static QString CellHint(int /*kind*/, int /*row*/, int /*col*/, const QString& /*typeText*/) {
+        return {};
+    }
 
 protected:
     // The view's row factory and grid plumbing, for the family's fillers and writers.

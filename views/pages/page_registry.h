@@ -16,8 +16,8 @@ namespace ondrava {
 // What a page's rows allow besides being written (views/row_commands.h).
 enum PageRowFlags : unsigned {
     kShowsRows = 0,
-    kDeletesRows = 1u << 0, // the delete command deletes the row's records
-    kMovesRows = 1u << 1,   // a row swaps places with its neighbour, records and all
+    kDeletesRows = 1u << 0,  // the delete command deletes the row's records
+    kMovesRows = 1u << 1,    // a row swaps places with its neighbour, records and all
     kNeedsNoRoute = 1u << 2, // a page of the levelling or control network, shown without a route
 };
 
