@@ -77,6 +77,7 @@ void COndravaPcView::BulkEdit::Flush() {
     if (row >= 0) view_.WriteRowBack(row);
 }
 
+// The row writer for an edited row: now, or in a bulk edit when its edits end.
 void COndravaPcView::WriteEditedRow(int row) {
     if (m_pBulkEdit != nullptr)
         m_pBulkEdit->WriteLater(row);

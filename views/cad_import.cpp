@@ -78,6 +78,10 @@ int RecordsMadeOnEmptyPage(int kind, int side, const std::vector<AcadEntity>& pi
 
 } // namespace
 
+// CAD import (32935): the entities the user picks in the CAD program become the page's
+// intersection points, line elements, template items of the side shown, or the ground points of
+// the measured cross section (views/cad_import_conversions.h). What the page held goes, after its
+// question, only once the picking gave something; the order question reverses only what came in.
 void COndravaPcView::OnCadImport() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || CurrentRoute() == nullptr || !RowCommandEnabled(CommandState(kIdCadImport))) return;
@@ -87,6 +91,8 @@ void COndravaPcView::OnCadImport() {
         ImportCadRecords();
 }
 
+// The CAD import's two paths (cad_import.cpp): the route and template pages, and the ground line
+// of the measured cross section.
 void COndravaPcView::ImportCadRecords() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();

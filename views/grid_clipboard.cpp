@@ -79,6 +79,9 @@ bool HasTextToWrite(const QStringList& cells, int col, int columns) {
 
 } // namespace
 
+// The commands that write many cells act only where the user may change rows: an editable
+// document, a page of DK_RESULTS or above, and not the broken chains while a No to the question
+// of the road-design view protects them (m_nCurrentRecord > 0).
 bool COndravaPcView::TakesGridEdits() const {
     const COndravaPcDoc* doc = GetDocument();
     if (!HasPageData() || doc->m_bEditable == 0) return false;
@@ -86,6 +89,7 @@ bool COndravaPcView::TakesGridEdits() const {
     return IsInputPage(kind) && !(kind == DK_BREAK_CHAINS && doc->m_nCurrentRecord > 0);
 }
 
+// The selection's texts to the clipboard: TAB between cells, CR LF after every row.
 void COndravaPcView::OnEditCopy() {
     const CGridCtrl& grid = *m_pGridCtrl;
     const CCellRange range = grid.GetSelectedCellRange();
@@ -100,12 +104,14 @@ void COndravaPcView::OnEditCopy() {
     ondrava::SetClipboardText(ondrava::ClipboardText(rows));
 }
 
+// Copy, then clear.
 void COndravaPcView::OnEditCut() {
     if (!TakesGridEdits()) return;
     OnEditCopy();
     OnClear();
 }
 
+// Every cell of the selection emptied through the end of an edit (the blank last row left alone).
 void COndravaPcView::OnClear() {
     if (!TakesGridEdits()) return;
     CGridCtrl& grid = *m_pGridCtrl;
@@ -131,6 +137,8 @@ void COndravaPcView::OnClear() {
     grid.viewport()->update();
 }
 
+// The clipboard's rows from the focused cell (moved down past read-only rows), over existing rows
+// only after the question, rows for further lines added at the end; the pasted range selected.
 void COndravaPcView::OnEditPaste() {
     if (!TakesGridEdits()) return;
     const std::optional<QString> text = ondrava::GetClipboardText();
@@ -158,6 +166,9 @@ void COndravaPcView::OnEditPaste() {
     }
 }
 
+// Writes rows of cells from (row, col) through the validating setter, in a running bulk edit; a
+// line past the last row first gets its record (AddPageRecord), only when it has a text to write;
+// cells past the last column are dropped. The range written, invalid when nothing was.
 CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int startRow, int startCol) {
     CGridCtrl& grid = *m_pGridCtrl;
     const int columns = grid.GetColumnCount();
@@ -221,6 +232,7 @@ CCellRange COndravaPcView::PasteRows(const std::vector<QStringList>& lines, int 
     return written;
 }
 
+// Ctrl+X, Ctrl+C and Ctrl+V, which the grid leaves to its parent, run the clipboard commands.
 void COndravaPcView::keyPressEvent(QKeyEvent* event) {
     int id = 0;
     if (event->matches(QKeySequence::Copy))

@@ -365,6 +365,7 @@ bool CanExportGrid(int rowCount, int dataKind, bool editable) {
 
 // ---- The view's export command ----
 
+// The grid into a new workbook, opened by the desktop (views/grid_export.h).
 void COndravaPcView::OnExportExcel() {
     ondrava::ExportGridToSpreadsheet(*m_pGridCtrl);
 }

@@ -39,26 +39,15 @@ void ReportMemoryFailure() {
 
 // ---- Construction ----
 
+// Creates the toolbar (side combo "左路幅" / "右路幅", first selected) and the grid; joins the
+// document when one is given.
 COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidget(parent) {
-    m_listElementTypes = {"直线", "左转圆", "右转圆", "左转缓", "右转缓"};
-    m_listPlateTypes = {"绿化带", "机动车道 ", "非机动车道", "人行道",
-                        "硬路肩", "土路肩",    "行车道",     "中分带"};
-    m_listYesNo = {"是", "否"};
-    m_listSlopeStepTypes = {"平台", "矩形边沟", "梯形边沟", "定高放坡", "自由放坡"};
-    m_listWidthTransitions = {"线性过渡", "三次抛物线过渡", "四次抛物线过渡"};
-    m_listSlopeTransitions = {"线性过渡", "三次抛物线过渡"};
-    m_listConstructTypes = {"盖板涵",       "圆管涵",       "通道",         "天桥",        "八字墙",
-                            "正向左幅锥坡", "正向右幅锥坡", "逆向左幅锥坡", "逆向右幅锥坡"};
-    m_listConstructMakes = {"斜交斜做", "斜交正做"};
-    m_listPierOffsetOrders = {"旋转->偏移", "偏移->旋转"};
-    m_listPierPointTypes = {"桩柱点", "承台角点", "墩身", "基础"};
-    m_listChangeForms = {"突变", "渐变"};
-
     CreateToolBar();
     m_pGridCtrl = new CGridCtrl(this);
     m_pGridCtrl->setObjectName(QStringLiteral("grid%1").arg(kGridId));
     m_pGridCtrl->SetEditable(true);
     m_pGridCtrl->SetGridLineColor(QColor(220, 220, 220));
+    m_pages = std::make_unique<ondrava::PageSet>(*this);
     for (int row = m_pGridCtrl->GetFixedRowCount(); row < m_pGridCtrl->GetRowCount(); ++row)
         m_pGridCtrl->SetItemText(row, 0, FormatQ("%d", row));
     connect(m_pGridCtrl, &CGridCtrl::endEdit, this, [this](int row, int col) { OnEndEdit(row, col); });
@@ -74,6 +63,7 @@ COndravaPcView::COndravaPcView(COndravaPcDoc* document, QWidget* parent) : QWidg
     if (document != nullptr) document->AddView(this);
 }
 
+// Empties the option lists and the grid before they go.
 COndravaPcView::~COndravaPcView() {
     // The grid's combo cells point at the lists: the cells go first.
     if (m_pGridCtrl != nullptr) {
@@ -81,13 +71,7 @@ COndravaPcView::~COndravaPcView() {
         delete m_pGridCtrl;
         m_pGridCtrl = nullptr;
     }
-    for (QStringList* list :
-         {&m_listElementTypes, &m_listPlateTypes, &m_listYesNo, &m_listSlopeTemplates, &m_listCutTemplates,
-          &m_listFillTemplates, &m_listSlopeStepTypes, &m_listWidthTransitions, &m_listSlopeTransitions,
-          &m_listConstructTypes, &m_listConstructMakes, &m_listPierTemplates, &m_listPierOffsetOrders,
-          &m_listPierPointTypes, &m_listChangeForms, &m_listTunnelTemplates, &m_listExcavationTemplates,
-          &m_listPrimaryTemplates, &m_listLiningTemplates})
-        list->clear();
+    ClearOptionLists();
 }
 
 void COndravaPcView::CreateToolBar() {
@@ -185,63 +169,10 @@ int COndravaPcView::DataKind() const {
     return doc == nullptr ? DK_INPUT_ROOT : doc->m_nDataKind;
 }
 
-int COndravaPcView::RouteKindOfPage(int kind) {
-    switch (kind) {
-    case DK_JD_LINE:
-        return RK_JDS;
-    case DK_ELEMENT_LINE:
-        return RK_SECTIONS;
-    case DK_PROFILE:
-        return RK_PROFILE_DATAS;
-    case DK_BREAK_CHAINS:
-        return RK_BREAK_PILES;
-    case DK_TRANSECT:
-        return RK_TRANSECTS;
-    case DK_PLATE_WIDTH:
-        return RK_WIDE_PLUS_POINTS;
-    case DK_PLATE_SLOPE:
-        return RK_SUPER_ELE_POINTS;
-    case DK_SLOPE_PARAMS:
-        return RK_SLOPE_DATAS;
-    case DK_SLOPE_TEMPLATE:
-        return RK_SLOPE_FACTORS;
-    case DK_CONSTRUCTS:
-        return RK_CONSTRUCTS;
-    case DK_PIER_LAYOUT:
-        return RK_BRIDGE_ITEMS;
-    case DK_PIER_TEMPLATES:
-        return RK_BRIDGE_AXES;
-    case DK_TUNNEL_EXCAVATION:
-    case DK_TUNNEL_PRIMARY:
-    case DK_TUNNEL_LINING:
-        return RK_MODEL_ITEMS;
-    case DK_TUNNEL_POINTS:
-        return RK_TUNNEL_POINTS;
-    case DK_TUNNEL_TEMPLATES_FIXED:
-        return RK_TUNNEL_SECTIONS;
-    case DK_TUNNEL_TEMPLATES:
-        return RK_TUNNEL_MILES;
-    case DK_TUNNEL_OFFSET:
-        return RK_TUNNEL_OFFSETS;
-    default:
-        return -1;
-    }
-}
-
-bool COndravaPcView::IsTunnelItemPage(int kind) {
-    return kind == DK_TUNNEL_EXCAVATION || kind == DK_TUNNEL_PRIMARY || kind == DK_TUNNEL_LINING;
-}
-
-bool COndravaPcView::IsPlateChangePage(int kind) {
-    return kind == DK_PLATE_WIDTH || kind == DK_PLATE_SLOPE;
-}
-
-bool COndravaPcView::IsDocumentListPage(int kind) {
-    return kind == DK_FORWARD || kind == DK_INVERSE || kind == DK_SECTION_QUERY;
-}
-
 // ---- Page dispatch ----
 
+// Rebuilds the page: the JD and element pages follow the route's method, grid reset, option lists
+// refilled, the page's filler, sizes, focus to the first data cell.
 void COndravaPcView::OnUpdate(CView*, long) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
@@ -261,187 +192,10 @@ void COndravaPcView::OnUpdate(CView*, long) {
     grid.SetEditable(true);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(IsInputPage(kind) ? 1 : 0);
-    m_bSideComboOn = false;
-
-    if (kind == DK_SLOPE_PARAMS) RefillSlopeTemplateLists();
-    if (kind == DK_TUNNEL_TEMPLATES_FIXED || kind == DK_TUNNEL_TEMPLATES) RefillTunnelTemplateLists();
-    if (kind == DK_SLOPE_PARAMS || kind == DK_TRANSECT || IsTunnelItemPage(kind)) m_bSideComboOn = true;
+    ondrava::GridPage* page = Page(kind);
+    m_bSideComboOn = page != nullptr && page->OffersSide(kind);
     m_pSideCombo->setEnabled(m_bSideComboOn);
-
-    switch (kind) {
-    case DK_CONTROL_POINTS:
-    case DK_LEVEL_KNOWN_POINTS:
-    case DK_NET_KNOWN_POINTS:
-        FillPointPage();
-        break;
-    case DK_BREAK_CHAINS:
-        FillBreakChainPage();
-        break;
-    case DK_JD_LINE:
-        FillJdPage();
-        break;
-    case DK_ELEMENT_LINE:
-        FillElementPage();
-        break;
-    case DK_PROFILE:
-        FillProfilePage();
-        break;
-    case DK_TRANSECT:
-        FillTransectPage();
-        break;
-    case DK_PLATE_WIDTH:
-    case DK_PLATE_SLOPE:
-        FillPlateChangePage();
-        break;
-    case DK_TUNNEL_EXCAVATION:
-    case DK_TUNNEL_PRIMARY:
-    case DK_TUNNEL_LINING:
-        FillTunnelItemPage();
-        break;
-    case DK_TUNNEL_POINTS:
-        FillTunnelPointPage();
-        break;
-    case DK_TUNNEL_TEMPLATES_FIXED:
-        FillTunnelSectionPage();
-        break;
-    case DK_TUNNEL_TEMPLATES:
-        FillTunnelMilePage();
-        break;
-    case DK_TUNNEL_OFFSET:
-        FillTunnelOffsetPage();
-        break;
-    case DK_SLOPE_PARAMS:
-        FillSlopeDataPage();
-        break;
-    case DK_SLOPE_TEMPLATE:
-        FillSlopeFactorPage();
-        break;
-    case DK_PIER_LAYOUT:
-        FillPierLayoutPage();
-        break;
-    case DK_PIER_TEMPLATES:
-        FillPierTemplatePage();
-        break;
-    case DK_CONSTRUCTS:
-        FillConstructPage();
-        break;
-    case DK_SECTION_QUERY:
-        FillSectionQueryPage();
-        break;
-    case DK_TUNNEL_SECTIONS:
-        FillTunnelSectionsPage();
-        break;
-    case DK_CROSS_SECTIONS:
-        FillCrossSectionsPage();
-        break;
-    case DK_TUNNEL_MEASURED:
-        FillTunnelMeasuredPage();
-        break;
-    case DK_SECTION_MEASURED:
-        FillSectionPointPage();
-        break;
-    case DK_FORWARD:
-        FillForwardPage();
-        break;
-    case DK_INVERSE:
-        FillInversePage();
-        break;
-    case DK_CURVE_TABLE:
-        FillCurveTable();
-        break;
-    case DK_ELEMENT_TABLE:
-        FillElementList();
-        break;
-    case DK_STATION_TABLE:
-        FillStationTable();
-        break;
-    case DK_GRADE_TABLE:
-        FillGradeTable();
-        break;
-    case DK_BRIDGE_TABLE:
-        FillBridgeTable();
-        break;
-    case DK_CONSTRUCT_TABLE:
-        FillStructureTable();
-        break;
-    case DK_TUNNEL_TABLE:
-        FillTunnelTable();
-        break;
-    case DK_REC_POINTS:
-        FillRecordPointPage();
-        break;
-    case DK_REC_STATIONS:
-        FillRecordStationPage();
-        break;
-    case DK_REC_INVERSE:
-        FillRecordInversePage();
-        break;
-    case DK_REC_SLOPES:
-        FillRecordSlopePage();
-        break;
-    case DK_REC_TUNNEL:
-        FillRecordTunnelPage();
-        break;
-    case DK_SUBGRADE:
-        FillSubgradePage();
-        break;
-    // Levelling pages.
-    case DK_LEVEL_BOOK:
-        FillLevelBookPage();
-        break;
-    case DK_NET_HEIGHT_RESULTS:
-    case DK_LEVEL_HEIGHT_RESULTS:
-        FillHeightResultPage();
-        break;
-    case DK_LEVEL_LOOP_CLOSURE:
-    case DK_LEVEL_CLOSURE:
-        FillLoopClosurePage();
-        break;
-    case DK_LEVEL_PAIRS:
-        FillLevelPairPage();
-        break;
-    case DK_LEVEL_HEIGHTS:
-        FillLevelHeightPage();
-        break;
-    case DK_NET_STATIONS:
-        FillStationPage();
-        break;
-    case DK_NET_AZIMUTHS:
-        FillAzimuthPage();
-        break;
-    case DK_NET_POINT_RESULTS:
-        FillNetPointPage();
-        break;
-    case DK_NET_DIRECTION_RESULTS:
-        FillDirectionResultPage();
-        break;
-    case DK_NET_AZIMUTH_RESULTS:
-        FillAzimuthResultPage();
-        break;
-    case DK_NET_DISTANCE_RESULTS:
-        FillDistanceResultPage();
-        break;
-    case DK_NET_POINT_ERRORS:
-        FillPointErrorPage();
-        break;
-    case DK_NET_DISTANCE_PAIRS:
-        FillDistancePairPage();
-        break;
-    case DK_NET_TRIG_HEIGHTS:
-        FillTrigHeightPage();
-        break;
-    case DK_TRAVERSE_CLOSURE:
-        FillTraverseClosurePage();
-        break;
-    case DK_TRIANGLE_CLOSURE:
-        FillTriangleClosurePage();
-        break;
-    case DK_AZIMUTH_CLOSURE:
-        FillAzimuthClosurePage();
-        break;
-    default:
-        break;
-    }
+    if (page != nullptr) page->Fill(kind);
 
     if (grid.GetFixedColumnCount() > 0) grid.SetColumnWidth(0, 32);
     grid.SetRowHeight(0, kRowHeight);
@@ -520,53 +274,7 @@ int COndravaPcView::InsertGridRow(int row) {
 }
 
 void COndravaPcView::ApplyRowCells(int kind, int row) {
-    switch (kind) {
-    case DK_SECTION_MEASURED:
-    case DK_TUNNEL_MEASURED:
-        ApplyMeasuredSectionRowCells(kind, row);
-        break;
-    case DK_NET_AZIMUTHS:
-    case DK_NET_STATIONS:
-        ApplyNetworkRowCells(kind, row);
-        break;
-    case DK_SECTION_QUERY:
-    case DK_INVERSE:
-    case DK_FORWARD:
-        ApplyComputationRowCells(kind, row);
-        break;
-    case DK_CONSTRUCTS:
-    case DK_PIER_TEMPLATES:
-    case DK_PIER_LAYOUT:
-        ApplyBridgeStructureRowCells(kind, row);
-        break;
-    case DK_SLOPE_TEMPLATE:
-    case DK_SLOPE_PARAMS:
-        ApplySlopeRowCells(kind, row);
-        break;
-    case DK_TUNNEL_OFFSET:
-    case DK_TUNNEL_TEMPLATES:
-    case DK_TUNNEL_TEMPLATES_FIXED:
-    case DK_TUNNEL_EXCAVATION:
-    case DK_TUNNEL_PRIMARY:
-    case DK_TUNNEL_LINING:
-        ApplyTunnelRowCells(kind, row);
-        break;
-    case DK_PLATE_WIDTH:
-    case DK_PLATE_SLOPE:
-    case DK_TRANSECT:
-        ApplyCrossSectionRowCells(kind, row);
-        break;
-    case DK_PROFILE:
-        ApplyProfileRowCells(kind, row);
-        break;
-    case DK_ELEMENT_LINE:
-    case DK_JD_LINE:
-    case DK_BREAK_CHAINS:
-        ApplyAlignmentRowCells(kind, row);
-        break;
-    default:
-        break;
-    }
+    if (ondrava::GridPage* page = Page(kind)) page->ApplyRowCells(kind, row);
 }
 
 void COndravaPcView::SetReadOnlyCells(int row, int first, int last, const QColor& colour) {
@@ -590,6 +298,8 @@ void COndravaPcView::SetEditableCells(int row, int first, int last) {
     }
 }
 
+// Sets the row count and, when columns >= 0, the column count; new columns 80 wide (column 0: 30),
+// rows 24 high. 1, or 0 when the grid ran out of memory (reported).
 int COndravaPcView::SetGridSize(int rows, int columns) {
     CGridCtrl& grid = *m_pGridCtrl;
     const int oldRows = grid.GetRowCount();
@@ -625,6 +335,7 @@ int COndravaPcView::IsRowEmpty(int row) const {
 
 // ---- Layout and the hint strip ----
 
+// OnSize: toolbar across the top, the grid below it; input pages leave the hint strip.
 void COndravaPcView::resizeEvent(QResizeEvent*) {
     const int toolHeight = m_pToolBar->sizeHint().height();
     m_pToolBar->setGeometry(0, 0, width(), toolHeight);
@@ -633,6 +344,7 @@ void COndravaPcView::resizeEvent(QResizeEvent*) {
     m_pGridCtrl->setGeometry(0, toolHeight, width(), std::max(0, bottom - toolHeight));
 }
 
+// OnDraw: the hint strip of input pages.
 void COndravaPcView::paintEvent(QPaintEvent*) {
     if (DataKind() <= DK_RESULTS) return;
     QPainter painter(this);
@@ -649,6 +361,7 @@ void COndravaPcView::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(10 + metrics.horizontalAdvance(header) + 15, top + metrics.ascent()), m_strHint);
 }
 
+// OnSetFocus: the focus goes on to the grid.
 void COndravaPcView::focusInEvent(QFocusEvent*) {
     m_pGridCtrl->setFocus();
 }
@@ -659,6 +372,9 @@ void COndravaPcView::RepaintHintStrip(int stripHeight) {
 
 // ---- Editing ----
 
+// The end of an edit on an input page: a refused text is put back; the blank last row first gets
+// its record, an emptied row above it goes with its record, any other row is written
+// (WriteRowBack); a plate-change page is refilled when its change points changed.
 void COndravaPcView::OnEndEdit(int row, int col) {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || doc->m_bEditable == 0 || !IsInputPage(doc->m_nDataKind)) return;
@@ -667,8 +383,9 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     const int kind = doc->m_nDataKind;
     CGridCtrl& grid = *m_pGridCtrl;
     // A bulk edit sorts and refills once, when it ends.
-    const bool plateChange = IsPlateChangePage(kind) && m_pBulkEdit == nullptr;
-    const std::string pointsBefore = plateChange ? PlateChangePoints(CurrentRoute(), kind) : std::string();
+    ondrava::GridPage* page = Page(kind);
+    const bool plateChange = page != nullptr && page->KeepsRecordsSorted(kind) && m_pBulkEdit == nullptr;
+    const std::string pointsBefore = plateChange ? page->SortedRecords(kind) : std::string();
     const bool hasStation = plateChange && !ondrava::CellEmpty(grid, row, 1) && CurrentRoute() != nullptr;
     const double station = hasStation ? ondrava::CellChainage(*CurrentRoute(), grid, row, 1) : 0.0;
     if (kind < kSurveyBorder && !IsNetworkInputPage(kind)) {
@@ -697,8 +414,7 @@ void COndravaPcView::OnEndEdit(int row, int col) {
         // The focus, the hint, the other views and the drawing follow once, when the bulk edit ends;
         // the rows that follow their type are adapted now, so that the next cells meet them.
         m_pBulkEdit->Changed();
-        if (kind == DK_CONSTRUCTS || kind == DK_SLOPE_TEMPLATE || kind == DK_PIER_TEMPLATES)
-            ShowCellHint(row, col, false);
+        if (page != nullptr && page->AdaptsRows(kind)) ShowCellHint(row, col, false);
         return;
     }
     if (grid.IsValid(row, col))
@@ -712,10 +428,13 @@ void COndravaPcView::OnEndEdit(int row, int col) {
     // The change points are kept sorted, and the rows keep their indices: after a change of the points
     // the page is laid out again from them. A row that holds no point yet (a station typed first)
     // changed nothing and stays as typed.
-    if (plateChange && doc->m_nDataKind == kind && PlateChangePoints(CurrentRoute(), kind) != pointsBefore)
-        RefillKeepingFocus(row, col, hasStation, station);
+    if (plateChange && doc->m_nDataKind == kind && page->SortedRecords(kind) != pointsBefore)
+        page->RefillAfterEdit(row, col, hasStation, station);
 }
 
+// Writes an edited row into the model through the page's row writer, then the drawing request;
+// always 0. Each page's writer (below, by family) takes the current route, the grid row and the
+// row's record index.
 int COndravaPcView::WriteRowBack(int row) {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
@@ -723,108 +442,27 @@ int COndravaPcView::WriteRowBack(int row) {
     // Header rows show no record.
     if (!m_pGridCtrl->IsValid(row, 0) || row < m_pGridCtrl->GetFixedRowCount()) return 0;
     const int page = doc->m_nDataKind;
-    if (IsRoutePage(page) && page != DK_FORWARD && page != DK_INVERSE && page != DK_SECTION_QUERY) {
-        doc->SetModifiedFlag(true);
-    }
+    if (IsRoutePage(page) && !IsDocumentListPage(page)) doc->SetModifiedFlag(true);
     const int index = static_cast<int>(m_pGridCtrl->GetItemData(row, 0));
     // A bulk edit shows one wait cursor for all its rows.
     std::optional<WaitCursor> wait;
     if (m_pBulkEdit == nullptr) wait.emplace();
 
-    switch (page) {
-    case DK_BREAK_CHAINS:
-        WriteBreakChainRow(route, row, index);
-        break;
-    case DK_PROFILE:
-        WriteProfileRow(route, row, index);
-        break;
-    case DK_SECTION_QUERY:
-        WriteSectionQueryRow(route, row, index);
-        break;
-    case DK_JD_LINE:
-        doc->m_nLocateMode = 0;
-        WriteJdRow(route, row, index);
-        break;
-    case DK_ELEMENT_LINE:
-        doc->m_nLocateMode = 0;
-        WriteElementRow(route, row, index);
-        break;
-    case DK_CONTROL_POINTS:
-    case DK_LEVEL_KNOWN_POINTS:
-    case DK_NET_KNOWN_POINTS:
-        WritePointRow(route, row, index);
-        break;
-    case DK_TRANSECT:
-        WriteTransectRow(route, row, index);
-        break;
-    case DK_PLATE_WIDTH:
-    case DK_PLATE_SLOPE:
-        WritePlateChangeRow(route, row);
-        break;
-    case DK_TUNNEL_EXCAVATION:
-    case DK_TUNNEL_PRIMARY:
-    case DK_TUNNEL_LINING:
-        WriteTunnelItemRow(route, row, index);
-        break;
-    case DK_TUNNEL_POINTS:
-        WriteTunnelPointRow(route, row, index);
-        break;
-    case DK_TUNNEL_TEMPLATES_FIXED:
-        WriteTunnelSectionRow(route, row, index);
-        break;
-    case DK_TUNNEL_TEMPLATES:
-        WriteTunnelMileRow(route, row, index);
-        break;
-    case DK_TUNNEL_OFFSET:
-        WriteTunnelOffsetRow(route, row, index);
-        break;
-    case DK_SLOPE_PARAMS:
-        WriteSlopeDataRow(route, row, index);
-        break;
-    case DK_SLOPE_TEMPLATE:
-        WriteSlopeFactorRow(route, row, index);
-        break;
-    case DK_PIER_LAYOUT:
-        WritePierRow(route, row, index);
-        // The pier writer makes its own drawing request; no locate follows.
-        return 0;
-    case DK_PIER_TEMPLATES:
-        WritePierTemplateRow(route, row, index);
-        break;
-    case DK_CONSTRUCTS:
-        WriteConstructRow(route, row, index);
-        break;
-    case DK_FORWARD:
-        WriteForwardRow(route, row, index);
-        break;
-    case DK_INVERSE:
-        WriteInverseRow(route, row, index);
-        break;
-    case DK_TUNNEL_MEASURED:
-        WriteTunnelMeasuredRow(route, row, index);
-        break;
-    case DK_SECTION_MEASURED:
-        WriteSectionPointRow(route, row, index);
-        break;
-    case DK_NET_STATIONS:
-        WriteStationRow(row, index);
-        break;
-    case DK_NET_AZIMUTHS:
-        WriteAzimuthRow(row, index);
-        break;
-    default:
-        break;
-    }
-
-    // A bulk edit makes one drawing request when it ends.
-    if (m_pBulkEdit != nullptr) return 0;
+    ondrava::GridPage* rows = Page(page);
+    const ondrava::RowWritten written =
+        rows == nullptr ? ondrava::RowWritten::kRedraw : rows->WriteRow(page, route, row, index);
+    // A bulk edit makes one drawing request when it ends; some writers make their own.
+    if (m_pBulkEdit != nullptr || written == ondrava::RowWritten::kDrawn) return 0;
     // The plan changes with the alignment pages and the broken chains: it is rebuilt as a whole.
-    if (page == DK_BREAK_CHAINS || page == DK_JD_LINE || page == DK_ELEMENT_LINE) doc->StartGraphWorker();
+    if (written == ondrava::RowWritten::kRebuildPlan) doc->StartGraphWorker();
     doc->RequestGraphRedraw(page);
     doc->LocateInGraphicsView();
     return 0;
 }
 
+// A text the edited cell does not take (views/cell_input.h) is not written: the cell gets its
+// previous text back and keeps the focus, and the hint strip says what the cell expects. True
+// when the edit was refused.
 bool COndravaPcView::RefuseEditedText(int row, int col) {
     CGridCtrl& grid = *m_pGridCtrl;
     const QString refusal =
@@ -855,12 +493,15 @@ void COndravaPcView::ShowCellHint(int row, int col, bool changeHeaders) {
     const int kind = DataKind();
     QString typeText;
 
-    if (kind == DK_CONSTRUCTS)
-        typeText = AdaptConstructRow(row);
-    else if (kind == DK_SLOPE_TEMPLATE)
-        typeText = AdaptSlopeStepRow(row, changeHeaders);
-
+    ondrava::GridPage* page = Page(kind);
+    if (page != nullptr && page->AdaptsRows(kind)) typeText = page->AdaptRow(kind, row, changeHeaders);
     m_strHint = CellHintText(kind, row, col, typeText);
+}
 
-    if (kind == DK_PIER_TEMPLATES) AdaptPierTemplateRow(row);
+QString COndravaPcView::CellHintText(int dataKind, int row, int col, const QString& typeText) {
+    return ondrava::PageCellHint(dataKind, row, col, typeText);
+}
+
+ondrava::GridPage* COndravaPcView::Page(int dataKind) const {
+    return m_pages == nullptr ? nullptr : m_pages->Of(dataKind);
 }

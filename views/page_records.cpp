@@ -45,6 +45,8 @@ int COndravaPcView::PageSubList(int kind) const {
     }
 }
 
+// Room for `more` records appended to the page's list at once (a paste of many rows); on a
+// change-point page, for `more` points.
 void COndravaPcView::ReservePageRecords(int more) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
@@ -67,6 +69,14 @@ void COndravaPcView::ReservePageRecords(int more) {
     }
 }
 
+// Makes the page's default record before the record of `row` (-1: appended), inserts its grid row
+// and gives it the record's index; the rows below keep showing their records (their indices rise
+// by one). On append the row shown is the blank row the record was made for, and a new blank row
+// follows (the survey pages keep no blank row: there it is the new last row). The grid row of the
+// new record; -1 when none was made; -2 when the route has no container for it. The plate-change
+// pages make only the row (its writer makes the points); the known points of the networks (fixed
+// slots), the azimuths and the record file make none; a station's observations only grow at its
+// end; a new measured point is written through the page's writer at once.
 int COndravaPcView::AddPageRecord(int row) {
     // A row a bulk edit still has to write keeps its number only until rows move.
     if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
@@ -89,11 +99,12 @@ int COndravaPcView::AddPageRecord(int row) {
         return shown >= 0 && shown < count ? static_cast<int>(shown) : count;
     };
 
+    ondrava::GridPage* page = Page(kind);
     int index = -1;
     if (IsPlateChangePage(kind)) {
         // The row's points are made by its writer, one per plate cell.
     } else if (IsDocumentListPage(kind)) {
-        index = AddComputationEntry(kind, append ? -1 : row - fixedRows);
+        index = page->AddListEntry(kind, append ? -1 : row - fixedRows);
     } else if (kind == DK_CONTROL_POINTS) {
         index = doc->m_controlPointSet.AddPoint(COORDINATE{},
                                                 insertIndex(doc->m_controlPointSet.GetPointCount()));
@@ -143,40 +154,7 @@ int COndravaPcView::AddPageRecord(int row) {
         const int sub = PageSubList(kind);
         if (route->GetContainer(rk, sub) == nullptr) return -2;
         const int at = insertIndex(route->GetRecordCount(rk, sub));
-        int result = -1;
-        switch (kind) {
-        case DK_JD_LINE:
-        case DK_ELEMENT_LINE:
-        case DK_BREAK_CHAINS:
-            result = AddAlignmentRecord(route, kind, rk, sub, at);
-            break;
-        case DK_PROFILE:
-            result = AddProfileRecord(route, kind, rk, sub, at);
-            break;
-        case DK_TRANSECT:
-            result = AddCrossSectionRecord(route, kind, rk, sub, at);
-            break;
-        case DK_TUNNEL_EXCAVATION:
-        case DK_TUNNEL_PRIMARY:
-        case DK_TUNNEL_LINING:
-        case DK_TUNNEL_POINTS:
-        case DK_TUNNEL_TEMPLATES_FIXED:
-        case DK_TUNNEL_TEMPLATES:
-        case DK_TUNNEL_OFFSET:
-            result = AddTunnelRecord(route, kind, rk, sub, at);
-            break;
-        case DK_SLOPE_PARAMS:
-        case DK_SLOPE_TEMPLATE:
-            result = AddSlopeRecord(route, kind, rk, sub, at);
-            break;
-        case DK_PIER_LAYOUT:
-        case DK_PIER_TEMPLATES:
-        case DK_CONSTRUCTS:
-            result = AddBridgeStructureRecord(route, kind, rk, sub, at);
-            break;
-        default:
-            return -1;
-        }
+        const int result = page == nullptr ? -1 : page->AddRouteRecord(route, kind, rk, sub, at);
         if (result == -2) return -2;
         if (result < 0) return -1;
         index = result;
@@ -190,7 +168,7 @@ int COndravaPcView::AddPageRecord(int row) {
         // No row for it: the record goes again, so that rows and records stay one to one.
         if (index >= 0) {
             if (IsDocumentListPage(kind)) {
-                EraseComputationEntry(kind, index);
+                page->EraseListEntry(kind, index);
             } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
                 known->DeleteRecord(index);
             } else if (kind == DK_NET_AZIMUTHS) {
@@ -234,7 +212,7 @@ int COndravaPcView::AddPageRecord(int row) {
     if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED && !IsSurveyNetworkPage(kind))
         doc->SetModifiedFlag(true);
 
-    if (kind == DK_PIER_LAYOUT && !append) DrawInsertedPier(index);
+    if (!append && page != nullptr) page->RecordInserted(kind, index);
     if (kind == DK_NET_STATIONS) {
         const auto& stations = doc->m_planeNet.Stations();
         const auto station = static_cast<std::size_t>(doc->m_planeNet.CurrentStation());
@@ -265,6 +243,12 @@ int COndravaPcView::AddPageRecord(int row) {
     return shown;
 }
 
+// Deletes the record of `row` and the row (row 1 of an input page takes row 2's values instead);
+// the rows below keep showing their records. A row without a record only loses its grid row. On
+// the plate-change pages every point of the row goes and the points are sorted again, so the page
+// must be refilled afterwards. The measured points keep their names in the fixed column (the
+// section's results are computed again), a subgrade row takes its record of every plate. 1, or 0
+// (no route, bad row, or the record was refused: row and record stay).
 int COndravaPcView::DeleteRowRecord(int row) {
     if (m_pBulkEdit != nullptr) m_pBulkEdit->Flush();
     COndravaPcDoc* doc = GetDocument();
@@ -282,12 +266,13 @@ int COndravaPcView::DeleteRowRecord(int row) {
     // How far the record indices of the rows below drop.
     std::int64_t recordsGone = 1;
 
-    if (IsPlateChangePage(kind)) {
-        DeletePlateChangePoints(route, row);
+    ondrava::GridPage* page = Page(kind);
+    if (page != nullptr && page->DeleteRowRecords(kind, route, row)) {
+        // The page deleted the records its row shows.
     } else if (record < 0) {
         // A row without a record has nothing to delete in the model.
     } else if (IsDocumentListPage(kind)) {
-        if (!DeleteComputationEntry(kind, row - fixedRows)) return 0;
+        if (!page->DeleteListEntry(kind, row - fixedRows)) return 0;
     } else if (kind == DK_CONTROL_POINTS) {
         // The point the row shows, by its index; anything but success keeps row and point.
         if (doc->m_controlPointSet.RemovePoint(static_cast<int>(record), CControlPointSet::kPointList) != 1)
@@ -324,11 +309,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
         const int routeKind = RouteKindOfPage(kind);
         if (routeKind < 0) return 0;
         const auto rk = static_cast<RouteKind>(routeKind);
-        if (kind == DK_BREAK_CHAINS || kind == DK_JD_LINE || kind == DK_ELEMENT_LINE) {
-            if (!DeleteAlignmentRecord(route, kind, rk, static_cast<int>(record))) return 0;
-        } else if (route->DeleteRecord(rk, static_cast<int>(record), sub) < 0) {
+        if (page == nullptr || !page->DeleteRouteRecord(route, kind, rk, static_cast<int>(record), sub))
             return 0;
-        }
     }
 
     // Row 1 of an input page keeps its cell kinds: row 2 moves up into it instead. Not where row 1 is
@@ -371,6 +353,8 @@ int COndravaPcView::DeleteRowRecord(int row) {
     return 1;
 }
 
+// The selection starts on a row that shows a record and is not the blank last row; with
+// `singleRow` it is also one row.
 int COndravaPcView::CanEditSelection(bool singleRow) const {
     const CGridCtrl& grid = *m_pGridCtrl;
     CCellRange range = grid.GetSelectedCellRange();

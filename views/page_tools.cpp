@@ -56,6 +56,7 @@ JdRowValues JdOfRow(const CGridCtrl& grid, int row) {
 
 // ---- Intersection points: the selection, the dialog's rows ----
 
+// The number of selected rows when every one shows a record (the first in *first), else 0.
 int COndravaPcView::SelectedRecordRows(int* first) const {
     const CCellRange range = m_pGridCtrl->GetSelectedCellRange();
     if (!range.IsValid()) return 0;
@@ -65,6 +66,9 @@ int COndravaPcView::SelectedRecordRows(int* first) const {
     return range.maxRow - range.minRow + 1;
 }
 
+// The clipboard's rows of a decomposition pasted from (middle, column) in one bulk edit, after a
+// point inserted after the middle one (named `insertedName` when it is given); nothing unless the
+// clipboard holds rows for every point that would take them.
 void COndravaPcView::PasteToolRows(int middle, bool insertAfter, const QString& insertedName, int column) {
     const std::optional<QString> text = GetClipboardText();
     if (!text) return;
@@ -88,6 +92,14 @@ void COndravaPcView::PasteToolRows(int middle, bool insertAfter, const QString& 
 
 // ---- Curve decomposition ----
 
+// Each runs its tool dialog (views/page_tools.h) and does nothing without one. Curve
+// decomposition (32906): three or four selected intersection points; with three, a point named
+// after the middle one plus "_1" is inserted after it; the dialog's rows are pasted at the middle
+// point. Switchback decomposition (32915): three points, a point inserted after the middle one,
+// the rows pasted there. Insert elements (32948): the points the dialog gives for the selected
+// point's curve start go in after it. Automatic superelevation (32993): the dialog's stations
+// typed into the slope-change page. Stake list (32975): the dialog's chainages appended to the
+// forward computation's list (after the question, in place of what it held).
 void COndravaPcView::OnCurveSplit() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || CurrentRoute() == nullptr || !RowCommandEnabled(CommandState(kIdCurveSplit)))

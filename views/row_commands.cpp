@@ -26,7 +26,7 @@ namespace ondrava {
 namespace {
 
 bool IsComputationPage(int page) {
-    return COndravaPcView::IsDocumentListPage(page);
+    return ::IsDocumentListPage(page);
 }
 
 bool IsMeasuredSectionPage(int page) {
@@ -36,30 +36,19 @@ bool IsMeasuredSectionPage(int page) {
 // A page whose records are route records of their own list (the plate-change pages' rows hold points
 // of several plates).
 bool IsRouteListPage(int page) {
-    return COndravaPcView::RouteKindOfPage(page) >= 0 && !COndravaPcView::IsPlateChangePage(page);
+    return ::RouteKindOfPage(page) >= 0 && !::IsPlateChangePage(page);
 }
 
 } // namespace
 
 bool PageDeletesRecords(int page) {
-    if (COndravaPcView::RouteKindOfPage(page) >= 0 || page == DK_CONTROL_POINTS || IsComputationPage(page))
-        return true;
-    switch (page) {
-    case DK_LEVEL_KNOWN_POINTS:
-    case DK_NET_KNOWN_POINTS:
-    case DK_NET_STATIONS:
-    case DK_NET_AZIMUTHS:
-    case DK_TUNNEL_MEASURED:
-    case DK_SECTION_MEASURED:
-    case DK_SUBGRADE:
-        return true;
-    default:
-        return false;
-    }
+    const PageRow* row = FindPageRow(page);
+    return row != nullptr && (row->flags & kDeletesRows) != 0;
 }
 
 bool PageMovesRecords(int page) {
-    return IsRouteListPage(page) || page == DK_CONTROL_POINTS || page == DK_TUNNEL_MEASURED;
+    const PageRow* row = FindPageRow(page);
+    return row != nullptr && (row->flags & kMovesRows) != 0;
 }
 
 bool RowCommandEnabled(const RowCommandState& s) {
@@ -68,7 +57,7 @@ bool RowCommandEnabled(const RowCommandState& s) {
     const bool heldChains = page == DK_BREAK_CHAINS && s.currentRecord > 0;
     // What writes the project: an editable document, an input page.
     const bool mayWrite = s.editable && page >= DK_RESULTS && !heldChains;
-    const bool sidePage = page == DK_TRANSECT || COndravaPcView::IsTunnelItemPage(page);
+    const bool sidePage = page == DK_TRANSECT || ::IsTunnelItemPage(page);
 
     switch (s.command) {
     case kIdInsertRow:
@@ -81,7 +70,7 @@ bool RowCommandEnabled(const RowCommandState& s) {
         if (page == DK_NET_KNOWN_POINTS) return s.freeKnownSlot;
         // The other survey and the computation pages have no default record: nothing to insert.
         if (page < kSurveyBorder || IsComputationPage(page)) return false;
-        return s.singleRecordRow && (IsRouteListPage(page) || COndravaPcView::IsPlateChangePage(page) ||
+        return s.singleRecordRow && (IsRouteListPage(page) || ::IsPlateChangePage(page) ||
                                      page == DK_CONTROL_POINTS);
     case kIdDeleteRow:
         if (page == DK_FORWARD || page == DK_INVERSE) return s.selectionOnRecord;
@@ -123,7 +112,7 @@ bool RowCommandEnabled(const RowCommandState& s) {
     case kIdCadImport:
         // Records of the route, of a tunnel template's side, or ground points of a measured section.
         return s.editable && (page == DK_JD_LINE || page == DK_ELEMENT_LINE ||
-                              COndravaPcView::IsTunnelItemPage(page) || page == DK_SECTION_MEASURED);
+                              ::IsTunnelItemPage(page) || page == DK_SECTION_MEASURED);
     default:
         return false;
     }
@@ -181,6 +170,8 @@ bool IsPlanPage(int page) {
 
 // ---- Which rows show records ----
 
+// The row shows a record: a data row with a record index that is not the blank last row (on the
+// measured sections a point row, from row 2).
 bool COndravaPcView::ShowsRecord(int row) const {
     const CGridCtrl& grid = *m_pGridCtrl;
     if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount()) return false;
@@ -191,6 +182,7 @@ bool COndravaPcView::ShowsRecord(int row) const {
     return !(row == grid.GetRowCount() - 1 && IsRowEmpty(row));
 }
 
+// The row a move takes: the focused one, else a one-row selection's; -1 for none.
 int COndravaPcView::MoveRow() const {
     const CGridCtrl& grid = *m_pGridCtrl;
     const CCellID focus = grid.GetFocusCell();
@@ -225,6 +217,7 @@ RowCommandState COndravaPcView::CommandState(int command) const {
     return s;
 }
 
+// The enabling rule's update handlers and the row commands' handlers (row_commands.cpp).
 void COndravaPcView::RegisterRowCommands() {
     for (int id : kRuledCommands)
         OnUpdateCommand(id, [this, id](CCmdUI& ui) { ui.Enable(RowCommandEnabled(CommandState(id))); });
@@ -246,6 +239,8 @@ void COndravaPcView::UpdateToolBarStates() {
 
 // ---- Insert ----
 
+// Insert a row before the selected one (32773), delete the selected rows after asking (32774),
+// move the focused row up or down (32787, 32788).
 void COndravaPcView::OnInsertRow() {
     COndravaPcDoc* doc = GetDocument();
     if (!HasPageData() || !RowCommandEnabled(CommandState(kIdInsertRow))) return;
@@ -347,6 +342,9 @@ void COndravaPcView::OnMoveRow(int step) {
     doc->UpdateAllViews(this, 0);
 }
 
+// Swaps the row with row + step (clamped to row 1) in the grid and in the model, and writes both
+// rows back; 1 when done, 0 (nothing changed) unless both rows show records of a page that moves
+// them.
 int COndravaPcView::MoveGridRow(int row, int step) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();

@@ -60,6 +60,8 @@ void MirrorTemplateItems(CRoute& route, int model, int side) {
 
 } // namespace
 
+// Makes the road side shown (m_nSide) the mirror image of the other side: plates on
+// DK_TRANSECT, template items on the tunnel template pages. `sameAsLeft`: command 32814.
 void COndravaPcView::OnSameAsOtherSide(bool sameAsLeft) {
     if (!TakesGridEdits()) return;
     COndravaPcDoc* doc = GetDocument();

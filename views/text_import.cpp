@@ -23,6 +23,8 @@ bool ConvertsRecordFiles(int kind) {
 
 } // namespace
 
+// The text-import dialog: record files on the field-record pages, rows for the page elsewhere (the
+// page's records replaced after the delete question; intersection points rebuilt from the rows).
 void COndravaPcView::OnImportText() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || CurrentRoute() == nullptr) return;
@@ -74,6 +76,7 @@ void COndravaPcView::OnImportText() {
     doc->SetModifiedFlag(true);
 }
 
+// The intersection points of the -103 import, rebuilt from the dialog's rows (text_import.cpp).
 void COndravaPcView::ImportJdRows(const std::vector<QStringList>& rows) {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();

@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+// The program's printer, across the paper on the curve table and upright on every other page.
 QPrinter& COndravaPcView::OnPreparePrinting() {
     QPrinter& printer = ondrava::SharedPrinter();
     // The curve table is wide: it goes across the paper.
@@ -19,11 +20,13 @@ QPrinter& COndravaPcView::OnPreparePrinting() {
     return printer;
 }
 
+// The grid's pages on `printer` (platform/ui/grid_print.h); false when printing could not start.
 bool COndravaPcView::PrintGridPages(QPrinter& printer) {
     ondrava::WaitCursor wait;
     return PrintGrid(*m_pGridCtrl, printer);
 }
 
+// Print after the print dialog (nothing on its Cancel), print at once, print preview.
 void COndravaPcView::OnFilePrint() {
     QPrinter& printer = OnPreparePrinting();
     QPrintDialog dialog(&printer, this);

@@ -1,7 +1,11 @@
 // The alignment pages: broken chains (DK_BREAK_CHAINS), intersection points (the JD page,
 // DK_JD_LINE) and line elements (DK_ELEMENT_LINE). A route shows the JD page or the element page,
 // whichever method it uses; both edit the plan, which the drawing rebuilds as a whole after an edit.
+#include "views/pages/alignment_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/alignment.h"
@@ -36,15 +40,15 @@ QString ElementTypeText(double startRadius, double endRadius) {
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyAlignmentRowCells(int kind, int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::AlignmentPages::ApplyRowCells(int kind, int row) {
+    CGridCtrl& grid = *Grid();
     COndravaPcDoc* doc = GetDocument();
     switch (kind) {
     case DK_ELEMENT_LINE:
         if (row == 1) SetComputedCells(row, 3, 3);
         SetComputedCells(row, 6, 11);
         grid.SetItemText(row, 5, QStringLiteral("直线"));
-        SetCombo(row, 5, m_listElementTypes);
+        SetCombo(row, 5, Lists().m_listElementTypes);
         if (doc != nullptr && doc->m_bElementPageOption != 0)
             SetComputedCells(row, 2, 2);
         else
@@ -66,7 +70,7 @@ void COndravaPcView::ApplyAlignmentRowCells(int kind, int row) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddAlignmentRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::AlignmentPages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     COndravaPcDoc* doc = GetDocument();
     int result = -1;
     switch (kind) {
@@ -95,7 +99,7 @@ int COndravaPcView::AddAlignmentRecord(CRoute* route, int kind, RouteKind rk, in
 
 // Deletes the record of an alignment page (DeleteRowRecord): a broken chain's jump leaves the
 // stations after it, and the plan is chained again. 1, or 0 when nothing was deleted.
-int COndravaPcView::DeleteAlignmentRecord(CRoute* route, int kind, RouteKind rk, int record) {
+int ondrava::AlignmentPages::DeleteRouteRecord(CRoute* route, int kind, RouteKind rk, int record, int) {
     if (kind == DK_BREAK_CHAINS) {
         BREAK_CHAIN chain{};
         if (!route->GetBreakChain(&chain, record)) return 0;
@@ -113,7 +117,7 @@ int COndravaPcView::DeleteAlignmentRecord(CRoute* route, int kind, RouteKind rk,
 
 // ---- Broken chains ----
 
-void COndravaPcView::FillBreakChainPage() {
+void ondrava::AlignmentPages::FillBreakChainPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 4)) return;
@@ -144,8 +148,8 @@ void COndravaPcView::FillBreakChainPage() {
     if (doc->m_bEditable && doc->m_nCurrentRecord < 0) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteBreakChainRow(CRoute* route, int row, int index) {
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::AlignmentPages::WriteBreakChainRow(CRoute* route, int row, int index) {
+    CGridCtrl& grid = *Grid();
     BREAK_CHAIN chain;
     if (route->GetBreakChain(&chain, index) != 1) return;
     const double front = CellNumber(grid, row, 1);
@@ -160,7 +164,7 @@ void COndravaPcView::WriteBreakChainRow(CRoute* route, int row, int index) {
 
 // ---- Intersection points: the JD page ----
 
-void COndravaPcView::FillJdPage() {
+void ondrava::AlignmentPages::FillJdPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 9)) return;
@@ -203,10 +207,10 @@ void COndravaPcView::FillJdPage() {
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteJdRow(CRoute* route, int row, int index) {
+void ondrava::AlignmentPages::WriteJdRow(CRoute* route, int row, int index) {
     JD_POINT point;
     if (route->GetJd(&point, index, true) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, point.Name, sizeof point.Name, 12));
     point.N = CellNumber(grid, row, 2);
     point.E = CellNumber(grid, row, 3);
@@ -228,7 +232,7 @@ void COndravaPcView::WriteJdRow(CRoute* route, int row, int index) {
 
 // ---- Line elements ----
 
-void COndravaPcView::FillElementPage() {
+void ondrava::AlignmentPages::FillElementPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 12)) return;
@@ -294,11 +298,11 @@ void COndravaPcView::FillElementPage() {
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
+void ondrava::AlignmentPages::WriteElementRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     ROAD_ELEMENT element;
     if (route->GetElement(&element, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
 
     // 1. Length, typed or from the typed end station.
     double length = 0.0;
@@ -326,7 +330,7 @@ void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
     double startRadius = std::fabs(CellNumber(grid, row, 6));
     double endRadius = std::fabs(CellNumber(grid, row, 7));
     const QString type = grid.GetItemText(row, 5);
-    const QStringList& types = m_listElementTypes; // 直线, 左转圆, 右转圆, 左转缓, 右转缓
+    const QStringList& types = Lists().m_listElementTypes; // 直线, 左转圆, 右转圆, 左转缓, 右转缓
     if (type.isEmpty() || type == types.value(0)) {
         for (int col : {6, 7}) {
             grid.SetItemText(row, col, QString());
@@ -375,4 +379,62 @@ void COndravaPcView::WriteElementRow(CRoute* route, int row, int index) {
         grid.SetItemText(r, 11, AnsiToQString(FormatDms(end.Z)));
         grid.SetItemText(r, 2, ElementEndStation(*route, e.Mile + e.Length, doc->m_bElementPageOption != 0));
     }
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_BREAK_CHAINS, 1, 1, 1, "输入断链的开始桩号，用实数表示。如K123+456.789输入为123456.789"},
+    {DK_BREAK_CHAINS, 2, 2, 1, "输入断链的结束桩号，用实数表示。如K123+456.789输入为123456.789"},
+    {DK_BREAK_CHAINS, 3, 3, 1, "自动计算出来的断链值"},
+    {DK_JD_LINE, 1, 1, 1, "1~12个字符交点的名称"},
+    {DK_JD_LINE, 2, 2, 1, "输入交点的X坐标值"},
+    {DK_JD_LINE, 3, 3, 1, "输入交点的Y坐标值"},
+    {DK_JD_LINE, 4, 4, 2,
+     "输入该交点所控制曲线的第一缓和曲线长度，0为根据缓和曲线参数（开始半径为负）计算长度"},
+    {DK_JD_LINE, 5, 5, 2, "输入该交点所控制曲线的圆曲线半径，-1为与上一交点构成虚交曲线"},
+    {DK_JD_LINE, 6, 6, 2,
+     "输入该交点所控制曲线的第二缓和曲线长度，0为根据缓和曲线参数（结束半径为负）计算长度"},
+    {DK_JD_LINE, 7, 7, 2,
+     "输入该交点所控制曲线的第一缓和曲线的开始半径，完全缓和曲线(无穷大)为0或不输入，负数表示为缓和曲线参数"},
+    {DK_JD_LINE, 8, 8, 2,
+     "输入该交点所控制曲线的第二缓和曲线的结束半径，完全缓和曲线(无穷大)为0或不输入，负数表示为缓和曲线参数"},
+    {DK_JD_LINE, 9, 9, 2, "输入该交点所控制曲线的第一切线长，当转角接近180度时，使用这个参数可以减少误差"},
+    {DK_JD_LINE, 10, 10, 2, "输入该交点所控制曲线的第二切线长，当转角接近180度时，使用这个参数可以减少误差"},
+    {DK_ELEMENT_LINE, 1, 1, 1, "输入线元的长度"},
+    {DK_ELEMENT_LINE, 2, 2, 1, "输入本线元的终点桩号"},
+    {DK_ELEMENT_LINE, 3, 3, 1, "输入线元起点与上一段的偏移值， 左-右+， 相交为0"},
+    {DK_ELEMENT_LINE, 4, 4, 1, "输入本段线元的起始方位角, 不输入由软件按上一个线元推算"},
+    {DK_ELEMENT_LINE, 5, 5, 1, "输入线元的转向和类型"},
+    {DK_ELEMENT_LINE, 6, 6, 1, "输入线元的开始半径，直线为0"},
+    {DK_ELEMENT_LINE, 7, 7, 1, "输入线元的结束半径，直线为0"},
+    {DK_ELEMENT_LINE, 8, 8, 1, "软件计算出的本线元终点的方位角"},
+};
+
+} // namespace
+
+QString ondrava::AlignmentPages::CellHint(int kind, int row, int col, const QString&) {
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::AlignmentPages::Fill(int kind) {
+    if (kind == DK_BREAK_CHAINS) FillBreakChainPage();
+    if (kind == DK_JD_LINE) FillJdPage();
+    if (kind == DK_ELEMENT_LINE) FillElementPage();
+}
+
+ondrava::RowWritten ondrava::AlignmentPages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_BREAK_CHAINS) {
+        WriteBreakChainRow(route, row, index);
+    } else {
+        // A written point or element is not where the drawing was located.
+        GetDocument()->m_nLocateMode = 0;
+        if (kind == DK_JD_LINE) WriteJdRow(route, row, index);
+        if (kind == DK_ELEMENT_LINE) WriteElementRow(route, row, index);
+    }
+    return RowWritten::kRebuildPlan;
 }

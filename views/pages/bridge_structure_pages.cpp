@@ -1,7 +1,11 @@
 // The bridge and structure pages: the piers of the current bridge (DK_PIER_LAYOUT), the points of
 // one pier template (DK_PIER_TEMPLATES) and the structures along the route (DK_CONSTRUCTS), whose
 // columns 5 to 10 mean what the structure's type says.
+#include "views/pages/bridge_structure_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "drawing/draw_mode.h"
@@ -21,18 +25,18 @@ using namespace ondrava;
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyBridgeStructureRowCells(int kind, int row) {
+void ondrava::BridgeStructurePages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_CONSTRUCTS:
-        SetCombo(row, 2, m_listConstructTypes);
-        SetCombo(row, 3, m_listConstructMakes);
+        SetCombo(row, 2, Lists().m_listConstructTypes);
+        SetCombo(row, 3, Lists().m_listConstructMakes);
         break;
     case DK_PIER_TEMPLATES:
-        SetCombo(row, 2, m_listPierPointTypes);
+        SetCombo(row, 2, Lists().m_listPierPointTypes);
         break;
     case DK_PIER_LAYOUT:
-        SetCombo(row, 5, m_listPierTemplates);
-        SetCombo(row, 6, m_listPierOffsetOrders);
+        SetCombo(row, 5, Lists().m_listPierTemplates);
+        SetCombo(row, 6, Lists().m_listPierOffsetOrders);
         break;
     default:
         break;
@@ -41,7 +45,7 @@ void COndravaPcView::ApplyBridgeStructureRowCells(int kind, int row) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddBridgeStructureRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::BridgeStructurePages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     int result = -1;
     switch (kind) {
     case DK_PIER_LAYOUT: {
@@ -64,16 +68,16 @@ int COndravaPcView::AddBridgeStructureRecord(CRoute* route, int kind, RouteKind 
 
 // ---- Piers of the current bridge ----
 
-void COndravaPcView::FillPierLayoutPage() {
+void ondrava::BridgeStructurePages::FillPierLayoutPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr) return;
     // The template column offers the current bridge's models by name.
-    m_listPierTemplates.clear();
+    Lists().m_listPierTemplates.clear();
     const int modelCount = route->GetRecordCount(RK_BRIDGE_MODELS);
     for (int i = 0; i < modelCount; ++i) {
         BRIDGE_MODEL model;
-        if (route->GetBridgeModel(&model, i)) m_listPierTemplates.append(AnsiFieldToQString(model.Name));
+        if (route->GetBridgeModel(&model, i)) Lists().m_listPierTemplates.append(AnsiFieldToQString(model.Name));
     }
     if (!SetGridSize(1, 8)) return;
     CGridCtrl& grid = *Grid();
@@ -97,19 +101,19 @@ void COndravaPcView::FillPierLayoutPage() {
         SetCellText(grid, row, 2, ChainageText(*route, item.Mile));
         SetCellText(grid, row, 3, FormatQ("%8.4f", ondrava::DegreesToDms(angle)));
         SetCellText(grid, row, 4, FormatQ("%8.4f", distance));
-        SetCellText(grid, row, 5, OptionAt(m_listPierTemplates, item.Model));
-        SetCellText(grid, row, 6, OptionAt(m_listPierOffsetOrders, item.Type));
+        SetCellText(grid, row, 5, OptionAt(Lists().m_listPierTemplates, item.Model));
+        SetCellText(grid, row, 6, OptionAt(Lists().m_listPierOffsetOrders, item.Type));
         SetCellText(grid, row, 7, FormatQ("%8.3f", z));
     }
     if (doc->m_bEditable && doc->m_nDataKind == DK_PIER_LAYOUT && modelCount > 0) InsertGridRow(-1);
     if (grid.GetRowCount() > 1) doc->m_nCurrentRecord = static_cast<int>(grid.GetItemData(1, 0));
 }
 
-void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
+void ondrava::BridgeStructurePages::WritePierRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     BRIDGE_ITEM item;
     if (route->GetBridgeItem(&item, -1, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, item.Name, sizeof item.Name, 12));
     item.Mile = CellChainage(*route, grid, row, 2);
     if (grid.GetItemText(row, 3).isEmpty()) {
@@ -120,9 +124,9 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
     }
     item.Distance = CellNumber(grid, row, 4);
     item.Model =
-        static_cast<std::uint16_t>(std::max(0, ListPosition(m_listPierTemplates, grid.GetItemText(row, 5))));
+        static_cast<std::uint16_t>(std::max(0, ListPosition(Lists().m_listPierTemplates, grid.GetItemText(row, 5))));
     item.Type = static_cast<std::uint16_t>(
-        std::max(0, ListPosition(m_listPierOffsetOrders, grid.GetItemText(row, 6))));
+        std::max(0, ListPosition(Lists().m_listPierOffsetOrders, grid.GetItemText(row, 6))));
     item.Z = CellNumber(grid, row, 7);
     route->SetBridgeItem(item, -1, index, route->Version());
 
@@ -135,7 +139,7 @@ void COndravaPcView::WritePierRow(CRoute* route, int row, int index) {
 }
 
 // A pier inserted before others: the drawing adds it in place instead of a whole new drawing.
-void COndravaPcView::DrawInsertedPier(int index) {
+void ondrava::BridgeStructurePages::DrawInsertedPier(int index) {
     COndravaPcDoc* doc = GetDocument();
     if (doc->m_bDrawing != 0) {
         if (ondrava::CGraphGenerator* generator = doc->GraphGenerator();
@@ -166,7 +170,7 @@ QString PierPointTypeText(int type) {
 
 } // namespace
 
-void COndravaPcView::FillPierTemplatePage() {
+void ondrava::BridgeStructurePages::FillPierTemplatePage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 6)) return;
@@ -203,24 +207,24 @@ void COndravaPcView::FillPierTemplatePage() {
                 }
             } else {
                 grid.SetItemState(row, 5, GridState::kReadOnly);
-                grid.SetItemBkColour(row, 5, QColor(kComputedColour));
+                grid.SetItemBkColour(row, 5, QColor(COndravaPcView::kComputedColour));
             }
         }
     }
     if (doc->m_bEditable && found) InsertGridRow(-1);
 }
 
-void COndravaPcView::WritePierTemplateRow(CRoute* route, int row, int index) {
+void ondrava::BridgeStructurePages::WritePierTemplateRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     const int model = doc->m_nCurrentRecord;
     BRIDGE_AXIS axis;
     if (route->GetBridgeAxis(&axis, -1, model, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, axis.Name, sizeof axis.Name, 12));
     const QString type = grid.GetItemText(row, 2);
-    axis.Type = type == m_listPierPointTypes.value(1)   ? 1
-                : type == m_listPierPointTypes.value(2) ? 2
-                : type == m_listPierPointTypes.value(3) ? 3
+    axis.Type = type == Lists().m_listPierPointTypes.value(1)   ? 1
+                : type == Lists().m_listPierPointTypes.value(2) ? 2
+                : type == Lists().m_listPierPointTypes.value(3) ? 3
                                                         : 0;
     axis.dx = CellNumber(grid, row, 3);
     axis.dy = CellNumber(grid, row, 4);
@@ -267,7 +271,7 @@ int WholePart(double value) {
 
 } // namespace
 
-void COndravaPcView::FillConstructPage() {
+void ondrava::BridgeStructurePages::FillConstructPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 11)) return;
@@ -318,10 +322,10 @@ void COndravaPcView::FillConstructPage() {
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteConstructRow(CRoute* route, int row, int index) {
+void ondrava::BridgeStructurePages::WriteConstructRow(CRoute* route, int row, int index) {
     CONSTRUCT construct;
     if (route->GetConstruct(&construct, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     construct.Mile = CellChainage(*route, grid, row, 1);
     // By text, never by list position: the list orders the cone slopes differently from their
     // numbers.
@@ -333,7 +337,7 @@ void COndravaPcView::WriteConstructRow(CRoute* route, int row, int index) {
     for (int t = 1; t < 9; ++t) {
         if (type == QString::fromUtf8(kTypes[t])) construct.Type = static_cast<std::uint16_t>(t);
     }
-    construct.MakeType = grid.GetItemText(row, 3) == m_listConstructMakes.value(1) ? 1 : 0;
+    construct.MakeType = grid.GetItemText(row, 3) == Lists().m_listConstructMakes.value(1) ? 1 : 0;
     double skew = DmsToDegrees(CellNumber(grid, row, 4));
     if (!std::isfinite(skew)) skew = 0.0;
     if (skew >= 180.0) skew -= 180.0;
@@ -371,7 +375,7 @@ StructureKind KindOfStructure(const QString& typeText) {
 
 } // namespace
 
-QString COndravaPcView::StructureHint(int col, const QString& typeText) {
+QString ondrava::BridgeStructurePages::StructureHint(int col, const QString& typeText) {
     const StructureKind kind = KindOfStructure(typeText);
     const bool culvert = kind == StructureKind::Culvert;
     const bool cone = kind == StructureKind::ConeSlope;
@@ -418,8 +422,8 @@ QString COndravaPcView::StructureHint(int col, const QString& typeText) {
 }
 
 // The labels of columns 5 to 10 of DK_CONSTRUCTS follow the row's structure type; its type text.
-QString COndravaPcView::AdaptConstructRow(int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
+QString ondrava::BridgeStructurePages::AdaptConstructRow(int row) {
+    CGridCtrl& grid = *Grid();
     const QString typeText = grid.GetItemText(row, 2);
     const char* const* headers = nullptr;
     static const char* const kCone[] = {"横向偏移(m)", "纵向偏移(m)", "横轴长度(m)", "纵轴长度(m)", "分段数"};
@@ -442,9 +446,9 @@ QString COndravaPcView::AdaptConstructRow(int row) {
 // ---- Pier templates: the diameter cell by the point type ----
 
 // A point row of DK_PIER_TEMPLATES: the diameter cell by the point's type.
-void COndravaPcView::AdaptPierTemplateRow(int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
-    const QColor grey = QColor::fromRgb(kComputedColour);
+void ondrava::BridgeStructurePages::AdaptPierTemplateRow(int row) {
+    CGridCtrl& grid = *Grid();
+    const QColor grey = QColor::fromRgb(COndravaPcView::kComputedColour);
     // A diameter belongs to piles only; a read-only page stays read-only.
     COndravaPcDoc* doc = GetDocument();
     const bool editable = doc != nullptr && doc->m_bEditable != 0;
@@ -455,4 +459,62 @@ void COndravaPcView::AdaptPierTemplateRow(int row) {
         grid.SetItemState(row, 5, GridState::kReadOnly);
         grid.SetItemBkColour(row, 5, grey);
     }
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_PIER_LAYOUT, 1, 1, 1, "输入桥梁所在墩台的编号或名称"},
+    {DK_PIER_LAYOUT, 2, 2, 1, "墩台与路线交点处的桩号"},
+    {DK_PIER_LAYOUT, 3, 3, 1, "墩台纵轴线与路线交点处切线的右偏角(度.分秒)"},
+    {DK_PIER_LAYOUT, 4, 4, 1, "墩台中心与路线交点的横向偏移, 左-右+"},
+    {DK_PIER_LAYOUT, 5, 5, 1, "选择墩台对应的模板"},
+    {DK_PIER_LAYOUT, 6, 6, 1, "选择墩台偏移的的计算方式"},
+    {DK_PIER_LAYOUT, 7, 7, 1, "墩台的高程(仅作标识，不参与计算)"},
+    {DK_PIER_TEMPLATES, 1, 1, 1, "输入桥梁所在墩台的桩的编号或名称"},
+    {DK_PIER_TEMPLATES, 2, 2, 1, "选择点的类型"},
+    {DK_PIER_TEMPLATES, 3, 3, 1, "相对坐标中的与轴线的垂直距离或绝对坐标中的X坐标"},
+    {DK_PIER_TEMPLATES, 4, 4, 1, "相对坐标中的与轴线原点的水平距离或绝对坐标中的Y坐标"},
+    {DK_PIER_TEMPLATES, 5, 5, 1, "桩的直径"},
+};
+
+} // namespace
+
+QString ondrava::BridgeStructurePages::CellHint(int kind, int row, int col, const QString& typeText) {
+    if (kind == DK_CONSTRUCTS) return StructureHint(col, typeText);
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::BridgeStructurePages::Fill(int kind) {
+    if (kind == DK_PIER_LAYOUT) FillPierLayoutPage();
+    if (kind == DK_PIER_TEMPLATES) FillPierTemplatePage();
+    if (kind == DK_CONSTRUCTS) FillConstructPage();
+}
+
+ondrava::RowWritten ondrava::BridgeStructurePages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_PIER_LAYOUT) {
+        WritePierRow(route, row, index);
+        return RowWritten::kDrawn;
+    }
+    if (kind == DK_PIER_TEMPLATES) WritePierTemplateRow(route, row, index);
+    if (kind == DK_CONSTRUCTS) WriteConstructRow(route, row, index);
+    return RowWritten::kRedraw;
+}
+
+void ondrava::BridgeStructurePages::RecordInserted(int kind, int index) {
+    if (kind == DK_PIER_LAYOUT) DrawInsertedPier(index);
+}
+
+bool ondrava::BridgeStructurePages::AdaptsRows(int kind) const {
+    return kind == DK_CONSTRUCTS || kind == DK_PIER_TEMPLATES;
+}
+
+QString ondrava::BridgeStructurePages::AdaptRow(int kind, int row, bool) {
+    if (kind == DK_CONSTRUCTS) return AdaptConstructRow(row);
+    if (kind == DK_PIER_TEMPLATES) AdaptPierTemplateRow(row);
+    return {};
 }

@@ -2,7 +2,10 @@
 // forward computation (DK_FORWARD, station and offset to coordinates), the inverse computation
 // (DK_INVERSE, a measured point to station and offset) and the section query (DK_SECTION_QUERY, the
 // stations whose sections the drawing shows).
+#include "views/pages/computation_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/route.h"
@@ -20,7 +23,7 @@ using namespace ondrava;
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyComputationRowCells(int kind, int row) {
+void ondrava::ComputationPages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_SECTION_QUERY:
         SetComputedCells(row, 2, 2);
@@ -38,11 +41,11 @@ void COndravaPcView::ApplyComputationRowCells(int kind, int row) {
 
 // ---- Forward computation ----
 
-void COndravaPcView::FillForwardPage() {
+void ondrava::ComputationPages::FillForwardPage() {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (route == nullptr || doc == nullptr || !SetGridSize(1, 10)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     LayHeader(grid, {{QStringLiteral("桩号(m)"), 100},
                      {QStringLiteral("偏距(左-右+)"), 100},
                      {QStringLiteral("坐标X(m)"), 120},
@@ -78,16 +81,16 @@ void COndravaPcView::FillForwardPage() {
     doc->RequestGraphRedraw(doc->m_nDataKind);
 }
 
-void COndravaPcView::ShowForwardResult(CRoute* route, int row, double chainage, double offset) {
-    if (route == nullptr || m_pGridCtrl == nullptr) return;
+void ondrava::ComputationPages::ShowForwardResult(CRoute* route, int row, double chainage, double offset) {
+    if (route == nullptr || Grid() == nullptr) return;
     const std::array<QString, 10> cells = ForwardRowCells(*route, chainage, offset, Tolerance());
     for (int col = 3; col <= 9; ++col)
-        m_pGridCtrl->SetItemText(row, col, cells[static_cast<std::size_t>(col)]);
+        Grid()->SetItemText(row, col, cells[static_cast<std::size_t>(col)]);
 }
 
-void COndravaPcView::WriteForwardRow(CRoute* route, int row, int) {
+void ondrava::ComputationPages::WriteForwardRow(CRoute* route, int row, int) {
     COndravaPcDoc* doc = GetDocument();
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, false);
     grid.SetItemData(row, 0, 2 * row - 1);
     const std::size_t entry = static_cast<std::size_t>(row - 1);
@@ -113,11 +116,11 @@ void COndravaPcView::WriteForwardRow(CRoute* route, int row, int) {
 
 // ---- Inverse computation ----
 
-void COndravaPcView::FillInversePage() {
+void ondrava::ComputationPages::FillInversePage() {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (route == nullptr || doc == nullptr || !SetGridSize(1, 12)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     LayHeader(grid, {{QStringLiteral("点名"), 0},
                      {QStringLiteral("实测坐标X"), 120},
                      {QStringLiteral("实测坐标Y"), 120},
@@ -143,17 +146,17 @@ void COndravaPcView::FillInversePage() {
     doc->RequestGraphRedraw(doc->m_nDataKind);
 }
 
-void COndravaPcView::ShowInverseResult(CRoute* route, int row, const COORDINATE& point) {
+void ondrava::ComputationPages::ShowInverseResult(CRoute* route, int row, const COORDINATE& point) {
     COndravaPcDoc* doc = GetDocument();
-    if (route == nullptr || doc == nullptr || m_pGridCtrl == nullptr) return;
+    if (route == nullptr || doc == nullptr || Grid() == nullptr) return;
     const std::array<QString, 12> cells = InverseRowCells(doc->m_project, point);
     for (int col = 5; col <= 11; ++col)
-        m_pGridCtrl->SetItemText(row, col, cells[static_cast<std::size_t>(col)]);
+        Grid()->SetItemText(row, col, cells[static_cast<std::size_t>(col)]);
 }
 
-void COndravaPcView::WriteInverseRow(CRoute* route, int row, int) {
+void ondrava::ComputationPages::WriteInverseRow(CRoute* route, int row, int) {
     COndravaPcDoc* doc = GetDocument();
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, false);
     grid.SetItemData(row, 0, 2 * row - 1);
     COORDINATE point{};
@@ -171,7 +174,7 @@ void COndravaPcView::WriteInverseRow(CRoute* route, int row, int) {
 
 // ---- Section query ----
 
-void COndravaPcView::FillSectionQueryPage() {
+void ondrava::ComputationPages::FillSectionQueryPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 3)) return;
@@ -190,9 +193,9 @@ void COndravaPcView::FillSectionQueryPage() {
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteSectionQueryRow(CRoute* route, int row, int) {
+void ondrava::ComputationPages::WriteSectionQueryRow(CRoute* route, int row, int) {
     COndravaPcDoc* doc = GetDocument();
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, false);
     // The row shows entry row - 1 of the query list, as the page fill numbers it.
     const int entry = row - 1;
@@ -207,7 +210,7 @@ void COndravaPcView::WriteSectionQueryRow(CRoute* route, int row, int) {
 // ---- Entries of the document's lists (the pages' records) ----
 
 // A new entry before `entry` of the page's list (-1 or past the end: appended); its index.
-int COndravaPcView::AddComputationEntry(int kind, int entry) {
+int ondrava::ComputationPages::AddListEntry(int kind, int entry) {
     COndravaPcDoc* doc = GetDocument();
     int index = -1;
     if (kind == DK_FORWARD) {
@@ -227,7 +230,7 @@ int COndravaPcView::AddComputationEntry(int kind, int entry) {
 }
 
 // Takes back the entry just made at `index` (its grid row could not be made).
-void COndravaPcView::EraseComputationEntry(int kind, int index) {
+void ondrava::ComputationPages::EraseListEntry(int kind, int index) {
     COndravaPcDoc* doc = GetDocument();
     if (kind == DK_FORWARD)
         doc->m_forwardInputs.erase(doc->m_forwardInputs.begin() + 2 * index,
@@ -239,7 +242,7 @@ void COndravaPcView::EraseComputationEntry(int kind, int index) {
 }
 
 // Deletes `entry` of the page's list; 0 when the list has no such entry.
-int COndravaPcView::DeleteComputationEntry(int kind, int entry) {
+int ondrava::ComputationPages::DeleteListEntry(int kind, int entry) {
     COndravaPcDoc* doc = GetDocument();
     if (kind == DK_FORWARD) {
         if (2 * entry + 1 >= static_cast<int>(doc->m_forwardInputs.size())) return 0;
@@ -253,4 +256,19 @@ int COndravaPcView::DeleteComputationEntry(int kind, int entry) {
         doc->m_sectionStations.erase(doc->m_sectionStations.begin() + entry);
     }
     return 1;
+}
+
+// ---- The page's calls ----
+
+void ondrava::ComputationPages::Fill(int kind) {
+    if (kind == DK_FORWARD) FillForwardPage();
+    if (kind == DK_INVERSE) FillInversePage();
+    if (kind == DK_SECTION_QUERY) FillSectionQueryPage();
+}
+
+ondrava::RowWritten ondrava::ComputationPages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_FORWARD) WriteForwardRow(route, row, index);
+    if (kind == DK_INVERSE) WriteInverseRow(route, row, index);
+    if (kind == DK_SECTION_QUERY) WriteSectionQueryRow(route, row, index);
+    return RowWritten::kRedraw;
 }

@@ -1,6 +1,10 @@
 // The point pages: the route project's control points (DK_CONTROL_POINTS) and the known points of the
 // levelling and control networks (DK_LEVEL_KNOWN_POINTS, DK_NET_KNOWN_POINTS), which need no route.
+#include "views/pages/control_point_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/route.h"
@@ -20,7 +24,7 @@ constexpr unsigned kRightAligned = DT_RIGHT | kTextFlags;
 
 // ---- Points: control points, levelling and control-network known points ----
 
-void COndravaPcView::FillPointPage() {
+void ondrava::ControlPointPages::FillPointPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     const int page = doc->m_nDataKind;
@@ -65,9 +69,9 @@ void COndravaPcView::FillPointPage() {
     if (doc->m_bEditable && (file == nullptr || file->GetRecordCount() < KnownPointSlots(page))) InsertGridRow(-1);
 }
 
-void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
+void ondrava::ControlPointPages::WritePointRow(CRoute*, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     const int page = doc->m_nDataKind;
     CPointFile* file = page == DK_LEVEL_KNOWN_POINTS ? static_cast<CPointFile*>(&doc->m_levelNet)
                        : page == DK_NET_KNOWN_POINTS ? static_cast<CPointFile*>(&doc->m_planeNet)
@@ -101,22 +105,31 @@ void COndravaPcView::WritePointRow(CRoute*, int row, int index) {
     grid.SetItemText(row, 1, name);
 }
 
-// ---- New rows: their cells and default records ----
+// ---- Hints of the cells ----
 
-// The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyNetworkRowCells(int kind, int row) {
-    COndravaPcDoc* doc = GetDocument();
-    switch (kind) {
-    case DK_NET_AZIMUTHS:
-        if (doc != nullptr) {
-            SetCombo(row, 1, doc->m_pointNames);
-            SetCombo(row, 2, doc->m_pointNames);
-        }
-        break;
-    case DK_NET_STATIONS:
-        if (doc != nullptr) SetCombo(row, 1, doc->m_pointNames, CGridCellCombo::kFreeText);
-        break;
-    default:
-        break;
-    }
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_CONTROL_POINTS, 1, 1, 1, "1~12个字符"},
+    {DK_CONTROL_POINTS, 2, 2, 1, "输入控制点的X坐标值"},
+    {DK_CONTROL_POINTS, 3, 3, 1, "输入控制点的Y坐标值"},
+    {DK_CONTROL_POINTS, 4, 4, 1, "输入控制点高程值"},
+    {DK_CONTROL_POINTS, 5, 5, 1, "1~12个字符"},
+};
+
+} // namespace
+
+QString ondrava::ControlPointPages::CellHint(int kind, int row, int col, const QString&) {
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::ControlPointPages::Fill(int) {
+    FillPointPage();
+}
+
+ondrava::RowWritten ondrava::ControlPointPages::WriteRow(int, CRoute* route, int row, int index) {
+    WritePointRow(route, row, index);
+    return RowWritten::kRedraw;
 }

@@ -1,7 +1,11 @@
 // The cross-section pages: the standard cross section's plates of one side (DK_TRANSECT) and the
 // matrix of their width and cross-slope change points (DK_PLATE_WIDTH, DK_PLATE_SLOPE), one row a
 // station, one column a plate.
+#include "views/pages/cross_section_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/route.h"
@@ -17,15 +21,15 @@ using namespace ondrava;
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyCrossSectionRowCells(int kind, int row) {
+void ondrava::CrossSectionPages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_PLATE_WIDTH:
     case DK_PLATE_SLOPE:
-        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? m_listWidthTransitions : m_listSlopeTransitions);
+        SetCombo(row, 2, kind == DK_PLATE_WIDTH ? Lists().m_listWidthTransitions : Lists().m_listSlopeTransitions);
         break;
     case DK_TRANSECT:
-        SetCombo(row, 1, m_listPlateTypes, CGridCellCombo::kFreeText);
-        SetCombo(row, 6, m_listYesNo);
+        SetCombo(row, 1, Lists().m_listPlateTypes, CGridCellCombo::kFreeText);
+        SetCombo(row, 6, Lists().m_listYesNo);
         if (row == 1) SetComputedCells(row, 5, 5);
         break;
     default:
@@ -52,7 +56,7 @@ void RenumberPlatesAfterInsert(CRoute& route, int index, int step) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddCrossSectionRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::CrossSectionPages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     COndravaPcDoc* doc = GetDocument();
     int result = -1;
     switch (kind) {
@@ -74,7 +78,7 @@ int COndravaPcView::AddCrossSectionRecord(CRoute* route, int kind, RouteKind rk,
 
 // ---- Plates of one side ----
 
-void COndravaPcView::FillTransectPage() {
+void ondrava::CrossSectionPages::FillTransectPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 7)) return;
@@ -115,19 +119,19 @@ void COndravaPcView::FillTransectPage() {
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTransectRow(CRoute* route, int row, int index) {
+void ondrava::CrossSectionPages::WriteTransectRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     TRANSECT_PLATE plate;
     if (route->GetTransect(&plate, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     plate.Direction = static_cast<std::int16_t>(doc->m_nSide);
     plate.Wide = CellFloat(grid, row, 2);
     plate.Slope = CellFloat(grid, row, 3);
     plate.Thick = CellFloat(grid, row, 4);
     plate.Curb = CellFloat(grid, row, 5);
-    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, m_listPlateTypes.value(0));
+    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, Lists().m_listPlateTypes.value(0));
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, plate.Name, sizeof plate.Name, 11));
-    plate.Main = grid.GetItemText(row, 6) == m_listYesNo.value(0) ? 1 : 0;
+    plate.Main = grid.GetItemText(row, 6) == Lists().m_listYesNo.value(0) ? 1 : 0;
     route->SetRecord(RK_TRANSECTS, plate, index);
 }
 
@@ -165,7 +169,7 @@ QString TransitionText(int transition) {
 
 } // namespace
 
-void COndravaPcView::FillPlateChangePage() {
+void ondrava::CrossSectionPages::FillPlateChangePage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr) return;
@@ -253,17 +257,17 @@ void COndravaPcView::FillPlateChangePage() {
     if (doc->m_bEditable) InsertGridRow(-1);
 }
 
-void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
+void ondrava::CrossSectionPages::WritePlateChangeRow(CRoute* route, int row) {
     COndravaPcDoc* doc = GetDocument();
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     const bool widths = doc->m_nDataKind == DK_PLATE_WIDTH;
     const RouteKind kind = widths ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
 
     const QString law = grid.GetItemText(row, 2);
     std::int16_t transition = 0; // 线性过渡
-    if (law == m_listWidthTransitions.value(1))
+    if (law == Lists().m_listWidthTransitions.value(1))
         transition = 1;
-    else if (law == m_listWidthTransitions.value(2))
+    else if (law == Lists().m_listWidthTransitions.value(2))
         transition = 2;
     else if (law == QStringLiteral("圆曲线过渡"))
         transition = 3;
@@ -313,7 +317,7 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         point.value = CellFloat(grid, row, c);
         int at = -1;
         // A bulk edit appends: the indices its cells keep stay valid until its one sort.
-        if (widths && m_pBulkEdit == nullptr) {
+        if (widths && !InBulkEdit()) {
             // Into the plate's run: before its first point that is not before the station, else
             // after its last point.
             TRANSECT_PLATE plate;
@@ -333,14 +337,14 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
         }
         const int added = route->AddRecord(kind, point, -1, at);
         if (added < 0) continue;
-        if (m_pBulkEdit == nullptr) shiftIndices(added - 1, 1);
+        if (!InBulkEdit()) shiftIndices(added - 1, 1);
         grid.SetItemData(row, 0, added);
         grid.SetItemData(row, c, added);
     }
 
     // The plates' index ranges follow the points: the drawing and every value at a station read
     // them, so they are rebuilt now, not at the next page fill (a bulk edit: when it ends).
-    if (m_pBulkEdit != nullptr) return;
+    if (InBulkEdit()) return;
     if (widths)
         route->SortWidePlusPoints();
     else
@@ -348,7 +352,7 @@ void COndravaPcView::WritePlateChangeRow(CRoute* route, int row) {
 }
 
 // The change points of a plate-change page, as plain bytes in stored order: what an edit may change.
-std::string COndravaPcView::PlateChangePoints(const CRoute* route, int kind) {
+std::string ondrava::CrossSectionPages::PlateChangePoints(const CRoute* route, int kind) {
     std::string bytes;
     if (route == nullptr) return bytes;
     const RouteKind points = kind == DK_PLATE_WIDTH ? RK_WIDE_PLUS_POINTS : RK_SUPER_ELE_POINTS;
@@ -364,9 +368,9 @@ std::string COndravaPcView::PlateChangePoints(const CRoute* route, int kind) {
 }
 
 // The page laid out again from its change points after an edit changed them (OnEndEdit).
-void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
-    OnUpdate(nullptr, 0);
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::CrossSectionPages::RefillKeepingFocus(int row, int col, bool hasStation, double station) {
+    Refill();
+    CGridCtrl& grid = *Grid();
     CRoute* route = CurrentRoute();
     if (hasStation && route != nullptr)
         for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
@@ -382,8 +386,8 @@ void COndravaPcView::RefillKeepingFocus(int row, int col, bool hasStation, doubl
 
 // Deletes the change points of a row of a plate-change page, one per plate cell, and sorts the points
 // again (DeleteRowRecord).
-void COndravaPcView::DeletePlateChangePoints(CRoute* route, int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::CrossSectionPages::DeletePlateChangePoints(CRoute* route, int row) {
+    CGridCtrl& grid = *Grid();
     const int kind = DataKind();
     const int fixedRows = grid.GetFixedRowCount();
     // One point per plate cell; every index kept by the page above a deleted one drops by one.
@@ -401,9 +405,74 @@ void COndravaPcView::DeletePlateChangePoints(CRoute* route, int row) {
             }
     }
     // The plates' index ranges follow the points that are left (a bulk edit sorts when it ends).
-    if (m_pBulkEdit != nullptr) return;
+    if (InBulkEdit()) return;
     if (kind == DK_PLATE_WIDTH)
         route->SortWidePlusPoints();
     else
         route->SortSuperElePoints();
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_TRANSECT, 1, 1, 1, "输入道路的板块类型"},
+    {DK_TRANSECT, 2, 2, 1, "输入道路的板块宽度"},
+    {DK_TRANSECT, 3, 3, 1, "输入道路的板块横坡，从中间向两边计算"},
+    {DK_TRANSECT, 4, 4, 1, "输入道路的板块结构层的厚度"},
+    {DK_TRANSECT, 5, 5, 1, "输入本板块与前一板块的高差"},
+    {DK_TRANSECT, 6, 6, 1,
+     "本板块在路基施工时是否作为主板块进行横坡控制，多选时使用第一个主路基板块，没有选择时使用最后一个板块"},
+    {DK_PLATE_WIDTH, 1, 1, 1, "加宽变化点的桩号，实数输入，如在长链中前面加“+”"},
+    {DK_PLATE_WIDTH, 2, 2, 1, "加宽变化的方式"},
+    {DK_PLATE_WIDTH, 3, kLastColumn, 1, "该板块在变化点的宽度"},
+    {DK_PLATE_SLOPE, 1, 1, 1, "坡度变化点的桩号，实数输入，如在长链的重复桩号中前面加“+”"},
+    {DK_PLATE_SLOPE, 2, 2, 1, "坡度变化的方式"},
+    {DK_PLATE_SLOPE, 3, kLastColumn, 1, "该板块在变化点的坡度，从中间往两边计算"},
+};
+
+} // namespace
+
+QString ondrava::CrossSectionPages::CellHint(int kind, int row, int col, const QString&) {
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::CrossSectionPages::Fill(int kind) {
+    if (kind == DK_TRANSECT)
+        FillTransectPage();
+    else
+        FillPlateChangePage();
+}
+
+bool ondrava::CrossSectionPages::OffersSide(int kind) const {
+    return kind == DK_TRANSECT;
+}
+
+ondrava::RowWritten ondrava::CrossSectionPages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_TRANSECT)
+        WriteTransectRow(route, row, index);
+    else
+        WritePlateChangeRow(route, row);
+    return RowWritten::kRedraw;
+}
+
+bool ondrava::CrossSectionPages::DeleteRowRecords(int kind, CRoute* route, int row) {
+    if (!IsPlateChangePage(kind)) return false;
+    DeletePlateChangePoints(route, row);
+    return true;
+}
+
+bool ondrava::CrossSectionPages::KeepsRecordsSorted(int kind) const {
+    return IsPlateChangePage(kind);
+}
+
+std::string ondrava::CrossSectionPages::SortedRecords(int kind) const {
+    return PlateChangePoints(CurrentRoute(), kind);
+}
+
+void ondrava::CrossSectionPages::RefillAfterEdit(int row, int col, bool hasStation, double station) {
+    RefillKeepingFocus(row, col, hasStation, station);
 }

@@ -7,7 +7,10 @@
 // A page shows its section file only when the file's path ends with the page's extension (".sd" for
 // the cross sections, ".td" for the tunnel sections, ASCII case ignored); otherwise it stays empty.
 // The cell texts come from views/section_page_rows.h.
+#include "views/pages/measured_section_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "files/record_rows.h"
@@ -66,12 +69,12 @@ std::string NameOf(const QString& text, int maxBytes) {
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
+void ondrava::MeasuredSectionPages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_SECTION_MEASURED:
     case DK_TUNNEL_MEASURED:
-        SetReadOnlyCells(row, row == 1 ? 0 : 3, m_pGridCtrl->GetColumnCount() - 1,
-                         QColor::fromRgb(kMeasuredColour));
+        SetReadOnlyCells(row, row == 1 ? 0 : 3, Grid()->GetColumnCount() - 1,
+                         QColor::fromRgb(COndravaPcView::kMeasuredColour));
         break;
     default:
         break;
@@ -80,10 +83,10 @@ void COndravaPcView::ApplyMeasuredSectionRowCells(int kind, int row) {
 
 // ---- The pages ----
 
-void COndravaPcView::FillTunnelSectionsPage() {
+void ondrava::MeasuredSectionPages::FillTunnelSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
     if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || !SetGridSize(1, 10)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     LayHeader(grid,
               {{"断面名称", 100},
                {"设计断面面积", 120},
@@ -105,12 +108,12 @@ void COndravaPcView::FillTunnelSectionsPage() {
     }
 }
 
-void COndravaPcView::FillCrossSectionsPage() {
+void ondrava::MeasuredSectionPages::FillCrossSectionsPage() {
     COndravaPcDoc* doc = GetDocument();
     if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || CurrentRoute() == nullptr ||
         !SetGridSize(1, 6))
         return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     // The chainage column is made wide enough for a station with its prefix.
     LayHeader(grid,
               {{"断面桩号", 120},
@@ -139,13 +142,13 @@ void COndravaPcView::FillCrossSectionsPage() {
     Grey(grid, total, 0, 5);
 }
 
-void COndravaPcView::FillTunnelMeasuredPage() {
+void ondrava::MeasuredSectionPages::FillTunnelMeasuredPage() {
     COndravaPcDoc* doc = GetDocument();
     const TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
     if (!PathFitsPattern(doc->m_tunnelSectionFile.Path(), "*.td") || section == nullptr ||
         !SetGridSize(1, 11))
         return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     // Wide enough for the information row's station and the deviations' headers.
     LayHeader(grid,
               {{"点名", 0},
@@ -172,14 +175,14 @@ void COndravaPcView::FillTunnelMeasuredPage() {
     }
 }
 
-void COndravaPcView::FillSectionPointPage() {
+void ondrava::MeasuredSectionPages::FillSectionPointPage() {
     COndravaPcDoc* doc = GetDocument();
     const CRoute* route = CurrentRoute();
     MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
     if (!PathFitsPattern(doc->m_sectionFile.Path(), "*.sd") || route == nullptr || section == nullptr ||
         !SetGridSize(1, 9))
         return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     // Wide enough for the information row's station and the longer headers.
     LayHeader(grid,
               {{"点名", 0},
@@ -210,10 +213,10 @@ void COndravaPcView::FillSectionPointPage() {
     }
 }
 
-void COndravaPcView::FillEarthworkVolumes() {
+void ondrava::MeasuredSectionPages::FillEarthworkVolumes() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     // An earlier table goes first, so that running the command again leaves one table.
     for (int row = grid.GetRowCount() - 1; row >= grid.GetFixedRowCount(); --row)
         if (grid.GetItemData(row, 0) == kEarthworkRowData) grid.DeleteRow(row);
@@ -258,12 +261,12 @@ void COndravaPcView::FillEarthworkVolumes() {
 
 // ---- Measured sections ----
 
-void COndravaPcView::WriteSectionPointRow(CRoute* route, int row, int index) {
+void ondrava::MeasuredSectionPages::WriteSectionPointRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     MEASURED_SECTION* section = doc->m_sectionFile.GetSection(doc->m_nCurrentRecord);
     if (row <= 0 || section == nullptr || index < 0 || index >= static_cast<int>(section->points.size()))
         return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, false);
     MEASURED_POINT& point = section->points[static_cast<std::size_t>(index)];
     bool changed = false;
@@ -309,11 +312,11 @@ void COndravaPcView::WriteSectionPointRow(CRoute* route, int row, int index) {
     }
 }
 
-void COndravaPcView::WriteTunnelMeasuredRow(CRoute* route, int row, int index) {
+void ondrava::MeasuredSectionPages::WriteTunnelMeasuredRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     TUNNEL_MEASURED_SECTION* section = doc->m_tunnelSectionFile.GetSection(doc->m_nCurrentRecord);
     if (row <= 0 || section == nullptr) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, false);
     if (row == 1) {
         // The information row: only its arch height is taken.
@@ -368,4 +371,19 @@ void COndravaPcView::WriteTunnelMeasuredRow(CRoute* route, int row, int index) {
         doc->m_tunnelSectionFile.SetModifiedFlags(doc->m_tunnelSectionFile.ModifiedFlags() | 2);
         CTunnelSectionFile::ComputeOverUnderBreak(section, doc->m_bTunnelClosure != 0);
     }
+}
+
+// ---- The page's calls ----
+
+void ondrava::MeasuredSectionPages::Fill(int kind) {
+    if (kind == DK_TUNNEL_SECTIONS) FillTunnelSectionsPage();
+    if (kind == DK_CROSS_SECTIONS) FillCrossSectionsPage();
+    if (kind == DK_TUNNEL_MEASURED) FillTunnelMeasuredPage();
+    if (kind == DK_SECTION_MEASURED) FillSectionPointPage();
+}
+
+ondrava::RowWritten ondrava::MeasuredSectionPages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_TUNNEL_MEASURED) WriteTunnelMeasuredRow(route, row, index);
+    if (kind == DK_SECTION_MEASURED) WriteSectionPointRow(route, row, index);
+    return RowWritten::kRedraw;
 }

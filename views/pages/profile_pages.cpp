@@ -1,5 +1,9 @@
 // The profile page: the grade points of the route and their vertical curves (DK_PROFILE).
+#include "views/pages/profile_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/route.h"
@@ -11,7 +15,7 @@ using namespace ondrava;
 
 // ---- Grade points ----
 
-void COndravaPcView::FillProfilePage() {
+void ondrava::ProfilePages::FillProfilePage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 4)) return;
@@ -41,8 +45,8 @@ void COndravaPcView::FillProfilePage() {
     if (doc->m_bEditable && complete) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteProfileRow(CRoute* route, int row, int index) {
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::ProfilePages::WriteProfileRow(CRoute* route, int row, int index) {
+    CGridCtrl& grid = *Grid();
     GRADE_POINT point;
     if (route->GetGradePoint(&point, index) != 1) return;
     point.Mile = CellChainage(*route, grid, row, 1);
@@ -54,8 +58,8 @@ void COndravaPcView::WriteProfileRow(CRoute* route, int row, int index) {
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyProfileRowCells(int kind, int row) {
-    CGridCtrl& grid = *m_pGridCtrl;
+void ondrava::ProfilePages::ApplyRowCells(int kind, int row) {
+    CGridCtrl& grid = *Grid();
     switch (kind) {
     case DK_PROFILE:
         if (row == 1) {
@@ -70,7 +74,7 @@ void COndravaPcView::ApplyProfileRowCells(int kind, int row) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddProfileRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::ProfilePages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     int result = -1;
     switch (kind) {
     case DK_PROFILE:
@@ -80,4 +84,31 @@ int COndravaPcView::AddProfileRecord(CRoute* route, int kind, RouteKind rk, int 
         return -1;
     }
     return result;
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_PROFILE, 1, 1, 1, "输入竖曲线变坡点的桩号，实数输入，如在长链中前面加“+”"},
+    {DK_PROFILE, 2, 2, 1, "输入竖曲线变坡点的高程"},
+    {DK_PROFILE, 3, 3, 1, "输入竖曲线的曲线半径"},
+};
+
+} // namespace
+
+QString ondrava::ProfilePages::CellHint(int kind, int row, int col, const QString&) {
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::ProfilePages::Fill(int) {
+    FillProfilePage();
+}
+
+ondrava::RowWritten ondrava::ProfilePages::WriteRow(int, CRoute* route, int row, int index) {
+    WriteProfileRow(route, row, index);
+    return RowWritten::kRedraw;
 }

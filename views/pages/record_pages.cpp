@@ -5,7 +5,10 @@
 // pattern, its kind is one the page reads); otherwise the grid stays empty. The cell texts come from
 // files/record_rows.h; here they are laid out, a row of the grid for each group of records, with the
 // index of the row's first record as the item data of column 0. Rows stop at grid row 1000.
+#include "views/pages/record_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "files/record_file.h"
@@ -58,12 +61,12 @@ void AppendRecordRows(COndravaPcView& view, const CPointFile& file, int first, i
 
 } // namespace
 
-void COndravaPcView::FillRecordPointPage() {
+void ondrava::RecordPages::FillRecordPointPage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_POINT_RECORDS) || !SetGridSize(1, 5)) return;
     const int kind = file.Kind();
     const bool xyz = kind == DFK_POINTS_XYZ;
-    ondrava::LayHeader(*m_pGridCtrl,
+    ondrava::LayHeader(*Grid(),
                        {{"点名", 120},
                         {xyz ? "坐标X(m)" : "实测桩号", 120},
                         {xyz ? "坐标Y(m)" : "中偏(左-右+)", 120},
@@ -73,18 +76,18 @@ void COndravaPcView::FillRecordPointPage() {
                          0},
                         {kind == DFK_POINTS_HEIGHT_DIFFERENCE ? "与中桩高差(m)" : "属性", 110}},
                        0);
-    AppendRecordRows(*this, file, 0, 1,
+    AppendRecordRows(view_, file, 0, 1,
                      [](std::span<const COORDINATE> r, bool) { return ondrava::PointRecordCells(r[0]); });
 }
 
-void COndravaPcView::FillRecordStationPage() {
+void ondrava::RecordPages::FillRecordStationPage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     const int kind = file.Kind();
     const int perRow = ondrava::StationRecordsPerRow(kind);
     if (perRow == 0 || !FitsPattern(file, kind)) return;
     const int columns = ondrava::StationColumnCount(kind);
     if (!SetGridSize(1, columns)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ondrava::LayHeader(
         grid, {{"桩号(m)", 120}, {"坐标X(m)", 120}, {"坐标Y(m)", 120}, {"设计高程", 0}, {"方位角", 110}}, 0);
     std::vector<const char*> more;
@@ -95,15 +98,15 @@ void COndravaPcView::FillRecordStationPage() {
     for (std::size_t i = 0; i < more.size(); ++i)
         ondrava::SetCellText(grid, 0, 5 + static_cast<int>(i), QString::fromUtf8(more[i]));
     ondrava::SetCellText(grid, 0, columns - 1, QStringLiteral("备注"));
-    AppendRecordRows(*this, file, 0, perRow, [kind](std::span<const COORDINATE> r, bool firstRow) {
+    AppendRecordRows(view_, file, 0, perRow, [kind](std::span<const COORDINATE> r, bool firstRow) {
         return ondrava::StationRecordCells(kind, r, firstRow);
     });
 }
 
-void COndravaPcView::FillRecordInversePage() {
+void ondrava::RecordPages::FillRecordInversePage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (file.Kind() != DFK_COORDINATE_INVERSE || !SetGridSize(1, 9)) return;
-    ondrava::LayHeader(*m_pGridCtrl,
+    ondrava::LayHeader(*Grid(),
                        {{"点名", 120},
                         {"坐标X(m)", 120},
                         {"坐标Y(m)", 120},
@@ -114,15 +117,15 @@ void COndravaPcView::FillRecordInversePage() {
                         {"点高(m)", 120},
                         {"填挖值(填+挖-)", 120}},
                        0);
-    AppendRecordRows(*this, file, 0, 2, [](std::span<const COORDINATE> r, bool) {
+    AppendRecordRows(view_, file, 0, 2, [](std::span<const COORDINATE> r, bool) {
         return ondrava::InverseRecordCells(r[0], r[1]);
     });
 }
 
-void COndravaPcView::FillRecordSlopePage() {
+void ondrava::RecordPages::FillRecordSlopePage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_SLOPE_INVERSE) || !SetGridSize(1, 14)) return;
-    ondrava::LayHeader(*m_pGridCtrl,
+    ondrava::LayHeader(*Grid(),
                        {{"点名", kNameWidth},
                         {"坐标X(m)", 0},
                         {"坐标Y(m)", 0},
@@ -138,15 +141,15 @@ void COndravaPcView::FillRecordSlopePage() {
                         {"移动(外+中-)", 0},
                         {"坡面高程(m)", 0}},
                        0);
-    AppendRecordRows(*this, file, 0, 3, [](std::span<const COORDINATE> r, bool) {
+    AppendRecordRows(view_, file, 0, 3, [](std::span<const COORDINATE> r, bool) {
         return ondrava::SlopeRecordCells(r[0], r[1], r[2]);
     });
 }
 
-void COndravaPcView::FillRecordTunnelPage() {
+void ondrava::RecordPages::FillRecordTunnelPage() {
     const CPointFile& file = GetDocument()->m_recordFile;
     if (!FitsPattern(file, DFK_TUNNEL_INVERSE) || !SetGridSize(1, 18)) return;
-    ondrava::LayHeader(*m_pGridCtrl,
+    ondrava::LayHeader(*Grid(),
                        {{"点名", kNameWidth},
                         {"坐标X(m)", 0},
                         {"坐标Y(m)", 0},
@@ -166,12 +169,12 @@ void COndravaPcView::FillRecordTunnelPage() {
                         {"中心线偏移(m)", 0},
                         {"拱高(m)", 0}},
                        0);
-    AppendRecordRows(*this, file, 0, 4, [](std::span<const COORDINATE> r, bool) {
+    AppendRecordRows(view_, file, 0, 4, [](std::span<const COORDINATE> r, bool) {
         return ondrava::TunnelRecordCells(r[0], r[1], r[2], r[3]);
     });
 }
 
-void COndravaPcView::FillSubgradePage() {
+void ondrava::RecordPages::FillSubgradePage() {
     COndravaPcDoc* doc = GetDocument();
     const CPointFile& file = doc->m_recordFile;
     ondrava::SubgradePage page;
@@ -180,7 +183,7 @@ void COndravaPcView::FillSubgradePage() {
     doc->m_nCurrentRecord = page.layout.markerType;
     doc->m_dSectionStation = page.layout.designLineOffset;
     if (!SetGridSize(3, ondrava::SubgradeColumnCount(page))) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetFixedRowCount(3);
     ondrava::SetCellText(grid, 0, 0, QStringLiteral("桩号(m)"));
     ondrava::SetCellText(grid, 0, 1, QStringLiteral("设计高程"));
@@ -205,6 +208,17 @@ void COndravaPcView::FillSubgradePage() {
                              elevations ? QStringLiteral("设计高程") : QStringLiteral("与设计高高差(m)"));
     }
     AppendRecordRows(
-        *this, file, 1 + page.layout.plates, page.layout.plates,
+        view_, file, 1 + page.layout.plates, page.layout.plates,
         [&page](std::span<const COORDINATE> r, bool) { return ondrava::SubgradeStationCells(page, r); });
+}
+
+// ---- The page's calls ----
+
+void ondrava::RecordPages::Fill(int kind) {
+    if (kind == DK_REC_POINTS) FillRecordPointPage();
+    if (kind == DK_REC_STATIONS) FillRecordStationPage();
+    if (kind == DK_REC_INVERSE) FillRecordInversePage();
+    if (kind == DK_REC_SLOPES) FillRecordSlopePage();
+    if (kind == DK_REC_TUNNEL) FillRecordTunnelPage();
+    if (kind == DK_SUBGRADE) FillSubgradePage();
 }

@@ -4,7 +4,10 @@
 //
 // Every table is read-only: the row factory makes the cells of result pages read-only, and the
 // tables store nothing back into the route. Cells are written centred on one line.
+#include "views/pages/result_tables.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/alignment.h"
@@ -90,13 +93,13 @@ QString BrokenChainRemark(const BREAK_CHAIN& chain) {
 
 // ---- Curve table ----
 
-void COndravaPcView::FillCurveTable() {
+void ondrava::ResultTables::FillCurveTable() {
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(4, 13)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     const double tolerance = Tolerance();
     grid.SetFixedRowCount(4);
-    grid.SetRowHeight(0, kRowHeight);
+    grid.SetRowHeight(0, COndravaPcView::kRowHeight);
 
     // Row 0 names the two groups; each name stands in the middle cell of its merged range.
     Put(grid, 0, 4, QStringLiteral("曲线要素"));
@@ -214,10 +217,10 @@ void COndravaPcView::FillCurveTable() {
 
 // ---- Element list ----
 
-void COndravaPcView::FillElementList() {
+void ondrava::ResultTables::FillElementList() {
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 11)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     static const Column kColumns[] = {
         {"点名", 60},         {"桩号(m)", 120},          {"坐标X(m)", 120}, {"坐标Y(m)", 120},
         {"方位角", 110},      {"起点偏移(左-右+)", 120}, {"线型", 0},       {"曲线长(m)", 0},
@@ -286,11 +289,11 @@ void COndravaPcView::FillElementList() {
 
 // ---- Stake table ----
 
-void COndravaPcView::FillStationTable() {
+void ondrava::ResultTables::FillStationTable() {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (route == nullptr || doc == nullptr || !SetGridSize(1, 6)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     static const Column kColumns[] = {
         {"桩号(m)", 120}, {"坐标X(m)", 120}, {"坐标Y(m)", 120},
         {"设计高程", 0},  {"方位角", 110},   {"备注", 130},
@@ -358,10 +361,10 @@ void COndravaPcView::FillStationTable() {
 
 // ---- Grade table ----
 
-void COndravaPcView::FillGradeTable() {
+void ondrava::ResultTables::FillGradeTable() {
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 12)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     static const Column kColumns[] = {
         {"桩号", 120}, {"高程", 0},       {"凹凸", 40},      {"半径", 0},       {"T1", 0},       {"T2", 0},
         {"外距", 0},   {"开始桩号", 120}, {"结束桩号", 120}, {"变坡点间距", 0}, {"直坡段长", 0}, {"坡度%", 0},
@@ -398,11 +401,11 @@ void COndravaPcView::FillGradeTable() {
 
 // ---- Bridge positions ----
 
-void COndravaPcView::FillBridgeTable() {
+void ondrava::ResultTables::FillBridgeTable() {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (route == nullptr || doc == nullptr || !SetGridSize(1, 5)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     static const Column kColumns[] = {
         {"桩柱编号", 120}, {"桩号/柱名", 140}, {"X坐标(m)", 120}, {"Y坐标(m)", 120}, {"夹角/高程", 120},
     };
@@ -451,11 +454,11 @@ void COndravaPcView::FillBridgeTable() {
 
 // ---- Structure corners ----
 
-void COndravaPcView::FillStructureTable() {
+void ondrava::ResultTables::FillStructureTable() {
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 7)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
-    grid.SetRowHeight(0, kRowHeight);
+    CGridCtrl& grid = *Grid();
+    grid.SetRowHeight(0, COndravaPcView::kRowHeight);
     static const Column kColumns[] = {
         {"桩 号", 100},    {"类型", 120},     {"做法", 100},         {"点名", 100},
         {"坐标X(m)", 100}, {"坐标Y(m)", 100}, {"坐标Z/间距(m)", 80},
@@ -515,11 +518,11 @@ void COndravaPcView::FillStructureTable() {
 
 // ---- Tunnel centre points ----
 
-void COndravaPcView::FillTunnelTable() {
+void ondrava::ResultTables::FillTunnelTable() {
     CRoute* route = CurrentRoute();
     COndravaPcDoc* doc = GetDocument();
     if (route == nullptr || doc == nullptr || !SetGridSize(1, 8)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     static const Column kColumns[] = {
         {"桩号", 120},     {"中心线偏移(左-右+)", 120},
         {"拱高(m)", 100},  {"坐标X(m)", 120},
@@ -562,4 +565,16 @@ void COndravaPcView::FillTunnelTable() {
         c = std::min(end, next);
     }
     ondrava::ClearTunnelContour(&contour);
+}
+
+// ---- The page's calls ----
+
+void ondrava::ResultTables::Fill(int kind) {
+    if (kind == DK_CURVE_TABLE) FillCurveTable();
+    if (kind == DK_ELEMENT_TABLE) FillElementList();
+    if (kind == DK_STATION_TABLE) FillStationTable();
+    if (kind == DK_GRADE_TABLE) FillGradeTable();
+    if (kind == DK_BRIDGE_TABLE) FillBridgeTable();
+    if (kind == DK_CONSTRUCT_TABLE) FillStructureTable();
+    if (kind == DK_TUNNEL_TABLE) FillTunnelTable();
 }

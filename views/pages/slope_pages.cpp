@@ -1,7 +1,11 @@
 // The side-slope pages: which fill and cut templates a side uses from a station on (DK_SLOPE_PARAMS)
 // and the steps of one side-slope template (DK_SLOPE_TEMPLATE), whose columns mean what the step's
 // type says.
+#include "views/pages/slope_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/route.h"
@@ -18,16 +22,16 @@ using namespace ondrava;
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplySlopeRowCells(int kind, int row) {
+void ondrava::SlopePages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_SLOPE_TEMPLATE:
-        SetCombo(row, 1, m_listSlopeStepTypes);
+        SetCombo(row, 1, Lists().m_listSlopeStepTypes);
         ShowCellHint(row, 1, false);
         break;
     case DK_SLOPE_PARAMS:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listFillTemplates);
-        SetCombo(row, 4, m_listCutTemplates);
+        SetCombo(row, 2, Lists().m_listChangeForms);
+        SetCombo(row, 3, Lists().m_listFillTemplates);
+        SetCombo(row, 4, Lists().m_listCutTemplates);
         break;
     default:
         break;
@@ -36,7 +40,7 @@ void COndravaPcView::ApplySlopeRowCells(int kind, int row) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddSlopeRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::SlopePages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     int result = -1;
     switch (kind) {
     case DK_SLOPE_PARAMS:
@@ -53,10 +57,10 @@ int COndravaPcView::AddSlopeRecord(CRoute* route, int kind, RouteKind rk, int su
 
 // ---- Side-slope assignments of one side ----
 
-void COndravaPcView::RefillSlopeTemplateLists() {
-    m_listSlopeTemplates.clear();
-    m_listCutTemplates.clear();
-    m_listFillTemplates.clear();
+void ondrava::SlopePages::RefillSlopeTemplateLists() {
+    Lists().m_listSlopeTemplates.clear();
+    Lists().m_listCutTemplates.clear();
+    Lists().m_listFillTemplates.clear();
     CRoute* route = CurrentRoute();
     if (route == nullptr) return;
     const int count = route->GetRecordCount(RK_SIDE_SLOPES);
@@ -64,15 +68,15 @@ void COndravaPcView::RefillSlopeTemplateLists() {
         SIDE_SLOPE slope{};
         if (!route->GetSideSlope(&slope, i)) continue;
         const QString name = AnsiFieldToQString(slope.Name);
-        m_listSlopeTemplates.append(name);
+        Lists().m_listSlopeTemplates.append(name);
         if (slope.Type == 1)
-            m_listCutTemplates.append(name);
+            Lists().m_listCutTemplates.append(name);
         else if (slope.Type == 0)
-            m_listFillTemplates.append(name);
+            Lists().m_listFillTemplates.append(name);
     }
 }
 
-void COndravaPcView::FillSlopeDataPage() {
+void ondrava::SlopePages::FillSlopeDataPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 5)) return;
@@ -94,8 +98,8 @@ void COndravaPcView::FillSlopeDataPage() {
         grid.SetItemData(row, 0, i);
         SetCellText(grid, row, 1, ChainageText(*route, data.Mile));
         SetCellText(grid, row, 2, data.Gradient != 0 ? QStringLiteral("渐变") : QStringLiteral("突变"));
-        SetCellText(grid, row, 3, OptionAt(m_listSlopeTemplates, data.FillTemplate));
-        SetCellText(grid, row, 4, OptionAt(m_listSlopeTemplates, data.CutTemplate));
+        SetCellText(grid, row, 3, OptionAt(Lists().m_listSlopeTemplates, data.FillTemplate));
+        SetCellText(grid, row, 4, OptionAt(Lists().m_listSlopeTemplates, data.CutTemplate));
     }
     if (doc->m_bEditable) {
         // An assignment names a fill and a cut template: without both kinds there is nothing to
@@ -110,14 +114,14 @@ void COndravaPcView::FillSlopeDataPage() {
     if (anyRecord) ShowCellHint(grid.GetRowCount() - 1, 1, true);
 }
 
-void COndravaPcView::WriteSlopeDataRow(CRoute* route, int row, int index) {
+void ondrava::SlopePages::WriteSlopeDataRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     const int side = doc->m_nSide;
     SLOPE_DATA data;
     if (route->GetSlopeData(&data, index, side) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     data.Mile = CellChainage(*route, grid, row, 1);
-    data.Gradient = grid.GetItemText(row, 2) == m_listChangeForms.value(1) ? 1 : 0;
+    data.Gradient = grid.GetItemText(row, 2) == Lists().m_listChangeForms.value(1) ? 1 : 0;
     auto templateOf = [&](int col, const QStringList& list, int type) {
         const QString text = grid.GetItemText(row, col);
         if (list.isEmpty() || text.isEmpty()) return -1;
@@ -125,8 +129,8 @@ void COndravaPcView::WriteSlopeDataRow(CRoute* route, int row, int index) {
         if (k < 0) k = 0;
         return route->GetSideSlopeIndexOfType(k, type);
     };
-    data.FillTemplate = templateOf(3, m_listFillTemplates, 0);
-    data.CutTemplate = templateOf(4, m_listCutTemplates, 1);
+    data.FillTemplate = templateOf(3, Lists().m_listFillTemplates, 0);
+    data.CutTemplate = templateOf(4, Lists().m_listCutTemplates, 1);
     route->SetSlopeData(data, index, side, route->Version());
 }
 
@@ -157,7 +161,7 @@ QString SlopeStepText(int type) {
 
 } // namespace
 
-void COndravaPcView::FillSlopeFactorPage() {
+void ondrava::SlopePages::FillSlopeFactorPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 7)) return;
@@ -170,7 +174,7 @@ void COndravaPcView::FillSlopeFactorPage() {
                      {QString(), 100},
                      {QString(), 100}});
     const int templateIndex = doc->m_nCurrentRecord;
-    const QColor grey(kComputedColour);
+    const QColor grey(COndravaPcView::kComputedColour);
     bool anyRecord = false;
     if (templateIndex >= 0) {
         for (int i = 0, n = route->GetRecordCount(RK_SLOPE_FACTORS, templateIndex); i < n; ++i) {
@@ -196,19 +200,19 @@ void COndravaPcView::FillSlopeFactorPage() {
     if (anyRecord) ShowCellHint(grid.GetRowCount() - 1, 1, true);
 }
 
-void COndravaPcView::WriteSlopeFactorRow(CRoute* route, int row, int index) {
+void ondrava::SlopePages::WriteSlopeFactorRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     const int templateIndex = doc->m_nCurrentRecord;
     SIDE_SLOPE slope;
     SLOPE_FACTOR factor;
     if (route->GetSideSlope(&slope, templateIndex) != 1) return;
     if (route->GetSlopeFactor(&factor, index, templateIndex) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     ShowCellHint(row, 1, true);
     float v[5];
     for (int i = 0; i < 5; ++i)
         v[i] = CellFloat(grid, row, i + 2);
-    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, m_listSlopeStepTypes.value(0));
+    if (grid.GetItemText(row, 1).isEmpty()) grid.SetItemText(row, 1, Lists().m_listSlopeStepTypes.value(0));
     const QString type = grid.GetItemText(row, 1);
     const bool fill = slope.Type == 0;
     // Fill templates keep their slope ratios negative: they run down from the edge.
@@ -275,7 +279,7 @@ const StepHints kStepHints[] = {
 
 } // namespace
 
-QString COndravaPcView::StepHint(int col, const QString& typeText) {
+QString ondrava::SlopePages::StepHint(int col, const QString& typeText) {
     if (col < 1) return {};
     for (const StepHints& step : kStepHints) {
         if (typeText != QString::fromUtf8(step.type)) continue;
@@ -287,9 +291,9 @@ QString COndravaPcView::StepHint(int col, const QString& typeText) {
 
 // A step row of DK_SLOPE_TEMPLATE follows its type: the header labels (with changeHeaders) and the
 // cells the type does not use, emptied and grey; its type text.
-QString COndravaPcView::AdaptSlopeStepRow(int row, bool changeHeaders) {
-    CGridCtrl& grid = *m_pGridCtrl;
-    const QColor grey = QColor::fromRgb(kComputedColour);
+QString ondrava::SlopePages::AdaptSlopeStepRow(int row, bool changeHeaders) {
+    CGridCtrl& grid = *Grid();
+    const QColor grey = QColor::fromRgb(COndravaPcView::kComputedColour);
     const QString typeText = grid.GetItemText(row, 1);
     for (int c = 3; c <= 6; ++c)
         grid.SetItemText(0, c, QString());
@@ -321,4 +325,52 @@ QString COndravaPcView::AdaptSlopeStepRow(int row, bool changeHeaders) {
         break;
     }
     return typeText;
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_SLOPE_PARAMS, 1, 1, 1, "输入边坡开始的桩号"},
+    {DK_SLOPE_PARAMS, 2, 2, 1, "选择边坡的变化形式"},
+    {DK_SLOPE_PARAMS, 3, kLastColumn, 1, "选择对应的边坡模板"},
+};
+
+} // namespace
+
+QString ondrava::SlopePages::CellHint(int kind, int row, int col, const QString& typeText) {
+    if (kind == DK_SLOPE_TEMPLATE) return StepHint(col, typeText);
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::SlopePages::Fill(int kind) {
+    if (kind == DK_SLOPE_PARAMS) {
+        RefillSlopeTemplateLists();
+        FillSlopeDataPage();
+    } else {
+        FillSlopeFactorPage();
+    }
+}
+
+bool ondrava::SlopePages::OffersSide(int kind) const {
+    return kind == DK_SLOPE_PARAMS;
+}
+
+ondrava::RowWritten ondrava::SlopePages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (kind == DK_SLOPE_PARAMS)
+        WriteSlopeDataRow(route, row, index);
+    else
+        WriteSlopeFactorRow(route, row, index);
+    return RowWritten::kRedraw;
+}
+
+bool ondrava::SlopePages::AdaptsRows(int kind) const {
+    return kind == DK_SLOPE_TEMPLATE;
+}
+
+QString ondrava::SlopePages::AdaptRow(int kind, int row, bool changeHeaders) {
+    return kind == DK_SLOPE_TEMPLATE ? AdaptSlopeStepRow(row, changeHeaders) : QString();
 }

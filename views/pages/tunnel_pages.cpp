@@ -2,7 +2,11 @@
 // (DK_TUNNEL_EXCAVATION, DK_TUNNEL_PRIMARY, DK_TUNNEL_LINING), the feature points (DK_TUNNEL_POINTS),
 // the section designs by grade (DK_TUNNEL_TEMPLATES_FIXED), the template changes by station
 // (DK_TUNNEL_TEMPLATES) and the centre-line offsets (DK_TUNNEL_OFFSET).
+#include "views/pages/tunnel_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
+#include "views/pages/cell_hint_table.h"
 
 #include "document/ondrava_pc_doc.h"
 #include "model/geometry.h"
@@ -40,21 +44,21 @@ QString ChangeFormText(int gradient) {
 // ---- New rows: their cells and default records ----
 
 // The cells of a new row of the family's pages (the row factory calls it).
-void COndravaPcView::ApplyTunnelRowCells(int kind, int row) {
+void ondrava::TunnelPages::ApplyRowCells(int kind, int row) {
     switch (kind) {
     case DK_TUNNEL_OFFSET:
-        SetCombo(row, 2, m_listChangeForms);
+        SetCombo(row, 2, Lists().m_listChangeForms);
         break;
     case DK_TUNNEL_TEMPLATES:
-        SetCombo(row, 2, m_listChangeForms);
-        SetCombo(row, 3, m_listExcavationTemplates);
-        SetCombo(row, 4, m_listPrimaryTemplates);
-        SetCombo(row, 5, m_listLiningTemplates);
+        SetCombo(row, 2, Lists().m_listChangeForms);
+        SetCombo(row, 3, Lists().m_listExcavationTemplates);
+        SetCombo(row, 4, Lists().m_listPrimaryTemplates);
+        SetCombo(row, 5, Lists().m_listLiningTemplates);
         break;
     case DK_TUNNEL_TEMPLATES_FIXED:
-        SetCombo(row, 2, m_listExcavationTemplates);
-        SetCombo(row, 3, m_listPrimaryTemplates);
-        SetCombo(row, 4, m_listLiningTemplates);
+        SetCombo(row, 2, Lists().m_listExcavationTemplates);
+        SetCombo(row, 3, Lists().m_listPrimaryTemplates);
+        SetCombo(row, 4, Lists().m_listLiningTemplates);
         break;
     case DK_TUNNEL_EXCAVATION:
     case DK_TUNNEL_PRIMARY:
@@ -68,7 +72,7 @@ void COndravaPcView::ApplyTunnelRowCells(int kind, int row) {
 
 // The default record of a new row of the family's route pages, made at `at` of its list
 // (AddPageRecord); the index made, -2 without a container, else negative.
-int COndravaPcView::AddTunnelRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
+int ondrava::TunnelPages::AddRouteRecord(CRoute* route, int kind, RouteKind rk, int sub, int at) {
     int result = -1;
     switch (kind) {
     case DK_TUNNEL_EXCAVATION:
@@ -106,11 +110,11 @@ int COndravaPcView::AddTunnelRecord(CRoute* route, int kind, RouteKind rk, int s
 
 // ---- Template option lists of the section and template-change pages ----
 
-void COndravaPcView::RefillTunnelTemplateLists() {
-    m_listTunnelTemplates.clear();
-    m_listExcavationTemplates.clear();
-    m_listPrimaryTemplates.clear();
-    m_listLiningTemplates.clear();
+void ondrava::TunnelPages::RefillTunnelTemplateLists() {
+    Lists().m_listTunnelTemplates.clear();
+    Lists().m_listExcavationTemplates.clear();
+    Lists().m_listPrimaryTemplates.clear();
+    Lists().m_listLiningTemplates.clear();
     CRoute* route = CurrentRoute();
     if (route == nullptr) return;
     const int count = route->GetRecordCount(RK_TUNNEL_MODELS);
@@ -118,19 +122,19 @@ void COndravaPcView::RefillTunnelTemplateLists() {
         TUNNEL_MODEL model{};
         if (!route->GetTunnelModel(&model, i)) continue;
         const QString name = AnsiFieldToQString(model.Name);
-        m_listTunnelTemplates.append(name);
+        Lists().m_listTunnelTemplates.append(name);
         if (model.Type == 0)
-            m_listExcavationTemplates.append(name);
+            Lists().m_listExcavationTemplates.append(name);
         else if (model.Type == 1)
-            m_listPrimaryTemplates.append(name);
+            Lists().m_listPrimaryTemplates.append(name);
         else
-            m_listLiningTemplates.append(name);
+            Lists().m_listLiningTemplates.append(name);
     }
 }
 
 // ---- Tunnel contour templates ----
 
-void COndravaPcView::FillTunnelItemPage() {
+void ondrava::TunnelPages::FillTunnelItemPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 6)) return;
@@ -173,12 +177,12 @@ void COndravaPcView::FillTunnelItemPage() {
     if (doc->m_bEditable && model >= 0) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTunnelItemRow(CRoute* route, int row, int index) {
+void ondrava::TunnelPages::WriteTunnelItemRow(CRoute* route, int row, int index) {
     COndravaPcDoc* doc = GetDocument();
     const int model = doc->m_nCurrentRecord;
     MODEL_ITEM item;
     if (route->GetModelItem(&item, index, model) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     double oldRadius = std::fabs(item.radius);
     if (oldRadius >= kNoValue) oldRadius = 0.0;
     const double storedAngle = item.angle;
@@ -225,7 +229,7 @@ void COndravaPcView::WriteTunnelItemRow(CRoute* route, int row, int index) {
 
 // ---- Tunnel feature points ----
 
-void COndravaPcView::FillTunnelPointPage() {
+void ondrava::TunnelPages::FillTunnelPointPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 4)) return;
@@ -248,11 +252,11 @@ void COndravaPcView::FillTunnelPointPage() {
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTunnelPointRow(CRoute* route, int row, int index) {
+void ondrava::TunnelPages::WriteTunnelPointRow(CRoute* route, int row, int index) {
     ShowCellHint(row, 1, false);
     TUNNEL_POINT point;
     if (route->GetTunnelPoint(&point, index) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetItemText(row, 1, StoreCellText(grid, row, 1, point.Name, sizeof point.Name, 12));
     point.x = CellNumber(grid, row, 2);
     point.y = CellNumber(grid, row, 3);
@@ -261,7 +265,7 @@ void COndravaPcView::WriteTunnelPointRow(CRoute* route, int row, int index) {
 
 // ---- Tunnel section designs by grade ----
 
-void COndravaPcView::FillTunnelSectionPage() {
+void ondrava::TunnelPages::FillTunnelSectionPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 8)) return;
@@ -286,9 +290,9 @@ void COndravaPcView::FillTunnelSectionPage() {
         const double upper = section.UpperBench;
         const double lower = section.LowerBench;
         SetCellText(grid, row, 1, FormatQ("%7.2f", slope));
-        SetCellText(grid, row, 2, OptionAt(m_listTunnelTemplates, section.nWaTemplate));
-        SetCellText(grid, row, 3, OptionAt(m_listTunnelTemplates, section.nOneTemplate));
-        SetCellText(grid, row, 4, OptionAt(m_listTunnelTemplates, section.nTwoTemplate));
+        SetCellText(grid, row, 2, OptionAt(Lists().m_listTunnelTemplates, section.nWaTemplate));
+        SetCellText(grid, row, 3, OptionAt(Lists().m_listTunnelTemplates, section.nOneTemplate));
+        SetCellText(grid, row, 4, OptionAt(Lists().m_listTunnelTemplates, section.nTwoTemplate));
         SetCellText(grid, row, 5, FormatQ("%7.3f", offset));
         SetCellText(grid, row, 6, FormatQ("%7.3f", upper));
         SetCellText(grid, row, 7, FormatQ("%7.3f", lower));
@@ -299,12 +303,12 @@ void COndravaPcView::FillTunnelSectionPage() {
         InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTunnelSectionRow(CRoute* route, int row, int index) {
+void ondrava::TunnelPages::WriteTunnelSectionRow(CRoute* route, int row, int index) {
     ShowCellHint(row, 1, false);
     COndravaPcDoc* doc = GetDocument();
     TUNNEL_SECTION section;
     if (route->GetTunnelSection(&section, index, -1) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     section.Slope = CellNumber(grid, row, 1);
     // A name that is in no list entry (the empty cell among them) is no template: the page shows
     // an index outside the list as an empty cell, and an edit elsewhere in the row must not turn
@@ -313,9 +317,9 @@ void COndravaPcView::WriteTunnelSectionRow(CRoute* route, int row, int index) {
         const int k = ListPosition(list, grid.GetItemText(row, col));
         return k < 0 ? -1 : route->GetTunnelModelIndexOfType(k, type);
     };
-    section.nWaTemplate = templateOf(2, m_listExcavationTemplates, TL_EXCAVATION);
-    section.nOneTemplate = templateOf(3, m_listPrimaryTemplates, TL_PRIMARY_SUPPORT);
-    section.nTwoTemplate = templateOf(4, m_listLiningTemplates, TL_SECONDARY_LINING);
+    section.nWaTemplate = templateOf(2, Lists().m_listExcavationTemplates, TL_EXCAVATION);
+    section.nOneTemplate = templateOf(3, Lists().m_listPrimaryTemplates, TL_PRIMARY_SUPPORT);
+    section.nTwoTemplate = templateOf(4, Lists().m_listLiningTemplates, TL_SECONDARY_LINING);
     section.Offset = CellNumber(grid, row, 5);
     doc->m_dSectionStation = section.Offset;
     section.UpperBench = CellNumber(grid, row, 6);
@@ -325,7 +329,7 @@ void COndravaPcView::WriteTunnelSectionRow(CRoute* route, int row, int index) {
 
 // ---- Tunnel template changes by station ----
 
-void COndravaPcView::FillTunnelMilePage() {
+void ondrava::TunnelPages::FillTunnelMilePage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 8)) return;
@@ -349,9 +353,9 @@ void COndravaPcView::FillTunnelMilePage() {
         const double down = mile.downHeight;
         SetCellText(grid, row, 1, ChainageText(*route, mile.Mile));
         SetCellText(grid, row, 2, ChangeFormText(mile.Gradient));
-        SetCellText(grid, row, 3, OptionAt(m_listTunnelTemplates, mile.nWaTemplate));
-        SetCellText(grid, row, 4, OptionAt(m_listTunnelTemplates, mile.nOneTemplate));
-        SetCellText(grid, row, 5, OptionAt(m_listTunnelTemplates, mile.nTwoTemplate));
+        SetCellText(grid, row, 3, OptionAt(Lists().m_listTunnelTemplates, mile.nWaTemplate));
+        SetCellText(grid, row, 4, OptionAt(Lists().m_listTunnelTemplates, mile.nOneTemplate));
+        SetCellText(grid, row, 5, OptionAt(Lists().m_listTunnelTemplates, mile.nTwoTemplate));
         SetCellText(grid, row, 6, FormatQ("%7.3f", up));
         SetCellText(grid, row, 7, FormatQ("%7.3f", down));
     }
@@ -359,20 +363,20 @@ void COndravaPcView::FillTunnelMilePage() {
         InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTunnelMileRow(CRoute* route, int row, int index) {
+void ondrava::TunnelPages::WriteTunnelMileRow(CRoute* route, int row, int index) {
     ShowCellHint(row, 1, false);
     TUNNEL_MILE mile;
     if (route->GetTunnelMile(&mile, index, -1) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     mile.Mile = CellChainage(*route, grid, row, 1);
     const QString form = grid.GetItemText(row, 2);
-    mile.Gradient = form == m_listChangeForms.value(1) ? 1 : form == QStringLiteral("桩号段结束") ? 0 : 2;
+    mile.Gradient = form == Lists().m_listChangeForms.value(1) ? 1 : form == QStringLiteral("桩号段结束") ? 0 : 2;
     mile.nWaTemplate =
-        TunnelTemplateByName(*route, m_listExcavationTemplates, grid.GetItemText(row, 3), TL_EXCAVATION);
+        TunnelTemplateByName(*route, Lists().m_listExcavationTemplates, grid.GetItemText(row, 3), TL_EXCAVATION);
     mile.nOneTemplate =
-        TunnelTemplateByName(*route, m_listPrimaryTemplates, grid.GetItemText(row, 4), TL_PRIMARY_SUPPORT);
+        TunnelTemplateByName(*route, Lists().m_listPrimaryTemplates, grid.GetItemText(row, 4), TL_PRIMARY_SUPPORT);
     mile.nTwoTemplate =
-        TunnelTemplateByName(*route, m_listLiningTemplates, grid.GetItemText(row, 5), TL_SECONDARY_LINING);
+        TunnelTemplateByName(*route, Lists().m_listLiningTemplates, grid.GetItemText(row, 5), TL_SECONDARY_LINING);
     mile.upHeight = CellFloat(grid, row, 6);
     mile.downHeight = CellFloat(grid, row, 7);
     route->SetRecord(RK_TUNNEL_MILES, mile, index);
@@ -380,7 +384,7 @@ void COndravaPcView::WriteTunnelMileRow(CRoute* route, int row, int index) {
 
 // ---- Tunnel centre-line offsets ----
 
-void COndravaPcView::FillTunnelOffsetPage() {
+void ondrava::TunnelPages::FillTunnelOffsetPage() {
     COndravaPcDoc* doc = GetDocument();
     CRoute* route = CurrentRoute();
     if (route == nullptr || !SetGridSize(1, 4)) return;
@@ -402,15 +406,73 @@ void COndravaPcView::FillTunnelOffsetPage() {
     if (doc->m_bEditable && route->CurrentTunnel() >= 0) InsertGridRow(-1);
 }
 
-void COndravaPcView::WriteTunnelOffsetRow(CRoute* route, int row, int index) {
+void ondrava::TunnelPages::WriteTunnelOffsetRow(CRoute* route, int row, int index) {
     ShowCellHint(row, 1, false);
     COndravaPcDoc* doc = GetDocument();
     TUNNEL_OFFSET offset;
     if (route->GetTunnelOffset(&offset, index, -1) != 1) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     offset.Mile = CellChainage(*route, grid, row, 1);
-    offset.Gradient = grid.GetItemText(row, 2) == m_listChangeForms.value(1) ? 1 : 2;
+    offset.Gradient = grid.GetItemText(row, 2) == Lists().m_listChangeForms.value(1) ? 1 : 2;
     offset.Offset = CellFloat(grid, row, 3);
     doc->m_dSectionStation = offset.Offset;
     route->SetRecord(RK_TUNNEL_OFFSETS, offset, index);
+}
+
+// ---- Hints of the cells ----
+
+namespace {
+
+const ondrava::CellHintRow kCellHints[] = {
+    {DK_TUNNEL_EXCAVATION, 1, 1, 1, "本段拱元终点相对于起点的水平距离，左 (-) 右 (+) ", DK_TUNNEL_LINING},
+    {DK_TUNNEL_EXCAVATION, 2, 2, 1, "本段拱元终点相对于起点的高差，下 (-) 上 (+) ", DK_TUNNEL_LINING},
+    {DK_TUNNEL_EXCAVATION, 3, 3, 1, "圆弧拱元的半径", DK_TUNNEL_LINING},
+    {DK_TUNNEL_EXCAVATION, 4, 4, 1, "圆弧拱元的圆心角，不输或0为根据平距和高差进行计算", DK_TUNNEL_LINING},
+    {DK_TUNNEL_POINTS, 1, 1, 1, "特征点的名称"},
+    {DK_TUNNEL_POINTS, 2, 2, 1, "与高程设计线的高差"},
+    {DK_TUNNEL_POINTS, 3, 3, 1, "与隧道中心线的水平偏移值，左 (-) 右 (+) "},
+    {DK_TUNNEL_TEMPLATES_FIXED, 1, 1, 1, "输入隧道模板变化点的坡度"},
+    {DK_TUNNEL_TEMPLATES_FIXED, 2, 2, 1, "请选择对应坡度的隧道模板 "},
+    {DK_TUNNEL_TEMPLATES_FIXED, 3, 5, 1, "请选择对应坡度的隧道模板"},
+    {DK_TUNNEL_TEMPLATES_FIXED, 6, 6, 1, "设计高到上台阶施工平台的高差"},
+    {DK_TUNNEL_TEMPLATES_FIXED, 7, 8, 1, "设计高到下台阶施工平台的高差"},
+    {DK_TUNNEL_TEMPLATES, 1, 1, 1, "输入隧道模板变化点的桩号"},
+    {DK_TUNNEL_TEMPLATES, 2, 2, 1, "输入隧道模板的变化形式"},
+    {DK_TUNNEL_TEMPLATES, 3, 5, 1, "请选择对应坡度的隧道模板"},
+    {DK_TUNNEL_TEMPLATES, 6, 6, 1, "设计高到上台阶施工平台的高差"},
+    {DK_TUNNEL_TEMPLATES, 7, 8, 1, "设计高到下台阶施工平台的高差"},
+    {DK_TUNNEL_OFFSET, 1, 1, 1, "输入隧道中心线偏移变化点的桩号"},
+    {DK_TUNNEL_OFFSET, 2, 2, 1, "输入隧道中心线偏移的变化形式"},
+    {DK_TUNNEL_OFFSET, 3, 3, 1,
+     "隧道中心线与道路平面设计线的水平偏移值(m), 隧道中心线在道路平面设计线左边为-， 右边为+"},
+};
+
+} // namespace
+
+QString ondrava::TunnelPages::CellHint(int kind, int row, int col, const QString&) {
+    return HintFromTable(kCellHints, kind, row, col);
+}
+
+// ---- The page's calls ----
+
+void ondrava::TunnelPages::Fill(int kind) {
+    if (kind == DK_TUNNEL_TEMPLATES_FIXED || kind == DK_TUNNEL_TEMPLATES) RefillTunnelTemplateLists();
+    if (IsTunnelItemPage(kind)) FillTunnelItemPage();
+    if (kind == DK_TUNNEL_POINTS) FillTunnelPointPage();
+    if (kind == DK_TUNNEL_TEMPLATES_FIXED) FillTunnelSectionPage();
+    if (kind == DK_TUNNEL_TEMPLATES) FillTunnelMilePage();
+    if (kind == DK_TUNNEL_OFFSET) FillTunnelOffsetPage();
+}
+
+bool ondrava::TunnelPages::OffersSide(int kind) const {
+    return IsTunnelItemPage(kind);
+}
+
+ondrava::RowWritten ondrava::TunnelPages::WriteRow(int kind, CRoute* route, int row, int index) {
+    if (IsTunnelItemPage(kind)) WriteTunnelItemRow(route, row, index);
+    if (kind == DK_TUNNEL_POINTS) WriteTunnelPointRow(route, row, index);
+    if (kind == DK_TUNNEL_TEMPLATES_FIXED) WriteTunnelSectionRow(route, row, index);
+    if (kind == DK_TUNNEL_TEMPLATES) WriteTunnelMileRow(route, row, index);
+    if (kind == DK_TUNNEL_OFFSET) WriteTunnelOffsetRow(route, row, index);
+    return RowWritten::kRedraw;
 }

@@ -7,6 +7,7 @@
 
 #include "files/section_file.h"
 #include "platform/text_codec.h"
+#include "views/pages/measured_section_pages.h"
 #include "views/section_page_rows.h"
 
 #include <QColor>
@@ -38,6 +39,10 @@ MEASURED_SECTION Cross(double chainage, const char* text, double cut, double fil
 
 class SectionPages : public PageTest {
 protected:
+    // The family of the measured-section pages, whose earthwork table follows the page it is on.
+    ondrava::MeasuredSectionPages& EarthworkTable() {
+        return static_cast<ondrava::MeasuredSectionPages&>(*view.Page(DK_CROSS_SECTIONS));
+    }
     std::vector<bool> GreyCells(int row) {
         std::vector<bool> grey;
         for (int col = 0; col < Grid().GetColumnCount(); ++col) grey.push_back(Grid().GetItemBkColour(row, col) == kGrey);
@@ -275,8 +280,8 @@ TEST_F(SectionPages, TheEarthworkTableIsAppendedOnceAfterThePage) {
                                  Earthwork("S3", 150.0, 6.0, 4.0)})
         doc.m_earthworkSections.InsertAt(-1, s);
     Show(DK_CROSS_SECTIONS);
-    view.FillEarthworkVolumes();
-    view.FillEarthworkVolumes();
+    EarthworkTable().FillEarthworkVolumes();
+    EarthworkTable().FillEarthworkVolumes();
     // The page's five rows, then one table: header, three sections, total; widened to seven columns.
     ASSERT_EQ(Grid().GetRowCount(), 10);
     EXPECT_EQ(Grid().GetColumnCount(), 7);
@@ -301,7 +306,7 @@ TEST_F(SectionPages, EarthworkVolumesWaitForASpacing) {
     doc.m_nCurrentRecord = 0;
     Show(DK_SECTION_MEASURED);
     const int pageRows = Grid().GetRowCount();
-    view.FillEarthworkVolumes();
+    EarthworkTable().FillEarthworkVolumes();
     EXPECT_EQ(Grid().GetColumnCount(), 9);
     EXPECT_EQ(Row(pageRows + 2), (std::vector<QString>{"B", "  12.000", "   1.000", "   0.000", "", "", "", ""}));
     // |80 - 100| = 20: cut (12 + 8) × 10, fill (1 + 3) × 10.

@@ -5,7 +5,10 @@
 //
 // Result pages: read-only, stored nowhere, no route needed. The cell texts are those of
 // views/survey_level_text.h; a page whose network has no section or results shows its header only.
+#include "views/pages/level_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "adjust/level_network.h"
 #include "adjust/plane_network.h"
@@ -51,10 +54,10 @@ bool CountsStations(const COndravaPcDoc& doc, int page) {
 
 // ---- The levelling field book ----
 
-void COndravaPcView::FillLevelBookPage() {
+void ondrava::LevelPages::FillLevelBookPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || !SetGridSize(1, 9)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     grid.SetFixedColumnCount(1);
     LayHeader(grid, {{QStringLiteral("后尺黑面上丝"), 100},
                      {QStringLiteral("后尺黑面下丝"), 100},
@@ -85,10 +88,10 @@ void COndravaPcView::FillLevelBookPage() {
 
 // ---- Height differences of a height adjustment ----
 
-void COndravaPcView::FillHeightResultPage() {
+void ondrava::LevelPages::FillHeightResultPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || !SetGridSize(1, 7)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     const int page = doc->m_nDataKind;
     const bool stationCount = CountsStations(*doc, page);
     LayHeader(grid,
@@ -120,10 +123,10 @@ void COndravaPcView::FillHeightResultPage() {
 
 // ---- Route and loop closures ----
 
-void COndravaPcView::FillLoopClosurePage() {
+void ondrava::LevelPages::FillLoopClosurePage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || !SetGridSize(1, 5)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     const int page = doc->m_nDataKind;
     const bool stationCount = CountsStations(*doc, page);
     LayHeader(grid,
@@ -157,10 +160,10 @@ void COndravaPcView::FillLoopClosurePage() {
 
 // ---- Forward and back sections ----
 
-void COndravaPcView::FillLevelPairPage() {
+void ondrava::LevelPages::FillLevelPairPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || !SetGridSize(1, 7)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     LayHeader(grid,
               {{QStringLiteral("序号"), 60},
                {QStringLiteral("起点名"), 80},
@@ -201,10 +204,10 @@ void COndravaPcView::FillLevelPairPage() {
 
 // ---- Adjusted heights ----
 
-void COndravaPcView::FillLevelHeightPage() {
+void ondrava::LevelPages::FillLevelHeightPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr || !SetGridSize(1, 4)) return;
-    CGridCtrl& grid = *m_pGridCtrl;
+    CGridCtrl& grid = *Grid();
     LayHeader(grid,
               {{QStringLiteral("点名"), 100},
                {QStringLiteral("高程(m)"), 80},
@@ -222,4 +225,14 @@ void COndravaPcView::FillLevelHeightPage() {
         SetCellText(grid, row, 1, Number(cells.height), kRightAligned);
         SetCellText(grid, row, 2, Number(cells.error));
     }
+}
+
+// ---- The page's calls ----
+
+void ondrava::LevelPages::Fill(int kind) {
+    if (kind == DK_LEVEL_BOOK) FillLevelBookPage();
+    if (kind == DK_NET_HEIGHT_RESULTS || kind == DK_LEVEL_HEIGHT_RESULTS) FillHeightResultPage();
+    if (kind == DK_LEVEL_LOOP_CLOSURE || kind == DK_LEVEL_CLOSURE) FillLoopClosurePage();
+    if (kind == DK_LEVEL_PAIRS) FillLevelPairPage();
+    if (kind == DK_LEVEL_HEIGHTS) FillLevelHeightPage();
 }

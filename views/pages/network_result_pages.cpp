@@ -1,10 +1,10 @@
-// The control network's pages: the observations of the current station and the observed azimuths
-// (input, written back into the network store), the closure tables of the plane adjustment, and its
-// result tables.
-//
-// The pages take the store and its engines in any state: without a current station, without an
-// adjustment, or with values that are not finite. Whole numbers computed from doubles saturate.
+// The result tables of the control network's plane adjustment. The pages take the engines in any
+// state: without an adjustment, or with values that are not finite. Whole numbers computed from
+// doubles saturate.
+#include "views/pages/network_result_pages.h"
+
 #include "views/ondrava_pc_view.h"
+#include "views/pages/page_registry.h"
 
 #include "adjust/net_adjust.h"
 #include "adjust/plane_network.h"
@@ -12,7 +12,6 @@
 #include "model/geometry.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "views/grid_text.h"
-#include "views/survey_pages.h"
 
 #include <QColor>
 
@@ -21,412 +20,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "views/pages/network_page_text.h"
 
 using namespace ondrava;
-
-namespace {
-
-constexpr unsigned kLeftAligned = DT_LEFT | kCellTextFlags;
-constexpr unsigned kRightAligned = DT_RIGHT | kCellTextFlags;
-constexpr unsigned kTopLeftAligned = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS;
-// An exceeded limit.
-const QColor kExceededColour(250, 0, 0);
-const QString kExceeded = QStringLiteral("闭合差超限");
-// Names of the station observations and azimuths: 12 bytes of the 13-byte fields.
-constexpr int kNameBytes = 12;
-// Relative precisions at or above this denominator are shown as exact ("1/∞").
-constexpr double kExactRatio = 2147483648.0;
-
-struct Column {
-    const char* header;
-    int width; // 0: as SetGridSize made it
-};
-
-void LayColumns(CGridCtrl& grid, const std::vector<Column>& columns, int firstColumn) {
-    int col = firstColumn;
-    for (const Column& column : columns) {
-        SetCellText(grid, 0, col, QString::fromUtf8(column.header));
-        if (column.width > 0) grid.SetColumnWidth(col, column.width);
-        ++col;
-    }
-}
-
-// The columns of the station page by observation type (after the row-number column).
-std::vector<Column> StationColumns(int type) {
-    switch (type) {
-    case 1:
-        return {{"照准点名", 100}, {"水平角(度.分秒)", 140}, {"倾斜距离(m)", 100}, {"垂直角(度.分秒)", 120}};
-    case 2:
-        return {{"照准点名", 100}, {"高差(m)", 100}, {"高差测段长(m)", 120}, {"棱镜高(m)", 120}};
-    case 3:
-        return {{"照准点名", 80},
-                {"水平角(度.分秒)", 120},
-                {"水平距离(m)", 100},
-                {"高差(m)", 100},
-                {"棱镜高(m)", 80}};
-    case 4:
-        return {{"照准点名", 100},
-                {"水平角(度.分秒)", 120},
-                {"倾斜距离(m)", 120},
-                {"垂直角(度.分秒)", 120},
-                {"棱镜高(m)", 80}};
-    case 5:
-        return {{"照准点名", 100}, {"水平角(度.分秒)", 120}, {"水平距离(m)", 120}, {"高差(m)", 100}};
-    default:
-        return {{"照准点名", 100}, {"水平角(度.分秒)", 120}, {"水平距离(m)", 120}};
-    }
-}
-
-// Angles typed and shown as the packed number d.mmss.
-QString PackedDms(double degrees) {
-    return FormatQ("%10.6f", DegreesToDms(degrees));
-}
-
-double CellDegrees(const CGridCtrl& grid, int row, int col) {
-    return DmsToDegrees(CellNumber(grid, row, col));
-}
-
-// Angles as angle text (the signs are GBK).
-QString AngleText(double degrees) {
-    return AnsiToQString(FormatDms(degrees));
-}
-
-// Vertical angles keep their sign: a depression is not an angle near a full turn.
-QString VerticalAngleText(double degrees) {
-    return degrees < 0.0 ? QStringLiteral("-") + AngleText(-degrees) : AngleText(degrees);
-}
-
-QString EngineName(const CNetAdjust& engine, int point) {
-    return AnsiToQString(engine.PointName(point));
-}
-
-// The names of a closure's points joined by " - ".
-QString JoinedNames(const CNetAdjust& engine, const std::vector<int>& points) {
-    QString text;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) text += QStringLiteral(" - ");
-        text += EngineName(engine, points[i]);
-    }
-    return text;
-}
-
-// The current station of the network, or null.
-const NetStationEntry* CurrentStationEntry(const CPlaneNetwork& network) {
-    const int station = network.CurrentStation();
-    if (station < 0 || station >= static_cast<int>(network.Stations().size())) return nullptr;
-    return &network.Stations()[static_cast<std::size_t>(station)];
-}
-
-} // namespace
-
-// ---- Observations of the current station ----
-
-void COndravaPcView::FillStationPage() {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    const CPlaneNetwork& network = doc->m_planeNet;
-    const int type = network.Settings().observationType;
-    const std::vector<Column> columns = StationColumns(type);
-    if (!SetGridSize(1, static_cast<int>(columns.size()) + 1)) return;
-    CGridCtrl& grid = *Grid();
-    grid.SetFixedColumnCount(1);
-    LayColumns(grid, columns, 1);
-
-    const NetStationEntry* entry = CurrentStationEntry(network);
-    if (entry == nullptr) return;
-    const int station = network.CurrentStation();
-    const int count = static_cast<int>(entry->observations.size());
-    for (int i = 0; i < count; ++i) {
-        NET_OBSERVATION obs{};
-        if (network.GetObservation(&obs, station, i) != 1) continue;
-        const int row = InsertGridRow(-1);
-        if (row < 0) return;
-        grid.SetItemData(row, 0, i);
-        SetCellText(grid, row, 1, AnsiFieldToQString(obs.Target), kLeftAligned);
-        if (obs.Direction >= 0.0) SetCellText(grid, row, 2, PackedDms(obs.Direction), kRightAligned);
-        if (obs.Distance > 0.0) SetCellText(grid, row, 3, FormatQ("%8.4f", obs.Distance), kRightAligned);
-        const bool withHeight = obs.TargetHeight >= 0.0;
-        switch (type) {
-        case 1:
-            SetCellText(grid, row, 4, PackedDms(obs.VerticalOrHeight), kRightAligned);
-            break;
-        case 2:
-            SetCellText(grid, row, 2, FormatQ("%8.4f", obs.VerticalOrHeight), kRightAligned);
-            SetCellText(grid, row, 4, FormatQ("%6.4f", obs.TargetHeight), kRightAligned);
-            break;
-        case 3:
-            if (withHeight) {
-                SetCellText(grid, row, 4, FormatQ("%8.4f", obs.VerticalOrHeight), kRightAligned);
-                SetCellText(grid, row, 5, FormatQ("%8.4f", obs.TargetHeight), kRightAligned);
-            }
-            break;
-        case 4:
-            if (withHeight) {
-                SetCellText(grid, row, 4, PackedDms(obs.VerticalOrHeight), kRightAligned);
-                SetCellText(grid, row, 5, FormatQ("%8.4f", obs.TargetHeight), kRightAligned);
-            }
-            break;
-        case 5:
-            // The first sight of a traverse station is its orientation: no height difference there.
-            if (i == 0)
-                SetReadOnlyCells(row, 1, 4, QColor());
-            else if (withHeight)
-                SetCellText(grid, row, 4, FormatQ("%8.4f", obs.VerticalOrHeight), kRightAligned);
-            break;
-        default:
-            break;
-        }
-    }
-    if (doc->m_bEditable) InsertGridRow(-1);
-}
-
-void COndravaPcView::WriteStationRow(int row, int index) {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    ShowCellHint(row, 1, false);
-    CPlaneNetwork& network = doc->m_planeNet;
-    const int station = network.CurrentStation();
-    NET_OBSERVATION old{};
-    if (network.GetObservation(&old, station, index) != 1) return;
-
-    CGridCtrl& grid = *m_pGridCtrl;
-    NET_OBSERVATION obs{};
-    grid.SetItemText(row, 1, StoreCellText(grid, row, 1, obs.Target, sizeof obs.Target, kNameBytes));
-    const bool noDirection = CellEmpty(grid, row, 2);
-    obs.Direction = noDirection ? -1.0 : CellDegrees(grid, row, 2);
-    obs.Distance = CellEmpty(grid, row, 3) ? -1.0 : CellNumber(grid, row, 3);
-    switch (network.Settings().observationType) {
-    case 1:
-        obs.VerticalOrHeight = CellDegrees(grid, row, 4);
-        break;
-    case 2:
-        obs.VerticalOrHeight = CellNumber(grid, row, 2);
-        obs.TargetHeight = CellNumber(grid, row, 4);
-        break;
-    case 3:
-        obs.TargetHeight = std::fabs(CellNumber(grid, row, 5));
-        if (CellEmpty(grid, row, 4)) {
-            obs.TargetHeight = -1.0;
-            grid.SetItemText(row, 5, QString());
-        } else {
-            obs.VerticalOrHeight = CellNumber(grid, row, 4);
-        }
-        break;
-    case 4:
-        obs.TargetHeight = std::fabs(CellNumber(grid, row, 5));
-        if (CellEmpty(grid, row, 4))
-            obs.TargetHeight = -1.0;
-        else
-            obs.VerticalOrHeight = CellDegrees(grid, row, 4);
-        break;
-    case 5:
-        obs.VerticalOrHeight = CellNumber(grid, row, 4);
-        obs.TargetHeight = CellEmpty(grid, row, 4) ? -1.0 : 0.0;
-        // A typed negative direction counts from north the other way round; an empty cell stays
-        // "not observed".
-        if (!noDirection && obs.Direction < 0.0) obs.Direction += 360.0;
-        break;
-    default:
-        break;
-    }
-    network.SetObservation(obs, station, index);
-}
-
-// ---- Observed azimuths ----
-
-void COndravaPcView::FillAzimuthPage() {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    if (!SetGridSize(1, 4)) return;
-    CGridCtrl& grid = *Grid();
-    grid.SetFixedColumnCount(1);
-    LayColumns(grid, {{"测站点", 120}, {"照准点", 120}, {"方位角观测值", 120}}, 1);
-    const CPlaneNetwork& network = doc->m_planeNet;
-    const auto& list = network.AzimuthList();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        NET_AZIMUTH azimuth = list[i];
-        const bool empty = reinterpret_cast<const unsigned char*>(&azimuth)[25] == 0xFF;
-        if (empty)
-            azimuth = NET_AZIMUTH{};
-        else
-            ScramblePlaneNetRecord(&azimuth, 2, network.Version());
-        const int row = InsertGridRow(-1);
-        if (row < 0) return;
-        grid.SetItemData(row, 0, static_cast<long long>(i));
-        SetCellText(grid, row, 1, AnsiFieldToQString(azimuth.From));
-        SetCellText(grid, row, 2, AnsiFieldToQString(azimuth.To));
-        SetCellText(grid, row, 3, PackedDms(azimuth.Azimuth), kRightAligned);
-    }
-    if (doc->m_bEditable && list.size() < static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots))
-        InsertGridRow(-1);
-}
-
-void COndravaPcView::WriteAzimuthRow(int row, int index) {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    ShowCellHint(row, 1, false);
-    CPlaneNetwork& network = doc->m_planeNet;
-    auto& list = network.AzimuthList();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return;
-    CGridCtrl& grid = *m_pGridCtrl;
-    NET_AZIMUTH azimuth{};
-    grid.SetItemText(row, 1, StoreCellText(grid, row, 1, azimuth.From, sizeof azimuth.From, kNameBytes));
-    grid.SetItemText(row, 2, StoreCellText(grid, row, 2, azimuth.To, sizeof azimuth.To, kNameBytes));
-    azimuth.Azimuth = CellDegrees(grid, row, 3);
-    ScramblePlaneNetRecord(&azimuth, 2, network.Version());
-    list[static_cast<std::size_t>(index)] = azimuth;
-    network.SetModifiedFlags(network.ModifiedFlags() | 2);
-}
-
-// ---- Closure tables ----
-
-void COndravaPcView::FillTriangleClosurePage() {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    if (!SetGridSize(1, 6)) return;
-    CGridCtrl& grid = *Grid();
-    grid.SetFixedColumnCount(1);
-    LayColumns(grid,
-               {{"三角形点号", 300}, {"内角和", 150}, {"闭合差(秒)", 100}, {"限差(秒)", 80}, {"备注", 120}},
-               1);
-    const CPlaneAdjust& engine = doc->m_planeNet.PlaneEngine();
-    const double limit = doc->m_planeNet.Settings().triangleLimit;
-    const auto& triangles = engine.Triangles();
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        const NET_TRIANGLE& triangle = triangles[t];
-        const int row = InsertGridRow(-1);
-        if (row < 0) return;
-        grid.SetItemData(row, 0, static_cast<long long>(t));
-        SetCellText(grid, row, 1, JoinedNames(engine, {triangle.a, triangle.d, triangle.b}), kLeftAligned);
-        SetCellText(grid, row, 2, AngleText(triangle.angleSum));
-        // Judged as shown, to the hundredth of a second: a closed triangle reads "+0.00" and is
-        // never over a limit of 0, whatever the rounding left of its angles.
-        const double closure = std::round((triangle.angleSum - 180.0) * 3600.0 * 100.0) / 100.0;
-        SetCellText(grid, row, 3,
-                    closure < 0.0 ? FormatQ("-%3.2f", std::fabs(closure))
-                                  : FormatQ("+%3.2f", std::fabs(closure)));
-        SetCellText(grid, row, 4, FormatQ("%3.1f", limit));
-        if (std::fabs(closure) > std::fabs(limit)) {
-            SetCellText(grid, row, 5, kExceeded);
-            grid.SetItemBkColour(row, 3, kExceededColour);
-        }
-    }
-}
-
-void COndravaPcView::FillAzimuthClosurePage() {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    if (!SetGridSize(1, 6)) return;
-    CGridCtrl& grid = *Grid();
-    grid.SetFixedColumnCount(1);
-    LayColumns(grid, {{"方位角点号序列", 0}, {"内角数", 0}, {"闭合差(秒)", 0}, {"限差(秒)", 0}, {"备注", 0}},
-               1);
-    const CPlaneAdjust& engine = doc->m_planeNet.PlaneEngine();
-    const double coefficient = doc->m_planeNet.Settings().azimuthCoefficient;
-    const auto& routes = engine.AzimuthRoutes();
-    for (std::size_t r = 0; r < routes.size(); ++r) {
-        const NET_AZIMUTH_ROUTE& route = routes[r];
-        if (route.points.empty()) continue;
-        const int row = InsertGridRow(-1);
-        if (row < 0) return;
-        grid.SetItemData(row, 0, static_cast<long long>(r));
-        const int angles = static_cast<int>(route.points.size()) - 2;
-        const double closure = route.closure * 3600.0;
-        const double limit = std::sqrt(std::max(0, angles)) * coefficient;
-        SetCellText(grid, row, 1, JoinedNames(engine, route.points), kTopLeftAligned);
-        SetCellText(grid, row, 2, FormatQ("%d", angles));
-        SetCellText(grid, row, 3, FormatQ("%5.2f", closure));
-        SetCellText(grid, row, 4, FormatQ("%4.1f", limit));
-        if (std::fabs(closure) > limit) {
-            SetCellText(grid, row, 5, kExceeded);
-            grid.SetItemBkColour(row, 3, kExceededColour);
-        }
-    }
-}
-
-void COndravaPcView::FillTraverseClosurePage() {
-    COndravaPcDoc* doc = GetDocument();
-    if (doc == nullptr) return;
-    if (!SetGridSize(1, 9)) return;
-    CGridCtrl& grid = *Grid();
-    LayColumns(grid,
-               {{"点号序列", 0},
-                {"导线边数", 0},
-                {"导线长度(m)", 0},
-                {"fx(mm)", 0},
-                {"fy(mm)", 0},
-                {"f(mm)", 0},
-                {"相对精度", 0},
-                {"限差", 0},
-                {"备注", 0}},
-               0);
-    const CPlaneAdjust& engine = doc->m_planeNet.PlaneEngine();
-    const double limit = doc->m_planeNet.Settings().traverseLimit;
-    const auto& traverses = engine.Traverses();
-    for (std::size_t t = 0; t < traverses.size(); ++t) {
-        const NET_TRAVERSE& traverse = traverses[t];
-        if (traverse.points.empty()) continue;
-        const int row = InsertGridRow(-1);
-        if (row < 0) return;
-        grid.SetItemData(row, 0, static_cast<long long>(t));
-        const double f = std::sqrt(traverse.fx * traverse.fx + traverse.fy * traverse.fy);
-        const double ratio = traverse.length / f;
-        // A traverse that closes exactly, or so nearly that the ratio exceeds any integer, is within
-        // every limit.
-        const bool exact = f == 0.0 || ratio >= kExactRatio;
-        const int denominator = SaturateToInt(ratio);
-        SetCellText(grid, row, 0, JoinedNames(engine, traverse.points), kLeftAligned);
-        SetCellText(grid, row, 1, FormatQ("%d", static_cast<int>(traverse.points.size()) - 2));
-        SetCellText(grid, row, 2, FormatQ("%6.2f", traverse.length));
-        SetCellText(grid, row, 3, FormatQ("%6.2f", traverse.fx * 1000.0));
-        SetCellText(grid, row, 4, FormatQ("%6.2f", traverse.fy * 1000.0));
-        SetCellText(grid, row, 5, FormatQ("%6.2f", f * 1000.0));
-        SetCellText(grid, row, 6, exact ? QStringLiteral("1/∞") : FormatQ("1/%d", denominator));
-        if (limit != 0.0) SetCellText(grid, row, 7, FormatQ("1/%d", SaturateToInt(limit)));
-        if (!exact && limit > static_cast<double>(denominator)) {
-            SetCellText(grid, row, 8, kExceeded);
-            grid.SetItemBkColour(row, 6, kExceededColour);
-        }
-    }
-}
-
-bool COndravaPcView::IsNetworkInputPage(int kind) {
-    return kind == DK_LEVEL_KNOWN_POINTS || kind == DK_NET_KNOWN_POINTS || kind == DK_NET_STATIONS ||
-           kind == DK_NET_AZIMUTHS;
-}
-
-int COndravaPcView::KnownPointSlots(int kind) {
-    return kind == DK_LEVEL_KNOWN_POINTS ? CLevelNetwork::kKnownSlots : CPlaneNetwork::kKnownSlots;
-}
-
-bool COndravaPcView::IsSurveyNetworkPage(int kind) {
-    switch (kind) {
-    case DK_LEVEL_KNOWN_POINTS:
-    case DK_LEVEL_BOOK:
-    case DK_LEVEL_HEIGHT_RESULTS:
-    case DK_LEVEL_CLOSURE:
-    case DK_LEVEL_PAIRS:
-    case DK_LEVEL_HEIGHTS:
-    case DK_NET_HEIGHT_RESULTS:
-    case DK_LEVEL_LOOP_CLOSURE:
-    case DK_NET_KNOWN_POINTS:
-    case DK_NET_STATIONS:
-    case DK_NET_AZIMUTHS:
-    case DK_NET_POINT_RESULTS:
-    case DK_NET_DIRECTION_RESULTS:
-    case DK_NET_AZIMUTH_RESULTS:
-    case DK_NET_DISTANCE_RESULTS:
-    case DK_NET_POINT_ERRORS:
-    case DK_NET_DISTANCE_PAIRS:
-    case DK_NET_TRIG_HEIGHTS:
-    case DK_TRAVERSE_CLOSURE:
-    case DK_TRIANGLE_CLOSURE:
-    case DK_AZIMUTH_CLOSURE:
-        return true;
-    default:
-        return false;
-    }
-}
+using namespace ondrava::network_pages;
 
 // ---- Result tables of the adjustment ----
 
@@ -498,7 +95,7 @@ PointError ondrava::ComputePointError(double qxx, double qyy, double qxy, double
     return error;
 }
 
-void COndravaPcView::FillNetPointPage() {
+void ondrava::NetworkResultPages::FillNetPointPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     if (!SetGridSize(1, 5)) return;
@@ -549,7 +146,7 @@ void COndravaPcView::FillNetPointPage() {
     }
 }
 
-void COndravaPcView::FillDirectionResultPage() {
+void ondrava::NetworkResultPages::FillDirectionResultPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     if (!SetGridSize(1, 7)) return;
@@ -597,7 +194,7 @@ void COndravaPcView::FillDirectionResultPage() {
     }
 }
 
-void COndravaPcView::FillAzimuthResultPage() {
+void ondrava::NetworkResultPages::FillAzimuthResultPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     if (!SetGridSize(1, 6)) return;
@@ -628,7 +225,7 @@ void COndravaPcView::FillAzimuthResultPage() {
     }
 }
 
-void COndravaPcView::FillDistanceResultPage() {
+void ondrava::NetworkResultPages::FillDistanceResultPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     if (!SetGridSize(1, 8)) return;
@@ -667,7 +264,7 @@ void COndravaPcView::FillDistanceResultPage() {
     }
 }
 
-void COndravaPcView::FillPointErrorPage() {
+void ondrava::NetworkResultPages::FillPointErrorPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     if (!SetGridSize(2, 8)) return;
@@ -788,7 +385,7 @@ constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
-void COndravaPcView::FillDistancePairPage() {
+void ondrava::NetworkResultPages::FillDistancePairPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     const CPlaneNetwork& network = doc->m_planeNet;
@@ -847,7 +444,7 @@ void COndravaPcView::FillDistancePairPage() {
     }
 }
 
-void COndravaPcView::FillTrigHeightPage() {
+void ondrava::NetworkResultPages::FillTrigHeightPage() {
     COndravaPcDoc* doc = GetDocument();
     if (doc == nullptr) return;
     const CPlaneNetwork& network = doc->m_planeNet;
@@ -920,4 +517,16 @@ void COndravaPcView::FillTrigHeightPage() {
         for (const int col : {0, differenceCol, differenceCol + 1, differenceCol + 2})
             grid.SetCellCombine(first, col, 2, 1);
     }
+}
+
+// ---- The page's calls ----
+
+void ondrava::NetworkResultPages::Fill(int kind) {
+    if (kind == DK_NET_POINT_RESULTS) FillNetPointPage();
+    if (kind == DK_NET_DIRECTION_RESULTS) FillDirectionResultPage();
+    if (kind == DK_NET_AZIMUTH_RESULTS) FillAzimuthResultPage();
+    if (kind == DK_NET_DISTANCE_RESULTS) FillDistanceResultPage();
+    if (kind == DK_NET_POINT_ERRORS) FillPointErrorPage();
+    if (kind == DK_NET_DISTANCE_PAIRS) FillDistancePairPage();
+    if (kind == DK_NET_TRIG_HEIGHTS) FillTrigHeightPage();
 }

@@ -9,7 +9,7 @@
 #include "platform/docview/framework_commands.h"
 #include "platform/ui/text_utilities_qt.h"
 #include "views/grid_text.h"
-#include "views/survey_pages.h"
+#include "views/pages/network_result_pages.h"
 
 #include "tests/support/message_recorder.h"
 #include "tests/views/page_fixture.h"

@@ -56,7 +56,7 @@ TEST_F(InputPages, KnownPointsComeFromTheNetworkWithoutARoute) {
     doc.m_planeNet.AddRecord(empty, -1);
     doc.m_planeNet.AddRecord(Point("C", 4.0, 5.0, 6.0), -1);
     doc.m_nDataKind = DK_NET_KNOWN_POINTS;
-    view.FillPointPage();
+    view.Page(DK_NET_KNOWN_POINTS)->Fill(DK_NET_KNOWN_POINTS);
     ASSERT_EQ(Grid().GetRowCount(), 4); // and the input row of a free slot
     EXPECT_EQ(Row(1), (Texts{"A", "  1.0000", "  2.0000", "  3.0000", ""}));
     EXPECT_EQ(Row(2)[0], "C");
@@ -191,7 +191,7 @@ TEST_F(InputPages, PlatesOfOneSideAndAPlateWithoutASideIsGivenTheOtherSide) {
 TEST_F(InputPages, WithoutARoadSideNoPlateIsListedOrTouched) {
     route->AddRecord(RK_TRANSECTS, Plate(0, "X", 1.0f, 0.0f, 0.0f, 0.0f, 0));
     doc.m_nSide = 0;
-    view.FillTransectPage();
+    view.Page(DK_TRANSECT)->Fill(DK_TRANSECT);
     EXPECT_EQ(Grid().GetRowCount(), 1);
     TRANSECT_PLATE plate;
     ASSERT_TRUE(route->GetTransect(&plate, 0));
@@ -568,10 +568,8 @@ TEST_F(InputPages, CellsAreCentredAndAPageWithoutARouteStaysEmpty) {
 
     doc.m_project.currentRoute = -1;
     Grid().DeleteAllItems();
-    for (auto fill : {&COndravaPcView::FillJdPage, &COndravaPcView::FillElementPage,
-                      &COndravaPcView::FillProfilePage, &COndravaPcView::FillPlateChangePage,
-                      &COndravaPcView::FillConstructPage, &COndravaPcView::FillSectionQueryPage}) {
-        (view.*fill)();
+    for (int page : {DK_JD_LINE, DK_ELEMENT_LINE, DK_PROFILE, DK_PLATE_WIDTH, DK_CONSTRUCTS, DK_SECTION_QUERY}) {
+        view.Page(page)->Fill(page);
         EXPECT_EQ(Grid().GetRowCount(), 0);
     }
 }
