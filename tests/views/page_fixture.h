@@ -91,7 +91,7 @@ inline void AddJdLine(CRoute& route) {
     jd("QD", 0.0, 0.0, 0.0);
     jd("JD1", 1000.0, 0.0, 500.0);
     jd("ZD", 1000.0, 1000.0, 0.0);
-    route.JdToElements(0.0, 0.0, -1);
+    EXPECT_EQ(route.JdToElements(0.0, 0.0, -1), 1);
 }
 
 // Line elements from (1000, 500) at azimuth 0 and chainage 0 (the start azimuth entered): a straight

@@ -113,7 +113,7 @@ protected:
             }
             Route().AddRecord(RK_JDS, jd);
         }
-        Route().JdToElements(doc.m_project.tolerance, 0, -1);
+        EXPECT_EQ(Route().JdToElements(doc.m_project.tolerance, 0, -1), 1);
     }
     // An element route: one straight of 100 m from (5000, 3000) at chainage `start`.
     void MakeElementRoute(double start) {
