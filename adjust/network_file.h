@@ -16,11 +16,9 @@
 #include <vector>
 
 namespace ondrava {
+
 class ByteReader;
 class ByteWriter;
-} // namespace ondrava
-
-namespace ondrava {
 
 void ScrambleNameRun(unsigned char* bytes, int version);
 void ScrambleNumber(unsigned char* bytes, std::size_t size, int version);

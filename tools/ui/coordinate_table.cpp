@@ -88,8 +88,8 @@ bool MayDropTypedRows(std::initializer_list<const CGridCtrl*> tables) {
         for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && !typed; ++r)
             for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount() && !typed; ++c)
                 typed = !grid->GetItemText(r, c).trimmed().isEmpty();
-    return !typed ||
-           ShowUtf8Message("表格中已输入的数据将丢失，确定关闭吗?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return !typed || ShowUtf8Message("表格中已输入的数据将丢失，确定关闭吗?",
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 RowFault ReadRowPoint(const CGridCtrl& grid, int row, int column, CoordinateKind kind, bool third,
