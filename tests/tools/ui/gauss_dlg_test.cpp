@@ -472,6 +472,8 @@ TEST(GaussDlg, KeyboardLeavesTheTablesAndEscapeKeepsTypedRows) {
     messages.Answer(IDNO);
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{asked});
+    // "No" is the default: Enter pressed once too often keeps the rows.
+    EXPECT_EQ(messages.Messages()[0].type & MB_DEFMASK, MB_DEFBUTTON2);
     EXPECT_TRUE(d.dialog.isVisible());
     EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("A"));
     messages.Answer(IDYES);
