@@ -7,6 +7,8 @@
 #include "model/route.h"
 #include "tests/model/clothoid_oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>

@@ -10,6 +10,8 @@
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <initializer_list>
 

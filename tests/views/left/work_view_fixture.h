@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
