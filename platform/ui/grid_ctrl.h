@@ -47,9 +47,9 @@
 // - Up, Down, Left and Right go to the neighbouring cell.
 // At the grid's edge the focus stays; in a grid set to SetTabLeaves(true), as a table among a
 // dialog's other controls, Tab from the last cell and Shift+Tab from the first go on to the next
-// or the previous control of the window, as Tab does between any other controls. Ctrl+Tab and
-// Ctrl+Shift+Tab always go on to the next or the previous control, from any cell (an open edit is
-// stored first, as Tab stores it).
+// or the previous control of the window, as Tab does between any other controls, and Ctrl+Tab and
+// Ctrl+Shift+Tab do so from any cell (an open edit is stored first, as Tab stores it). In other
+// grids Ctrl+Tab is left to the window.
 //
 // The control has no clipboard of its own: copy, cut and paste keys are left to its parent.
 

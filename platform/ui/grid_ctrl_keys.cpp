@@ -31,7 +31,7 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
     // Tab and Enter follow the grid's own rules; the arrows are the table view's.
     const Move move = state() == EditingState ? Move::kNone : KeyMove(*event);
     const bool tab = move == Move::kNext || move == Move::kPrevious;
-    const bool leaves = move == Move::kLeaveNext || move == Move::kLeavePrevious || (tab && tabLeaves_);
+    const bool leaves = tabLeaves_ && (tab || move == Move::kLeaveNext || move == Move::kLeavePrevious);
     const bool ours = tab || move == Move::kEnter;
     if (leaves || (ours && GetFocusCell().IsValid())) {
         MoveFocus(move, GetFocusCell());
@@ -77,6 +77,8 @@ CGridCtrl::Move CGridCtrl::KeyMove(const QKeyEvent& event) {
 bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
     const Move move = KeyMove(*event);
     if (move == Move::kNone || state() != EditingState) return false;
+    // Ctrl+Tab is the window's (a tab widget's, say) unless the grid lets Tab leave it.
+    if (!tabLeaves_ && (move == Move::kLeaveNext || move == Move::kLeavePrevious)) return false;
     const QModelIndex index = currentIndex();
     if (!index.isValid() || indexWidget(index) != editor) return false;
     const bool arrow =
