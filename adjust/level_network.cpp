@@ -38,17 +38,10 @@ void Show(const std::string& gbk) {
     }
 }
 
-// "不能增加测段 " or "不能增加测站 " with the code.
-void ShowAppendFailure(const char* utf8, int code) {
-    try {
-        ondrava::ShowUtf8Message(utf8 + ondrava::FormatC("%d", code), MB_OK);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 using ondrava::AllBytesAre;
 using ondrava::ScrambleNameRun;
 using ondrava::ScrambleNumber;
+using ondrava::ShowAppendFailure;
 
 } // namespace
 
@@ -66,7 +59,7 @@ void ScrambleLevelNetRecord(void* record, int type, int version) {
     }
 }
 
-CLevelNetwork::CLevelNetwork() : CPointFile(kKnownSlots) {}
+CLevelNetwork::CLevelNetwork() : CNetworkFile(kKnownSlots, kSaveVersion) {}
 
 CLevelNetwork::~CLevelNetwork() {
     Discard();
@@ -361,70 +354,21 @@ int CLevelNetwork::WriteNetwork(ondrava::ByteWriter* out, int oldVersion) {
     return static_cast<int>(std::min<std::size_t>(out->Position(), INT_MAX));
 }
 
-int CLevelNetwork::SaveToMemory(std::vector<unsigned char>* image) {
-    if (image == nullptr) return -1;
-    if (const int refused = RefusedContent(); refused < 0) return refused;
-    const int oldVersion = Version();
-    const int slotsEnd = CPointFile::SaveToMemory(image, kSaveVersion);
-    if (slotsEnd < 0) return slotsEnd;
-    ondrava::ByteWriter out(std::move(*image), static_cast<std::size_t>(slotsEnd));
-    const int written = WriteNetwork(&out, oldVersion);
-    *image = out.TakeBytes();
-    if (written >= 0) image->resize(static_cast<std::size_t>(written));
-    return written;
-}
-
-int CLevelNetwork::Save() {
-    std::vector<unsigned char> image;
-    int result = SaveToMemory(&image);
-    if (result == kNameRefused) return result;
-    if (result >= 0) {
-        const int committed = ondrava::CommitNetworkImage(*this, nullptr, kSaveVersion, std::move(image));
-        if (committed < 0) result = committed;
-    }
-    if (result < 0) ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
-    return result;
-}
-
-int CLevelNetwork::Load(const char* path) {
-    const std::string file = path != nullptr ? std::string(path) : Path();
-    Discard();
-    return ParseNetwork(CPointFile::Load(file.c_str(), true));
-}
-
-int CLevelNetwork::LoadFromMemory(std::span<const unsigned char> bytes) {
-    Discard();
-    return ParseNetwork(CPointFile::LoadFromMemory(bytes, true));
-}
-
-int CLevelNetwork::ParseNetwork(int baseResult) {
-    auto fail = [this](int code) {
-        if (code == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
-        Discard();
-        return code;
-    };
-    if (baseResult < 0) return fail(baseResult);
-    ondrava::ByteReader* in = InputStream();
-    auto finish = [this](int result) {
-        CloseFile(); // lets go of the bytes read; no file stays open
-        SetModifiedFlags(0);
-        return result;
-    };
-    if (baseResult == 0 || in == nullptr || in->Remaining() == 0) return finish(0);
-
+int CLevelNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
+    if (in->Remaining() == 0) return 0;
     const int version = Version();
     unsigned char raw[12];
     const std::size_t head = std::min<std::size_t>(in->Remaining(), 4);
     in->ReadBytes(raw, head);
-    if (AllBytesAre(raw, head, 0xFF)) return finish(0); // an end mark: the file has no network part
-    if (head < 4) return fail(kDamaged);
+    if (AllBytesAre(raw, head, 0xFF)) return 0; // an end mark: the file has no network part
+    if (head < 4) return kDamaged;
     in->Seek(in->Position() - 4);
     std::int32_t grade, instrument, weighting;
     double coefficient = settings_.closureCoefficient;
     if (!in->ReadMaskedInt32(&grade, version) || !in->ReadMaskedInt32(&instrument, version) ||
         !in->ReadMaskedInt32(&weighting, version) ||
         (version >= kCoefficientFromVersion && !in->ReadMaskedDouble(&coefficient, version)))
-        return fail(kDamaged);
+        return kDamaged;
     settings_.grade = grade;
     settings_.instrumentType = instrument;
     settings_.weighting = weighting;
@@ -435,7 +379,7 @@ int CLevelNetwork::ParseNetwork(int baseResult) {
         if (left < 12) {
             // What is left of the end mark ends the file; anything else is a section cut short.
             in->ReadBytes(raw, left);
-            if (!AllBytesAre(raw, left, 0xFF)) return fail(kDamaged);
+            if (!AllBytesAre(raw, left, 0xFF)) return kDamaged;
             break;
         }
         in->ReadBytes(raw, 12);
@@ -446,32 +390,26 @@ int CLevelNetwork::ParseNetwork(int baseResult) {
         unsigned char count[4];
         if (!in->ReadBytes(stored + 13, 12) || !in->ReadBytes(stored + 32, 4) || !in->ReadBytes(stored + 28, 4) ||
             !in->ReadBytes(count, 4))
-            return fail(kDamaged);
+            return kDamaged;
         ScrambleLevelNetRecord(&entry.section, 1, version);
-        const bool lastSection = AllBytesAre(count, 4, 0xFF);
-        std::int32_t stations = 0;
-        if (!lastSection) {
-            ondrava::MaskBytes(count, 4, version);
-            stations = static_cast<std::int32_t>((std::uint32_t(count[0]) << 24) | (std::uint32_t(count[1]) << 16) |
-                                                 (std::uint32_t(count[2]) << 8) | count[3]);
-            if (stations < 0 || static_cast<std::size_t>(stations) > in->Remaining() / kStationBytes)
-                return fail(kDamaged);
-        }
+        const std::optional<ondrava::ItemCount> stations =
+            ondrava::ReadItemCount(count, version, in->Remaining(), kStationBytes);
+        if (!stations) return kDamaged;
         try {
-            entry.stations.resize(static_cast<std::size_t>(stations));
+            entry.stations.resize(static_cast<std::size_t>(stations->count));
         } catch (const std::bad_alloc&) {
             ondrava::ShowUtf8Message("内存不足， 不能建立站点", MB_OK);
             ShowAppendFailure("不能增加测站 ", kNoMemory);
-            return fail(kNoMemory);
+            return kNoMemory;
         }
         in->ReadBytes(entry.stations.data(), entry.stations.size() * kStationBytes);
         try {
             sections_.push_back(std::move(entry));
         } catch (const std::bad_alloc&) {
             ShowAppendFailure("不能增加测段 ", kNoMemory);
-            return fail(kNoMemory);
+            return kNoMemory;
         }
-        if (lastSection) break;
+        if (stations->last) break;
     }
-    return finish(static_cast<int>(std::min<std::size_t>(in->Position(), INT_MAX)));
+    return static_cast<int>(std::min<std::size_t>(in->Position(), INT_MAX));
 }

@@ -83,7 +83,7 @@ struct LevelNetworkSettings {
 // (each reading reversed, XORed from 62). Its own inverse.
 void ScrambleLevelNetRecord(void* record, int type, int version);
 
-class CLevelNetwork : public CPointFile {
+class CLevelNetwork : public CNetworkFile {
 public:
     static constexpr int kKnownSlots = 10;
     static constexpr std::uint32_t kValidStaffLimit = 0x10000;
@@ -128,11 +128,8 @@ public:
 
     // ---- Files ----
 
-    // Writes the whole job (version 116) to the store's path and commits it atomically: the file's
-    // size, or a negative code (the message shown). The file on disk is never left half-written.
-    int Save();
-    // The image Save would write, without a path.
-    int SaveToMemory(std::vector<unsigned char>* image);
+    // Save, SaveToMemory, Load and LoadFromMemory are the network file's (version 116).
+
     // The settings block in the layout of `version` (negative: the store's): bytes written, -5.
     int WriteSettings(ondrava::ByteWriter* out, int version) const;
     // Rewrites only the settings block of the file at the store's path (byte 524, in the file's own
@@ -141,16 +138,12 @@ public:
     // size, or a negative code: "不能保存文件." is shown and the store is marked modified, so that
     // closing it saves it whole.
     int WriteSettingsToFile();
-    // Reads a job, replacing the one held (which is not saved). The bytes read; 0 for a file without
-    // network part; negative on failure, the store then empty and closed.
-    int Load(const char* path);
-    int LoadFromMemory(std::span<const unsigned char> bytes);
 
 private:
-    void Discard();
-    int ParseNetwork(int baseResult);
-    int WriteNetwork(ondrava::ByteWriter* out, int oldVersion);
-    int RefusedContent() const;
+    void Discard() override;
+    int ParseNetworkPart(ondrava::ByteReader* in) override;
+    int WriteNetwork(ondrava::ByteWriter* out, int oldVersion) override;
+    int RefusedContent() const override;
     bool ValidSection(int index) const;
     LEVEL_STATION PlainStation(int section, int station) const;
 

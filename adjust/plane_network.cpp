@@ -37,19 +37,12 @@ using ondrava::AllBytesAre;
 using ondrava::FieldName;
 using ondrava::ScrambleNameRun;
 using ondrava::ScrambleNumber;
+using ondrava::ShowAppendFailure;
 
 // Messages that cannot be built or shown for want of memory are left out.
 void Show(const std::string& gbk) {
     try {
         MessageBoxGB2312(gbk.c_str(), MB_OK);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-// "不能增加测段 " or "不能增加测站 " with the code.
-void ShowAppendFailure(const char* utf8, int code) {
-    try {
-        ondrava::ShowUtf8Message(utf8 + ondrava::FormatC("%d", code), MB_OK);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -96,7 +89,7 @@ void ScramblePlaneNetRecord(void* record, int type, int version) {
     }
 }
 
-CPlaneNetwork::CPlaneNetwork() : CPointFile(kKnownSlots) {}
+CPlaneNetwork::CPlaneNetwork() : CNetworkFile(kKnownSlots, kFileVersion) {}
 
 CPlaneNetwork::~CPlaneNetwork() {
     Discard();
@@ -492,7 +485,7 @@ int CPlaneNetwork::WriteSettings(ondrava::ByteWriter* out, int version) const {
     return ok ? kSettingsBytes : kNoMemory;
 }
 
-int CPlaneNetwork::RefusedName() const {
+int CPlaneNetwork::RefusedContent() const {
     for (const NetStationEntry& entry : stations_)
         if (ondrava::NameEndsNetworkFile(entry.station.Name, kFileVersion)) {
             Show(Utf8ToAnsi("点名<") + std::string(FieldName(entry.station.Name)) +
@@ -539,73 +532,12 @@ int CPlaneNetwork::WriteNetwork(ondrava::ByteWriter* out, int oldVersion) {
     return static_cast<int>(std::min<std::size_t>(out->Position(), INT_MAX));
 }
 
-int CPlaneNetwork::SaveToMemory(std::vector<unsigned char>* image) {
-    if (image == nullptr) return -1;
-    if (const int refused = RefusedName(); refused < 0) return refused;
-    const int oldVersion = Version();
-    const int slotsEnd = CPointFile::SaveToMemory(image, kFileVersion);
-    if (slotsEnd < 0) return slotsEnd;
-    ondrava::ByteWriter out(std::move(*image), static_cast<std::size_t>(slotsEnd));
-    const int written = WriteNetwork(&out, oldVersion);
-    *image = out.TakeBytes();
-    if (written >= 0) image->resize(static_cast<std::size_t>(written));
-    return written;
-}
-
-int CPlaneNetwork::Save(const char* path) {
-    std::vector<unsigned char> image;
-    int result = SaveToMemory(&image);
-    if (result == kNameRefused) return result;
-    if (result >= 0) {
-        const int committed = ondrava::CommitNetworkImage(*this, path, kFileVersion, std::move(image));
-        if (committed < 0) result = committed;
-    }
-    if (result < 0) ondrava::ShowUtf8Message("不能保存文件.", MB_OK);
-    return result;
-}
-
-int CPlaneNetwork::Load(const char* path) {
-    const std::string file = path != nullptr ? std::string(path) : Path();
-    Discard();
-    return ParseNetwork(CPointFile::Load(file.c_str(), true));
-}
-
-int CPlaneNetwork::LoadFromMemory(std::span<const unsigned char> bytes) {
-    Discard();
-    return ParseNetwork(CPointFile::LoadFromMemory(bytes, true));
-}
-
-int CPlaneNetwork::ParseNetwork(int baseResult) {
-    if (baseResult < 0) {
-        if (baseResult == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
-        Discard();
-        return baseResult;
-    }
-    ondrava::ByteReader* in = InputStream();
-    int result = 0;
-    if (baseResult > 0 && in != nullptr) {
-        try {
-            result = ParseNetworkPart(in);
-        } catch (const std::bad_alloc&) {
-            // No room for a station's observations (or an azimuth).
-            ShowAppendFailure("不能增加测站 ", kNoMemory);
-            result = kNoMemory;
-        }
-    }
-    if (result < 0) {
-        if (result == kDamaged) ondrava::ShowUtf8Message("文件已损坏，不能读入.", MB_OK);
-        Discard();
-        return result;
-    }
+void CPlaneNetwork::NetworkLoaded(const ondrava::ByteReader* in) {
     loadedSize_ = in != nullptr ? in->Size() : 0;
-    CloseFile(); // lets go of the bytes read; no file stays open
-    SetModifiedFlags(0);
-    return result;
 }
 
-// The part after the known points: the bytes read up to its end, 0 when there is none, or a
-// negative code (the messages of the version checks and of a station that cannot be appended
-// shown).
+// The part after the known points: the messages of the version checks and of a station that
+// cannot be appended are shown here.
 int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
     const int version = Version();
     if (version < kFileVersion) {
@@ -659,18 +591,11 @@ int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
         unsigned char count[4];
         if (!in->ReadBytes(stored + 16, 8) || !in->ReadBytes(count, 4)) return kDamaged;
         ScramblePlaneNetRecord(&entry.station, 0, version);
-        const bool lastStation = AllBytesAre(count, 4, 0xFF);
-        std::int32_t observations = 0;
-        if (!lastStation) {
-            ondrava::MaskBytes(count, 4, version);
-            observations = static_cast<std::int32_t>((std::uint32_t(count[0]) << 24) |
-                                                     (std::uint32_t(count[1]) << 16) |
-                                                     (std::uint32_t(count[2]) << 8) | count[3]);
-            if (observations < 0 || static_cast<std::size_t>(observations) > in->Remaining() / kObservationBytes)
-                return kDamaged;
-        }
+        const std::optional<ondrava::ItemCount> observations =
+            ondrava::ReadItemCount(count, version, in->Remaining(), kObservationBytes);
+        if (!observations) return kDamaged;
         // Observations stay as stored: the store's version is the file's.
-        entry.observations.resize(static_cast<std::size_t>(observations));
+        entry.observations.resize(static_cast<std::size_t>(observations->count));
         in->ReadBytes(entry.observations.data(), entry.observations.size() * kObservationBytes);
         try {
             stations_.push_back(std::move(entry));
@@ -678,7 +603,7 @@ int CPlaneNetwork::ParseNetworkPart(ondrava::ByteReader* in) {
             ShowAppendFailure("不能增加测段 ", kNoMemory);
             return kNoMemory;
         }
-        if (lastStation) break;
+        if (observations->last) break;
     }
     return static_cast<int>(std::min<std::size_t>(in->Position(), INT_MAX));
 }

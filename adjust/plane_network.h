@@ -17,6 +17,7 @@
 // the file could not keep (Save writes nothing).
 
 #include "adjust/level_adjust.h"
+#include "adjust/network_file.h"
 #include "adjust/plane_adjust.h"
 #include "files/record_file.h"
 
@@ -104,7 +105,7 @@ bool TakeGradeLimits(PlaneNetworkSettings& settings, int grade);
 // from 62. Its own inverse.
 void ScramblePlaneNetRecord(void* record, int type, int version);
 
-class CPlaneNetwork : public CPointFile {
+class CPlaneNetwork : public CNetworkFile {
 public:
     static constexpr int kKnownSlots = 10;
     static constexpr int kAzimuthSlots = 5;
@@ -174,24 +175,18 @@ public:
 
     // ---- Files ----
 
-    // Writes the job (version 116) to path (null: the store's) and commits it atomically: the file's
-    // size, or a negative code (the message shown).
-    int Save(const char* path);
-    int SaveToMemory(std::vector<unsigned char>* image);
+    // Save, SaveToMemory, Load and LoadFromMemory are the network file's (version 116).
+
     // The settings block in the layout of `version` (negative: the store's): 80, or -5.
     int WriteSettings(ondrava::ByteWriter* out, int version) const;
-    // Reads a job, replacing the one held (which is not saved): the bytes read; 0 for a file without
-    // network part; negative on failure, the store then empty and closed.
-    int Load(const char* path);
-    int LoadFromMemory(std::span<const unsigned char> bytes);
 
 private:
-    void Discard();
+    void Discard() override;
     void AppendClosureTables(std::string& out) const;
-    int ParseNetwork(int baseResult);
-    int ParseNetworkPart(ondrava::ByteReader* in);
-    int WriteNetwork(ondrava::ByteWriter* out, int oldVersion);
-    int RefusedName() const;
+    int ParseNetworkPart(ondrava::ByteReader* in) override;
+    void NetworkLoaded(const ondrava::ByteReader* in) override;
+    int WriteNetwork(ondrava::ByteWriter* out, int oldVersion) override;
+    int RefusedContent() const override;
     bool ValidObservation(int station, int obs) const;
     void MarkModified(int flags) { SetModifiedFlags(ModifiedFlags() | flags); }
     int PrepareHeights(int knownSlots);

@@ -74,7 +74,7 @@ struct Synthetic {
                 y += d * std::sin(azimuth * kPi / 180);
             }
         }
-        route.JdToElements(kTolerance, 0, -1);
+        static_cast<void>(route.JdToElements(kTolerance, 0, -1));
         elements.resize(route.GetRecordCount(RK_SECTIONS));
         for (int i = 0; i < static_cast<int>(elements.size()); ++i)
             route.GetElement(&elements[i], i);

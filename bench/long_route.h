@@ -28,7 +28,7 @@ inline void AddLongRoute(CRoute& route, double tolerance, int points = kLongRout
         }
         route.AddRecord(RK_JDS, jd);
     }
-    route.JdToElements(tolerance, 0, -1);
+    static_cast<void>(route.JdToElements(tolerance, 0, -1));
     const int last = (points - 1) * 100 / (kLongRoutePoints - 1);
     route.ReserveRecords(RK_PROFILE_DATAS, last + 1);
     GRADE_POINT grade{};

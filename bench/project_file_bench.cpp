@@ -271,7 +271,7 @@ void BM_LoadIntersectionPointProject(benchmark::State& state) {
         point.SpiralInLength = point.SpiralOutLength = point.Radius > 0 ? 80 : 0;
         route->AddRecord(RK_JDS, point);
     }
-    route->JdToElements(source.tolerance, 0, -1);
+    static_cast<void>(route->JdToElements(source.tolerance, 0, -1));
     CControlPointSet none;
     const std::vector<unsigned char> image = WriteImage(source, none);
     for (auto _ : state) {

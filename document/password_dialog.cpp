@@ -5,8 +5,8 @@
 #include "platform/docview/modal_dialog.h"
 #include "platform/ui/text_utilities_qt.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +46,7 @@ QLineEdit* MaskedEdit(int id, QWidget* parent) {
 
 } // namespace
 
-CPasswordDialog::CPasswordDialog(QWidget* parent) : QDialog(parent) {
+CPasswordDialog::CPasswordDialog(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("设计文件密码"));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("  密  码："), this), 0, 0);
@@ -58,16 +58,10 @@ CPasswordDialog::CPasswordDialog(QWidget* parent) : QDialog(parent) {
     repeat_ = MaskedEdit(kIdRepeat, this);
     grid->addWidget(repeat_, 1, 1);
 
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    QDialogButtonBox* buttons = MakeOkCancelRow(ok_, cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(ok_, &QPushButton::clicked, this, &CPasswordDialog::OnOK);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,9 +77,8 @@ void CPasswordDialog::SetStoredPassword(std::string_view stored) {
     cancel_->setText(QStringLiteral("只读"));
 }
 
-int CPasswordDialog::DoModal() {
+void CPasswordDialog::InitDialog() {
     password_->setFocus();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 std::string CPasswordDialog::Password() const {

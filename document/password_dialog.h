@@ -10,7 +10,7 @@
 // The edits are masked and take GBK characters only, at most 10 bytes of them: with its brackets a
 // password then fills the project's 12-byte field and no more.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CPasswordDialog : public QDialog {
+class CPasswordDialog : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxPasswordBytes = 10;
@@ -35,8 +35,8 @@ public:
     void SetStoredPassword(std::string_view stored);
     bool IsCheckMode() const { return checkMode_; }
 
-    // Runs the dialog modally (through the modal-dialog seam): IDOK or IDCANCEL.
-    int DoModal();
+    // The password field takes the focus as the dialog runs.
+    void InitDialog() override;
 
     // The typed password as GBK bytes.
     std::string Password() const;

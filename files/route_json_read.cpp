@@ -17,6 +17,7 @@
 #include "model/geometry.h"
 #include "model/route.h"
 #include "platform/number_text.h"
+#include "platform/result_codes.h"
 #include "platform/text_codec.h"
 
 #include <rapidjson/document.h>
@@ -721,7 +722,7 @@ int CRoute::ReadJson(std::string_view utf8, bool transects, bool sideSlopes, boo
         JsonReader reader(*this);
         reader.BreakChains(root);
         reader.Jds(root);
-        if (GetRecordCount(RK_JDS) > 0) JdToElements(0.0, 0.0, -1);
+        if (GetRecordCount(RK_JDS) > 0 && JdToElements(0.0, 0.0, -1) == ondrava::kNoMemory) return 0;
         if (GetRecordCount(RK_JDS) == 0) {
             alignmentMethod = 1;
             reader.SectionLine(root);

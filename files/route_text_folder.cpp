@@ -501,7 +501,7 @@ public:
                 Add(RK_JDS, CurvePoint(f, 3, 5, 7));
             }
         }
-        route_.JdToElements(0.0, start.Mile, 0);
+        if (route_.JdToElements(0.0, start.Mile, 0) == ondrava::kNoMemory) outOfMemory_ = true;
     }
 
     void GradePoints(std::string_view text) {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double step = in.Double(), refChainage = in.Double();
     const int refJd = static_cast<std::int8_t>(in.Byte()), anchor = static_cast<std::int8_t>(in.Byte());
 
-    route.JdToElements(step, refChainage, refJd);
+    static_cast<void>(route.JdToElements(step, refChainage, refJd));
     route.RecomputeElementStarts(step, anchor);
     JD_CURVE curve;
     for (int i = -1; i <= jds; ++i)

@@ -146,6 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The plan rebuilt from what came in: no crash, whatever the numbers.
     route.RecomputeElementStarts(0.001, 0);
-    route.JdToElements(0.001, 0.0, -1);
+    static_cast<void>(route.JdToElements(0.001, 0.0, -1));
     return 0;
 }

@@ -45,7 +45,7 @@ void BuildRoute(COndravaPcDoc& doc) {
     route->AddRecord(RK_JDS, Jd(0, 0, 0));
     route->AddRecord(RK_JDS, Jd(1000, 0, 500));
     route->AddRecord(RK_JDS, Jd(1000, 1000, 0));
-    route->JdToElements(0.0, 0.0, -1);
+    static_cast<void>(route->JdToElements(0.0, 0.0, -1));
     route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{0, 100, 0});
     route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{500, 110, 3000});
     TRANSECT_PLATE plate{};

@@ -50,7 +50,7 @@ void BuildRoute(COndravaPcDoc& doc, int page) {
         route->AddRecord(RK_JDS, Jd(0, 0, 0));
         route->AddRecord(RK_JDS, Jd(1000, 0, 500));
         route->AddRecord(RK_JDS, Jd(1000, 1000, 0));
-        route->JdToElements(0.0, 0.0, -1);
+        static_cast<void>(route->JdToElements(0.0, 0.0, -1));
     }
     TRANSECT_PLATE plate{};
     plate.Direction = 2;

@@ -48,6 +48,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CRouteProject;
@@ -369,7 +370,9 @@ public:
     // 0.001) or spiral-out length (exactly 0) becomes A² / R. With |R| < 0.001 a spiral stays as read.
     // Out is unchanged on failure.
     int GetJd(JD_POINT* out, int index, bool normalize) const;
-    int SetJd(JD_POINT point, int index, int version);
+    // 1, or 0 when the point was not stored (bad index, empty slot): the typed point is lost unless
+    // the caller tells.
+    [[nodiscard]] int SetJd(JD_POINT point, int index, int version);
     // Line element, as a typed record; out is zero-filled first, also when it fails.
     int GetElement(ROAD_ELEMENT* out, int index) const;
     int SetElement(int index, int version, ROAD_ELEMENT element);
@@ -389,7 +392,17 @@ public:
     // chainages: from point 0's chainage (refJd < 0), or so that point refJd gets refChainage. 1; 0 in
     // the element method or when an old element cannot be deleted; -3 when a point cannot be read;
     // -5 without memory; -1 when an element cannot be added.
-    int JdToElements(double step, double refChainage, int refJd);
+    [[nodiscard]] int JdToElements(double step, double refChainage, int refJd);
+    // The one way to change the intersection points: `change` changes them (adds, stores, deletes,
+    // reverses) and returns whether it changed any; the line elements are then derived from the
+    // points again (JdToElements with step, refChainage and refJd), so that the plan never keeps the
+    // elements of points as they were. What JdToElements returns; 1 when nothing changed or in the
+    // element method, whose elements are the user's own.
+    template <typename Change>
+    [[nodiscard]] int ChangeJds(Change&& change, double step, double refChainage = 0.0, int refJd = -1) {
+        if (!std::forward<Change>(change)() || alignmentMethod != 0) return 1;
+        return JdToElements(step, refChainage, refJd);
+    }
     // Element method: element anchor keeps its start, azimuth and chainage; the elements before it
     // are walked back from it and those after it forward, each taking the previous end azimuth
     // unless its azimuth was entered, and moved aside by its lateral offset. Renames every element.

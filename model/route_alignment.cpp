@@ -276,7 +276,7 @@ int CRoute::JdToElements(double step, double refChainage, int refJd) {
     if (!GetJd(&origin, 0, false)) return -3;
     if (refJd >= 0) {
         origin.Mile = refJd == 0 ? refChainage : 0.0;
-        SetJd(origin, 0, -1);
+        if (!SetJd(origin, 0, -1)) return -3;
     }
     double running = origin.Mile;
     PlanePoint last{origin.N, origin.E}; // where the next element starts
@@ -323,14 +323,14 @@ int CRoute::JdToElements(double step, double refChainage, int refJd) {
             JD_POINT previous;
             if (!GetJd(&previous, b - 1, false)) return -3;
             stored.Mile = previous.Mile + DistanceBetween(previous, stored);
-            SetJd(stored, b, -1);
+            if (!SetJd(stored, b, -1)) return -3;
             // A virtual point may carry the reference chainage as well as any other.
             if (b == refJd) moveToReference(b);
             continue;
         }
         const PlanePoint at{point.N, point.E};
         stored.Mile = running + ComputeDistanceAzimuth(at.x - last.x, at.y - last.y).distance;
-        SetJd(stored, b, -1);
+        if (!SetJd(stored, b, -1)) return -3;
         if (b == refJd) moveToReference(b);
 
         JD_CURVE curve;
@@ -474,7 +474,7 @@ int CRoute::ShiftJdChainages(double chainage, int index, bool upToIndex) {
     for (int i = 0; i <= last; ++i) {
         if (!GetJd(&point, i, false)) return 0;
         point.Mile = point.Mile + shift;
-        SetJd(point, i, -1);
+        if (!SetJd(point, i, -1)) return 0;
     }
     return 1;
 }

@@ -131,16 +131,19 @@ void COndravaPcView::ImportCadRecords() {
             DeleteSideModelItems(*route, model, side);
         }
     }
-    const int added = kind == DK_JD_LINE        ? AddCadJdPoints(*route, picked)
-                      : kind == DK_ELEMENT_LINE ? AddCadRoadElements(*route, picked, tolerance)
-                                                : AddCadModelItems(*route, model, side, picked);
+    int added = 0;
+    int chained = 1;
+    if (kind == DK_JD_LINE)
+        chained = route->ChangeJds([&] { return (added = AddCadJdPoints(*route, picked)) != 0; }, tolerance);
+    else
+        added = kind == DK_ELEMENT_LINE ? AddCadRoadElements(*route, picked, tolerance)
+                                        : AddCadModelItems(*route, model, side, picked);
     // Nothing was made (and nothing replaced): the route is as it was.
     if (added == 0) return;
-    if (kind == DK_JD_LINE)
-        route->JdToElements(tolerance, 0.0, -1);
-    else if (kind == DK_ELEMENT_LINE)
+    if (chained != 1) ShowUtf8Message("不能由交点计算线元.", MB_OK);
+    if (kind == DK_ELEMENT_LINE)
         route->RecomputeElementStarts(tolerance, 0);
-    else
+    else if (kind != DK_JD_LINE)
         route->OrderModelItemsBySide(model);
     doc->SetModifiedFlag(true);
     if (tunnel)
@@ -153,8 +156,13 @@ void COndravaPcView::ImportCadRecords() {
     if (ShowUtf8Message("数据顺序是否正确?", MB_YESNO | MB_ICONQUESTION) == IDYES) return;
     // Only what this import brought in is walked the other way.
     if (kind == DK_JD_LINE) {
-        ReverseLastJds(*route, added);
-        route->JdToElements(tolerance, 0.0, -1);
+        const int reversed = route->ChangeJds(
+            [&] {
+                ReverseLastJds(*route, added);
+                return true;
+            },
+            tolerance);
+        if (reversed != 1) ShowUtf8Message("不能由交点计算线元.", MB_OK);
         doc->StartGraphWorker();
     } else {
         ReverseLastSideModelItems(*route, model, side, added);

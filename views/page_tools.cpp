@@ -189,25 +189,38 @@ void COndravaPcView::OnInsertElements() {
     auto show = [&](int r, int col, double value) {
         if (std::fabs(value) > 0.001) SetCellText(grid, r, col, FormatQ("%7.3f", value));
     };
-    for (std::size_t k = 0; k < points->size(); ++k) {
-        // Before the row after the point: the rows below keep their records.
-        const int added = AddPageRecord(row + 1 + static_cast<int>(k));
-        if (added < 0) break;
-        JD_POINT point = (*points)[k];
-        // The point is named by its ordinal, which its row shows.
-        const std::string name = std::to_string(k + 1);
-        CopyName(point.Name, sizeof point.Name, name);
-        route->SetJd(point, static_cast<int>(grid.GetItemData(added, 0)), route->Version());
-        SetCellText(grid, added, 1, QString::fromStdString(name));
-        SetCellText(grid, added, 2, FormatQ("%7.4f", point.N));
-        SetCellText(grid, added, 3, FormatQ("%7.4f", point.E));
-        show(added, 4, point.SpiralInLength);
-        show(added, 5, point.Radius);
-        show(added, 6, point.SpiralOutLength);
-        show(added, 7, point.SpiralInStartRadius);
-        show(added, 8, point.SpiralOutEndRadius);
-    }
-    route->JdToElements(tolerance, doc->m_dStartChainage, 0);
+    bool stored = true;
+    auto insert = [&] {
+        bool changed = false;
+        for (std::size_t k = 0; k < points->size(); ++k) {
+            // Before the row after the point: the rows below keep their records.
+            const int added = AddPageRecord(row + 1 + static_cast<int>(k));
+            if (added < 0) break;
+            changed = true;
+            JD_POINT point = (*points)[k];
+            // The point is named by its ordinal, which its row shows.
+            const std::string name = std::to_string(k + 1);
+            CopyName(point.Name, sizeof point.Name, name);
+            if (route->SetJd(point, static_cast<int>(grid.GetItemData(added, 0)), route->Version()) != 1) {
+                stored = false;
+                break;
+            }
+            SetCellText(grid, added, 1, QString::fromStdString(name));
+            SetCellText(grid, added, 2, FormatQ("%7.4f", point.N));
+            SetCellText(grid, added, 3, FormatQ("%7.4f", point.E));
+            show(added, 4, point.SpiralInLength);
+            show(added, 5, point.Radius);
+            show(added, 6, point.SpiralOutLength);
+            show(added, 7, point.SpiralInStartRadius);
+            show(added, 8, point.SpiralOutEndRadius);
+        }
+        return changed;
+    };
+    const int chained = route->ChangeJds(insert, tolerance, doc->m_dStartChainage, 0);
+    if (!stored)
+        ShowUtf8Message("交点不能保存.", MB_OK);
+    else if (chained != 1)
+        ShowUtf8Message("不能由交点计算线元.", MB_OK);
 }
 
 // ---- Automatic superelevation ----

@@ -83,25 +83,31 @@ void COndravaPcView::ImportJdRows(const std::vector<QStringList>& rows) {
     CGridCtrl& grid = *m_pGridCtrl;
     BulkEdit bulk(*this);
     bulk.RefillAtEnd();
-    for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i) route->DeleteRecord(RK_JDS, i);
-    // The page without points: its blank row, where each line is entered as typed there, field k in
-    // column k, so that the row writer's rules apply to the values (spiral lengths without sign,
-    // spiral radii equal to the radius taken as none).
-    OnUpdate(nullptr, 0);
-    grid.SetRedraw(false);
-    const int columns = std::min(grid.GetColumnCount(), 9);
-    for (const QStringList& fields : rows) {
-        qsizetype count = fields.size();
-        while (count > 0 && fields[count - 1].trimmed().isEmpty()) --count;
-        // A point needs its name and both coordinates.
-        if (count < 3) continue;
-        const int row = AddPageRecord(-1);
-        if (row < 0) break;
-        for (int col = 1; col < columns && col <= count; ++col)
-            if (grid.IsCellEditable(row, col)) grid.SetItemText(row, col, fields[col - 1]);
-        WriteRowBack(row);
-    }
+    auto replace = [&] {
+        for (int i = route->GetRecordCount(RK_JDS) - 1; i >= 0; --i)
+            route->DeleteRecord(RK_JDS, i);
+        // The page without points: its blank row, where each line is entered as typed there, field k in
+        // column k, so that the row writer's rules apply to the values (spiral lengths without sign,
+        // spiral radii equal to the radius taken as none).
+        OnUpdate(nullptr, 0);
+        grid.SetRedraw(false);
+        const int columns = std::min(grid.GetColumnCount(), 9);
+        for (const QStringList& fields : rows) {
+            qsizetype count = fields.size();
+            while (count > 0 && fields[count - 1].trimmed().isEmpty())
+                --count;
+            // A point needs its name and both coordinates.
+            if (count < 3) continue;
+            const int row = AddPageRecord(-1);
+            if (row < 0) break;
+            for (int col = 1; col < columns && col <= count; ++col)
+                if (grid.IsCellEditable(row, col)) grid.SetItemText(row, col, fields[col - 1]);
+            WriteRowBack(row);
+        }
+        return true;
+    };
     // The chainages start where the route starts.
-    route->JdToElements(Tolerance(), doc->m_dStartChainage, 0);
+    if (route->ChangeJds(replace, Tolerance(), doc->m_dStartChainage, 0) != 1)
+        ondrava::ShowUtf8Message("不能由交点计算线元.", MB_OK);
     doc->SetModifiedFlag(true);
 }

@@ -5,8 +5,8 @@
 #include "platform/message_sink.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +19,7 @@ const char* const kTypeNames[] = {"水平距离", "斜距、垂直角", "高差"
 
 } // namespace
 
-CAdjustNewDlg::CAdjustNewDlg(QWidget* parent) : QDialog(parent) {
+CAdjustNewDlg::CAdjustNewDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("新建平差文件"));
     setObjectName(QString::number(kDialogId));
 
@@ -39,19 +39,11 @@ CAdjustNewDlg::CAdjustNewDlg(QWidget* parent) : QDialog(parent) {
     fields->addWidget(new QLabel(QStringLiteral("数据类型"), this), 1, 0);
     fields->addWidget(type_, 1, 1);
 
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setObjectName(QStringLiteral("1"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    cancel_->setObjectName(QStringLiteral("2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    QDialogButtonBox* buttons = MakeOkCancelRow(ok_, cancel_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(browse_, &QPushButton::clicked, this, &CAdjustNewDlg::OnBrowse);
     connect(ok_, &QPushButton::clicked, this, &CAdjustNewDlg::OnOK);
@@ -60,18 +52,7 @@ CAdjustNewDlg::CAdjustNewDlg(QWidget* parent) : QDialog(parent) {
 
 CAdjustNewDlg::~CAdjustNewDlg() = default;
 
-int CAdjustNewDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CAdjustNewDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CAdjustNewDlg::OnInitDialog() {
-    initialised_ = true;
+void CAdjustNewDlg::InitDialog() {
     type_->clear();
     for (const char* name : kTypeNames) type_->addItem(QString::fromUtf8(name));
     type_->setCurrentIndex(0);

@@ -3,15 +3,15 @@
 // control network view creates it. A typed path is kept as typed; the browse button adds ".con" to a
 // chosen name that holds none. OK with an empty path says so and keeps the dialog open.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
-class CAdjustNewDlg : public QDialog {
+class CAdjustNewDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 387;
@@ -23,11 +23,8 @@ public:
     explicit CAdjustNewDlg(QWidget* parent = nullptr);
     ~CAdjustNewDlg() override;
 
-    // Fills the type list (OnInitDialog), then runs the dialog modally through the modal-dialog seam:
-    // IDOK or IDCANCEL.
-    int DoModal();
     // The six observation types, the first chosen; the path shown from m_strPath.
-    void OnInitDialog();
+    void InitDialog() override;
 
     QLineEdit* PathEdit() const { return path_; }
     QComboBox* TypeCombo() const { return type_; }
@@ -42,14 +39,10 @@ public slots:
     void OnBrowse();
     void OnOK();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QLineEdit* path_;
     QComboBox* type_;
     QPushButton* browse_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    bool initialised_ = false;
 };

@@ -30,7 +30,7 @@ QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
 
 } // namespace
 
-CCasioComDlg::CCasioComDlg(QWidget* parent) : QDialog(parent), context_(new QObject(this)) {
+CCasioComDlg::CCasioComDlg(QWidget* parent) : CModalDialog(parent), context_(new QObject(this)) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(QStringLiteral("计算器传输"));
 
@@ -78,12 +78,7 @@ CCasioComDlg::~CCasioComDlg() {
     ondrava::CalcClose();
 }
 
-int CCasioComDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CCasioComDlg::OnInitDialog() {
+void CCasioComDlg::InitDialog() {
     setWindowTitle(m_title);
     progress_->setRange(0, 100);
     progress_->setValue(0);

@@ -12,7 +12,8 @@
 // Ends with IDOK after a transfer that went through, else IDCANCEL. Its destruction stops and waits
 // for a worker still running and closes the packet link.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,7 +29,7 @@ class CalcTransfer;
 class QueuedCallGate;
 } // namespace ondrava
 
-class CCasioComDlg : public QDialog {
+class CCasioComDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 348;
@@ -57,10 +58,8 @@ public:
     int m_driveModel = kPacketLink; // kPacketLink or kUsbDrive
     int m_forceOverwrite = 0; // 1: replace a file of the same name on the calculator without asking
 
-    // OnInitDialog, then runs the dialog modally through the modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
-    // Sets the title and the progress range 0 to 100.
-    void OnInitDialog();
+    // Sets the title and the progress range 0 to 100 (OnInitDialog, which DoModal runs, runs it).
+    void InitDialog() override;
 
     // Button 1 and button 2 (also the window's close and Escape).
     void OnStart();

@@ -44,7 +44,7 @@ QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
 } // namespace
 
 CGraphCadDlg::CGraphCadDlg(ondrava::CGraphGenerator* generator, QWidget* parent)
-    : QDialog(parent), generator_(generator) {
+    : CModalDialog(parent), generator_(generator) {
     setWindowTitle(QStringLiteral("导出CAD"));
     setObjectName(QString::number(kDialogId));
 
@@ -74,10 +74,6 @@ CGraphCadDlg::CGraphCadDlg(ondrava::CGraphGenerator* generator, QWidget* parent)
 }
 
 CGraphCadDlg::~CGraphCadDlg() = default;
-
-int CGraphCadDlg::DoModal() {
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
 
 void CGraphCadDlg::OnProgress(int percent) {
     progress_->setValue(percent);

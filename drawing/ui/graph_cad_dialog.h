@@ -7,7 +7,7 @@
 // Each export closes the dialog when done, whatever its result; cancelling the file choice or declining
 // to replace a file leaves it open.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +17,7 @@ namespace ondrava {
 class CGraphGenerator;
 }
 
-class CGraphCadDlg : public QDialog {
+class CGraphCadDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 357;
@@ -32,8 +32,7 @@ public:
     explicit CGraphCadDlg(ondrava::CGraphGenerator* generator, QWidget* parent = nullptr);
     ~CGraphCadDlg() override;
 
-    // Runs the dialog modally through the modal-dialog seam: IDOK after an export, else IDCANCEL.
-    int DoModal();
+    // DoModal answers IDOK after an export, else IDCANCEL.
 
     QLabel* Prompt() const { return prompt_; }
     QProgressBar* ProgressBar() const { return progress_; }

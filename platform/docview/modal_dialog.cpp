@@ -1,6 +1,10 @@
 #include "platform/docview/modal_dialog.h"
 
+#include "platform/message_sink.h"
+
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 namespace ondrava {
 namespace {
@@ -26,3 +30,28 @@ int RunModalDialog(QDialog& dialog) {
 }
 
 } // namespace ondrava
+
+int CModalDialog::DoModal() {
+    OnInitDialog();
+    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CModalDialog::OnInitDialog() {
+    initialised_ = true;
+    InitDialog();
+}
+
+void CModalDialog::showEvent(QShowEvent* event) {
+    if (!initialised_) OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+QDialogButtonBox* CModalDialog::MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel) {
+    auto* box = new QDialogButtonBox(this);
+    ok = box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    cancel = box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("2"));
+    return box;
+}

@@ -45,7 +45,11 @@
 // - Enter goes to the cell below; after Tabs along a row, to the cell below the one the Tabs
 //   started from, so that a row is typed with Tabs and the next one begun with Enter.
 // - Up, Down, Left and Right go to the neighbouring cell.
-// At the grid's edge the focus stays.
+// At the grid's edge the focus stays; in a grid set to SetTabLeaves(true), as a table among a
+// dialog's other controls, Tab from the last cell and Shift+Tab from the first go on to the next
+// or the previous control of the window, as Tab does between any other controls, and Ctrl+Tab and
+// Ctrl+Shift+Tab do so from any cell (an open edit is stored first, as Tab stores it). In other
+// grids Ctrl+Tab is left to the window.
 //
 // The control has no clipboard of its own: copy, cut and paste keys are left to its parent.
 
@@ -172,6 +176,8 @@ public:
     // ---- Behaviour ----
     void SetEditable(bool editable);
     bool IsEditable() const { return model_->IsEditable(); }
+    // Whether Tab and Shift+Tab at the grid's ends go on to the window's other controls.
+    void SetTabLeaves(bool leaves) { tabLeaves_ = leaves; }
     void SetRedraw(bool allow);
     bool IsRedrawOn() const { return redraw_; }
     void SetGridLineColor(const QColor& colour);
@@ -200,7 +206,18 @@ private:
     friend class CGridOverlay;
 
     // Where a key moves the focus cell.
-    enum class Move { kNone, kNext, kPrevious, kEnter, kUp, kDown, kLeft, kRight };
+    enum class Move {
+        kNone,
+        kNext,
+        kPrevious,
+        kEnter,
+        kUp,
+        kDown,
+        kLeft,
+        kRight,
+        kLeaveNext,
+        kLeavePrevious
+    };
     // The Tabs along a row since the last other move: the column they started from and the cell
     // the last one reached.
     struct TabRun {
@@ -235,8 +252,12 @@ private:
     // The cell a move from `from` reaches (`from` itself at the grid's edge).
     CCellID MoveTarget(const CCellID& from, Move move) const;
     // Moves the focus cell from `from` (or, when the handler of an edit left no focus cell, from
-    // the edited cell) and selects it.
+    // the edited cell) and selects it; a move that leaves the grid gives the focus to the window's
+    // next or previous control instead.
     void MoveFocus(Move move, CCellID from);
+    // Whether a Tab move from `from` goes on to another control: the Ctrl moves always, Tab and
+    // Shift+Tab where no cell lies ahead in a grid that lets them leave.
+    bool LeavesGrid(Move move, const CCellID& from) const;
 
     CCellRange ClipToBody(const CCellRange& range) const;
     bool IsSelected(int row, int col) const;
@@ -281,6 +302,7 @@ private:
     bool lastEditRefused_ = false;
     bool inCurrentChanged_ = false;
     std::optional<TabRun> tabRun_;
+    bool tabLeaves_ = false;
 
     // The batch's view of focus and selection, and where to scroll when it ends.
     CCellID batchFocus_;

@@ -30,8 +30,10 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
     const SelectionState before = CurrentSelection();
     // Tab and Enter follow the grid's own rules; the arrows are the table view's.
     const Move move = state() == EditingState ? Move::kNone : KeyMove(*event);
-    const bool ours = move == Move::kNext || move == Move::kPrevious || move == Move::kEnter;
-    if (ours && GetFocusCell().IsValid()) {
+    const bool tab = move == Move::kNext || move == Move::kPrevious;
+    const bool leaves = tabLeaves_ && (tab || move == Move::kLeaveNext || move == Move::kLeavePrevious);
+    const bool ours = tab || move == Move::kEnter;
+    if (leaves || (ours && GetFocusCell().IsValid())) {
         MoveFocus(move, GetFocusCell());
         event->accept();
     } else {
@@ -43,11 +45,19 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
 CGridCtrl::Move CGridCtrl::KeyMove(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier;
+    const bool control = modifiers == Qt::ControlModifier;
+    const bool controlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
     switch (event.key()) {
     case Qt::Key_Tab:
-        return plain ? Move::kNext : modifiers == Qt::ShiftModifier ? Move::kPrevious : Move::kNone;
+        return plain                            ? Move::kNext
+               : modifiers == Qt::ShiftModifier ? Move::kPrevious
+               : control                        ? Move::kLeaveNext
+               : controlShift                   ? Move::kLeavePrevious
+                                                : Move::kNone;
     case Qt::Key_Backtab:
-        return plain || modifiers == Qt::ShiftModifier ? Move::kPrevious : Move::kNone;
+        return plain || modifiers == Qt::ShiftModifier ? Move::kPrevious
+               : control || controlShift               ? Move::kLeavePrevious
+                                                       : Move::kNone;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return plain ? Move::kEnter : Move::kNone;
@@ -67,6 +77,8 @@ CGridCtrl::Move CGridCtrl::KeyMove(const QKeyEvent& event) {
 bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
     const Move move = KeyMove(*event);
     if (move == Move::kNone || state() != EditingState) return false;
+    // Ctrl+Tab is the window's (a tab widget's, say) unless the grid lets Tab leave it.
+    if (!tabLeaves_ && (move == Move::kLeaveNext || move == Move::kLeavePrevious)) return false;
     const QModelIndex index = currentIndex();
     if (!index.isValid() || indexWidget(index) != editor) return false;
     const bool arrow =
@@ -96,15 +108,33 @@ bool CGridCtrl::EditorKeyPressed(QWidget* editor, QKeyEvent* event) {
     return true;
 }
 
+bool CGridCtrl::LeavesGrid(Move move, const CCellID& from) const {
+    if (move == Move::kLeaveNext || move == Move::kLeavePrevious) return true;
+    if (!tabLeaves_ || (move != Move::kNext && move != Move::kPrevious)) return false;
+    return MoveTarget(from, move) == from;
+}
+
 void CGridCtrl::MoveFocus(Move move, CCellID from) {
     const CCellID focus = GetFocusCell();
     if (focus.IsValid()) from = focus;
+    // The window's focus chain, past the grid's own parts (the view's override would move within
+    // the grid).
+    auto leave = [this, move] {
+        tabRun_.reset();
+        QWidget::focusNextPrevChild(move == Move::kNext || move == Move::kLeaveNext);
+    };
+    if (move == Move::kLeaveNext || move == Move::kLeavePrevious) return leave();
     const int fixedRows = GetFixedRowCount();
     const int fixedColumns = GetFixedColumnCount();
-    if (fixedRows >= GetRowCount() || fixedColumns >= GetColumnCount() || !from.IsValid()) return;
+    const bool body = fixedRows < GetRowCount() && fixedColumns < GetColumnCount();
+    if (!body || !from.IsValid()) {
+        if (tabLeaves_ && (move == Move::kNext || move == Move::kPrevious)) leave();
+        return;
+    }
     // An edited row that the handler removed: the move starts from the nearest body cell.
     from.row = std::clamp(from.row, fixedRows, GetRowCount() - 1);
     from.col = std::clamp(from.col, fixedColumns, GetColumnCount() - 1);
+    if (LeavesGrid(move, from)) return leave();
     const CCellID target = MoveTarget(from, move);
     if (move == Move::kNext || move == Move::kPrevious) {
         const bool goesOn = tabRun_ && tabRun_->reached == from;
@@ -161,7 +191,12 @@ CCellID CGridCtrl::MoveTarget(const CCellID& from, Move move) const {
         return *next;
     }
     case Move::kNone:
+    case Move::kLeaveNext:
+    case Move::kLeavePrevious:
         break;
     }
     return from;
 }
+
+// Typing in a cell that takes no edit must not jump to a cell whose text starts with the letter.
+void CGridCtrl::keyboardSearch(const QString&) {}

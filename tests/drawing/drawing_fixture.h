@@ -91,7 +91,7 @@ inline void BuildThreeCurveRoute(CRoute& route) {
         jd.SpiralOutLength = p.spiralOut;
         route.AddRecord(RK_JDS, jd);
     }
-    route.JdToElements(0.001, 0, -1);
+    EXPECT_EQ(route.JdToElements(0.001, 0, -1), 1);
 }
 
 inline TRANSECT_PLATE Plate(std::int16_t side, float wide) {

@@ -482,7 +482,7 @@ TEST(PlanDrawing, DamagedRoutesDrawWhatTheyCan) {
              JD_POINT point;
              r.GetJd(&point, 1, false);
              point.N = nan;
-             r.SetJd(point, 1, -1);
+             EXPECT_EQ(r.SetJd(point, 1, -1), 1);
          }},
     };
     for (const Damage& damage : damages) {

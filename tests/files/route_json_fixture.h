@@ -115,7 +115,7 @@ inline void AddGoldenJds(CRoute& route) {
     JD_POINT end = Jd(600, 400);
     SetName(end.Name, "ZD");
     route.AddRecord(RK_JDS, end);
-    route.JdToElements(0, 0, -1);
+    EXPECT_EQ(route.JdToElements(0, 0, -1), 1);
 }
 
 inline void AddGoldenElements(CRoute& route) {

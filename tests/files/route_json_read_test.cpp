@@ -20,8 +20,8 @@ TEST(RouteJsonRoundTrip, IntersectionPointsWithEveryGroup) {
     route.GetJd(&virtualPoint, 4, false);
     ASSERT_LT(double{virtualPoint.Radius}, 0.0);
     virtualPoint.Radius = -1;
-    route.SetJd(virtualPoint, 4, -1);
-    route.JdToElements(0, 0, -1);
+    EXPECT_EQ(route.SetJd(virtualPoint, 4, -1), 1);
+    EXPECT_EQ(route.JdToElements(0, 0, -1), 1);
     AddEveryGroup(route);
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
@@ -183,7 +183,7 @@ TEST(RouteJsonNames, GbkTrailBackslashesSurviveBothForms) {
     JD_POINT jd{};
     route.GetJd(&jd, 1, false);
     SetName(jd.Name, std::string(kCageGbk) + kShallowsGbk);
-    route.SetJd(jd, 1, -1);
+    EXPECT_EQ(route.SetJd(jd, 1, -1), 1);
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         const std::string text = WriteAll(route, mode);

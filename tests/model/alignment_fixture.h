@@ -7,6 +7,8 @@
 #include "model/route.h"
 #include "tests/model/clothoid_oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -65,7 +67,7 @@ inline void AddMixedJdRoute(CRoute& route, double step) {
     route.AddRecord(RK_JDS, Jd(2800, 300, -5));
     route.AddRecord(RK_JDS, Jd(3300, 500, 700, 150, 150));
     route.AddRecord(RK_JDS, Jd(4200, 200));
-    route.JdToElements(step, 0, -1);
+    EXPECT_EQ(route.JdToElements(step, 0, -1), 1);
 }
 
 // The route's centre line walked by the oracle.

@@ -286,6 +286,30 @@ TEST(JdToElements, ShiftsBelowAMillimetreChangeNothing) {
     EXPECT_EQ(route.ShiftJdChainages(0, 5, false), 0); // no point 5
 }
 
+// A change of the points made through ChangeJds is followed by the elements; a change that changed
+// nothing and the element method leave the elements alone; a point that cannot be stored says so.
+TEST(JdToElements, ChangeJdsFollowsAChangeWithTheElements) {
+    CRoute route(nullptr);
+    route.AddRecord(RK_JDS, Jd(100, 100));
+    route.AddRecord(RK_JDS, Jd(400, 500));
+    ASSERT_EQ(route.JdToElements(0, 0, -1), 1);
+    bool stored = false;
+    EXPECT_EQ(route.ChangeJds([&] { return stored = route.SetJd(Jd(100, 100 + 700), 1, -1) == 1; }, 0), 1);
+    EXPECT_TRUE(stored);
+    ASSERT_EQ(ElementsOf(route).size(), 1u);
+    EXPECT_NEAR(ElementsOf(route)[0].Length, 700, 1e-12);
+
+    const std::uint64_t before = route.ChangeCount();
+    EXPECT_EQ(route.ChangeJds([] { return false; }, 0), 1);
+    EXPECT_EQ(route.ChangeCount(), before);
+    EXPECT_EQ(route.ChangeJds([&] { return stored = route.SetJd(Jd(0, 0), 5, -1) == 1; }, 0), 1);
+    EXPECT_FALSE(stored); // no point 5
+
+    route.alignmentMethod = 1;
+    EXPECT_EQ(route.ChangeJds([&] { return route.SetJd(Jd(400, 500), 1, -1) == 1; }, 0), 1);
+    EXPECT_NEAR(ElementsOf(route)[0].Length, 700, 1e-12); // the element method's own elements stay
+}
+
 // ---- Spiral parameter --------------------------------------------------------------------------
 
 TEST(SpiralParameter, SignedRadii) {

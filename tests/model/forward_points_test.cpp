@@ -47,7 +47,7 @@ void AddLongRoute(CRoute& route, unsigned seed) {
         x += d * std::cos(azimuth * kPi / 180);
         y += d * std::sin(azimuth * kPi / 180);
     }
-    route.JdToElements(0.001, 0, -1);
+    EXPECT_EQ(route.JdToElements(0.001, 0, -1), 1);
 }
 
 // Elements with a gap and one of no length; with `overlap`, a last one that starts before the one

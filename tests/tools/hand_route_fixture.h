@@ -10,6 +10,8 @@
 #include "tests/model/section_fixture.h"
 #include "tests/model/structure_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -26,7 +28,7 @@ struct HandRouteProject {
         route->AddRecord(RK_JDS, Jd(0, 0));
         route->AddRecord(RK_JDS, Jd(1000, 0, 500, 100, 100));
         route->AddRecord(RK_JDS, Jd(1866.0254, 500));
-        route->JdToElements(project.tolerance, 0, -1);
+        EXPECT_EQ(route->JdToElements(project.tolerance, 0, -1), 1);
     }
 
     // A 5 m plate on the left and a 3 m plate on the right, both at -2 %.

@@ -168,7 +168,7 @@ TEST(Superelevation, CurvesOffered) {
     JD_POINT jd{};
     route.GetJd(&jd, 1, false);
     jd.SpiralInLength = jd.SpiralOutLength = 400;
-    route.SetJd(jd, 1, route.Version());
+    EXPECT_EQ(route.SetJd(jd, 1, route.Version()), 1);
     EXPECT_EQ(ReadSuperelevationCurve(route, 1, &curve), 0);
 
     route.alignmentMethod = 1;

@@ -47,7 +47,7 @@ protected:
     // Runs the page tool on rows first..last; the dialog, as the user would, gets arc 1's length,
     // computes and ends with 确定. What it showed is kept.
     void Decompose(int first, int last, const char* arc1) {
-        route->JdToElements(0.0, 0.0, -1);
+        EXPECT_EQ(route->JdToElements(0.0, 0.0, -1), 1);
         Show(DK_JD_LINE);
         previousRunner_ = InstallModalDialogRunner([this, arc1](QDialog& shown) {
             auto& dialog = dynamic_cast<COvateDialog&>(shown);
@@ -173,7 +173,7 @@ TEST_F(OvatePageToolTest, SwitchbackRowsReplaceTheMiddlePoint) {
     AddJd("S", 0.0, 100.0);
     AddJd("JD5", 0.0, 0.0, {0.0, 50.0, 0.0, 0.0, 0.0});
     AddJd("E", 100.0, 0.0);
-    route->JdToElements(0.0, 0.0, -1);
+    EXPECT_EQ(route->JdToElements(0.0, 0.0, -1), 1);
     Show(DK_JD_LINE);
     QString shownName;
     previousRunner_ = InstallModalDialogRunner([&](QDialog& shown) {

@@ -91,7 +91,8 @@ inline void AddJdLine(CRoute& route) {
     jd("QD", 0.0, 0.0, 0.0);
     jd("JD1", 1000.0, 0.0, 500.0);
     jd("ZD", 1000.0, 1000.0, 0.0);
-    route.JdToElements(0.0, 0.0, -1);
+    // The element method keeps the elements it has (0).
+    EXPECT_EQ(route.JdToElements(0.0, 0.0, -1), route.alignmentMethod == 0 ? 1 : 0);
 }
 
 // Line elements from (1000, 500) at azimuth 0 and chainage 0 (the start azimuth entered): a straight

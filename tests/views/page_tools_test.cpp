@@ -204,13 +204,13 @@ TEST_F(PageToolsTest, CurveSplitOfFourPointsPastesOverTheTwoMiddleOnes) {
     route->GetJd(&zd, 2, false);
     zd.Radius = 300.0;
     zd.SpiralOutLength = 40.0;
-    route->SetJd(zd, 2, route->Version());
+    EXPECT_EQ(route->SetJd(zd, 2, route->Version()), 1);
     JD_POINT last{};
     SetName(last.Name, "P4");
     last.N = 2000.0;
     last.E = 1000.0;
     route->AddRecord(RK_JDS, last);
-    route->JdToElements(0.0, 0.0, -1);
+    EXPECT_EQ(route->JdToElements(0.0, 0.0, -1), 1);
     Show(DK_JD_LINE);
     IOvateDialog::Input given;
     ScopedTool<IOvateDialog, OvateScript> ovate([&](const IOvateDialog::Input& input) {

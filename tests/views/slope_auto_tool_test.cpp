@@ -44,7 +44,7 @@ protected:
         jd("JD0", 0, 0, 0, 0);
         jd("JD1", 1000, 0, 500, 100);
         jd("JD2", 1000 + 1000 * std::cos(30 * kDeg), 500, 0, 0);
-        route->JdToElements(0.001, 0, -1);
+        EXPECT_EQ(route->JdToElements(0.001, 0, -1), 1);
         AddPlates(*route); // left: carriageway (main), shoulder; right: carriageway (main)
         InstallSlopeAutoTool();
     }

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -122,7 +123,7 @@ struct CCoordTranDlg::SideSettings {
     }
 };
 
-CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
+CCoordTranDlg::CCoordTranDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("坐标转换参数计算"));
     setObjectName(QString::number(kDialogId));
 
@@ -196,6 +197,7 @@ CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
     grid_->SetItemText(0, kNameColumn, QStringLiteral("点名"));
     grid_->SetItemText(0, kHorizontalResidualColumn, QStringLiteral("水平残差"));
     grid_->SetItemText(0, kVerticalResidualColumn, QStringLiteral("垂直残差"));
+    grid_->SetTabLeaves(true);
 
     report_ = new QPlainTextEdit(this);
     report_->setObjectName(QString::number(kReportEditId));
@@ -250,18 +252,7 @@ CCoordTranDlg::CCoordTranDlg(QWidget* parent) : QDialog(parent) {
 
 CCoordTranDlg::~CCoordTranDlg() = default;
 
-int CCoordTranDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CCoordTranDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CCoordTranDlg::OnInitDialog() {
-    initialised_ = true;
+void CCoordTranDlg::InitDialog() {
     const QSignalBlocker blockSource(sourceKind_);
     const QSignalBlocker blockTarget(targetKind_);
     for (QComboBox* ellipsoid : {sourceEllipsoid_, targetEllipsoid_}) {
@@ -385,6 +376,11 @@ void CCoordTranDlg::ClearResults() {
     heightFit_ = {};
 }
 
+void CCoordTranDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !ondrava::MayDropTypedRows({grid_})) return;
+    QDialog::keyPressEvent(event);
+}
+
 void CCoordTranDlg::OnGridEdited(int row, int col) {
     const bool numberCell = col >= kSourceColumn && col < kHorizontalResidualColumn;
     if (numberCell && ondrava::RefuseNonNumber(*grid_, row, col)) return;
@@ -394,6 +390,9 @@ void CCoordTranDlg::OnGridEdited(int row, int col) {
 }
 
 void CCoordTranDlg::OnCompute() {
+    if (!ondrava::SettingsAreNumbers({sourceMeridian_, sourceYConstant_, sourceHeight_, targetMeridian_,
+                                      targetYConstant_, targetHeight_}))
+        return;
     const SideSettings source = ReadSide(false);
     const SideSettings target = ReadSide(true);
     if (!source.ellipsoidValid || !target.ellipsoidValid) return;

@@ -7,8 +7,8 @@
 //
 // The table: row number, point name with a check box (the point takes part), the source's three
 // coordinates, the target's three, the horizontal and the vertical residual. Rows are added with
-// "增加" and removed with "删除". The coordinate cells take only numbers ("请输入数字"). The report,
-// the residuals and the parameters are cleared as soon as what they came from changes: a cell edited,
+// "增加" and removed with "删除". The coordinate cells and the settings take only numbers ("请输入数字"). The
+// report, the residuals and the parameters are cleared as soon as what they came from changes: a cell edited,
 // a point checked or unchecked, a row added or deleted, the mode, a kind, an ellipsoid or a setting
 // changed. A checked row that cannot be converted (a coordinate missing, a latitude beyond 90
 // degrees, a longitude more than 9 degrees from the central meridian of a projection, numbers out of
@@ -22,7 +22,7 @@
 #include "tools/coordinate_conversion.h"
 #include "tools/datum_transform.h"
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 #include <string>
 #include <vector>
@@ -33,9 +33,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
+class QKeyEvent;
 
-class CCoordTranDlg : public QDialog {
+class CCoordTranDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 395;
@@ -71,10 +71,8 @@ public:
     explicit CCoordTranDlg(QWidget* parent = nullptr);
     ~CCoordTranDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     QComboBox* SourceEllipsoidCombo() const { return sourceEllipsoid_; }
     QComboBox* TargetEllipsoidCombo() const { return targetEllipsoid_; }
@@ -122,7 +120,8 @@ public slots:
     void OnCompute();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Escape closes the dialog, but asks first when the table holds typed rows.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct SideSettings;
@@ -165,5 +164,4 @@ private:
     std::string reportText_;
     ondrava::TRANSFORM_PARAMS params_;
     ondrava::HEIGHT_FIT heightFit_;
-    bool initialised_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/text_utilities_qt.h"
 
 #include <QColor>
+#include <QLineEdit>
 
 #include <cmath>
 #include <optional>
@@ -66,6 +67,29 @@ bool RefuseNonNumber(CGridCtrl& grid, int row, int col) {
     grid.RefuseEdit();
     ShowUtf8Message("请输入数字", MB_OK);
     return true;
+}
+
+bool SettingsAreNumbers(std::initializer_list<QLineEdit*> fields) {
+    for (QLineEdit* field : fields) {
+        const QString text = field->text();
+        if (!field->isEnabled() || text.trimmed().isEmpty() || ParseWholeNumberC(QStringToAnsi(text)))
+            continue;
+        ShowUtf8Message("请输入数字", MB_OK);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    return true;
+}
+
+bool MayDropTypedRows(std::initializer_list<const CGridCtrl*> tables) {
+    bool typed = false;
+    for (const CGridCtrl* grid : tables)
+        for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && !typed; ++r)
+            for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount() && !typed; ++c)
+                typed = !grid->GetItemText(r, c).trimmed().isEmpty();
+    return !typed || ShowUtf8Message("表格中已输入的数据将丢失，确定关闭吗?",
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 RowFault ReadRowPoint(const CGridCtrl& grid, int row, int column, CoordinateKind kind, bool third,

@@ -38,7 +38,7 @@ QLineEdit* NumberEdit(QWidget* parent, int id) {
 
 } // namespace
 
-CCurveCalcDlg::CCurveCalcDlg(QWidget* parent) : QDialog(parent) {
+CCurveCalcDlg::CCurveCalcDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("缓和曲线推算"));
     setObjectName(QString::number(kDialogId));
 
@@ -97,13 +97,7 @@ CCurveCalcDlg::CCurveCalcDlg(QWidget* parent) : QDialog(parent) {
 
 CCurveCalcDlg::~CCurveCalcDlg() = default;
 
-void CCurveCalcDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CCurveCalcDlg::OnInitDialog() {
-    initialised_ = true;
+void CCurveCalcDlg::InitDialog() {
     ShowMembers();
     mode_->setCurrentIndex(m_nMode);
     OnModeChanged(mode_->currentIndex());

@@ -10,15 +10,14 @@
 
 #include "tools/transition_curve.h"
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
-class CCurveCalcDlg : public QDialog {
+class CCurveCalcDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 368;
@@ -35,7 +34,7 @@ public:
     ~CCurveCalcDlg() override;
 
     // The members into the controls, the mode's enabling and focus.
-    void OnInitDialog();
+    void InitDialog() override;
 
     QComboBox* ModeCombo() const { return mode_; }
     QLineEdit* LengthEdit() const { return length_; }
@@ -60,10 +59,6 @@ public slots:
     // Enables the mode's inputs, disables its output and puts the focus into its first input.
     void OnModeChanged(int mode);
 
-protected:
-    // A tool shown for the first time starts from its members.
-    void showEvent(QShowEvent* event) override;
-
 private:
     void ReadControls();
     void ShowMembers();
@@ -77,5 +72,4 @@ private:
     QCheckBox* startSmaller_;
     QPushButton* compute_;
     QPushButton* close_;
-    bool initialised_ = false;
 };

@@ -37,7 +37,7 @@ int CaretAfterByte(const QString& text, std::size_t bytePosition) {
 
 } // namespace
 
-CExpressDlg::CExpressDlg(QWidget* parent) : QDialog(parent) {
+CExpressDlg::CExpressDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("计算器"));
     setObjectName(QString::number(kDialogId));
 
@@ -79,18 +79,7 @@ void CExpressDlg::ClearResult() {
 
 CExpressDlg::~CExpressDlg() = default;
 
-int CExpressDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CExpressDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CExpressDlg::OnInitDialog() {
-    initialised_ = true;
+void CExpressDlg::InitDialog() {
     // The result shown with the expression it came from (setting the expression clears it first).
     const QString result = m_strResult;
     expression_->setText(m_strExpression);

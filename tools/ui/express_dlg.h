@@ -6,14 +6,14 @@
 // next expression; Escape or the window's close button ends it. Nothing is handed
 // back to the caller.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
-class CExpressDlg : public QDialog {
+class CExpressDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 364;
@@ -25,11 +25,8 @@ public:
     explicit CExpressDlg(QWidget* parent = nullptr);
     ~CExpressDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
     // The members into the controls, the focus into the expression.
-    void OnInitDialog();
+    void InitDialog() override;
 
     QLineEdit* ExpressionEdit() const { return expression_; }
     QLineEdit* ResultEdit() const { return result_; }
@@ -44,13 +41,8 @@ public slots:
     // Empties the result box and m_strResult.
     void ClearResult();
 
-protected:
-    // A dialog shown without DoModal still starts from its members.
-    void showEvent(QShowEvent* event) override;
-
 private:
     QLineEdit* expression_;
     QLineEdit* result_;
     QPushButton* ok_;
-    bool initialised_ = false;
 };

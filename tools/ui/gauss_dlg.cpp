@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,7 +72,7 @@ void Renumber(CGridCtrl* grid) {
 
 } // namespace
 
-CGaussDlg::CGaussDlg(QWidget* parent) : QDialog(parent) {
+CGaussDlg::CGaussDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("高斯坐标转换"));
     setObjectName(QString::number(kDialogId));
 
@@ -185,21 +186,11 @@ CGaussDlg::Side CGaussDlg::MakeSide(int kindId, int meridianId, int yConstantId,
     side.grid->SetFixedRowCount(1);
     side.grid->SetFixedColumnCount(1);
     side.grid->SetItemText(1, 0, QStringLiteral("1"));
+    side.grid->SetTabLeaves(true);
     return side;
 }
 
-int CGaussDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CGaussDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CGaussDlg::OnInitDialog() {
-    initialised_ = true;
+void CGaussDlg::InitDialog() {
     const QSignalBlocker blockMethod(method_);
     const QSignalBlocker blockSource(source_.kind);
     const QSignalBlocker blockTarget(target_.kind);
@@ -283,6 +274,10 @@ void CGaussDlg::OnToSource() {
 }
 
 void CGaussDlg::Convert(const Side& from, const Side& to) {
+    for (const Side* side : {&from, &to})
+        if (!ondrava::SettingsAreNumbers(
+                {side->meridian, side->yConstant, side->height, side->baseLatitude, side->baseLongitude}))
+            return;
     const int index = ellipsoid_->currentIndex();
     if (index < 0 || index >= ondrava::kReferenceEllipsoidCount) return;
     const ondrava::ReferenceEllipsoid& reference = ondrava::kReferenceEllipsoids[index];
@@ -340,6 +335,11 @@ void CGaussDlg::Convert(const Side& from, const Side& to) {
     Renumber(out);
     out->SetRedraw(true);
     faults.Show();
+}
+
+void CGaussDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !ondrava::MayDropTypedRows({source_.grid, target_.grid})) return;
+    QDialog::keyPressEvent(event);
 }
 
 void CGaussDlg::OnGridEdited(CGridCtrl* grid, int row, int col) {

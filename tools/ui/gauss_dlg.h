@@ -10,18 +10,18 @@
 // (a coordinate missing, a latitude beyond 90 degrees, a longitude more than 9 degrees from the
 // central meridian of a projection, numbers out of range, a plane point the inverse projection does
 // not reach) keeps its name with empty cells; it is marked in its table and one message names every
-// such row. The number cells take only numbers ("请输入数字"). A table always ends in one empty row:
-// filling it adds the next, and a row emptied in every cell goes.
+// such row. The number cells and the settings take only numbers ("请输入数字"). A table always ends
+// in one empty row: filling it adds the next, and a row emptied in every cell goes.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 class CGridCtrl;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
+class QKeyEvent;
 
-class CGaussDlg : public QDialog {
+class CGaussDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 392;
@@ -59,10 +59,8 @@ public:
     explicit CGaussDlg(QWidget* parent = nullptr);
     ~CGaussDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     const Side& Source() const { return source_; }
     const Side& Target() const { return target_; }
@@ -95,7 +93,8 @@ public slots:
     void OnTargetKindChanged();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Escape closes the dialog, but asks first when the tables hold typed rows.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Side MakeSide(int kindId, int meridianId, int yConstantId, int heightId, int baseLatitudeId,
@@ -116,5 +115,4 @@ private:
     QPushButton* toTarget_;
     QPushButton* toSource_;
     QPushButton* close_;
-    bool initialised_ = false;
 };

@@ -47,7 +47,7 @@ constexpr int kResultIds[] = {COvateDialog::kNjd1XId,       COvateDialog::kNjd1Y
 } // namespace
 
 COvateDialog::COvateDialog(std::function<void()> showTransitionTool, QWidget* parent)
-    : QDialog(parent), showTransitionTool_(std::move(showTransitionTool)) {
+    : CModalDialog(parent), showTransitionTool_(std::move(showTransitionTool)) {
     setWindowTitle(QStringLiteral("普通曲线分解"));
     setObjectName(QString::number(kDialogId));
 
@@ -223,18 +223,7 @@ QRadioButton* COvateDialog::Radio(int id) const {
     return findChild<QRadioButton*>(QString::number(id));
 }
 
-int COvateDialog::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void COvateDialog::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void COvateDialog::OnInitDialog() {
-    initialised_ = true;
+void COvateDialog::InitDialog() {
     ShowValues();
     FocusBox(kStartXId);
 }

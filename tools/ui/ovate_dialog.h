@@ -13,7 +13,7 @@
 
 #include "tools/ovate_curve.h"
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 #include <functional>
 #include <string>
@@ -21,9 +21,8 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 
-class COvateDialog : public QDialog {
+class COvateDialog : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 358;
@@ -67,10 +66,8 @@ public:
     explicit COvateDialog(std::function<void()> showTransitionTool = {}, QWidget* parent = nullptr);
     ~COvateDialog() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     // The box of a control id (null for an id that is no box).
     QLineEdit* Box(int id) const;
@@ -94,9 +91,6 @@ public slots:
     void OnCopy();
     void OnFinish();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     double* ValueOf(int id);
     void ReadBoxes();
@@ -107,5 +101,4 @@ private:
     void FocusBox(int id);
 
     std::function<void()> showTransitionTool_;
-    bool initialised_ = false;
 };

@@ -57,7 +57,7 @@ void ReportMemoryFailure() {
 } // namespace
 
 CPlaneDlg::CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent)
-    : QDialog(parent), chain_(std::make_unique<ondrava::ElementChain>(start)) {
+    : CModalDialog(parent), chain_(std::make_unique<ondrava::ElementChain>(start)) {
     setWindowTitle(QStringLiteral("插入线元"));
     setObjectName(QString::number(kDialogId));
     for (const char* name : kTypeNames)
@@ -162,10 +162,6 @@ CPlaneDlg::CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent)
 }
 
 CPlaneDlg::~CPlaneDlg() = default;
-
-int CPlaneDlg::DoModal() {
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
 
 void CPlaneDlg::SetCellEditable(CGridCtrl* grid, int row, int col, bool editable) {
     grid->SetItemState(row, col, editable ? 0u : GridState::kReadOnly);

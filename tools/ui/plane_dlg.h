@@ -12,7 +12,8 @@
 #include "model/records.h"
 #include "tools/element_chain.h"
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -23,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class CPlaneDlg : public QDialog {
+class CPlaneDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 372;
@@ -59,8 +60,6 @@ public:
     CPlaneDlg(const ondrava::ElementChainStart& start, QWidget* parent = nullptr);
     ~CPlaneDlg() override;
 
-    // Runs the dialog modally through the modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
     // The points of the last conversion (none before one, or after a refused one).
     const std::vector<JD_POINT>& Points() const { return points_; }
 

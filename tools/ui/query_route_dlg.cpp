@@ -43,7 +43,8 @@ void ShowGbkMessage(const std::string& utf8) {
 
 } // namespace
 
-CQueryRouteDlg::CQueryRouteDlg(CRouteProject& project, QWidget* parent) : QDialog(parent), project_(project) {
+CQueryRouteDlg::CQueryRouteDlg(CRouteProject& project, QWidget* parent)
+    : CModalDialog(parent), project_(project) {
     setWindowTitle(QStringLiteral(" 数据查询"));
     setObjectName(QString::number(kDialogId));
 
@@ -162,18 +163,7 @@ CQueryRouteDlg::CQueryRouteDlg(CRouteProject& project, QWidget* parent) : QDialo
 
 CQueryRouteDlg::~CQueryRouteDlg() = default;
 
-int CQueryRouteDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CQueryRouteDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CQueryRouteDlg::OnInitDialog() {
-    initialised_ = true;
+void CQueryRouteDlg::InitDialog() {
     UpdateData(false);
     EnableInputs();
     FocusFirstInput();

@@ -9,7 +9,8 @@
 // The route marks chainages outside it with '*': every read and write of the boxes first blanks
 // them. Enter in the chainage, offset, X or Y box moves on like Tab; elsewhere it computes.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 #include <array>
@@ -18,9 +19,8 @@ class CRouteProject;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 
-class CQueryRouteDlg : public QDialog {
+class CQueryRouteDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 321;
@@ -55,10 +55,8 @@ public:
     explicit CQueryRouteDlg(CRouteProject& project, QWidget* parent = nullptr);
     ~CQueryRouteDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDCANCEL when closed.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     // The boxes into the members (save) or the members into the boxes.
     void UpdateData(bool save);
@@ -94,9 +92,6 @@ public slots:
     void OnForward();
     void OnInverse();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Moves the chainage by `step` to the next stake and queries there.
     void Step(double step);
@@ -128,5 +123,4 @@ private:
     QPushButton* previous_;
     QPushButton* next_;
     QPushButton* close_;
-    bool initialised_ = false;
 };

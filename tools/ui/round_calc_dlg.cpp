@@ -38,7 +38,7 @@ QLineEdit* NewEdit(QWidget* parent, int id, bool readOnly = false) {
 
 } // namespace
 
-CRoundCalcDlg::CRoundCalcDlg(QWidget* parent) : QDialog(parent) {
+CRoundCalcDlg::CRoundCalcDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("回头曲线分解计算"));
     setObjectName(QString::number(kDialogId));
 
@@ -130,18 +130,7 @@ CRoundCalcDlg::CRoundCalcDlg(QWidget* parent) : QDialog(parent) {
 
 CRoundCalcDlg::~CRoundCalcDlg() = default;
 
-int CRoundCalcDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CRoundCalcDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CRoundCalcDlg::OnInitDialog() {
-    initialised_ = true;
+void CRoundCalcDlg::InitDialog() {
     ShowMembers();
     confirm_->setEnabled(m_bComputed);
     startX_->setFocus();

@@ -8,7 +8,8 @@
 //
 // Enter in 计算 or the radius box computes, in 取消 cancels, elsewhere it moves to the next control.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 #include <string>
@@ -16,10 +17,9 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 class QSpinBox;
 
-class CRoundCalcDlg : public QDialog {
+class CRoundCalcDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 365;
@@ -47,10 +47,8 @@ public:
     explicit CRoundCalcDlg(QWidget* parent = nullptr);
     ~CRoundCalcDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     QLineEdit* Edit(int id) const;
     QSpinBox* MultipleBox() const { return multiple_; }
@@ -90,9 +88,6 @@ public slots:
     // Ends with IDOK after a computation; does nothing before one.
     void OnConfirm();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void ReadControls();
     void ShowMembers();
@@ -116,5 +111,4 @@ private:
     QPushButton* compute_;
     QPushButton* confirm_;
     QPushButton* cancel_;
-    bool initialised_ = false;
 };

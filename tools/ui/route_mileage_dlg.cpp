@@ -41,7 +41,8 @@ double ReadNumber(const QLineEdit* edit) {
 
 } // namespace
 
-CRouteMileageDlg::CRouteMileageDlg(CRouteProject* project, QWidget* parent) : QDialog(parent), project_(project) {
+CRouteMileageDlg::CRouteMileageDlg(CRouteProject* project, QWidget* parent)
+    : CModalDialog(parent), project_(project) {
     setWindowTitle(QStringLiteral(" 生成桩号列表"));
     setObjectName(QString::number(kDialogId));
 
@@ -130,18 +131,7 @@ CRouteMileageDlg::CRouteMileageDlg(CRouteProject* project, QWidget* parent) : QD
 
 CRouteMileageDlg::~CRouteMileageDlg() = default;
 
-int CRouteMileageDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CRouteMileageDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CRouteMileageDlg::OnInitDialog() {
-    initialised_ = true;
+void CRouteMileageDlg::InitDialog() {
     baseline_->clear();
     const CRoute* route = project_ != nullptr ? project_->GetCurrentRoute() : nullptr;
     if (route != nullptr)

@@ -6,7 +6,8 @@
 // row; OK hands the generated pairs to the caller. Without a project or a current route nothing is
 // generated or saved.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 #include <vector>
@@ -17,9 +18,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
-class CRouteMileageDlg : public QDialog {
+class CRouteMileageDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 378;
@@ -39,11 +39,8 @@ public:
     explicit CRouteMileageDlg(CRouteProject* project, QWidget* parent = nullptr);
     ~CRouteMileageDlg() override;
 
-    // Shows the members in the controls (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
     // The baselines of the current route, the members into the controls, the grid's columns.
-    void OnInitDialog();
+    void InitDialog() override;
 
     QLineEdit* StartEdit() const { return start_; }
     QLineEdit* EndEdit() const { return end_; }
@@ -74,9 +71,6 @@ public slots:
     void OnGenerate();
     void OnSave();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The controls into the members.
     void ReadControls();
@@ -96,5 +90,4 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     std::vector<double> stakes_;
-    bool initialised_ = false;
 };

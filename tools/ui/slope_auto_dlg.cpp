@@ -52,7 +52,7 @@ int Ask(const char* utf8, unsigned type) {
 
 } // namespace
 
-CSlopeAutoDlg::CSlopeAutoDlg(QWidget* parent) : QDialog(parent) {
+CSlopeAutoDlg::CSlopeAutoDlg(QWidget* parent) : CModalDialog(parent) {
     setWindowTitle(QStringLiteral("自动超高计算"));
     setObjectName(QString::number(kDialogId));
 
@@ -170,18 +170,7 @@ CSlopeAutoDlg::CSlopeAutoDlg(QWidget* parent) : QDialog(parent) {
 
 CSlopeAutoDlg::~CSlopeAutoDlg() = default;
 
-int CSlopeAutoDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CSlopeAutoDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CSlopeAutoDlg::OnInitDialog() {
-    initialised_ = true;
+void CSlopeAutoDlg::InitDialog() {
     const QSignalBlocker blockJd(jd_);
     const QSignalBlocker blockLeft(leftPlate_);
     const QSignalBlocker blockRight(rightPlate_);

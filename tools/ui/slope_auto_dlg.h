@@ -9,7 +9,8 @@
 // The plate indices are the combo indices: the plate's ordinal among the plates of its side, from
 // the centre out. The transition law is the index of "线性过渡" / "三次抛物线过渡".
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
+
 #include <QString>
 
 #include <array>
@@ -21,9 +22,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 
-class CSlopeAutoDlg : public QDialog {
+class CSlopeAutoDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 389;
@@ -50,10 +50,8 @@ public:
     explicit CSlopeAutoDlg(QWidget* parent = nullptr);
     ~CSlopeAutoDlg() override;
 
-    // Fills the controls from the route (OnInitDialog), then runs the dialog modally through the
-    // modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
-    void OnInitDialog();
+    // What OnInitDialog (run by DoModal, or as the dialog is first shown) does.
+    void InitDialog() override;
 
     QComboBox* JdCombo() const { return jd_; }
     QComboBox* LeftPlateCombo() const { return leftPlate_; }
@@ -93,9 +91,6 @@ public slots:
     void OnLeftCheck();
     void OnRightCheck();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FillPlates(int side, QComboBox* combo, QCheckBox* check);
     // The column title of a side: its letter, a dash and the chosen plate's name while checked.
@@ -122,5 +117,4 @@ private:
     QPushButton* compute_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    bool initialised_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/enter_as_tab.h"
 #include "platform/ui/text_utilities_qt.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ template <typename Sections> bool HoldsChainage(const Sections& sections, double
 
 } // namespace
 
-CSectionDlg::CSectionDlg(COndravaPcDoc* document, QWidget* parent) : QDialog(parent), m_pDoc(document) {
+CSectionDlg::CSectionDlg(COndravaPcDoc* document, QWidget* parent) : CModalDialog(parent), m_pDoc(document) {
     setWindowTitle(QStringLiteral("增加断面"));
     setObjectName(QString::number(kDialogId));
 
@@ -79,20 +80,12 @@ CSectionDlg::CSectionDlg(COndravaPcDoc* document, QWidget* parent) : QDialog(par
         layerRow->addWidget(layers_[i]);
     }
 
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setObjectName(QStringLiteral("1"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    cancel_->setObjectName(QStringLiteral("2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    QDialogButtonBox* buttons = MakeOkCancelRow(ok_, cancel_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(layerBox);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     setTabOrder(chainage_, thickness_);
     setTabOrder(thickness_, layers_[0]);
@@ -108,18 +101,7 @@ QRadioButton* CSectionDlg::LayerButton(int layer) const {
     return layer >= 0 && layer < kLayerCount ? layers_[layer] : nullptr;
 }
 
-int CSectionDlg::DoModal() {
-    OnInitDialog();
-    return ondrava::RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CSectionDlg::showEvent(QShowEvent* event) {
-    if (!initialised_) OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CSectionDlg::OnInitDialog() {
-    initialised_ = true;
+void CSectionDlg::InitDialog() {
     thickness_->setText(QString::fromStdString(ondrava::FormatShownC("%.15g", m_dThickness)));
     CheckLayer(layers_, m_nLayer);
     const bool layerFree = m_nLayer < 0 || m_nLayer >= kLayerCount;

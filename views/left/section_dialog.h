@@ -17,15 +17,14 @@
 // current route leave the dialog open without a word. Enter in the chainage, the thickness and the
 // layer buttons moves on to the next control.
 
-#include <QDialog>
+#include "platform/docview/modal_dialog.h"
 
 class COndravaPcDoc;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 
-class CSectionDlg : public QDialog {
+class CSectionDlg : public CModalDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 384;
@@ -38,11 +37,8 @@ public:
     explicit CSectionDlg(COndravaPcDoc* document, QWidget* parent = nullptr);
     ~CSectionDlg() override;
 
-    // Shows the members in the controls and enables them (OnInitDialog), then runs the dialog
-    // modally through the modal-dialog seam: IDOK or IDCANCEL.
-    int DoModal();
     // The members into the controls, and the enabling the members call for.
-    void OnInitDialog();
+    void InitDialog() override;
 
     QLineEdit* ChainageEdit() const { return chainage_; }
     QLineEdit* ThicknessEdit() const { return thickness_; }
@@ -60,10 +56,6 @@ public:
 public slots:
     void OnOK();
 
-protected:
-    // A dialog shown without DoModal still starts from its members.
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Reads thickness and layer back from the controls; false when the thickness is no number.
     bool ReadControls(double* thickness, int* layer) const;
@@ -75,5 +67,4 @@ private:
     QRadioButton* layers_[kLayerCount];
     QPushButton* ok_;
     QPushButton* cancel_;
-    bool initialised_ = false;
 };

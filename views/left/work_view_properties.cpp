@@ -315,7 +315,9 @@ int CWorkView::UpdateRouteProperties(bool write, CPropertyGridProperty* changed)
     if (name == U("计算精度(mm)")) {
         // A negative tolerance would stop no spiral series: its magnitude is meant.
         project.tolerance = std::fabs(Number(value)) / 1000.0;
-        route->JdToElements(project.tolerance, 0.0, -1);
+        // The spirals' elements are laid out to the new tolerance.
+        if (route->alignmentMethod == 0 && route->JdToElements(project.tolerance, 0.0, -1) != 1)
+            ondrava::ShowUtf8Message("不能由交点计算线元.", MB_OK);
         changed->SetValue(F("%7.3f", project.tolerance * 1000.0));
         return 1;
     }

@@ -107,11 +107,16 @@ int ondrava::AlignmentPages::DeleteRouteRecord(CRoute* route, int kind, RouteKin
         // it shows (as when the chain's gap is set to nothing).
         route->ShiftChainagesAfter(chain.FrontMile, chain.BackMile - chain.FrontMile);
     }
+    if (kind == DK_JD_LINE) {
+        bool deleted = false;
+        const int chained =
+            route->ChangeJds([&] { return deleted = route->DeleteRecord(rk, record, -1) >= 0; }, Tolerance());
+        if (!deleted) return 0;
+        if (chained != 1) ShowUtf8Message("不能由交点计算线元.", MB_OK);
+        return 1;
+    }
     if (route->DeleteRecord(rk, record, -1) < 0) return 0;
-    if (kind == DK_ELEMENT_LINE)
-        route->RecomputeElementStarts(Tolerance(), 0);
-    else if (kind == DK_JD_LINE)
-        route->JdToElements(Tolerance(), 0.0, -1);
+    if (kind == DK_ELEMENT_LINE) route->RecomputeElementStarts(Tolerance(), 0);
     return 1;
 }
 
@@ -226,8 +231,15 @@ void ondrava::AlignmentPages::WriteJdRow(CRoute* route, int row, int index) {
     if (std::fabs(endRadius - radius) < kEqualLength) endRadius = 0.0;
     point.SpiralInStartRadius = startRadius;
     point.SpiralOutEndRadius = endRadius;
-    route->SetJd(point, index, route->Version());
-    route->JdToElements(0.0, 0.0, -1);
+    bool stored = false;
+    const int chained =
+        route->ChangeJds([&] { return stored = route->SetJd(point, index, route->Version()) == 1; }, 0.0);
+    // The row shows what was typed: the user learns when the route did not take it, or when its plan
+    // could not follow.
+    if (!stored)
+        ShowUtf8Message("交点不能保存.", MB_OK);
+    else if (chained != 1)
+        ShowUtf8Message("不能由交点计算线元.", MB_OK);
 }
 
 // ---- Line elements ----

@@ -412,8 +412,8 @@ TEST(ModifyView, APlanDrawnAgainIsShownWhole) {
     JD_POINT jd;
     ASSERT_EQ(curves.GetJd(&jd, 1, false), 1);
     jd.N = 1450;
-    curves.SetJd(jd, 1, curves.Version());
-    curves.JdToElements(0.001, 0, -1);
+    EXPECT_EQ(curves.SetJd(jd, 1, curves.Version()), 1);
+    EXPECT_EQ(curves.JdToElements(0.001, 0, -1), 1);
     ASSERT_TRUE(generator.StartPlanBuild());
     generator.RequestRedraw();
     bench.WaitTaken();

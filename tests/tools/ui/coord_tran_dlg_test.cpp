@@ -13,6 +13,7 @@
 #include "tests/support/message_recorder.h"
 #include "tools/geodesy.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -473,6 +474,66 @@ TEST(CoordTranDlg, AddDeleteAndRetitle) {
     EXPECT_EQ(d.dialog.TargetKindCombo()->currentIndex(), CCoordTranDlg::kGaussPlane);
     EXPECT_EQ(titles(CCoordTranDlg::kTargetColumn), QStringLiteral("目标坐标X 目标坐标Y 目标坐标Z"));
     EXPECT_FALSE(d.dialog.SevenParametersButton()->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The settings read as the coordinate cells do: one that is no number is refused with "请输入数字",
+// takes the focus, and nothing is computed; an empty one counts as 0.
+TEST(CoordTranDlg, SettingsTakeOnlyNumbers) {
+    const struct {
+        const char* yConstant;
+        bool computed;
+    } cases[] = {{"abc", false}, {"500km", false}, {"5,0", false}, {"500", true}, {" 5e2 ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yConstant);
+        MessageRecorder messages;
+        Dialog d;
+        d.dialog.FourParametersButton()->click();
+        d.dialog.TargetYConstantEdit()->setText(QString());
+        d.dialog.SourceYConstantEdit()->setText(QString::fromUtf8(c.yConstant));
+        d.Add(kFourParameterRows);
+        d.dialog.ComputeButton()->click();
+        if (c.computed) {
+            EXPECT_EQ(d.dialog.Report(), Utf8ToGbk(kFourParameterReport));
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"请输入数字"});
+            EXPECT_TRUE(d.dialog.Report().empty());
+            EXPECT_EQ(d.Residuals(1), QStringLiteral("|"));
+            EXPECT_EQ(d.dialog.focusWidget(), d.dialog.SourceYConstantEdit());
+        }
+    }
+}
+
+// The table among the dialog's controls: Tab from its last cell and Shift+Tab from its first go on
+// to the other controls; Escape outside an edit asks before the typed rows go, and "No" keeps them.
+TEST(CoordTranDlg, KeyboardLeavesTheTableAndEscapeKeepsTypedRows) {
+    MessageRecorder messages;
+    Dialog d;
+    d.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog));
+    d.Add({kFourParameterRows[0]});
+    CGridCtrl& grid = d.Grid();
+    grid.setFocus();
+    grid.SetFocusCell(1, CCoordTranDlg::kVerticalResidualColumn);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &grid);
+    EXPECT_FALSE(grid.isAncestorOf(QApplication::focusWidget()));
+    grid.setFocus();
+    grid.SetFocusCell(1, CCoordTranDlg::kNameColumn);
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), &grid);
+    EXPECT_FALSE(grid.isAncestorOf(QApplication::focusWidget()));
+
+    grid.setFocus();
+    messages.Answer(IDNO);
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"表格中已输入的数据将丢失，确定关闭吗?"});
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_EQ(grid.GetItemText(1, CCoordTranDlg::kNameColumn), QStringLiteral("P1"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -378,3 +379,110 @@ TEST(GaussDlg, EachKindShowsItsColumnsAndEnablesTheSettingsItUses) {
 }
 
 } // namespace
+
+// The settings read as the number cells do: a setting that is no number is refused with
+// "请输入数字", takes the focus and nothing is converted; an empty one counts as 0 (here a meridian
+// too far from the point: the row is converted and marked); one that the kind leaves unused
+// (disabled) is not read.
+TEST(GaussDlg, SettingsTakeOnlyNumbers) {
+    const struct {
+        const char* meridian;
+        int kind; // the right side's kind: a plane uses the meridian
+        bool refused;
+    } cases[] = {
+        {"abc", kGaussPlaneCoordinates, true},    {"117abc", kGaussPlaneCoordinates, true},
+        {"1,17", kGaussPlaneCoordinates, true},   {"117", kGaussPlaneCoordinates, false},
+        {" 117 ", kGaussPlaneCoordinates, false}, {"", kGaussPlaneCoordinates, false},
+        {"abc", kGeocentricCoordinates, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meridian);
+        MessageRecorder messages;
+        Dialog d;
+        d.Right().kind->setCurrentIndex(c.kind);
+        d.Right().meridian->setText(QString::fromUtf8(c.meridian));
+        d.Right().height->setText(QStringLiteral("0"));
+        Fill(d.Left(), {{"P", 39.3, 117.3, 0.0}}, true);
+        d.dialog.ToTargetButton()->click();
+        const CGridCtrl* right = d.Right().grid;
+        const std::vector<std::string> texts = messages.Texts();
+        if (c.refused) {
+            EXPECT_EQ(texts, std::vector<std::string>{"请输入数字"});
+            EXPECT_EQ(right->GetRowCount(), 2);
+            EXPECT_TRUE(right->GetItemText(1, 1).isEmpty());
+            EXPECT_EQ(d.dialog.focusWidget(), d.Right().meridian);
+        } else {
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "请输入数字"), 0);
+            EXPECT_EQ(right->GetItemText(1, 1), QStringLiteral("P"));
+        }
+    }
+}
+
+// A surveyor types a table with the keyboard: Tab from the table's last cell and Shift+Tab from its
+// first go on to the dialog's other controls, and so does Ctrl+Tab from any cell; Escape in an edit
+// gives the cell back its text and leaves the dialog open; Escape outside an edit asks before typed
+// rows go with the dialog, and closes an empty one at once.
+TEST(GaussDlg, KeyboardLeavesTheTablesAndEscapeKeepsTypedRows) {
+    Dialog d;
+    CGridCtrl* grid = d.Left().grid;
+    grid->SetFocusCell(1, 1);
+    grid->setFocus();
+    // Keys to whatever holds the focus, as the user types: the first opens the cell's editor.
+    auto type = [](const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+    };
+    // A row typed with Tabs; its last Tab goes on into the row the table added.
+    for (const char* text : {"A", "39.3", "117.3", "50"}) {
+        type(QString::fromUtf8(text));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(grid->GetItemText(1, 4), QStringLiteral("50"));
+    EXPECT_EQ(grid->GetFocusCell(), (CCellID{2, 1}));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    // Out of the empty row's last cell with Tab, and back in with Shift+Tab.
+    grid->SetFocusCell(2, 4);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d.dialog.ToTargetButton());
+    QTest::keyClick(d.dialog.ToTargetButton(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    // Shift+Tab from the first cell, and Ctrl+Tab from an open edit in the middle (stored first).
+    grid->SetFocusCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+    grid->setFocus();
+    grid->SetFocusCell(1, 2);
+    type(QStringLiteral("40"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetItemText(1, 2), QStringLiteral("40"));
+    EXPECT_EQ(QApplication::focusWidget(), d.dialog.ToTargetButton());
+
+    MessageRecorder messages;
+    // Escape in an edit cancels the edit only.
+    grid->setFocus();
+    grid->SetFocusCell(1, 3);
+    type(QStringLiteral("9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("117.3"));
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_TRUE(messages.Texts().empty());
+    // Escape outside an edit: asked, "No" keeps the dialog and its rows, "Yes" closes it.
+    const std::string asked = "表格中已输入的数据将丢失，确定关闭吗?";
+    messages.Answer(IDNO);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{asked});
+    // "No" is the default: Enter pressed once too often keeps the rows.
+    EXPECT_EQ(messages.Messages()[0].type & MB_DEFMASK, MB_DEFBUTTON2);
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("A"));
+    messages.Answer(IDYES);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(d.dialog.isVisible());
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+
+    Dialog empty;
+    QTest::keyClick(empty.Left().grid, Qt::Key_Escape);
+    EXPECT_FALSE(empty.dialog.isVisible());
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{asked, asked}));
+}

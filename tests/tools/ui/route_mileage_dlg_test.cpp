@@ -62,7 +62,7 @@ struct HandProject {
         jd(0, 0, 0, 0);
         jd(1000, 0, 500, 100);
         jd(1866.0254, 500, 0, 0);
-        route->JdToElements(project.tolerance, 0, -1);
+        EXPECT_EQ(route->JdToElements(project.tolerance, 0, -1), 1);
         AddPlate(*route, {.direction = SS_LEFT, .wide = 3.75f, .main = true, .name = "lane"});
         AddPlate(*route, {.direction = SS_LEFT, .wide = 3.75f, .name = "shoulder"});
         AddPlate(*route, {.direction = SS_RIGHT, .wide = 3.0f, .main = true, .name = "lane"});

@@ -287,7 +287,7 @@ TEST(SlopeAutoDlg, NoCurveComputesNothing) {
     JD_POINT jd{};
     tooLong->GetJd(&jd, 1, false);
     jd.SpiralInLength = jd.SpiralOutLength = 400;
-    tooLong->SetJd(jd, 1, tooLong->Version());
+    EXPECT_EQ(tooLong->SetJd(jd, 1, tooLong->Version()), 1);
     for (const CRoute* route : std::vector<const CRoute*>{elements.get(), tooLong.get(), nullptr}) {
         Dialog d(route);
         d.Compute("0");

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -113,7 +114,7 @@ protected:
             }
             Route().AddRecord(RK_JDS, jd);
         }
-        Route().JdToElements(doc.m_project.tolerance, 0, -1);
+        EXPECT_EQ(Route().JdToElements(doc.m_project.tolerance, 0, -1), 1);
     }
     // An element route: one straight of 100 m from (5000, 3000) at chainage `start`.
     void MakeElementRoute(double start) {

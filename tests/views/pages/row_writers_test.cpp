@@ -318,7 +318,7 @@ protected:
     ComputationRows() {
         route->AddRecord(RK_JDS, Jd("QD", 0, 0));
         route->AddRecord(RK_JDS, Jd("ZD", 1000, 0));
-        route->JdToElements(0.0, 0.0, -1);
+        EXPECT_EQ(route->JdToElements(0.0, 0.0, -1), 1);
         route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{0, 100, 0});
         route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{1000, 110, 0});
         TRANSECT_PLATE plate{};
