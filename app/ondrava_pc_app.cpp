@@ -10,8 +10,8 @@
 #include "app/single_instance.h"
 #include "document/modify_view_link.h"
 #include "document/ondrava_pc_doc.h"
-#include "app/update/ui/query_update_info.h"
-#include "app/update/update_query.h"
+#include "update/ui/query_update_info.h"
+#include "update/update_query.h"
 #include "cloud/cloud_exit.h"
 #include "drawing/ui/graph_host.h"
 #include "platform/message_sink.h"
@@ -32,7 +32,7 @@
 #include "views/round_calc_tool.h"
 #include "views/slope_auto_tool.h"
 #include "views/stake_list_tool.h"
-#include "updater/install_recovery.h"
+#include "update/install_recovery.h"
 
 #include <QApplication>
 #include <QFile>

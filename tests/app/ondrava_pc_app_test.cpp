@@ -11,7 +11,7 @@
 #include "drawing/graph_generator.h"
 #include "platform/docview/command_router.h"
 #include "platform/docview/shell_start.h"
-#include "tests/app/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/cloud/fake_cloud_server.h"
 #include "tests/cloud/open_cloud_calls.h"

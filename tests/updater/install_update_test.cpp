@@ -5,13 +5,13 @@
 
 #include "updater/install_update.h"
 
-#include "app/update/download_request.h"
+#include "update/download_request.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "updater/md5_checksum.h"
 #include "updater/package_stage.h"
 
-#include "tests/app/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/atomic_file_calls.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/folder_snapshot.h"

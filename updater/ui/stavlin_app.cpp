@@ -1,6 +1,6 @@
 #include "updater/ui/stavlin_app.h"
 
-#include "app/update/update_query.h"
+#include "update/update_query.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/ui/desktop_theme.h"
 #include "platform/ui/program_icon.h"

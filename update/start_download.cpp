@@ -1,4 +1,4 @@
-#include "app/update/start_download.h"
+#include "update/start_download.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 // Which addresses the update downloads fetch: https anywhere, plain http only on the loopback
 // interface; and where redirects lead.
 
-#include "app/update/download_address.h"
+#include "update/download_address.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // An HTTP or HTTPS server on the loopback interface for the download tests (cpp-httplib), and a port
 // on which nobody listens. Handlers are registered on Server() before Start().
 
-#include "tests/app/test_certificate.h"
+#include "tests/support/test_certificate.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "updater/install_journal.h"
+#include "update/install_journal.h"
 
 #include "platform/atomic_file.h"
 

@@ -1,7 +1,7 @@
 // The download thread of the update check and the updater, on cpp-httplib.
 
-#include "app/update/download_address.h"
-#include "app/update/download_request.h"
+#include "update/download_address.h"
+#include "update/download_request.h"
 
 #include <httplib.h>
 

@@ -1,8 +1,8 @@
-#include "updater/install_recovery.h"
+#include "update/install_recovery.h"
 
 #include "platform/atomic_file.h"
 #include "platform/program_folders.h"
-#include "updater/install_journal.h"
+#include "update/install_journal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

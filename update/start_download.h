@@ -2,7 +2,7 @@
 // A download started on a thread of its own, as the updater fetches its package: the request that
 // the caller may cancel, and the thread that the caller joins.
 
-#include "app/update/download_request.h"
+#include "update/download_request.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/update/download_request.h"
+#include "update/download_request.h"
 
 namespace ondrava {
 

@@ -1,4 +1,4 @@
-#include "app/update/download_address.h"
+#include "update/download_address.h"
 
 #include <arpa/inet.h>
 

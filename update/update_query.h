@@ -6,7 +6,7 @@
 // cancelled and left to end by itself (a stalled server is broken off at once); it is joined, and its
 // file removed, by the next check or by StopUpdateDownloads at exit. No check ever reads a late file.
 
-#include "app/update/update_info.h"
+#include "update/update_info.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/update/update_info.h"
+#include "update/update_info.h"
 
 #include "platform/number_text.h"
 #include "platform/text_codec.h"

@@ -1,7 +1,7 @@
 // The update-information reader on GBK files written here: values, key order, the DEST pairs, and
 // damaged files.
 
-#include "app/update/update_info.h"
+#include "update/update_info.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The download thread against a loopback server: blocks and reports, the file, failures, cancels.
 // These tests are also run under ThreadSanitizer.
 
-#include "app/update/download_request.h"
-#include "app/update/start_download.h"
-#include "tests/app/loopback_server.h"
+#include "update/download_request.h"
+#include "update/start_download.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

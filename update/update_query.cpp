@@ -1,7 +1,7 @@
-#include "app/update/update_query.h"
+#include "update/update_query.h"
 
-#include "app/update/download_request.h"
-#include "app/update/update_info.h"
+#include "update/download_request.h"
+#include "update/update_info.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "app/update/ui/query_update_info.h"
+#include "update/ui/query_update_info.h"
 
-#include "app/update/update_query.h"
+#include "update/update_query.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/program_folders.h"

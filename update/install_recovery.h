@@ -3,7 +3,7 @@
 // an install killed between its renames (or a power cut) must not leave a program folder of old and
 // new files, nor full-size temporaries that nothing removes.
 //
-// With a journal of an ended installer (updater/install_journal.h):
+// With a journal of an ended installer (update/install_journal.h):
 //  - cut short while copying: its new files are removed; nothing else had changed;
 //  - cut short while renaming: when every new file is in place the install is finished (the backups
 //    go), otherwise it is undone (each backup renamed back, each added file removed, the new files

@@ -1,7 +1,7 @@
 #pragma once
 // The update check as the programs run it, with their settings and folders.
 
-#include "app/update/update_query.h"
+#include "update/update_query.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // The update check against a loopback server, with the installed version 230.
 
-#include "app/update/update_query.h"
-#include "tests/app/loopback_server.h"
+#include "update/update_query.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
