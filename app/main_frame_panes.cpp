@@ -1,7 +1,7 @@
 #include "app/main_frame_panes.h"
 
-#include "adjust/ui/level_view.h"
-#include "adjust/ui/plane_view.h"
+#include "views/left/level_view.h"
+#include "views/left/plane_view.h"
 #include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
 #include "views/left/record_view.h"

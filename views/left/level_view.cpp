@@ -1,4 +1,4 @@
-#include "adjust/ui/level_view.h"
+#include "views/left/level_view.h"
 
 #include "adjust/level_network.h"
 #include "document/command_ids.h"

@@ -3,7 +3,7 @@
 // deleting and renaming stations.
 
 #include "adjust/ui/adjust_new_dialog.h"
-#include "adjust/ui/plane_view.h"
+#include "views/left/plane_view.h"
 
 #include "adjust/plane_network.h"
 #include "document/command_ids.h"

@@ -1,4 +1,4 @@
-#include "adjust/ui/plane_view.h"
+#include "views/left/plane_view.h"
 
 #include "adjust/network_file.h"
 #include "adjust/plane_network.h"
