@@ -2,6 +2,7 @@
 
 #include "files/byte_stream.h"
 #include "files/record_file.h"
+#include "files/route_section.h"
 #include "model/control_point_set.h"
 #include "model/cross_section.h"
 #include "model/record_storage.h"
@@ -109,7 +110,7 @@ bool WriteProject(CRouteProject& project, ByteWriter& out, const CControlPointSe
     ok = ok && out.WriteMaskedInt32(routes, kCurrentVersion);
     for (int i = 0; i < project.GetRouteCount() && ok; ++i) {
         CRoute* route = project.GetRoute(i);
-        if (route != nullptr && !IsScratchRoute(*route)) ok = route->WriteRouteData(&out) > 0;
+        if (route != nullptr && !IsScratchRoute(*route)) ok = ondrava::WriteRouteData(*route, &out) > 0;
     }
 
     const CRecordArray& templates = project.SideSlopes();
@@ -155,7 +156,7 @@ void ConvertProject(CRouteProject& project) {
     project.SetFormatVersion(kCurrentVersion);
     for (int i = 0; i < project.GetRouteCount(); ++i) {
         CRoute* route = project.GetRoute(i);
-        if (route != nullptr && !IsScratchRoute(*route)) route->WriteRouteData(nullptr);
+        if (route != nullptr && !IsScratchRoute(*route)) ondrava::WriteRouteData(*route, nullptr);
     }
 }
 
@@ -216,7 +217,9 @@ int ReadRoutes(CRouteProject& project, ByteReader& in, int version) {
         route->SetVersion(version);
         route->setting = 0;
         const std::size_t at = in.Position();
-        const int result = at <= INT_MAX ? route->ReadRouteData(&in, static_cast<int>(at), project.tolerance) : kDamaged;
+        const int result = at <= INT_MAX
+                               ? ondrava::ReadRouteData(*route, &in, static_cast<int>(at), project.tolerance)
+                               : kDamaged;
         if (result <= 0) {
             const int code = result < 0 ? result : kDamaged;
             const std::string name(route->name, strnlen(route->name, sizeof route->name));
@@ -381,7 +384,7 @@ int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPoi
     case WholeFileResult::kCannotRead: return kCannotOpen;
     }
     ByteReader in(bytes);
-    return project.ReadProjectFile(&in, controlPoints);
+    return ReadProjectFile(project, &in, controlPoints);
 }
 
 int SaveProjectFile(const std::string& path, CRouteProject& project, const CControlPointSet* controlPoints) {
@@ -392,33 +395,31 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
     if (file.Open(path).failedStep == AtomicWriteStep::kCreate) return kCannotOpen;
     ByteWriter out([&file](std::span<const unsigned char> piece) { return file.Write(piece).Succeeded(); },
                    kSavePieceBytes);
-    if (project.WriteProjectFile(&out, controlPoints) < 0 || !out.Finish()) return kCommitFailed;
+    if (WriteProjectFile(project, &out, controlPoints) < 0 || !out.Finish()) return kCommitFailed;
     if (!file.Commit().Replaced()) return kCommitFailed;
-    project.WriteProjectFile(nullptr, controlPoints);
+    WriteProjectFile(project, nullptr, controlPoints);
     return 1;
 }
 
-} // namespace ondrava
-
-// ---- CRouteProject members (model/route_project.h, section "Project file") ----
-
-int CRouteProject::WriteProjectFile(ByteWriter* out, const CControlPointSet* controlPoints) {
+int WriteProjectFile(CRouteProject& project, ByteWriter* out, const CControlPointSet* controlPoints) {
     if (out == nullptr) {
-        ConvertProject(*this);
+        ConvertProject(project);
         return 1;
     }
     try {
-        return WriteProject(*this, *out, controlPoints) ? 1 : kNoMemory;
+        return WriteProject(project, *out, controlPoints) ? 1 : kNoMemory;
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
 }
 
-int CRouteProject::ReadProjectFile(ByteReader* in, CControlPointSet* controlPoints) {
+int ReadProjectFile(CRouteProject& project, ByteReader* in, CControlPointSet* controlPoints) {
     if (in == nullptr) return kCannotOpen;
     try {
-        return ReadProject(*this, *in, controlPoints);
+        return ReadProject(project, *in, controlPoints);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
 }
+
+} // namespace ondrava

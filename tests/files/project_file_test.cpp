@@ -664,7 +664,7 @@ TEST_F(ProjectFileOnDisk, ALargeProjectIsSavedInPiecesAsItsImage) {
         route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{2.5 * i, 100.0 + (i % 97) * 0.01, (i % 3) * 1000.0});
     CControlPointSet points;
     ByteWriter image;
-    ASSERT_EQ(project.WriteProjectFile(&image, &points), 1);
+    ASSERT_EQ(ondrava::WriteProjectFile(project, &image, &points), 1);
     ASSERT_GT(image.Size(), std::size_t(10) << 20);
 
     ASSERT_EQ(SaveProjectFile(path, project, &points), 1);
