@@ -1,10 +1,10 @@
 // The download thread against a loopback server: blocks and reports, the file, failures, cancels.
 // These tests are also run under ThreadSanitizer.
 
-#include "update/download_request.h"
-#include "update/start_download.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
+#include "update/download_request.h"
+#include "update/start_download.h"
 
 #include <gtest/gtest.h>
 

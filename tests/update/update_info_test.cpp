@@ -1,8 +1,8 @@
 // The update-information reader on GBK files written here: values, key order, the DEST pairs, and
 // damaged files.
 
-#include "update/update_info.h"
 #include "tests/support/temp_folder.h"
+#include "update/update_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The update check against a loopback server, with the installed version 230.
 
-#include "update/update_query.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
+#include "update/update_query.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "update/ui/query_update_info.h"
 
-#include "update/update_query.h"
 #include "platform/message_sink.h"
 #include "platform/number_text.h"
 #include "platform/program_folders.h"
 #include "platform/ui/settings.h"
+#include "update/update_query.h"
 
 namespace ondrava {
 

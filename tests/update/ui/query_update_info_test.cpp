@@ -1,10 +1,10 @@
 // The update check with the program's settings and folders: the installed version read from the
 // shared settings store, the program folder recorded for the updater.
 
-#include "update/ui/query_update_info.h"
 #include "platform/program_folders.h"
 #include "platform/ui/settings.h"
 #include "tests/support/loopback_server.h"
+#include "update/ui/query_update_info.h"
 
 #include <QStandardPaths>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // the current version are written by the store; the old-version file byte by byte.
 
 #include "adjust/level_network.h"
-#include "views/left/level_view.h"
 #include "tests/support/atomic_file_calls.h"
 #include "tests/views/left/work_view_fixture.h"
+#include "views/left/level_view.h"
 
 #include <QAction>
 
