@@ -1,6 +1,7 @@
 #include "document/ondrava_pc_doc.h"
 
 #include "document/document_commands.h"
+#include "document/drawing_view_port.h"
 #include "document/field_record_files.h"
 #include "document/password_dialog.h"
 #include "drawing/draw_mode.h"
@@ -119,6 +120,7 @@ COndravaPcDoc::~COndravaPcDoc() {
         delete m_pCurveDlg.data();
     }
     SetGraphGenerator(nullptr);
+    if (drawingView_ != nullptr) drawingView_->drawingOf_ = nullptr;
     FreeHeapItems(m_recordItems);
     FreeHeapItems(m_earthworkSections);
 }
