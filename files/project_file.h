@@ -16,9 +16,10 @@
 // serialises from plain copies, commits the file atomically and only then converts the model to 116.
 //
 // Results: a version (reading) or 1; -1 cannot open or create; -4 a short or damaged file, or no
-// project file at all (a version word of 0 or below, or above 999: the reader shows nothing then); -5 no
-// memory; -7 a file too old, -8 too new; -9 the save could not be committed (the old file stays as it
-// was); -10 a route holding a record in an older form that is not converted.
+// project file at all (a version word of 0 or below, or above 999); -5 no memory; -7 a file too old,
+// -8 too new; -9 the save could not be committed (the old file stays as it was); -10 a route holding a
+// record in an older form that is not converted. The reader and writer show no message: they return
+// the code (and the route a read stopped in), and the caller tells the user.
 
 #include "platform/whole_file.h"
 
@@ -31,6 +32,13 @@ namespace ondrava {
 
 class ByteReader;
 class ByteWriter;
+
+// Where a read that failed stopped: inside a route section (`inRoute`), whose stored name (GBK) is
+// `routeName`, so that the caller can say which route could not be read.
+struct ProjectReadFailure {
+    bool inRoute = false;
+    std::string routeName;
+};
 
 // Scrambles the project-level records as CRoute::ScrambleRecord does: kind 6 (SIDE_SLOPE), 7
 // (SLOPE_FACTOR) and 11 (COORDINATE), for exactly this version; any other kind is left unchanged.
@@ -49,18 +57,20 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset);
 int WriteProjectFile(CRouteProject& project, ByteWriter* out, const CControlPointSet* controlPoints);
 
 // Reads a project file from the reader's start. The file's version (94 to 116) on success; -7 too
-// old, -8 too new (with their messages); -4 a short or damaged file; -10 an older form that is not
-// converted; -5 no memory; -1 for a null reader. A null point set skips the points.
-int ReadProjectFile(CRouteProject& project, ByteReader* in, CControlPointSet* controlPoints);
+// old, -8 too new; -4 a short or damaged file; -10 an older form that is not converted; -5 no memory;
+// -1 for a null reader. A null point set skips the points. `failure`, when given, says where a read
+// that failed stopped.
+int ReadProjectFile(CRouteProject& project, ByteReader* in, CControlPointSet* controlPoints,
+                    ProjectReadFailure* failure = nullptr);
 
 // Reads the project file at path (UTF-8) into the project and the control points. The reader's
 // result (the version on success); -1 when the file cannot be opened or read; -4 for a file over
 // 2^31-1 bytes or one that is no project file (a version word of 0 or below or above 999, or no
 // version word);
 // -5 without memory. `bytesRead`, when given, receives the bytes that were read, so that what is
-// kept of the file (a backup) is what was read.
+// kept of the file (a backup) is what was read; `failure` as for ReadProjectFile.
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
-                    WholeFileBytes* bytesRead = nullptr);
+                    WholeFileBytes* bytesRead = nullptr, ProjectReadFailure* failure = nullptr);
 
 // Saves the project to path: serialises it, commits the file atomically and then converts the model
 // (every route but "~Manual", and the templates, re-stored at 116). 1; -1 for a path that cannot be

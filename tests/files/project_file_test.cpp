@@ -555,13 +555,17 @@ TEST(ProjectFile, DamagedCountsAndTolerancesAreRefusedBeforeAnyAllocation) {
     EXPECT_EQ(Read(project, nullptr, empty), 116);
 }
 
-TEST(ProjectFile, ARouteCutShortFailsTheReadWithAMessage) {
+// The reader shows nothing: it returns the code and names the route, and the document tells the user.
+TEST(ProjectFile, ARouteCutShortFailsTheReadNamingTheRoute) {
     Bytes image = ParseHex(kGoldenB);
     image.resize(image.size() - 10); // inside the route's counts
     CRouteProject project;
     MessageRecorder messages;
-    EXPECT_EQ(Read(project, nullptr, image), -4);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"读路线出错  R  -4"});
+    ProjectReadFailure failure;
+    EXPECT_EQ(Read(project, nullptr, image, &failure), -4);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(failure.inRoute);
+    EXPECT_EQ(failure.routeName, "R");
     EXPECT_EQ(project.GetRouteCount(), 0);
 }
 

@@ -167,9 +167,10 @@ inline int Write(CRouteProject& project, const CControlPointSet* points, Bytes* 
     return result;
 }
 
-inline int Read(CRouteProject& project, CControlPointSet* points, const Bytes& image) {
+inline int Read(CRouteProject& project, CControlPointSet* points, const Bytes& image,
+                ProjectReadFailure* failure = nullptr) {
     ByteReader in(image);
-    return ondrava::ReadProjectFile(project, &in, points);
+    return ondrava::ReadProjectFile(project, &in, points, failure);
 }
 
 } // namespace ondrava::test
