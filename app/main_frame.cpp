@@ -192,7 +192,7 @@ void CMainFrame::CreateClient() {
     gridView_ = CreateGridPane(document_, nullptr);
     drawingView_ = new CModifyView(generator_);
     drawingLink_ = std::make_unique<CModifyViewLink>(drawingView_);
-    document_->AddView(drawingLink_.get());
+    document_->AddDrawingView(drawingLink_.get());
     connect(drawingView_, &CModifyView::readout, this, [this](const QString& north, const QString& east) {
         statusPanes_[0]->setText(north);
         statusPanes_[1]->setText(east);

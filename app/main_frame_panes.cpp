@@ -1,9 +1,9 @@
 #include "app/main_frame_panes.h"
 
-#include "adjust/ui/level_view.h"
-#include "adjust/ui/plane_view.h"
-#include "views/left/left_view.h"
 #include "document/ondrava_pc_doc.h"
+#include "views/left/left_view.h"
+#include "views/left/level_view.h"
+#include "views/left/plane_view.h"
 #include "views/left/record_view.h"
 #include "views/left/work_view.h"
 #include "views/ondrava_pc_view.h"

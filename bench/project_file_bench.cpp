@@ -48,7 +48,7 @@ using namespace ondrava::bench;
 
 std::vector<unsigned char> WriteImage(CRouteProject& project, const CControlPointSet& points) {
     ondrava::ByteWriter out;
-    project.WriteProjectFile(&out, &points);
+    ondrava::WriteProjectFile(project, &out, &points);
     return out.TakeBytes();
 }
 
@@ -242,7 +242,7 @@ void BM_ReadProjectInMemory(benchmark::State& state) {
         CRouteProject project;
         CControlPointSet points;
         ondrava::ByteReader in(large.image);
-        if (project.ReadProjectFile(&in, &points) != 116) state.SkipWithError("read failed");
+        if (ondrava::ReadProjectFile(project, &in, &points) != 116) state.SkipWithError("read failed");
     }
     SetBytes(state, large);
 }
@@ -277,7 +277,7 @@ void BM_LoadIntersectionPointProject(benchmark::State& state) {
     for (auto _ : state) {
         CRouteProject project;
         ondrava::ByteReader in(image);
-        if (project.ReadProjectFile(&in, nullptr) != 116) state.SkipWithError("read failed");
+        if (ondrava::ReadProjectFile(project, &in, nullptr) != 116) state.SkipWithError("read failed");
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
@@ -349,7 +349,7 @@ void BM_SaveAndLoadSortedLists(benchmark::State& state) {
         const std::vector<unsigned char> image = WriteImage(project, none);
         CRouteProject loaded;
         ondrava::ByteReader in(image);
-        if (loaded.ReadProjectFile(&in, nullptr) != 116) state.SkipWithError("read failed");
+        if (ondrava::ReadProjectFile(loaded, &in, nullptr) != 116) state.SkipWithError("read failed");
         bytes = image.size();
     }
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;

@@ -2,7 +2,7 @@
 # a fuzz target with one call:
 #   ondrava_library(model SOURCES route.cpp ... DEPS ondrava_platform)
 #   ondrava_library(adjust_ui QT SOURCES ... DEPS ondrava_adjust ondrava_platform_ui)
-#   ondrava_library(views QT SOURCES ... DEPS ondrava_document FORBID app)  # includes nothing of app/
+#   ondrava_library(calclink_ui QT SOURCES ... DEPS ... FORBID model)     # refused beyond its rank
 #   ondrava_test(model SOURCES route_test.cpp DEPS ondrava_model)          # engine test, no Qt
 #   ondrava_test(app QT SOURCES ... DEPS ondrava_app_shell)                # runs with a QApplication
 #   ondrava_benchmark(forward SOURCES forward_bench.cpp DEPS ondrava_model)
@@ -46,38 +46,14 @@ function(_ondrava_test_properties test label timeout)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ONDRAVA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${test};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${test};HOME=${CMAKE_BINARY_DIR}/test-config/${test};${_ondrava_tsan_options}")
 endfunction()
 
-# Layers above may not be included from below: a source or header of the library's folders (each
-# folder that holds one of its sources, e.g. views/ and views/pages/) that includes a file of one of
-# the FORBID folders (e.g. "app/" from the views) is a configuration error.
-function(_ondrava_check_layer target sources)
-  set(files)
-  set(folders)
-  foreach(source IN LISTS sources)
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    get_filename_component(folder ${path} DIRECTORY)
-    list(APPEND folders ${folder})
-  endforeach()
-  list(REMOVE_DUPLICATES folders)
-  foreach(folder IN LISTS folders)
-    file(GLOB found CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
-    list(APPEND files ${found})
-  endforeach()
-  foreach(folder IN LISTS ARGN)
-    foreach(file IN LISTS files)
-      file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]+[\"<]${folder}/")
-      if(hits)
-        message(FATAL_ERROR "${file} lies below ${folder}/ and may not include it: ${hits}")
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ondrava_layers.cmake)
 
 function(ondrava_library name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;FORBID" ${ARGN})
   set(target ondrava_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  _ondrava_check_layer(${target} "${ARG_SOURCES}" ${ARG_FORBID})
+  _ondrava_check_layer(${target} "${ARG_QT}" "${ARG_SOURCES}" "${ARG_FORBID}")
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON ONDRAVA_USES_QT TRUE)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})

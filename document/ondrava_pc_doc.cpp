@@ -1,6 +1,7 @@
 #include "document/ondrava_pc_doc.h"
 
 #include "document/document_commands.h"
+#include "document/drawing_view_port.h"
 #include "document/field_record_files.h"
 #include "document/password_dialog.h"
 #include "drawing/draw_mode.h"
@@ -9,7 +10,10 @@
 #include "model/route.h"
 #include "platform/atomic_file.h"
 #include "platform/message_sink.h"
+#include "platform/number_text.h"
 #include "platform/program_folders.h"
+#include "platform/result_codes.h"
+#include "platform/text_utilities.h"
 #include "platform/docview/framework_commands.h"
 #include "platform/docview/main_window.h"
 #include "platform/docview/view.h"
@@ -52,21 +56,6 @@ void CopyToBackup(const QString& path, const QString& number, std::span<const un
     if (error) return;
     const std::filesystem::path backup = folder / LocalPath(COndravaPcDoc::BackupName(path, number));
     (void)ondrava::WriteFileAtomically(backup.string(), bytes, ondrava::AtomicLinkMode::kReplace);
-}
-
-// Runs `work` while counting the messages shown meanwhile.
-template <typename Work> int CountingMessages(Work work) {
-    int shown = 0;
-    ondrava::MessageHandler previous = ondrava::InstallMessageHandler({});
-    ondrava::InstallMessageHandler([&shown, &previous](const ondrava::MessageRequest& request) {
-        ++shown;
-        if (previous) return previous(request);
-        std::fprintf(stderr, "message: %s\n", request.text.c_str());
-        return ondrava::CautiousAnswer(request.type);
-    });
-    work();
-    ondrava::InstallMessageHandler(std::move(previous));
-    return shown;
 }
 
 } // namespace
@@ -119,6 +108,7 @@ COndravaPcDoc::~COndravaPcDoc() {
         delete m_pCurveDlg.data();
     }
     SetGraphGenerator(nullptr);
+    if (drawingView_ != nullptr) drawingView_->drawingOf_ = nullptr;
     FreeHeapItems(m_recordItems);
     FreeHeapItems(m_earthworkSections);
 }
@@ -258,14 +248,22 @@ bool COndravaPcDoc::OnOpenDocument(const QString& path) {
 }
 
 bool COndravaPcDoc::ReadProject(const QString& path, ondrava::WholeFileBytes& bytes) {
-    int result = 0;
-    const int shown = CountingMessages(
-        [&] { result = ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet, &bytes); });
+    ondrava::ProjectReadFailure failure;
+    const int result =
+        ondrava::LoadProjectFile(LocalPath(path), m_project, &m_controlPointSet, &bytes, &failure);
     if (result >= 1) return true;
-    // The reader tells of a file too old or too new and of a route it cannot read; for everything
-    // else (no such file, no project file, a damaged head, no memory) one message says that the file
-    // did not open.
-    if (shown == 0) ondrava::ShowUtf8Message("不能打开文件", MB_OK);
+    // One message: a file too old or too new, the route that could not be read, or for everything else
+    // (no such file, no project file, a damaged head, no memory) that the file did not open.
+    if (failure.inRoute) {
+        const std::string format = Utf8ToAnsi("读路线出错  %s  %d");
+        MessageBoxGB2312(ondrava::FormatC(format.c_str(), failure.routeName.c_str(), result).c_str(), MB_OK);
+    } else if (result == ondrava::kTooNew) {
+        ondrava::ShowUtf8Message("不能读入高版本项目", MB_OK);
+    } else if (result == ondrava::kTooOld) {
+        ondrava::ShowUtf8Message("不能读取低版本项目数据.\n请使用v1.07打开并保存。", MB_OK);
+    } else {
+        ondrava::ShowUtf8Message("不能打开文件", MB_OK);
+    }
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class CDrawingViewPort;
 namespace ondrava {
 class CGraphGenerator;
 }
@@ -80,6 +81,8 @@ public:
     void RequestGraphRedraw(int dataKind);
     // Asks the generator for the plan of the current route (with a current route and m_bDrawing set).
     void StartGraphWorker();
+    // Joins the drawing view to the document as one of its views; the locate requests go to it.
+    void AddDrawingView(CDrawingViewPort* view);
     // Applies m_nLocateMode to the drawing view, when it is shown.
     void LocateInGraphicsView();
 
@@ -198,4 +201,7 @@ private:
     bool ReadProject(const QString& path, ondrava::WholeFileBytes& bytes);
 
     ondrava::CGraphGenerator* generator_ = nullptr;
+    // The view the locate requests go to (null: none); it clears this when it goes.
+    friend class CDrawingViewPort;
+    CDrawingViewPort* drawingView_ = nullptr;
 };

@@ -5,13 +5,12 @@
 #include "cloud/ui/share_data_dlg.h"
 #include "document/acad_chainage_labels.h"
 #include "document/data_kind.h"
-#include "document/modify_view_link.h"
+#include "document/drawing_view_port.h"
 #include "document/ondrava_pc_doc.h"
 #include "document/password_dialog.h"
 #include "drawing/acad_link.h"
 #include "drawing/draw_mode.h"
 #include "drawing/graph_generator.h"
-#include "drawing/ui/modify_view.h"
 #include "files/ui/data_import_dlg.h"
 #include "model/route.h"
 #include "platform/atomic_file.h"
@@ -104,16 +103,6 @@ const CPointFile* RecordFileOfPage(COndravaPcDoc& doc, int dataKind) {
     }
 }
 
-CModifyView* ShownDrawingView(const COndravaPcDoc& doc) {
-    for (CView* view : doc.Views()) {
-        auto* link = dynamic_cast<CModifyViewLink*>(view);
-        if (link == nullptr) continue;
-        CModifyView* widget = link->View();
-        return widget != nullptr && widget->isVisible() ? widget : nullptr;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void COndravaPcDoc::RequestGraphRedraw(int dataKind) {
@@ -153,26 +142,26 @@ void COndravaPcDoc::StartGraphWorker() {
     generator_->StartPlanBuild();
 }
 
+void COndravaPcDoc::AddDrawingView(CDrawingViewPort* view) {
+    if (drawingView_ != nullptr) drawingView_->drawingOf_ = nullptr;
+    drawingView_ = view;
+    if (view == nullptr) return;
+    view->drawingOf_ = this;
+    AddView(view);
+}
+
 void COndravaPcDoc::LocateInGraphicsView() {
     if (m_nLocateMode == 0) return;
-    CModifyView* view = ShownDrawingView(*this);
-    if (view == nullptr) return;
+    CDrawingViewPort* view = drawingView_;
+    // A view taken out of the document is no longer asked.
+    if (view == nullptr || view->GetDocument() != this || !view->IsShown()) return;
     const double north = m_locateBox[0], east = m_locateBox[1];
     switch (m_nLocateMode) {
-    case 3: {
-        // The point goes to the middle of the drawing area, which lies below the view's toolbar.
-        ondrava::ViewTransform& t = view->Transform();
-        const double cx = t.W / 2.0;
-        const double cy = t.T + (t.H - t.T) / 2.0;
-        t.ox = east - (cx + t.W) * t.s;
-        t.oy = north - (t.T - cy) * t.s;
-        view->RenderBuffer();
-        view->update();
+    case 3:
+        view->CentreOn(east, north);
         break;
-    }
     case 2:
-        // World x is east.
-        view->ZoomToRect(east, north, m_locateBox[3], m_locateBox[2]);
+        view->ZoomToBox(east, north, m_locateBox[3], m_locateBox[2]);
         break;
     case 1:
         view->ZoomExtents();

@@ -2,6 +2,7 @@
 
 #include "files/byte_stream.h"
 #include "files/record_file.h"
+#include "files/route_section.h"
 #include "model/control_point_set.h"
 #include "model/cross_section.h"
 #include "model/record_storage.h"
@@ -10,10 +11,7 @@
 #include "model/scramble.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_order.h"
-#include "platform/message_sink.h"
-#include "platform/number_text.h"
 #include "platform/result_codes.h"
-#include "platform/text_utilities.h"
 #include "platform/whole_file.h"
 
 #include <bit>
@@ -109,7 +107,7 @@ bool WriteProject(CRouteProject& project, ByteWriter& out, const CControlPointSe
     ok = ok && out.WriteMaskedInt32(routes, kCurrentVersion);
     for (int i = 0; i < project.GetRouteCount() && ok; ++i) {
         CRoute* route = project.GetRoute(i);
-        if (route != nullptr && !IsScratchRoute(*route)) ok = route->WriteRouteData(&out) > 0;
+        if (route != nullptr && !IsScratchRoute(*route)) ok = ondrava::WriteRouteData(*route, &out) > 0;
     }
 
     const CRecordArray& templates = project.SideSlopes();
@@ -155,7 +153,7 @@ void ConvertProject(CRouteProject& project) {
     project.SetFormatVersion(kCurrentVersion);
     for (int i = 0; i < project.GetRouteCount(); ++i) {
         CRoute* route = project.GetRoute(i);
-        if (route != nullptr && !IsScratchRoute(*route)) route->WriteRouteData(nullptr);
+        if (route != nullptr && !IsScratchRoute(*route)) ondrava::WriteRouteData(*route, nullptr);
     }
 }
 
@@ -197,7 +195,7 @@ std::size_t SmallestRouteSection(int version) {
     return 12 + 2 + 12 + (version == kCurrentVersion ? 4 : 8) + 4 * counts;
 }
 
-int ReadRoutes(CRouteProject& project, ByteReader& in, int version) {
+int ReadRoutes(CRouteProject& project, ByteReader& in, int version, ondrava::ProjectReadFailure* failure) {
     // The scratch route is not saved with the project, so it outlives opening another one.
     for (int i = project.GetRouteCount() - 1; i >= 0; --i) {
         CRoute* route = project.GetRoute(i);
@@ -216,12 +214,15 @@ int ReadRoutes(CRouteProject& project, ByteReader& in, int version) {
         route->SetVersion(version);
         route->setting = 0;
         const std::size_t at = in.Position();
-        const int result = at <= INT_MAX ? route->ReadRouteData(&in, static_cast<int>(at), project.tolerance) : kDamaged;
+        const int result = at <= INT_MAX
+                               ? ondrava::ReadRouteData(*route, &in, static_cast<int>(at), project.tolerance)
+                               : kDamaged;
         if (result <= 0) {
             const int code = result < 0 ? result : kDamaged;
-            const std::string name(route->name, strnlen(route->name, sizeof route->name));
-            const std::string format = Utf8ToAnsi("读路线出错  %s  %d");
-            MessageBoxGB2312(ondrava::FormatC(format.c_str(), name.c_str(), code).c_str(), MB_OK);
+            if (failure != nullptr) {
+                failure->inRoute = true;
+                failure->routeName.assign(route->name, strnlen(route->name, sizeof route->name));
+            }
             route->Clear(true);
             delete route;
             return code;
@@ -319,21 +320,16 @@ void InferTemplateTypes(CRouteProject& project) {
     }
 }
 
-int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* controlPoints) {
+int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* controlPoints,
+                ondrava::ProjectReadFailure* failure) {
     std::int32_t version;
     if (!in.Seek(0) || !in.ReadInt32(&version)) return kDamaged;
     // Every version ever written is positive and small: a word of 0 or below, or one past any version
     // a later program could plausibly write (random bytes, another kind of file), is no project at
     // all, and the caller says that the file did not open.
     if (version <= 0 || version > kNewestPlausibleVersion) return kDamaged;
-    if (version > kCurrentVersion) {
-        ondrava::ShowUtf8Message("不能读入高版本项目", MB_OK);
-        return kTooNew;
-    }
-    if (version < kOldestVersion) {
-        ondrava::ShowUtf8Message("不能读取低版本项目数据.\n请使用v1.07打开并保存。", MB_OK);
-        return kTooOld;
-    }
+    if (version > kCurrentVersion) return kTooNew;
+    if (version < kOldestVersion) return kTooOld;
     // The templates held are scrambled with the version of the project they came from; the file
     // brings its own (or none).
     project.ClearSideSlopes();
@@ -349,7 +345,7 @@ int ReadProject(CRouteProject& project, ByteReader& in, CControlPointSet* contro
     project.tolerance = tolerance;
 
     if (int r = ReadControlPoints(in, version, controlPoints); r < 0) return r;
-    if (int r = ReadRoutes(project, in, version); r < 0) return r;
+    if (int r = ReadRoutes(project, in, version, failure); r < 0) return r;
     if (version >= 101) {
         if (int r = ReadTemplates(project, in, version); r < 0) return r;
     } else {
@@ -370,7 +366,7 @@ void* ScrambleProjectRecord(void* record, int kind, int version) noexcept {
 }
 
 int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPointSet* controlPoints,
-                    WholeFileBytes* bytesRead) {
+                    WholeFileBytes* bytesRead, ProjectReadFailure* failure) {
     WholeFileBytes own;
     WholeFileBytes& bytes = bytesRead != nullptr ? *bytesRead : own;
     bytes.clear();
@@ -381,7 +377,7 @@ int LoadProjectFile(const std::string& path, CRouteProject& project, CControlPoi
     case WholeFileResult::kCannotRead: return kCannotOpen;
     }
     ByteReader in(bytes);
-    return project.ReadProjectFile(&in, controlPoints);
+    return ReadProjectFile(project, &in, controlPoints, failure);
 }
 
 int SaveProjectFile(const std::string& path, CRouteProject& project, const CControlPointSet* controlPoints) {
@@ -392,33 +388,32 @@ int SaveProjectFile(const std::string& path, CRouteProject& project, const CCont
     if (file.Open(path).failedStep == AtomicWriteStep::kCreate) return kCannotOpen;
     ByteWriter out([&file](std::span<const unsigned char> piece) { return file.Write(piece).Succeeded(); },
                    kSavePieceBytes);
-    if (project.WriteProjectFile(&out, controlPoints) < 0 || !out.Finish()) return kCommitFailed;
+    if (WriteProjectFile(project, &out, controlPoints) < 0 || !out.Finish()) return kCommitFailed;
     if (!file.Commit().Replaced()) return kCommitFailed;
-    project.WriteProjectFile(nullptr, controlPoints);
+    WriteProjectFile(project, nullptr, controlPoints);
     return 1;
 }
 
-} // namespace ondrava
-
-// ---- CRouteProject members (model/route_project.h, section "Project file") ----
-
-int CRouteProject::WriteProjectFile(ByteWriter* out, const CControlPointSet* controlPoints) {
+int WriteProjectFile(CRouteProject& project, ByteWriter* out, const CControlPointSet* controlPoints) {
     if (out == nullptr) {
-        ConvertProject(*this);
+        ConvertProject(project);
         return 1;
     }
     try {
-        return WriteProject(*this, *out, controlPoints) ? 1 : kNoMemory;
+        return WriteProject(project, *out, controlPoints) ? 1 : kNoMemory;
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
 }
 
-int CRouteProject::ReadProjectFile(ByteReader* in, CControlPointSet* controlPoints) {
+int ReadProjectFile(CRouteProject& project, ByteReader* in, CControlPointSet* controlPoints,
+                    ProjectReadFailure* failure) {
     if (in == nullptr) return kCannotOpen;
     try {
-        return ReadProject(*this, *in, controlPoints);
+        return ReadProject(project, *in, controlPoints, failure);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
 }
+
+} // namespace ondrava

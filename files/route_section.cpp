@@ -1,11 +1,12 @@
-// The route section of the project file: CRoute::WriteRouteData, CRoute::ReadRouteData and
-// WriteFileAt.
+// The route section of the project file: WriteRouteData, ReadRouteData and WriteFileAt.
 //
 // A section is the route's header, then its lists in a fixed order, each a masked count and the
 // records' stored images; records that own sub-lists are stored as byte ranges of their images in a
 // fixed order, followed by their sub-lists. The program writes version 116. Older versions stored
 // several kinds in other forms; the reader turns those whose form is known into today's records and
 // refuses the rest (-10) rather than guess at them.
+
+#include "files/route_section.h"
 
 #include "files/byte_stream.h"
 #include "files/project_file.h"
@@ -629,83 +630,81 @@ int WriteFileAt(ByteWriter* out, const void* data, int len, int offset) {
     return out->WriteBytes(data, static_cast<std::size_t>(len)) ? len : kNoMemory;
 }
 
-} // namespace ondrava
-
-// ---- CRoute members (model/route.h, section "Route section of the project file") ----
-
-int CRoute::WriteRouteData(ByteWriter* out) {
+int WriteRouteData(CRoute& route, ByteWriter* out) {
     if (out == nullptr) {
-        ConvertRoute(*this);
+        ConvertRoute(route);
         return 1;
     }
     try {
         SectionWriter w(*out);
-        const int v = version_;
-        char field[kNameBytes];
-        CopyText(field, name, kNameBytes);
-        w.Text(field, kNameBytes);
-        CopyText(field, prefix, 2);
+        const int v = route.Version();
+        char field[CRoute::kNameBytes];
+        CopyText(field, route.name, CRoute::kNameBytes);
+        w.Text(field, CRoute::kNameBytes);
+        CopyText(field, route.prefix, 2);
         w.Text(field, 2);
-        w.Int(alignmentMethod);
-        w.Int(flags);
-        w.Int(sideMode);
-        w.Float(designLineOffset);
+        w.Int(route.alignmentMethod);
+        w.Int(route.flags);
+        w.Int(route.sideMode);
+        w.Float(route.designLineOffset);
 
-        if (alignmentMethod == 0) {
-            const int count = RecordCountOf(jds_);
+        if (route.alignmentMethod == 0) {
+            const CRecordArray& jds = *route.GetContainer(RK_JDS);
+            const int count = RecordCountOf(jds);
             unsigned char stored[4];
             ondrava::PutBigEndianInt32(stored, count);
             ondrava::MaskBytes(stored, sizeof stored, kCurrentVersion);
             bool ok = ondrava::WriteFileAt(out, stored, 4, -1) == 4;
             unsigned char image[sizeof(JD_POINT)];
             for (int i = 0; i < count && ok; ++i) {
-                ImageFor116(image, RecordImageAt(jds_, RK_JDS, i), RK_JDS, v);
+                ImageFor116(image, RecordImageAt(jds, RK_JDS, i), RK_JDS, v);
                 ok = ondrava::WriteFileAt(out, image, sizeof image, -1) == static_cast<int>(sizeof image);
             }
             if (!ok) return kNoMemory;
         }
-        w.List(&elements_, RK_SECTIONS, v);
-        w.List(&gradePoints_, RK_PROFILE_DATAS, v);
-        w.List(&breakChains_, RK_BREAK_PILES, v);
+        w.List(route.GetContainer(RK_SECTIONS), RK_SECTIONS, v);
+        w.List(route.GetContainer(RK_PROFILE_DATAS), RK_PROFILE_DATAS, v);
+        w.List(route.GetContainer(RK_BREAK_PILES), RK_BREAK_PILES, v);
         // The plates hold the runs of their change points, which the sorts set.
-        SortWidePlusPoints();
-        SortSuperElePoints();
-        w.List(&plates_, RK_TRANSECTS, v);
+        route.SortWidePlusPoints();
+        route.SortSuperElePoints();
+        w.List(route.GetContainer(RK_TRANSECTS), RK_TRANSECTS, v);
 
-        SortSlopeData(1);
-        SortSlopeData(2);
+        route.SortSlopeData(1);
+        route.SortSlopeData(2);
         // The templates are written from their plain records, whoever holds them and with whatever
         // version.
-        const int templates = GetRecordCount(RK_SIDE_SLOPES);
+        const int templates = route.GetRecordCount(RK_SIDE_SLOPES);
         w.Count(templates);
         for (int i = 0; i < templates && w.Ok(); ++i) {
             SIDE_SLOPE slope{};
-            GetSideSlope(&slope, i);
+            route.GetSideSlope(&slope, i);
             ScrambleRecordImage(&slope, RK_SIDE_SLOPES, kCurrentVersion);
             w.Ranges(reinterpret_cast<const unsigned char*>(&slope), {{0, 11}, {16, 19}});
-            const int steps = GetRecordCount(RK_SLOPE_FACTORS, i);
+            const int steps = route.GetRecordCount(RK_SLOPE_FACTORS, i);
             w.Count(steps);
             for (int j = 0; j < steps && w.Ok(); ++j) {
                 SLOPE_FACTOR factor{};
-                GetSlopeFactor(&factor, j, i);
+                route.GetSlopeFactor(&factor, j, i);
                 ScrambleRecordImage(&factor, RK_SLOPE_FACTORS, kCurrentVersion);
                 w.Ranges(reinterpret_cast<const unsigned char*>(&factor), {{0, 23}});
             }
         }
-        w.List(&leftSlopeData_, RK_SLOPE_DATAS, v);
-        w.List(&rightSlopeData_, RK_SLOPE_DATAS, v);
-        w.List(&widePlusPoints_, RK_WIDE_PLUS_POINTS, v);
-        w.List(&superElePoints_, RK_SUPER_ELE_POINTS, v);
-        w.List(&constructs_, RK_CONSTRUCTS, v);
+        w.List(route.GetContainer(RK_SLOPE_DATAS, 1), RK_SLOPE_DATAS, v);
+        w.List(route.GetContainer(RK_SLOPE_DATAS, 2), RK_SLOPE_DATAS, v);
+        w.List(route.GetContainer(RK_WIDE_PLUS_POINTS), RK_WIDE_PLUS_POINTS, v);
+        w.List(route.GetContainer(RK_SUPER_ELE_POINTS), RK_SUPER_ELE_POINTS, v);
+        w.List(route.GetContainer(RK_CONSTRUCTS), RK_CONSTRUCTS, v);
 
         unsigned char image[kLargestRecord];
-        const int bridges = RecordCountOf(bridges_);
+        const CRecordArray& bridgeList = *route.GetContainer(RK_BRIDGES);
+        const int bridges = RecordCountOf(bridgeList);
         w.Count(bridges);
         for (int b = 0; b < bridges && w.Ok(); ++b) {
-            ImageFor116(image, RecordImageAt(bridges_, RK_BRIDGES, b), RK_BRIDGES, v);
+            ImageFor116(image, RecordImageAt(bridgeList, RK_BRIDGES, b), RK_BRIDGES, v);
             w.Ranges(image, {{0, 11}, {16, 59}});
-            w.List(GetContainer(RK_BRIDGE_ITEMS, b), RK_BRIDGE_ITEMS, v);
-            const CRecordArray* models = GetContainer(RK_BRIDGE_MODELS, b);
+            w.List(route.GetContainer(RK_BRIDGE_ITEMS, b), RK_BRIDGE_ITEMS, v);
+            const CRecordArray* models = route.GetContainer(RK_BRIDGE_MODELS, b);
             const int modelCount = models == nullptr ? 0 : RecordCountOf(*models);
             w.Count(modelCount);
             for (int m = 0; m < modelCount && w.Ok(); ++m) {
@@ -715,27 +714,29 @@ int CRoute::WriteRouteData(ByteWriter* out) {
             }
         }
 
-        const int tunnelModels = RecordCountOf(tunnelModels_);
+        const CRecordArray& modelList = *route.GetContainer(RK_TUNNEL_MODELS);
+        const int tunnelModels = RecordCountOf(modelList);
         w.Count(tunnelModels);
         for (int m = 0; m < tunnelModels && w.Ok(); ++m) {
-            OrderModelItemsBySide(m);
-            ImageFor116(image, RecordImageAt(tunnelModels_, RK_TUNNEL_MODELS, m), RK_TUNNEL_MODELS, v);
+            route.OrderModelItemsBySide(m);
+            ImageFor116(image, RecordImageAt(modelList, RK_TUNNEL_MODELS, m), RK_TUNNEL_MODELS, v);
             w.Ranges(image, {{0, 11}, {28, 35}, {20, 27}, {16, 19}});
-            w.List(GetContainer(RK_MODEL_ITEMS, m), RK_MODEL_ITEMS, v);
+            w.List(route.GetContainer(RK_MODEL_ITEMS, m), RK_MODEL_ITEMS, v);
         }
 
-        const int tunnels = RecordCountOf(tunnels_);
+        const CRecordArray& tunnelList = *route.GetContainer(RK_TUNNELS);
+        const int tunnels = RecordCountOf(tunnelList);
         w.Count(tunnels);
         for (int t = 0; t < tunnels && w.Ok(); ++t) {
-            SortTunnelSections(t);
-            SortTunnelMiles(t);
-            SortTunnelOffsets(t);
-            ImageFor116(image, RecordImageAt(tunnels_, RK_TUNNELS, t), RK_TUNNELS, v);
+            route.SortTunnelSections(t);
+            route.SortTunnelMiles(t);
+            route.SortTunnelOffsets(t);
+            ImageFor116(image, RecordImageAt(tunnelList, RK_TUNNELS, t), RK_TUNNELS, v);
             w.Ranges(image, {{0, 11}, {16, 23}, {24, 31}, {40, 43}, {32, 39}});
-            w.List(GetContainer(RK_TUNNEL_SECTIONS, t), RK_TUNNEL_SECTIONS, v);
-            w.List(GetContainer(RK_TUNNEL_MILES, t), RK_TUNNEL_MILES, v);
-            w.List(GetContainer(RK_TUNNEL_POINTS, t), RK_TUNNEL_POINTS, v);
-            w.List(GetContainer(RK_TUNNEL_OFFSETS, t), RK_TUNNEL_OFFSETS, v);
+            w.List(route.GetContainer(RK_TUNNEL_SECTIONS, t), RK_TUNNEL_SECTIONS, v);
+            w.List(route.GetContainer(RK_TUNNEL_MILES, t), RK_TUNNEL_MILES, v);
+            w.List(route.GetContainer(RK_TUNNEL_POINTS, t), RK_TUNNEL_POINTS, v);
+            w.List(route.GetContainer(RK_TUNNEL_OFFSETS, t), RK_TUNNEL_OFFSETS, v);
         }
         return w.Ok() ? 1 : kNoMemory;
     } catch (const std::bad_alloc&) {
@@ -743,13 +744,15 @@ int CRoute::WriteRouteData(ByteWriter* out) {
     }
 }
 
-int CRoute::ReadRouteData(ByteReader* in, int offset, double tolerance) {
+int ReadRouteData(CRoute& route, ByteReader* in, int offset, double tolerance) {
     if (in == nullptr || offset < 0 || !in->Seek(static_cast<std::size_t>(offset))) return kDamaged;
     try {
-        const int result = SectionReader(*this, *in).Read(tolerance);
+        const int result = SectionReader(route, *in).Read(tolerance);
         if (result < 0) return result;
         return in->Position() <= INT_MAX ? static_cast<int>(in->Position()) : kDamaged;
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
 }
+
+} // namespace ondrava

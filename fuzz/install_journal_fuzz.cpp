@@ -2,7 +2,7 @@
 // recovery may act on safely: absolute targets, each named once, backups and new files beside their
 // own target with the journal's pid; written again, it reads back the same.
 
-#include "updater/install_journal.h"
+#include "update/install_journal.h"
 
 #include <cstdint>
 #include <cstdlib>

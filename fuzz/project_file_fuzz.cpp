@@ -19,13 +19,13 @@ namespace {
 
 std::vector<unsigned char> Write(CRouteProject& project, const CControlPointSet& points) {
     ondrava::ByteWriter out;
-    if (project.WriteProjectFile(&out, &points) != 1) std::abort();
+    if (ondrava::WriteProjectFile(project, &out, &points) != 1) std::abort();
     return out.TakeBytes();
 }
 
 int Read(CRouteProject& project, CControlPointSet& points, std::span<const unsigned char> bytes) {
     ondrava::ByteReader in(bytes);
-    return project.ReadProjectFile(&in, &points);
+    return ondrava::ReadProjectFile(project, &in, &points);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Write(again, againPoints) != first) std::abort();
 
     // What a save does after its commit: every record re-stored at 116 writes the same image.
-    project.WriteProjectFile(nullptr, &points);
+    ondrava::WriteProjectFile(project, nullptr, &points);
     if (project.FormatVersion() != 116 || Write(project, points) != first) std::abort();
     return 0;
 }

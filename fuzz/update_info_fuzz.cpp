@@ -1,8 +1,8 @@
 // Any bytes as an update-information file: the reader never crashes, every text it gives is valid
 // UTF-8, and the DEST lists stay in pairs, each with a source name.
 
-#include "app/update/update_info.h"
 #include "platform/text_codec.h"
+#include "update/update_info.h"
 
 #include <cstdint>
 #include <cstdlib>

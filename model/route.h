@@ -56,10 +56,6 @@ struct SideSlopeTemplate;  // model/side_slope.h
 struct SLOPE_STAKE_RESULT; // model/side_slope.h
 struct VERTICAL_CURVE;     // model/profile.h
 struct TUNNEL_CONTOUR;     // model/tunnel_contour.h
-namespace ondrava {
-class ByteReader; // files/byte_stream.h
-class ByteWriter;
-} // namespace ondrava
 
 template <typename Record>
 concept RouteRecord = std::is_class_v<Record> && std::is_trivially_copyable_v<Record>;
@@ -607,21 +603,6 @@ public:
     // version, or the owner's for kinds 6 and 7 of a route with an owner. `record` must hold
     // RouteRecordSize(kind) bytes; a kind without a record is left unchanged.
     char* ScrambleRecord(char* record, RouteKind kind, int version) const;
-
-    // ---- Route section of the project file (files/route_section.cpp) ----
-
-    // Writes the route section at the writer's position: every record as its version-116 image,
-    // after the sorts a save makes (change points, slope data, tunnel lists, template items by
-    // side); nothing else in the route changes, current bridge and tunnel included. With a null
-    // writer nothing is written and only the conversion of a successful save is made: every record
-    // of the route's own lists is re-stored at version 116, which becomes the route's version. 1, or
-    // -5 when memory runs out.
-    int WriteRouteData(ondrava::ByteWriter* out);
-    // Reads a route section at `offset` into this empty route, for the version already set in it
-    // (the file's, 94 to 116); the records stay scrambled with it. An intersection-point route gets
-    // its line elements rebuilt with `tolerance`. The offset just after the section; -4 for a short
-    // or damaged section, -10 for an older form that is not converted, -5 without memory.
-    int ReadRouteData(ondrava::ByteReader* in, int offset, double tolerance);
 
     // ---- JSON exchange (files/route_json.cpp writes, files/route_json_read.cpp reads) ----
     //

@@ -23,11 +23,6 @@ struct SideSlopeTemplate;  // model/side_slope.h
 struct SLOPE_STAKE_RESULT; // model/side_slope.h
 struct TUNNEL_CONTOUR;     // model/tunnel_contour.h
 
-namespace ondrava {
-class ByteReader;
-class ByteWriter;
-} // namespace ondrava
-
 class CRouteProject {
 public:
     // The header: the project name (24 bytes of GBK text and a terminating zero) at its start, the
@@ -133,19 +128,6 @@ public:
     int ComputeBridgeAxisPointCoordinate(COORDINATE* out, int item, int point) const;
     // 1 when a tunnel of the current route holds the chainage, else 0.
     int IsInTunnel(double chainage) const;
-
-    // ---- Project file (defined in files/project_file.cpp) ----
-
-    // Serialises the project into `out` at its position, every record as its version-116 image,
-    // changing nothing in the model but the order the save sorts give. With a null `out` nothing is
-    // written and only the conversion a successful save makes is done: every route but "~Manual" and
-    // the templates are re-stored at version 116, which becomes the project's and the routes'
-    // version. A null point set writes a count of 0. 1, or -5 when memory runs out.
-    int WriteProjectFile(ondrava::ByteWriter* out, const CControlPointSet* controlPoints);
-    // Reads a project file from the reader's start. The file's version (94 to 116) on success; -7 too
-    // old, -8 too new (with their messages); -4 a short or damaged file; -10 an older form that is
-    // not converted; -5 no memory; -1 for a null reader. A null point set skips the points.
-    int ReadProjectFile(ondrava::ByteReader* in, CControlPointSet* controlPoints);
 
 private:
     CRecordArray routes_;

@@ -1,7 +1,7 @@
 #include "updater/install_transaction.h"
 
 #include "platform/atomic_file.h"
-#include "updater/install_journal.h"
+#include "update/install_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Putting a set of files into the program folder as one transaction. A running program may not be
 // written in place, and the folder must end either wholly new or exactly as it was:
-//  1. the journal (updater/install_journal.h) names every target, its backup and its new file;
+//  1. the journal (update/install_journal.h) names every target, its backup and its new file;
 //  2. each source is copied to its new file beside its target (every write checked, flushed);
 //  3. the journal is written again, saying that the renames begin;
 //  4. each existing target is renamed to its backup, and the new file renamed onto it;

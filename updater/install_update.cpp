@@ -1,9 +1,9 @@
 #include "updater/install_update.h"
 
-#include "app/update/download_request.h"
-#include "app/update/start_download.h"
-#include "app/update/update_info.h"
-#include "updater/install_journal.h"
+#include "update/download_request.h"
+#include "update/install_journal.h"
+#include "update/start_download.h"
+#include "update/update_info.h"
 #include "updater/install_transaction.h"
 #include "updater/md5_checksum.h"
 #include "updater/package_stage.h"

@@ -18,7 +18,7 @@ namespace ondrava {
 class DownloadRequest;
 
 // Codes (wParam) of WM_UPDATE_STATUS that the installer sends, beside the download's codes 1, 4 and 5
-// (app/update/download_request.h).
+// (update/download_request.h).
 inline constexpr int kUpdateTotalLength = 2; // value: the package length the information file gives
 inline constexpr int kUpdatePosition = 3;    // value: the bar position 0-100 while the package unpacks
 inline constexpr int kUpdateFileCount = 6;   // value: the number of files (not sent)
@@ -71,7 +71,7 @@ inline constexpr char kUpdateInfoFileName[] = "update_pc.txt";
 // next try and the partial package goes, unchecked), a failed check of the package
 // (kDamagedPackageText; also for a package of too many entries or bytes), a disk too full to unpack it
 // ((1, 2)), or a cancel (silent: the download reported (1, 3)). The commit keeps a journal in the work
-// folder (updater/install_journal.h) while it runs.
+// folder (update/install_journal.h) while it runs.
 bool InstallUpdate(const InstallFolders& folders, const InstallReports& reports, InstallCancel& cancel);
 
 } // namespace ondrava

@@ -3,8 +3,8 @@
 // not take the program with it. The server runs in another process too, so that nothing it sets up
 // for signals is shared with the program under test.
 
-#include "tests/app/test_certificate.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_certificate.h"
 
 #include <gtest/gtest.h>
 

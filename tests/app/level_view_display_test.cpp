@@ -2,9 +2,9 @@
 // of two sections opened with the toolbar and its second section chosen. Screenshot level_view.png.
 
 #include "adjust/level_network.h"
-#include "adjust/ui/level_view.h"
 #include "platform/ui/property_grid.h"
 #include "tests/app/display_fixture.h"
+#include "views/left/level_view.h"
 
 #include <QAction>
 #include <QToolBar>

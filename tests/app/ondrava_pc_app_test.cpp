@@ -2,24 +2,24 @@
 // it, shutdown while the drawing worker builds or a cloud call waits, and the file-type association.
 
 #include "app/file_association.h"
+#include "app/hide_splitter_wnd.h"
+#include "app/main_frame.h"
 #include "cloud/cloud_thread_procs.h"
 #include "cloud/parse_result.h"
-#include "app/hide_splitter_wnd.h"
-#include "views/left/left_view.h"
-#include "app/main_frame.h"
 #include "document/ondrava_pc_doc.h"
 #include "drawing/graph_generator.h"
 #include "platform/docview/command_router.h"
 #include "platform/docview/shell_start.h"
-#include "tests/app/loopback_server.h"
+#include "platform/program_folders.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/cloud/fake_cloud_server.h"
 #include "tests/cloud/open_cloud_calls.h"
 #include "tests/cloud/recording_receiver.h"
 #include "tests/support/atomic_file_calls.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/processes.h"
 #include "tests/updater/cut_short_install.h"
-#include "platform/program_folders.h"
+#include "views/left/left_view.h"
 
 #include <QFileInfo>
 #include <QLabel>

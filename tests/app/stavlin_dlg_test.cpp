@@ -2,20 +2,20 @@
 // fail), the installer only after a newer version was announced, progress, Cancel in each phase, the
 // happy path with its starts, and the program folder recorded whole.
 
-#include "app/update/download_request.h"
-#include "app/update/ui/query_update_info.h"
-#include "app/update/update_query.h"
 #include "platform/docview/shell_start.h"
 #include "platform/sync_event.h"
 #include "platform/ui/my_pro_ctrl.h"
 #include "platform/ui/settings.h"
-#include "tests/app/loopback_server.h"
 #include "tests/support/atomic_file_calls.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/cut_short_install.h"
 #include "tests/updater/test_zip.h"
+#include "update/download_request.h"
+#include "update/ui/query_update_info.h"
+#include "update/update_query.h"
 #include "updater/install_update.h"
 #include "updater/ui/stavlin_dlg.h"
 

@@ -4,9 +4,9 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/parse_result.h"
-#include "tests/app/loopback_server.h"
 #include "tests/cloud/fake_cloud_server.h"
 #include "tests/cloud/host_lookups.h"
+#include "tests/support/loopback_server.h"
 
 #include <gtest/gtest.h>
 

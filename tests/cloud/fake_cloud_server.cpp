@@ -2,7 +2,7 @@
 
 #include "cloud/parse_result.h"
 #include "platform/text_codec.h"
-#include "tests/app/test_certificate.h"
+#include "tests/support/test_certificate.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

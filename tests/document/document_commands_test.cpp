@@ -263,7 +263,7 @@ protected:
         doc.SetGraphGenerator(&host_.Generator());
         view = std::make_unique<CModifyView>(&host_.Generator());
         link_ = std::make_unique<CModifyViewLink>(view.get());
-        doc.AddView(link_.get());
+        doc.AddDrawingView(link_.get());
         view->resize(400, 300);
         view->show();
         EXPECT_TRUE(doc.OnNewDocument());

@@ -400,7 +400,7 @@ TEST_F(DocumentTest, SaveSortsTheListsAndWritesWhatTheProjectWriterWrites) {
     EXPECT_TRUE(messages.Texts().empty());
 
     ByteWriter out;
-    ASSERT_EQ(doc.m_project.WriteProjectFile(&out, &doc.m_controlPointSet), 1);
+    ASSERT_EQ(ondrava::WriteProjectFile(doc.m_project, &out, &doc.m_controlPointSet), 1);
     const Bytes image = out.TakeBytes();
     EXPECT_EQ(ReadFileBytes(path), std::string(image.begin(), image.end()));
 

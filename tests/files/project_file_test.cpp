@@ -555,13 +555,17 @@ TEST(ProjectFile, DamagedCountsAndTolerancesAreRefusedBeforeAnyAllocation) {
     EXPECT_EQ(Read(project, nullptr, empty), 116);
 }
 
-TEST(ProjectFile, ARouteCutShortFailsTheReadWithAMessage) {
+// The reader shows nothing: it returns the code and names the route, and the document tells the user.
+TEST(ProjectFile, ARouteCutShortFailsTheReadNamingTheRoute) {
     Bytes image = ParseHex(kGoldenB);
     image.resize(image.size() - 10); // inside the route's counts
     CRouteProject project;
     MessageRecorder messages;
-    EXPECT_EQ(Read(project, nullptr, image), -4);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"读路线出错  R  -4"});
+    ProjectReadFailure failure;
+    EXPECT_EQ(Read(project, nullptr, image, &failure), -4);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(failure.inRoute);
+    EXPECT_EQ(failure.routeName, "R");
     EXPECT_EQ(project.GetRouteCount(), 0);
 }
 
@@ -664,7 +668,7 @@ TEST_F(ProjectFileOnDisk, ALargeProjectIsSavedInPiecesAsItsImage) {
         route->AddRecord(RK_PROFILE_DATAS, GRADE_POINT{2.5 * i, 100.0 + (i % 97) * 0.01, (i % 3) * 1000.0});
     CControlPointSet points;
     ByteWriter image;
-    ASSERT_EQ(project.WriteProjectFile(&image, &points), 1);
+    ASSERT_EQ(ondrava::WriteProjectFile(project, &image, &points), 1);
     ASSERT_GT(image.Size(), std::size_t(10) << 20);
 
     ASSERT_EQ(SaveProjectFile(path, project, &points), 1);

@@ -75,23 +75,23 @@ void OldElement(FileBytes& f, int v, double mile, double length, double azimuth,
 // Versions 1 to 93 are projects of an older program and 117 to 999 of a newer one; a word of 0 or
 // below, or above 999 (as four random bytes mostly are), is no project at all (the caller says that
 // the file did not open), never "use an older program" nor "use a newer one".
+// The reader shows no message: its code tells the document which one to show (too old -7, too new
+// -8, no project file -4).
 TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsRead) {
-    const std::string tooOld = "不能读取低版本项目数据.\n请使用v1.07打开并保存。";
     struct Case {
         Bytes word;
         int result;
-        std::vector<std::string> messages;
     } cases[] = {
-        {{0, 0, 0, 93}, -7, {tooOld}},
-        {{0, 0, 0, 1}, -7, {tooOld}},
-        {{0, 0, 0, 117}, -8, {"不能读入高版本项目"}},
-        {{0, 0, 0x03, 0xE7}, -8, {"不能读入高版本项目"}}, // 999
-        {{0, 0, 0x03, 0xE8}, -4, {}},                     // 1000
-        {{0x7F, 0xFF, 0xFF, 0xFF}, -4, {}},
-        {{0, 0, 0, 0}, -4, {}},
-        {{0xFF, 0xFF, 0xFF, 0xFF}, -4, {}},
-        {{0x80, 0, 0, 0}, -4, {}},
-        {{0xA7, 0x3C, 0x91, 0x05}, -4, {}},
+        {{0, 0, 0, 93}, -7},
+        {{0, 0, 0, 1}, -7},
+        {{0, 0, 0, 117}, -8},
+        {{0, 0, 0x03, 0xE7}, -8}, // 999
+        {{0, 0, 0x03, 0xE8}, -4}, // 1000
+        {{0x7F, 0xFF, 0xFF, 0xFF}, -4},
+        {{0, 0, 0, 0}, -4},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, -4},
+        {{0x80, 0, 0, 0}, -4},
+        {{0xA7, 0x3C, 0x91, 0x05}, -4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Hex(c.word));
@@ -102,7 +102,7 @@ TEST(ProjectFileVersions, VersionsOutsideTheReadRangeAreRefusedBeforeAnythingIsR
         Bytes file = c.word;
         file.resize(200, 0x5A); // a head's worth of bytes after the word
         EXPECT_EQ(Read(project, nullptr, file), c.result);
-        EXPECT_EQ(messages.Texts(), c.messages);
+        EXPECT_TRUE(messages.Texts().empty());
         EXPECT_EQ(project.GetRouteCount(), 1);
         EXPECT_EQ(project.FormatVersion(), 105);
     }
@@ -421,8 +421,11 @@ TEST(ProjectFileVersions, OlderFormsAreRefusedWhileTheirEmptyListsReadFine) {
         refused.*c.list = c.filled;
         CRouteProject project;
         MessageRecorder messages;
-        EXPECT_EQ(Read(project, nullptr, OldFile(c.version, {refused})), -10) << c.label;
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"读路线出错  R  -10"}) << c.label;
+        ProjectReadFailure failure;
+        EXPECT_EQ(Read(project, nullptr, OldFile(c.version, {refused}), &failure), -10) << c.label;
+        EXPECT_TRUE(messages.Texts().empty()) << c.label;
+        EXPECT_TRUE(failure.inRoute) << c.label;
+        EXPECT_EQ(failure.routeName, "R") << c.label;
         EXPECT_EQ(project.GetRouteCount(), 0);
 
         OldSection empty;

@@ -162,14 +162,15 @@ inline COORDINATE Point(const char* name, double x, double y, double z, const ch
 // The image Write gives, and the result.
 inline int Write(CRouteProject& project, const CControlPointSet* points, Bytes* image) {
     ByteWriter out;
-    const int result = project.WriteProjectFile(&out, points);
+    const int result = ondrava::WriteProjectFile(project, &out, points);
     *image = out.TakeBytes();
     return result;
 }
 
-inline int Read(CRouteProject& project, CControlPointSet* points, const Bytes& image) {
+inline int Read(CRouteProject& project, CControlPointSet* points, const Bytes& image,
+                ProjectReadFailure* failure = nullptr) {
     ByteReader in(image);
-    return project.ReadProjectFile(&in, points);
+    return ondrava::ReadProjectFile(project, &in, points, failure);
 }
 
 } // namespace ondrava::test

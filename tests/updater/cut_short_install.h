@@ -3,7 +3,7 @@
 // file's new version is in place and its old one aside, the second's new version waits beside it. A
 // recovery must bring back the old files whole and leave nothing else.
 
-#include "updater/install_journal.h"
+#include "update/install_journal.h"
 
 #include <sys/types.h>
 

@@ -3,8 +3,8 @@
 // exactly old or exactly new; a running installer's journal is left alone; without a journal, what
 // ended installs left behind goes; a journal that is not one is read as none.
 
-#include "updater/install_journal.h"
-#include "updater/install_recovery.h"
+#include "update/install_journal.h"
+#include "update/install_recovery.h"
 #include "updater/install_transaction.h"
 
 #include "tests/support/atomic_file_calls.h"

@@ -5,14 +5,14 @@
 
 #include "updater/install_update.h"
 
-#include "app/update/download_request.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "update/download_request.h"
 #include "updater/md5_checksum.h"
 #include "updater/package_stage.h"
 
-#include "tests/app/loopback_server.h"
 #include "tests/support/atomic_file_calls.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/folder_snapshot.h"
 #include "tests/updater/test_zip.h"

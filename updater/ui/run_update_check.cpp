@@ -1,6 +1,6 @@
 #include "updater/ui/run_update_check.h"
 
-#include "app/update/ui/query_update_info.h"
+#include "update/ui/query_update_info.h"
 #include "updater/install_update.h"
 #include "updater/ui/stavlin_dlg.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The updater's own update check, run when its dialog starts.
 
-#include "app/update/update_query.h"
+#include "update/update_query.h"
 
 class CStavlinDlg;
 

@@ -1,12 +1,12 @@
 #include "updater/ui/stavlin_app.h"
 
-#include "app/update/update_query.h"
 #include "platform/docview/modal_dialog.h"
 #include "platform/ui/desktop_theme.h"
 #include "platform/ui/program_icon.h"
 #include "platform/ui/qt_message_handler.h"
 #include "platform/ui/settings.h"
 #include "platform/ui_thread.h"
+#include "update/update_query.h"
 #include "updater/ui/stavlin_dlg.h"
 
 #include <clocale>

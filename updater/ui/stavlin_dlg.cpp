@@ -1,6 +1,5 @@
 #include "updater/ui/stavlin_dlg.h"
 
-#include "app/update/download_request.h"
 #include "platform/docview/shell_start.h"
 #include "platform/message_sink.h"
 #include "platform/program_folders.h"
@@ -8,7 +7,8 @@
 #include "platform/ui/program_icon.h"
 #include "platform/ui/queued_status_sink.h"
 #include "platform/ui/settings.h"
-#include "updater/install_recovery.h"
+#include "update/download_request.h"
+#include "update/install_recovery.h"
 #include "updater/ui/run_update_check.h"
 #include "updater/update_progress.h"
 
