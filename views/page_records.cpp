@@ -26,6 +26,16 @@ CPointFile* KnownPointFile(COndravaPcDoc& doc, int kind) {
     return nullptr;
 }
 
+// A network file holds so many known points and azimuths: one past them would be adjusted with and
+// then dropped by the save. Whether the page of `kind` has taken its last slot (false for any other
+// page).
+bool NetworkSlotsFull(COndravaPcDoc& doc, int kind) {
+    if (const CPointFile* known = KnownPointFile(doc, kind))
+        return known->GetRecordCount() >= KnownPointSlots(kind);
+    return kind == DK_NET_AZIMUTHS &&
+           doc.m_planeNet.AzimuthList().size() >= static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots);
+}
+
 } // namespace
 
 int COndravaPcView::PageSubList(int kind) const {
@@ -111,14 +121,12 @@ int COndravaPcView::AddPageRecord(int row) {
         if (index < 0) return -1;
     } else if (CPointFile* known = KnownPointFile(*doc, kind)) {
         // Loading drops empty slots, so the points held are the slots taken.
-        if (known->GetRecordCount() >= KnownPointSlots(kind)) return -1;
+        if (NetworkSlotsFull(*doc, kind)) return -1;
         index = known->AddRecord(COORDINATE{}, insertIndex(known->GetRecordCount()));
         if (index < 0) return -1;
     } else if (kind == DK_NET_AZIMUTHS) {
+        if (NetworkSlotsFull(*doc, kind)) return -1;
         auto& azimuths = doc->m_planeNet.AzimuthList();
-        // The file holds so many azimuths and no more: one past them would be adjusted with and
-        // then dropped by the save.
-        if (azimuths.size() >= static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots)) return -1;
         index = static_cast<int>(azimuths.size());
         azimuths.push_back(NET_AZIMUTH{});
     } else if (kind == DK_NET_STATIONS) {
@@ -199,15 +207,8 @@ int COndravaPcView::AddPageRecord(int row) {
             }
         grid.SetItemData(shown, 0, index);
     }
-    // A network file holds so many known points and azimuths: with the last slot taken, the page
-    // offers no blank row for one more.
-    if (append && blankRowAtEnd) {
-        const CPointFile* known = KnownPointFile(*doc, kind);
-        const bool full = known != nullptr ? known->GetRecordCount() >= KnownPointSlots(kind)
-                                           : kind == DK_NET_AZIMUTHS && doc->m_planeNet.AzimuthList().size() >=
-                                                                            static_cast<std::size_t>(CPlaneNetwork::kAzimuthSlots);
-        if (full) grid.DeleteRow(added);
-    }
+    // With its last slot taken, a network page offers no blank row for one more.
+    if (append && blankRowAtEnd && NetworkSlotsFull(*doc, kind)) grid.DeleteRow(added);
     // The measured sections and the networks are files of their own, with their own modified flags.
     if (kind != DK_SECTION_MEASURED && kind != DK_TUNNEL_MEASURED && !IsSurveyNetworkPage(kind))
         doc->SetModifiedFlag(true);
