@@ -109,17 +109,23 @@ GraphRequest PlanRequest(int edges, CRoute& route = Route100Km()) {
     return request;
 }
 
+// Builds the snapshot's drawing with `draw` once an iteration, and counts the entities it made.
+template <typename Draw>
+void TimeBuild(benchmark::State& state, const GraphSnapshot& snapshot, Draw draw) {
+    int entities = 0;
+    for (auto _ : state) {
+        CGraphData drawing;
+        ondrava::GraphBuild build{snapshot, drawing, ondrava::CancelToken()};
+        benchmark::DoNotOptimize(draw(build));
+        entities = drawing.EntityCount();
+    }
+    state.counters["entities"] = entities;
+}
+
 void BuildPlan(benchmark::State& state, int edges) {
     std::unique_ptr<GraphSnapshot> snapshot =
         ondrava::FreezeGraphRequest(PlanRequest(edges), ondrava::DM_PLAN, 1);
-    int entities = 0;
-    for (auto _ : state) {
-        CGraphData plan;
-        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
-        benchmark::DoNotOptimize(ondrava::BuildPlanDrawing(build));
-        entities = plan.EntityCount();
-    }
-    state.counters["entities"] = entities;
+    TimeBuild(state, *snapshot, [](ondrava::GraphBuild& build) { return ondrava::BuildPlanDrawing(build); });
 }
 
 void BM_PlanDrawing100KmWithEdges(benchmark::State& state) {
@@ -172,14 +178,7 @@ void BM_ProfileDrawing(benchmark::State& state) {
     request.currentRoute = &ProfileRoute(static_cast<int>(state.range(0)));
     request.profileExaggeration = 10;
     std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_PROFILE, 1);
-    int entities = 0;
-    for (auto _ : state) {
-        CGraphData profile;
-        ondrava::GraphBuild build{*snapshot, profile, ondrava::CancelToken()};
-        benchmark::DoNotOptimize(ondrava::DrawProfile(build));
-        entities = profile.EntityCount();
-    }
-    state.counters["entities"] = entities;
+    TimeBuild(state, *snapshot, [](ondrava::GraphBuild& build) { return ondrava::DrawProfile(build); });
 }
 BENCHMARK(BM_ProfileDrawing)->Apply(Kilometres)->Unit(benchmark::kMillisecond);
 
@@ -320,14 +319,9 @@ void BM_SuperelevationDiagram100Km(benchmark::State& state) {
     request.currentRoute = &DiagramRoute();
     request.superelevationSwitch = 2;
     std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_SUPERELEVATION, 1);
-    int entities = 0;
-    for (auto _ : state) {
-        CGraphData diagram;
-        ondrava::GraphBuild build{*snapshot, diagram, ondrava::CancelToken()};
-        benchmark::DoNotOptimize(ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard()));
-        entities = diagram.EntityCount();
-    }
-    state.counters["entities"] = entities;
+    TimeBuild(state, *snapshot, [](ondrava::GraphBuild& build) {
+        return ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard());
+    });
 }
 BENCHMARK(BM_SuperelevationDiagram100Km)->Unit(benchmark::kMillisecond);
 
@@ -373,14 +367,9 @@ void BM_BridgePlan500Piers(benchmark::State& state) {
     GraphRequest request;
     request.currentRoute = &BridgeRoute();
     std::unique_ptr<GraphSnapshot> snapshot = ondrava::FreezeGraphRequest(request, ondrava::DM_BRIDGE_PLAN, 1);
-    int entities = 0;
-    for (auto _ : state) {
-        CGraphData plan;
-        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
-        benchmark::DoNotOptimize(ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard()));
-        entities = plan.EntityCount();
-    }
-    state.counters["entities"] = entities;
+    TimeBuild(state, *snapshot, [](ondrava::GraphBuild& build) {
+        return ondrava::BuildDrawing(build, ondrava::GraphBuilders::Standard());
+    });
 }
 BENCHMARK(BM_BridgePlan500Piers)->Unit(benchmark::kMillisecond);
 
@@ -434,14 +423,7 @@ void BM_PlanDrawingLong(benchmark::State& state) {
     const int km = static_cast<int>(state.range(0));
     std::unique_ptr<GraphSnapshot> snapshot =
         ondrava::FreezeGraphRequest(PlanRequest(1, PlanRoute(km * 10 / 12)), ondrava::DM_PLAN, 1);
-    int entities = 0;
-    for (auto _ : state) {
-        CGraphData plan;
-        ondrava::GraphBuild build{*snapshot, plan, ondrava::CancelToken()};
-        benchmark::DoNotOptimize(ondrava::BuildPlanDrawing(build));
-        entities = plan.EntityCount();
-    }
-    state.counters["entities"] = entities;
+    TimeBuild(state, *snapshot, [](ondrava::GraphBuild& build) { return ondrava::BuildPlanDrawing(build); });
 }
 BENCHMARK(BM_PlanDrawingLong)->Apply(LongPlans)->Unit(benchmark::kMillisecond);
 
