@@ -3,6 +3,7 @@
 #include "app/ondrava_pc_app.h"
 #include "app/single_instance.h"
 #include "platform/broken_pipe.h"
+#include "platform/freed_memory.h"
 #include "platform/ui/desktop_theme.h"
 #include "platform/ui/qt_message_handler.h"
 
@@ -10,6 +11,8 @@
 #include <clocale>
 
 int main(int argc, char* argv[]) {
+    // Before anything is allocated in earnest and before any thread starts.
+    ondrava::KeepFreedMemoryInProcess();
     // A cancelled update check shuts its connection while OpenSSL may still write to it.
     ondrava::KeepBrokenPipesFromEndingTheProgram();
     QApplication application(argc, argv);
