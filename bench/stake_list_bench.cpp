@@ -29,6 +29,8 @@ struct StakeRoute {
     CRouteProject project;
     CRoute* route = new CRoute("bench", &project);
     StakeListRequest request;
+    // Made into the same list every time, as the dialog's 生成 makes it.
+    std::vector<Stake> list;
 
     explicit StakeRoute(int points = bench::kLongRoutePoints) {
         project.Routes().InsertAt(-1, route);
@@ -77,9 +79,9 @@ StakeRoute& Route() {
 void GenerateTimed(benchmark::State& state, StakeRoute& s) {
     std::size_t stakes = 0;
     for (auto _ : state) {
-        const std::vector<Stake> list = GenerateStakeList(*s.route, s.request, 10'000'000);
-        stakes = list.size();
-        benchmark::DoNotOptimize(list.data());
+        GenerateStakeList(*s.route, s.request, 10'000'000, s.list);
+        stakes = s.list.size();
+        benchmark::DoNotOptimize(s.list.data());
     }
     state.counters["stakes"] = static_cast<double>(stakes);
     state.counters["stakes/s"] =

@@ -80,12 +80,19 @@ double StakeOffset(const CRoute& route, int baseline, double offset, double chai
 
 std::vector<Stake> GenerateStakeList(const CRoute& route, const StakeListRequest& request, std::size_t maxStakes) {
     std::vector<Stake> stakes;
+    GenerateStakeList(route, request, maxStakes, stakes);
+    return stakes;
+}
+
+void GenerateStakeList(const CRoute& route, const StakeListRequest& request, std::size_t maxStakes,
+                       std::vector<Stake>& stakes) {
+    stakes.clear();
     const double a = std::min(request.from, request.to);
     const double b = std::max(request.from, request.to);
     if (!(std::fabs(a) < kLargestShownStation) || !(std::fabs(b) < kLargestShownStation) ||
         !std::isfinite(request.interval) || !(std::fabs(request.offset) < kLargestShownStation) ||
         b - a < kLengthTolerance)
-        return stakes;
+        return;
     const double interval = request.interval < kSmallestStakeInterval ? kDefaultStakeInterval : request.interval;
     const BaselineRule rule = RuleOf(route, request.baseline);
     try {
@@ -108,7 +115,6 @@ std::vector<Stake> GenerateStakeList(const CRoute& route, const StakeListRequest
     } catch (const std::bad_alloc&) {
         // The stakes made so far stand.
     }
-    return stakes;
 }
 
 MEASURED_SECTION StakeSection(const CRoute& route, std::string_view text) {

@@ -56,6 +56,11 @@ double StakeOffset(const CRoute& route, int baseline, double offset, double chai
 // or a chainage is too large to show. The list ends when a step makes no progress or passes the end.
 std::vector<Stake> GenerateStakeList(const CRoute& route, const StakeListRequest& request, std::size_t maxStakes);
 
+// The same list into `stakes`, emptied first. Its storage is kept: a list rebuilt into the same vector
+// (a million stakes take some 50 MB) reuses the memory it had instead of taking new pages each time.
+void GenerateStakeList(const CRoute& route, const StakeListRequest& request, std::size_t maxStakes,
+                       std::vector<Stake>& stakes);
+
 // The empty measured section of a stake given by its station text (GBK) as typed: its chainage, the
 // route's name and the station text with the route's prefix.
 MEASURED_SECTION StakeSection(const CRoute& route, std::string_view text);

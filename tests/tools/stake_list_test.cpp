@@ -65,9 +65,14 @@ TEST(StakeList, StepsFromTheSmallerChainageAndEndsOnTheLarger) {
         {"an offset that is not a number", {0, 100, 20, true, kNaN}, {}},
         {"an offset beyond any station", {0, 100, 20, true, 1e300}, {}},
     };
+    // Made again into one vector that still holds the list before it (the first time a longer one),
+    // as the dialog makes every list: nothing of the old list may stay.
+    std::vector<Stake> reused = GenerateStakeList(route, {0, 300, 1, true}, 1000);
     for (const GenerationCase& c : cases) {
         const std::vector<Stake> stakes = GenerateStakeList(route, c.request, c.maxStakes);
         EXPECT_EQ(Chainages(stakes), c.chainages) << c.name;
+        GenerateStakeList(route, c.request, c.maxStakes, reused);
+        EXPECT_EQ(Chainages(reused), c.chainages) << c.name << ", into a used list";
     }
 
     const std::vector<Stake> stakes = GenerateStakeList(route, {0, 60, 30, true, 1.25}, 1000);

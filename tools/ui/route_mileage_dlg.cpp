@@ -189,8 +189,8 @@ void CRouteMileageDlg::OnGenerate() {
     request.baseline = m_nBaseline;
 
     const ondrava::WaitCursor wait;
-    const std::vector<ondrava::Stake> stakes =
-        ondrava::GenerateStakeList(*route, request, static_cast<std::size_t>(CGridModel::kMaxRows - 1));
+    ondrava::GenerateStakeList(*route, request, static_cast<std::size_t>(CGridModel::kMaxRows - 1), list_);
+    const std::vector<ondrava::Stake>& stakes = list_;
     stakes_.clear();
     grid_->SetRedraw(false);
     grid_->SetRowCount(1);

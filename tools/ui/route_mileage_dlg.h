@@ -7,6 +7,7 @@
 // generated or saved.
 
 #include "platform/docview/modal_dialog.h"
+#include "tools/stake_list.h"
 
 #include <QString>
 
@@ -90,4 +91,6 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     std::vector<double> stakes_;
+    // The list 生成 made last; kept so that the next one is made in the same memory.
+    std::vector<ondrava::Stake> list_;
 };
