@@ -14,13 +14,13 @@ inline constexpr std::size_t kFreedMemoryKept = std::size_t(256) << 20;
 
 // Keeps the memory the program frees for its next use instead of handing it back to the system at
 // once. A drawing, a plan or a list rebuilt at ten times the size otherwise takes all its memory as
-// new pages each time, and first touching a page costs more on a virtual machine than filling it
-// (the rebuilds grew 40-60 times for tenfold size). The price is memory the process keeps: up to
-// kFreedMemoryKept of free heap top (beyond it the top is handed back whole), and freed blocks of up
-// to kLargestHeapBlock stay in the heap for reuse. Larger blocks still get mappings of their own and
-// are handed back when freed. Call it first thing in main, before any thread starts; returns false
-// where the allocator takes no such settings (a sanitizer's own allocator), which changes nothing
-// else.
+// new pages each time, and first touching a page costs more on a virtual machine than filling it.
+// The price is memory the process keeps: up to kFreedMemoryKept of free heap top (beyond it the top
+// is handed back whole), and freed blocks of up to kLargestHeapBlock stay in the heap for reuse.
+// Larger blocks still get mappings of their own and are handed back when freed. Small freed blocks
+// are joined with their free neighbours at once rather than in one late pass. Call it first thing in
+// main, before any thread starts; returns false where the allocator takes no such settings (a
+// sanitizer's own allocator), which changes nothing else.
 bool KeepFreedMemoryInProcess() noexcept;
 
 } // namespace ondrava

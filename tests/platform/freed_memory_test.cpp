@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,12 @@ TEST(FreedMemory, RebuiltBlocksReuseTheHeapAndOnlyVeryLargeOnesAreHandedBack) {
     EXPECT_GE(mallinfo2().hblkhd, before.hblkhd + huge);
     std::free(mapped);
     EXPECT_EQ(mallinfo2().hblkhd, before.hblkhd);
+
+    // Small blocks, more of each size than the thread's own cache keeps, wait in no fast list.
+    std::vector<void*> small;
+    for (int i = 0; i < 200; ++i) small.push_back(TouchedBlock(16 + 16 * (i % 4)));
+    for (void* block : small) std::free(block);
+    EXPECT_EQ(mallinfo2().smblks, 0u);
 }
 
 } // namespace
