@@ -294,10 +294,21 @@ int SlopeFactors(GraphBuild& build, int templateIndex, int side, double y0, doub
     return 0;
 }
 
+// A road's section with its side slopes is a few dozen lines and texts and a few polylines, drawn
+// into a fresh list: room for a usual one at once, where the lists would otherwise reallocate their
+// way up from one entity at every section.
+void ReserveForSection(CGraphData& out) {
+    constexpr std::size_t kLines = 48, kTexts = 24, kPlines = 8;
+    out.lines.reserve(out.lines.size() + kLines);
+    out.texts.reserve(out.texts.size() + kTexts);
+    out.plines.reserve(out.plines.size() + kPlines);
+}
+
 int SlopeTemplate(GraphBuild& build, double station) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
     if (station == kNoChainage) station = -kNoChainage;
+    ReserveForSection(build.out);
     const double z = CentreElevation(*route, station);
     Lanes(build, station, 0, kNotSet, z);
     for (int side : {int{SS_LEFT}, int{SS_RIGHT}}) {
