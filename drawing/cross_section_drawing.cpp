@@ -240,7 +240,8 @@ int SectionSide(GraphBuild& build, int side, int withLabel, double chainage, dou
     // Each plate of a side adds two points to the top line and three to the bottom one, after the
     // centre point of each. Room for half the route's plates (a road's sides mostly mirror each
     // other) spares the lines their reallocations as they grow; a wider side still grows as it must.
-    const std::size_t plates = static_cast<std::size_t>(std::max(route->GetRecordCount(RK_TRANSECTS), 0) + 1) / 2;
+    const std::size_t plates =
+        static_cast<std::size_t>(std::max(route->GetRecordCount(RK_TRANSECTS), 0) + 1) / 2;
     std::vector<COORDINATE> top;
     std::vector<COORDINATE> bottom;
     top.reserve(1 + 2 * plates);

@@ -76,7 +76,8 @@ std::size_t NumberEnd(std::string_view text, std::size_t start, std::size_t& dig
 // strtod's own subnormal or zero is wanted) and for whatever else it declines.
 double ReadNumber(std::string_view number) {
     std::string_view unsignedPlus = number;
-    if (!unsignedPlus.empty() && unsignedPlus.front() == '+') unsignedPlus.remove_prefix(1); // strtod takes it
+    if (!unsignedPlus.empty() && unsignedPlus.front() == '+')
+        unsignedPlus.remove_prefix(1); // strtod takes it
     const char* const end = unsignedPlus.data() + unsignedPlus.size();
     double value = 0;
     const std::from_chars_result read = std::from_chars(unsignedPlus.data(), end, value);

@@ -2,10 +2,10 @@
 
 #include <bit>
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <optional>
@@ -44,9 +44,18 @@ TEST(NumberText, ReadsEveryNumberAsStrtodDoes) {
             text += static_cast<char>('0' + random() % 10);
         return text;
     };
-    std::vector<std::string> texts = {"9007199254740993", "0.1", "2.5e-324", "2.4703282292062328e-324",
-                                      "1.7976931348623158e308", "1.7976931348623159e308", "4.9e-324",
-                                      "2.2250738585072011e-308", "+0", "-0.0", "-.0e5", "123456789012345678901234567890"};
+    std::vector<std::string> texts = {"9007199254740993",
+                                      "0.1",
+                                      "2.5e-324",
+                                      "2.4703282292062328e-324",
+                                      "1.7976931348623158e308",
+                                      "1.7976931348623159e308",
+                                      "4.9e-324",
+                                      "2.2250738585072011e-308",
+                                      "+0",
+                                      "-0.0",
+                                      "-.0e5",
+                                      "123456789012345678901234567890"};
     for (int i = 0; i < 200000; ++i) {
         std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
         const int count = 1 + static_cast<int>(random() % 25);
