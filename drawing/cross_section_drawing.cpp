@@ -237,8 +237,15 @@ int SectionPlates(GraphBuild& build, int side, int withLabel, const std::vector<
 int SectionSide(GraphBuild& build, int side, int withLabel, double chainage, double z, double* x, double* y) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
+    // Each plate of a side adds two points to the top line and three to the bottom one, after the
+    // centre point of each. Room for half the route's plates (a road's sides mostly mirror each
+    // other) spares the lines their reallocations as they grow; a wider side still grows as it must.
+    const std::size_t plates =
+        static_cast<std::size_t>(std::max(route->GetRecordCount(RK_TRANSECTS), 0) + 1) / 2;
     std::vector<COORDINATE> top;
     std::vector<COORDINATE> bottom;
+    top.reserve(1 + 2 * plates);
+    bottom.reserve(1 + 3 * plates);
     route->BuildSectionPoints(chainage, side, &bottom, &top, true);
     return SectionPlates(build, side, withLabel, top, bottom, chainage, z, x, y);
 }
@@ -294,10 +301,21 @@ int SlopeFactors(GraphBuild& build, int templateIndex, int side, double y0, doub
     return 0;
 }
 
+// A road's section with its side slopes is a few dozen lines and texts and a few polylines, drawn
+// into a fresh list: room for a usual one at once, where the lists would otherwise reallocate their
+// way up from one entity at every section.
+void ReserveForSection(CGraphData& out) {
+    constexpr std::size_t kLines = 48, kTexts = 24, kPlines = 8;
+    out.lines.reserve(out.lines.size() + kLines);
+    out.texts.reserve(out.texts.size() + kTexts);
+    out.plines.reserve(out.plines.size() + kPlines);
+}
+
 int SlopeTemplate(GraphBuild& build, double station) {
     const CRoute* route = build.Route();
     if (route == nullptr) return 0;
     if (station == kNoChainage) station = -kNoChainage;
+    ReserveForSection(build.out);
     const double z = CentreElevation(*route, station);
     Lanes(build, station, 0, kNotSet, z);
     for (int side : {int{SS_LEFT}, int{SS_RIGHT}}) {

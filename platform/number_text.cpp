@@ -2,6 +2,7 @@
 
 #include "platform/printf_writer.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -69,7 +70,18 @@ std::size_t NumberEnd(std::string_view text, std::size_t start, std::size_t& dig
     return i;
 }
 
+// `number` is one whole decimal number as NumberEnd finds it. from_chars rounds it exactly as strtod
+// does (to the nearest double, ties to even) at a fraction of the cost, with no copy and no locale;
+// strtod stays for the values from_chars calls out of range (beyond the doubles, or so small that
+// strtod's own subnormal or zero is wanted) and for whatever else it declines.
 double ReadNumber(std::string_view number) {
+    std::string_view unsignedPlus = number;
+    if (!unsignedPlus.empty() && unsignedPlus.front() == '+')
+        unsignedPlus.remove_prefix(1); // strtod takes it
+    const char* const end = unsignedPlus.data() + unsignedPlus.size();
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(unsignedPlus.data(), end, value);
+    if (read.ec == std::errc() && read.ptr == end) return value;
     const std::string copy(number);
     return strtod_l(copy.c_str(), nullptr, CLocale());
 }

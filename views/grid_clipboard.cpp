@@ -17,12 +17,24 @@ namespace ondrava {
 std::vector<QStringList> ClipboardRows(const QString& text) {
     std::vector<QStringList> rows;
     QStringList row;
-    QString cell;
+    QString cell; // the characters of the cell before a NUL it dropped
     bool open = false; // the row being read has a character or a cell end
     const QChar* const data = text.constData();
     const qsizetype n = text.size();
     qsizetype from = 0; // start of the characters not yet added to the cell
+    // A pasted table's rows have as many cells as the row before: room for them at once.
+    auto nextRow = [&] {
+        const qsizetype cells = row.size();
+        rows.push_back(std::move(row));
+        row = QStringList();
+        row.reserve(cells);
+    };
     auto takeCell = [&](qsizetype end) {
+        if (cell.isNull()) {
+            // Made at its size in one go; an empty cell stays a null text, as an append leaves it.
+            row.push_back(end > from ? QString(data + from, end - from) : QString());
+            return;
+        }
         cell.append(data + from, end - from);
         row.push_back(std::move(cell));
         cell = QString();
@@ -35,8 +47,7 @@ std::vector<QStringList> ClipboardRows(const QString& text) {
             open = true;
         } else if (c == u'\r' || c == u'\n') {
             takeCell(i);
-            rows.push_back(std::move(row));
-            row = QStringList();
+            nextRow();
             open = false;
             if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
             from = i + 1;
@@ -49,7 +60,7 @@ std::vector<QStringList> ClipboardRows(const QString& text) {
     }
     if (open) {
         takeCell(n);
-        rows.push_back(std::move(row));
+        nextRow();
     }
     return rows;
 }

@@ -395,10 +395,12 @@ void COndravaPcView::OnEndEdit(int row, int col) {
         const int last = grid.GetRowCount() - 1;
         if (row == last && grid.GetItemData(row, 0) < 0) {
             // The blank row: its record is made first. A network page's new record shows defaults
-            // (an observation its station's name); what the user typed stays.
+            // (an observation its station's name); what the user typed stays, so only there are the
+            // typed texts kept.
             QStringList typed;
-            for (int c = 0; c < grid.GetColumnCount(); ++c)
-                typed << grid.GetItemText(row, c);
+            if (IsNetworkInputPage(kind))
+                for (int c = 0; c < grid.GetColumnCount(); ++c)
+                    typed << grid.GetItemText(row, c);
             const int shown = AddPageRecord(-1);
             if (shown >= 0 && IsNetworkInputPage(kind))
                 for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)

@@ -1,11 +1,17 @@
 #include "platform/number_text.h"
 
+#include <bit>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +29,61 @@ TEST(NumberText, ParseDoubleHasAtofSemantics) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDoubleC(c.text), c.value) << c.text;
+}
+
+// The reader must give strtod's double, bit for bit, for every decimal text: random mantissas of 1
+// to 25 digits with the point anywhere, exponents reaching past both ends of the double range (to
+// infinities, subnormals and zero), signs, and rounding ties.
+TEST(NumberText, ReadsEveryNumberAsStrtodDoes) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    ASSERT_NE(c, static_cast<locale_t>(0));
+    std::mt19937_64 random(48);
+    auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    std::vector<std::string> texts = {"9007199254740993",
+                                      "0.1",
+                                      "2.5e-324",
+                                      "2.4703282292062328e-324",
+                                      "1.7976931348623158e308",
+                                      "1.7976931348623159e308",
+                                      "4.9e-324",
+                                      "2.2250738585072011e-308",
+                                      "+0",
+                                      "-0.0",
+                                      "-.0e5",
+                                      "123456789012345678901234567890"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        const int count = 1 + static_cast<int>(random() % 25);
+        std::string mantissa = digits(count);
+        const std::size_t point = random() % (mantissa.size() + 2);
+        if (point <= mantissa.size()) mantissa.insert(point, ".");
+        text += mantissa;
+        if (random() % 2 == 0) {
+            const int exponent = static_cast<int>(random() % 700) - 350;
+            text += (random() % 2 == 0 ? "e" : "E") + std::to_string(exponent);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const double expected = strtod_l(text.c_str(), nullptr, c);
+        const std::optional<double> whole = ParseWholeNumberC(text);
+        if (!std::isfinite(expected)) {
+            EXPECT_FALSE(whole.has_value()) << text;
+            EXPECT_EQ(ParseDoubleC(text + "x"), 0.0) << text;
+            continue;
+        }
+        ASSERT_TRUE(whole.has_value()) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*whole), std::bit_cast<std::uint64_t>(expected)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ParseDoubleC(" " + text + "x")),
+                  std::bit_cast<std::uint64_t>(expected))
+            << text;
+    }
+    freelocale(c);
 }
 
 // A typed number is taken only whole: what a cell shows is what is stored.

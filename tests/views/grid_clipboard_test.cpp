@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,65 @@ TEST(ClipboardRows, CellAndRowEnds) {
         EXPECT_EQ(ClipboardRows(c.text), c.rows);
     }
     EXPECT_EQ(ClipboardText({{"a", "", "b"}, {"甲"}}), QStringLiteral("a\t\tb\r\n甲\r\n"));
+}
+
+// The reader as it first was, one append a cell: the rows and each cell's text, null or not, must
+// not change with how the reader makes them.
+std::vector<QStringList> ClipboardRowsAppendingEachCell(const QString& text) {
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool open = false;
+    const QChar* const data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    auto takeCell = [&](qsizetype end) {
+        cell.append(data + from, end - from);
+        row.push_back(std::move(cell));
+        cell = QString();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\t' || c == u',') {
+            takeCell(i);
+            from = i + 1;
+            open = true;
+        } else if (c == u'\r' || c == u'\n') {
+            takeCell(i);
+            rows.push_back(std::move(row));
+            row = QStringList();
+            open = false;
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+            from = i + 1;
+        } else if (c == 0) {
+            cell.append(data + from, i - from);
+            from = i + 1;
+        } else {
+            open = true;
+        }
+    }
+    if (open) {
+        takeCell(n);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TEST(ClipboardRows, RandomTextsReadAsByOneAppendACell) {
+    const char16_t alphabet[] = {u'a', u'7', u'.', u'\u7532', u'\t', u',', u'\r', u'\n', u'\0', u' '};
+    std::mt19937 random(48);
+    for (int t = 0; t < 3000; ++t) {
+        QString text;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i)
+            text += QChar(alphabet[random() % std::size(alphabet)]);
+        const std::vector<QStringList> expected = ClipboardRowsAppendingEachCell(text);
+        const std::vector<QStringList> rows = ClipboardRows(text);
+        ASSERT_EQ(rows, expected) << text.toStdString();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (qsizetype k = 0; k < rows[r].size(); ++k)
+                ASSERT_EQ(rows[r][k].isNull(), expected[r][k].isNull()) << text.toStdString();
+    }
 }
 
 std::string Name(const COORDINATE& point) {
