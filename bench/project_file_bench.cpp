@@ -150,6 +150,23 @@ void BM_LoadProjectFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProjectFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same load with the loaded project freed outside the timing: opening a file does not free the
+// project it makes (closing does), while the plain read's baseline lets go of a single buffer.
+void BM_LoadProjectFileFreedApart(benchmark::State& state) {
+    LargeProject& large = Large(state);
+    for (auto _ : state) {
+        auto project = std::make_unique<CRouteProject>();
+        auto points = std::make_unique<CControlPointSet>();
+        if (ondrava::LoadProjectFile(large.path, *project, points.get()) != 116) state.SkipWithError("load failed");
+        state.PauseTiming();
+        project.reset();
+        points.reset();
+        state.ResumeTiming();
+    }
+    SetBytes(state, large);
+}
+BENCHMARK(BM_LoadProjectFileFreedApart)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The load's baselines: the same bytes read into a fresh buffer, pages mapped for it as a buffer
 // that size gets the first time (the heap would hand back the last one's pages), once as they come
 // and once in huge pages as the load's buffers ask for.

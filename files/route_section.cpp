@@ -42,6 +42,28 @@ constexpr int kCurrentVersion = ondrava::kCurrentFormatVersion;
 // The largest record and the largest older stored form (a version-115 intersection point is 100
 // bytes, an older structure 60).
 constexpr std::size_t kLargestRecord = sizeof(JD_POINT);
+// The stack piece a list's images are gathered in before they are written.
+constexpr std::size_t kListPieceBytes = 16384;
+static_assert(kListPieceBytes >= kLargestRecord);
+// CopyImage relies on every record being 16 bytes or more (a break pile and a change point are 16).
+constexpr bool EveryRecordHolds16Bytes() {
+    for (int kind = 0; kind < ondrava::kRouteKindCount; ++kind) {
+        const int size = RouteRecordSize(static_cast<RouteKind>(kind));
+        if (size != 0 && size < 16) return false;
+    }
+    return true;
+}
+static_assert(EveryRecordHolds16Bytes());
+
+// Copies a record image of `size` bytes (16 or more, as every record is) 16 bytes at a time, the
+// last 16 overlapping: the compiler turns a copy of unknown size into a string move, which costs
+// more to start than a whole record takes this way, and records are copied by the million.
+inline void CopyImage(unsigned char* to, const unsigned char* from, std::size_t size) {
+    std::size_t done = 0;
+    for (; done + 16 <= size; done += 16)
+        std::memcpy(to + done, from + done, 16);
+    if (done < size) std::memcpy(to + size - 16, from + size - 16, 16);
+}
 
 // Inclusive byte ranges of an image.
 struct Range {
@@ -81,22 +103,32 @@ public:
         for (const Range& range : ranges)
             ok_ = ok_ && out_.WriteBytes(image + range.first, static_cast<std::size_t>(range.last - range.first + 1));
     }
-    // A list of records written whole; a missing list is an empty one.
+    // A list of records written whole; a missing list is an empty one. The images are gathered into
+    // a piece of the stack and written a piece at a time, as one write a record costs more than the
+    // copy.
     void List(const CRecordArray* list, RouteKind kind, int version) {
         const int count = list == nullptr ? 0 : RecordCountOf(*list);
         Count(count);
         const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
-        unsigned char image[kLargestRecord];
+        const bool pointers = list != nullptr && list->blockCount <= 0;
+        unsigned char piece[kListPieceBytes];
+        std::size_t held = 0;
         for (int i = 0; i < count && ok_; ++i) {
-            const unsigned char* stored = RecordImageAt(*list, kind, i);
+            const auto* stored = static_cast<const unsigned char*>(pointers ? list->items[i] : RecordImageAt(*list, kind, i));
+            unsigned char* image = piece + held;
             // A record held at 116 is written as it is stored.
             if (stored != nullptr && version == kCurrentVersion) {
-                ok_ = out_.WriteBytes(stored, size);
-                continue;
+                CopyImage(image, stored, size);
+            } else {
+                ImageFor116(image, stored, kind, version);
             }
-            ImageFor116(image, stored, kind, version);
-            ok_ = out_.WriteBytes(image, size);
+            held += size;
+            if (held + size > sizeof piece) {
+                ok_ = out_.WriteBytes(piece, held);
+                held = 0;
+            }
         }
+        if (held > 0) ok_ = ok_ && out_.WriteBytes(piece, held);
     }
     ByteWriter& Out() { return out_; }
 
@@ -262,11 +294,28 @@ private:
             return 0;
         });
     }
+    // A list of a kind without sub-lists stored as the records' images: the count has already made
+    // sure that every image is there, so they are copied straight from the file's bytes into storage
+    // that is not zeroed first.
     int WholeList(CRecordArray& list, RouteKind kind) {
         const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
-        return List(list, kind, size, [size](unsigned char* image, const unsigned char* stored) {
-            std::memcpy(image, stored, size);
-        });
+        int count = 0;
+        if (int r = Count(size, &count); r < 0) return r;
+        if (count == 0) return 0;
+        const int base = list.count;
+        if (count > CRecordArray::kMaxSlots - base || list.SetSize(base + count) < 0) return kNoMemory;
+        ondrava::RecordSlab slab(kind, count, ondrava::RecordSlab::kForWholeImages);
+        const unsigned char* from = in_.Bytes().data() + in_.Position();
+        for (int i = 0; i < count; ++i, from += size) {
+            void* storage = slab.Take();
+            if (storage == nullptr) {
+                list.SetSize(base + i);
+                return kNoMemory;
+            }
+            CopyImage(static_cast<unsigned char*>(storage), from, size);
+            list.items[base + i] = storage;
+        }
+        return in_.Skip(size * static_cast<std::size_t>(count)) ? 0 : kDamaged;
     }
     CRecordArray& Own(RouteKind kind, int sub = -1) { return *route_.GetContainer(kind, sub); }
 

@@ -3,6 +3,7 @@
 #include "platform/huge_pages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -108,9 +109,11 @@ namespace {
 // of its own; the word keeps the storage aligned for the nodes.
 constexpr std::size_t kPrefixBytes = sizeof(void*);
 
-// A slab begins with the number of its records not yet freed, plus one while the slab object lives.
+// A slab begins with the number of its records not yet freed, plus one while the slab object lives,
+// and the end of its records, so that a list's run of records from one slab is let go of at once.
 struct SlabHead {
     std::size_t live;
+    const unsigned char* end;
 };
 static_assert(sizeof(SlabHead) % kPrefixBytes == 0);
 static_assert(alignof(SideSlopeNode) <= kPrefixBytes && alignof(BridgeNode) <= kPrefixBytes &&
@@ -185,8 +188,39 @@ SlabHead*& SlabOf(void* storage) noexcept {
     return *reinterpret_cast<SlabHead**>(static_cast<unsigned char*>(storage) - kPrefixBytes);
 }
 
-void LetGoOfSlab(SlabHead* slab) noexcept {
-    if (--slab->live == 0) std::free(slab);
+void LetGoOfSlab(SlabHead* slab, std::size_t records = 1) noexcept {
+    slab->live -= records;
+    if (slab->live == 0) std::free(slab);
+}
+
+// Frees the records of a list of a kind without sub-lists. A loaded list holds its records in slab
+// order, so each run of records inside one slab is counted and let go of at once, and only the first
+// record of a run has its prefix read: the records' own memory is not walked. The slab of a run stays
+// allocated until the run is let go of (its records are still counted), so no address inside it can
+// belong to anything else.
+void FreePlainRecords(const CRecordArray& list) noexcept {
+    SlabHead* run = nullptr;
+    std::uintptr_t runStart = 0, runEnd = 0;
+    std::size_t inRun = 0;
+    for (int i = 0; i < list.count; ++i) {
+        void* storage = list.items[i];
+        if (storage == nullptr) continue;
+        const auto address = reinterpret_cast<std::uintptr_t>(storage);
+        if (run != nullptr && address >= runStart && address < runEnd) {
+            ++inRun;
+            continue;
+        }
+        if (run != nullptr) LetGoOfSlab(run, inRun);
+        run = SlabOf(storage);
+        if (run == nullptr) {
+            std::free(static_cast<unsigned char*>(storage) - kPrefixBytes);
+            continue;
+        }
+        runStart = reinterpret_cast<std::uintptr_t>(run);
+        runEnd = reinterpret_cast<std::uintptr_t>(run->end);
+        inRun = 1;
+    }
+    if (run != nullptr) LetGoOfSlab(run, inRun);
 }
 
 } // namespace
@@ -213,14 +247,16 @@ void FreeRecordStorage(RouteKind kind, void* storage) noexcept {
     }
 }
 
-RecordSlab::RecordSlab(RouteKind kind, int count) noexcept : kind_(kind) {
-    const std::size_t stride = SlabStride(kind);
+RecordSlab::RecordSlab(RouteKind kind, int count, Fill fill) noexcept
+    : kind_(kind), startsNodes_(IsCompositeKind(kind)), stride_(SlabStride(kind)) {
     if (count <= 0 || StorageBytes(kind) == 0) return;
-    const std::size_t bytes = sizeof(SlabHead) + stride * static_cast<std::size_t>(count);
-    block_ = static_cast<unsigned char*>(std::calloc(1, bytes));
+    const std::size_t bytes = sizeof(SlabHead) + stride_ * static_cast<std::size_t>(count);
+    const bool zeroed = fill == kZeroed || startsNodes_;
+    block_ = static_cast<unsigned char*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
     if (block_ == nullptr) return;
     PreferHugePages(block_, bytes);
     reinterpret_cast<SlabHead*>(block_)->live = 1;
+    reinterpret_cast<SlabHead*>(block_)->end = block_ + bytes;
     next_ = block_ + sizeof(SlabHead);
     left_ = count;
 }
@@ -233,17 +269,20 @@ void* RecordSlab::Take() noexcept {
     if (left_ == 0) return NewRecordStorage(kind_);
     auto* slab = reinterpret_cast<SlabHead*>(block_);
     unsigned char* storage = next_ + kPrefixBytes;
-    next_ += SlabStride(kind_);
+    next_ += stride_;
     --left_;
     ++slab->live;
     SlabOf(storage) = slab;
-    return StartRecord(kind_, storage);
+    return startsNodes_ ? StartRecord(kind_, storage) : storage;
 }
 
 void FreeRecordList(CRecordArray& list, RouteKind kind) noexcept {
-    if (list.blockCount <= 0)
+    if (list.blockCount <= 0 && !IsCompositeKind(kind)) {
+        FreePlainRecords(list);
+    } else if (list.blockCount <= 0) {
         for (int i = list.count - 1; i >= 0; --i)
             FreeRecordStorage(kind, list.items[i]);
+    }
     list.SetSize(0);
     list.blockCount = 0;
 }

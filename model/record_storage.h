@@ -9,6 +9,7 @@
 // The nodes and helpers are the route store's own; other code reaches sub-lists through
 // CRoute::GetContainer.
 
+#include <cstddef>
 #include <span>
 
 #include "model/record_array.h"
@@ -64,17 +65,23 @@ void FreeRecordStorage(RouteKind kind, void* storage) noexcept;
 // records of one slab must never be freed on two threads at once.
 class RecordSlab {
 public:
-    RecordSlab(RouteKind kind, int count) noexcept;
+    // kForWholeImages: a reader that writes every byte of each image takes storage of a kind without
+    // sub-lists unzeroed, as zeroing it first would only touch the memory twice.
+    enum Fill { kZeroed, kForWholeImages };
+
+    RecordSlab(RouteKind kind, int count, Fill fill = kZeroed) noexcept;
     ~RecordSlab();
     RecordSlab(const RecordSlab&) = delete;
     RecordSlab& operator=(const RecordSlab&) = delete;
 
-    // Zeroed storage for the next record; past the count, or when the slab could not be made, storage
-    // of its own. Null when memory runs out.
+    // Storage for the next record, zeroed unless the slab is kForWholeImages of a plain kind; past the
+    // count, or when the slab could not be made, zeroed storage of its own. Null when memory runs out.
     void* Take() noexcept;
 
 private:
     RouteKind kind_;
+    bool startsNodes_;         // a kind with sub-lists, whose nodes are made in their storage
+    std::size_t stride_ = 0;   // bytes from one record's storage to the next
     unsigned char* block_ = nullptr; // null when the slab could not be made
     unsigned char* next_ = nullptr;
     int left_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ondrava {
 namespace {
@@ -58,17 +59,52 @@ int ScrambleMask(int version) noexcept {
     return static_cast<int>(mask < 0 ? mask + 256 : mask);
 }
 
+namespace {
+
+// Reverses a field of the width of Word and XORs it with `mask` (the mask byte in every byte), one
+// word at a time: the ranges are mostly numbers of 2, 4 or 8 bytes, and records are scrambled by the
+// million when a project is opened or saved.
+template <typename Word> void ReverseWord(unsigned char* at, Word mask) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (sizeof(Word) == 8) {
+        word = __builtin_bswap64(word);
+    } else if constexpr (sizeof(Word) == 4) {
+        word = __builtin_bswap32(word);
+    } else {
+        word = __builtin_bswap16(word);
+    }
+    word ^= mask;
+    std::memcpy(at, &word, sizeof word);
+}
+
+} // namespace
+
 void* ScrambleRecordImage(void* record, RouteKind kind, int version) noexcept {
     if (record == nullptr) return nullptr;
     auto* bytes = static_cast<unsigned char*>(record);
     const bool masked = version >= 62;
-    const auto mask = static_cast<unsigned char>(ScrambleMask(version));
+    const auto mask = static_cast<unsigned char>(masked ? ScrambleMask(version) : 0);
+    const std::uint64_t mask64 = mask * 0x0101010101010101ULL;
     for (const ScrambleRange& range : ScrambleRangesOf(kind)) {
         if (range.fromVersion62 && !masked) continue;
-        std::reverse(bytes + range.first, bytes + range.last + 1);
-        if (masked)
-            for (int i = range.first; i <= range.last; ++i)
-                bytes[i] ^= mask;
+        unsigned char* at = bytes + range.first;
+        switch (range.last - range.first + 1) {
+        case 8:
+            ReverseWord<std::uint64_t>(at, mask64);
+            break;
+        case 4:
+            ReverseWord<std::uint32_t>(at, static_cast<std::uint32_t>(mask64));
+            break;
+        case 2:
+            ReverseWord<std::uint16_t>(at, static_cast<std::uint16_t>(mask64));
+            break;
+        default:
+            std::reverse(at, bytes + range.last + 1);
+            for (unsigned char* b = at; b <= bytes + range.last; ++b)
+                *b ^= mask;
+            break;
+        }
     }
     return record;
 }

@@ -1,8 +1,11 @@
 #include "files/project_file.h"
 
+#include "files/byte_stream.h"
+#include "model/record_storage.h"
 #include "model/scramble.h"
 #include "model/side_slope.h"
 #include "platform/atomic_file.h"
+#include "platform/byte_order.h"
 #include "tests/files/project_fixture.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_folder.h"
@@ -15,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -350,6 +355,77 @@ TEST(ProjectFile, EveryKindRoundTrips) {
     TUNNEL_MILE mile;
     back.GetRoute(3)->GetTunnelMile(&mile, 0, 1);
     EXPECT_EQ(+mile.Mile, 1600.0);
+}
+
+// A list as the file holds it: the masked count, then each record's stored image one after another,
+// an empty slot as a zero record.
+Bytes ListInFile(const CRecordArray& list, RouteKind kind) {
+    const int count = RecordCountOf(list);
+    Bytes bytes(4);
+    PutBigEndianInt32(bytes.data(), count);
+    MaskBytes(bytes.data(), 4, 116);
+    const auto size = static_cast<std::size_t>(RouteRecordSize(kind));
+    for (int i = 0; i < count; ++i) {
+        Bytes image(size, 0);
+        if (const unsigned char* stored = RecordImageAt(list, kind, i)) {
+            std::memcpy(image.data(), stored, size);
+        } else {
+            ScrambleRecordImage(image.data(), kind, 116);
+        }
+        bytes.insert(bytes.end(), image.begin(), image.end());
+    }
+    return bytes;
+}
+
+// Lists of every length around the pieces the writer gathers records in, with empty slots, and a
+// list held in a block: the file holds each as its stored images in order, and reading gives each
+// record back in storage of its own.
+TEST(ProjectFile, ListsOfAnyLengthAreWrittenAsTheirImagesAndReadBack) {
+    std::mt19937 random(48);
+    auto randomBytes = [&](unsigned char* at, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) at[i] = static_cast<unsigned char>(random());
+    };
+    for (int count : {1, 157, 158, 682, 683, 684, 1365, 4000}) {
+        SCOPED_TRACE(count);
+        std::vector<unsigned char> block(static_cast<std::size_t>(count) * sizeof(BREAK_CHAIN));
+        randomBytes(block.data(), block.size());
+        CRouteProject project;
+        CRoute* route = AddRoute(project, "long", 1);
+        const struct {
+            RouteKind kind;
+            int emptySlots;
+        } lists[] = {{RK_PROFILE_DATAS, 0}, {RK_SECTIONS, 2}, {RK_CONSTRUCTS, 1}};
+        for (const auto& list : lists) {
+            CRecordArray& records = *route->GetContainer(list.kind);
+            const auto size = static_cast<std::size_t>(RouteRecordSize(list.kind));
+            for (int i = 0; i < count; ++i) {
+                void* storage = NewRecordStorage(list.kind);
+                randomBytes(static_cast<unsigned char*>(storage), size);
+                // The empty slots go before the last record.
+                ASSERT_GE(records.InsertAt(i == count - 1 ? records.count + list.emptySlots : -1, storage), 0);
+            }
+        }
+        CRecordArray& piles = *route->GetContainer(RK_BREAK_PILES);
+        ASSERT_EQ(piles.SetSize(1), 1);
+        piles.items[0] = block.data();
+        piles.blockCount = count;
+
+        Bytes image;
+        ASSERT_EQ(Write(project, nullptr, &image), 1);
+        CRouteProject back;
+        ASSERT_EQ(Read(back, nullptr, image), 116);
+        for (RouteKind kind : {RK_PROFILE_DATAS, RK_SECTIONS, RK_CONSTRUCTS, RK_BREAK_PILES}) {
+            SCOPED_TRACE(kind);
+            const Bytes inFile = ListInFile(*route->GetContainer(kind), kind);
+            EXPECT_EQ(CountOccurrences(image, inFile), 1u);
+            const CRecordArray& read = *back.GetRoute(0)->GetContainer(kind);
+            EXPECT_EQ(read.blockCount, 0);
+            EXPECT_EQ(ListInFile(read, kind), inFile);
+        }
+        Bytes again;
+        ASSERT_EQ(Write(back, nullptr, &again), 1);
+        EXPECT_EQ(again, image);
+    }
 }
 
 // Deletes records from every list of every route: the middle one, then the first, and every

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -173,6 +174,37 @@ TEST(ScrambleRecordImage, IsItsOwnInverseAndLeavesUntouchedBytesAlone) {
             }
             ScrambleRecordImage(image.data(), layout.kind, version);
             EXPECT_EQ(image, plain);
+        }
+    }
+}
+
+// The rule byte by byte, as the ranges define it: reverse each range, then XOR its bytes with the mask.
+void ScrambleByteByByte(unsigned char* bytes, RouteKind kind, int version) {
+    const bool masked = version >= 62;
+    const auto mask = static_cast<unsigned char>(ScrambleMask(version));
+    for (const ScrambleRange& range : ScrambleRangesOf(kind)) {
+        if (range.fromVersion62 && !masked) continue;
+        std::reverse(bytes + range.first, bytes + range.last + 1);
+        if (masked)
+            for (int i = range.first; i <= range.last; ++i)
+                bytes[i] ^= mask;
+    }
+}
+
+// The word-at-a-time scrambler gives the bytes of the rule byte by byte for every kind, field width
+// and version, masked or not.
+TEST(ScrambleRecordImage, GivesTheBytesOfTheByteByByteRule) {
+    std::mt19937 random(48);
+    for (const auto& layout : kLayouts) {
+        for (int version : {INT_MIN, -1, 0, 61, 62, 63, 101, 116, 1000, INT_MAX}) {
+            SCOPED_TRACE(testing::Message() << "kind " << layout.kind << " version " << version);
+            for (int trial = 0; trial < 10; ++trial) {
+                Bytes image = RandomImage(random, layout.size);
+                Bytes expected = image;
+                ScrambleByteByByte(expected.data(), layout.kind, version);
+                ScrambleRecordImage(image.data(), layout.kind, version);
+                ASSERT_EQ(Hex(image), Hex(expected));
+            }
         }
     }
 }
