@@ -84,7 +84,8 @@ void AddRandomElements(CRoute& route, unsigned seed, double firstChainage) {
     for (int i = 0; i < 400; ++i) {
         const double pick = unit(random);
         const double length = pick < 0.3 ? lengths[random() % std::size(lengths)] : 5 + 295 * unit(random);
-        ROAD_ELEMENT element = Element(length, radii[random() % std::size(radii)], radii[random() % std::size(radii)]);
+        ROAD_ELEMENT element =
+            Element(length, radii[random() % std::size(radii)], radii[random() % std::size(radii)]);
         element.N = coordinate(random);
         element.E = coordinate(random);
         element.Azimuth = 720 * unit(random) - 180;
@@ -186,7 +187,8 @@ TEST(Forward, EveryPointAsTheRuleElementByElement) {
         const std::vector<ROAD_ELEMENT> elements = ElementsOf(*route);
         const double start = route->GetStartChainage(), end = route->GetEndChainage();
         // Random chainages, and every element's start and end with what lies just either side.
-        std::vector<double> chainages = {end, std::numeric_limits<double>::quiet_NaN(), kInfinity, -kInfinity};
+        std::vector<double> chainages = {end, std::numeric_limits<double>::quiet_NaN(), kInfinity,
+                                         -kInfinity};
         std::uniform_real_distribution<double> along(start - 50, end + 50);
         for (int i = 0; i < 4000; ++i)
             chainages.push_back(along(random));
@@ -232,12 +234,16 @@ TEST(Forward, InlinedCurvePointsAsTheWholeRule) {
                                                 20000 * unit(random) - 10000, 20000 * unit(random) - 10000,
                                                 1080 * unit(random) - 360);
         clothoids += frame.kind == CurveFrame::Kind::Clothoid ? 1 : 0;
-        for (const double d : {0.0, -0.0, 0.0009, -0.0009, 0.0011, -3.0, length, length + 0.0009, length + 0.0011,
-                               std::nextafter(length + kLengthTolerance, 1e9), length * unit(random),
-                               length * unit(random), std::numeric_limits<double>::quiet_NaN()}) {
-            const CurvePoint inlined = CurveFramePoint(frame, d), whole = detail::CurveFramePointAnyCase(frame, d);
+        const double distances[] = {0.0, -0.0, 0.0009, -0.0009, 0.0011, -3.0, length, length + 0.0009,
+                                    length + 0.0011, std::nextafter(length + kLengthTolerance, 1e9),
+                                    length * unit(random), length * unit(random),
+                                    std::numeric_limits<double>::quiet_NaN()};
+        for (const double d : distances) {
+            const CurvePoint inlined = CurveFramePoint(frame, d);
+            const CurvePoint whole = detail::CurveFramePointAnyCase(frame, d);
             ASSERT_EQ(std::memcmp(&inlined, &whole, sizeof inlined), 0)
-                << i << " " << static_cast<int>(frame.kind) << " " << d << ": " << inlined.x << " " << whole.x;
+                << i << " " << static_cast<int>(frame.kind) << " " << d << ": " << inlined.x << " "
+                << whole.x;
         }
     }
     EXPECT_GT(clothoids, 500);
