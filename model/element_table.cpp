@@ -131,7 +131,9 @@ void CElementTable::Refresh(const CRoute& route) {
             const double from = spans_[0].start + static_cast<double>(b) / bucketScale_;
             while (k + 1 < n && spans_[k + 1].start <= from)
                 ++k;
-            buckets_[b] = static_cast<int>(k);
+            const double next =
+                k + 1 < n ? (spans_[k + 1].start - spans_[0].start) * bucketScale_ : kInfinity;
+            buckets_[b] = {static_cast<float>(next), static_cast<int>(k)};
         }
     }
 }

@@ -93,11 +93,16 @@ public:
             // element before.
             const double at = (chainage - spans_[0].start) * bucketScale_;
             const double last = static_cast<double>(buckets_.size() - 1);
-            int k = buckets_[static_cast<std::size_t>(at > 0.0 ? (at < last ? at : last) : 0.0)];
-            while (k > 0 && spans_[k].start > chainage) // the bucket rounded up
-                --k;
-            while (k + 1 < count && spans_[k + 1].start <= chainage)
-                ++k;
+            const Bucket& bucket = buckets_[static_cast<std::size_t>(at > 0.0 ? (at < last ? at : last) : 0.0)];
+            // Mostly the bucket's element or the one starting next in it: picked without a branch,
+            // which random chainages would mispredict, and checked on the two starts.
+            int k = bucket.first + (at >= bucket.nextStart ? 1 : 0);
+            if (!(spans_[k].start <= chainage && k + 1 < count && spans_[k + 1].start > chainage)) {
+                while (k > 0 && spans_[k].start > chainage) // the bucket rounded up
+                    --k;
+                while (k + 1 < count && spans_[k + 1].start <= chainage)
+                    ++k;
+            }
             if (chainage > spans_[k].start) return chainage <= spans_[k].end ? k : -1;
         }
         return FindByBisection(chainage);
@@ -155,8 +160,12 @@ private:
     std::vector<ROAD_ELEMENT> elements_;
     std::vector<Span> spans_; // chainages
     // For a disjoint table: equal chainage buckets from the first start, each with the last element
-    // that starts at or before the bucket's beginning.
-    std::vector<int> buckets_;
+    // that starts at or before the bucket's beginning and where the element after it starts.
+    struct Bucket {
+        float nextStart; // in buckets from the first start, rounded: a guess that Find checks
+        int first;
+    };
+    std::vector<Bucket> buckets_;
     double bucketScale_ = 0.0; // buckets per metre
     // Worked out when first asked for, at the tolerance given (NaN: not yet). The frames, which every
     // point reads, lie apart from the rest.

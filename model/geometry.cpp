@@ -9,22 +9,12 @@
 namespace ondrava {
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
-constexpr double kDegreesPerRadian = 180.0 / kPi;
+using detail::kDegree;
+using detail::kDegreesPerRadian;
 // Centres "of equal X" in IntersectCircles.
 constexpr double kEqualCentreX = 0.002;
 
-// Into [0, 360); -0 becomes +0, and a value that rounds up to 360 becomes 0.
-double ReduceAzimuth(double azimuth) {
-    // The usual cases without fmod, with the same result: fmod leaves [0, 360) alone, and takes 360
-    // exactly off [360, 720).
-    if (azimuth >= 0.0 && azimuth < 360.0) return azimuth + 0.0;
-    if (azimuth >= 360.0 && azimuth < 720.0) return azimuth - 360.0;
-    double r = std::fmod(azimuth, 360.0);
-    if (r < 0.0) r += 360.0;
-    if (r >= 360.0) r -= 360.0;
-    return r + 0.0;
-}
+using detail::ReduceAzimuth;
 
 // The two roots (sqrt(disc) - k)/(2h) and (-k - sqrt(disc))/(2h) of h t² + k t + l = 0, where a
 // discriminant below zero by less than kLengthTolerance counts as zero (a tangent). False when there
@@ -157,60 +147,11 @@ bool IntegrateQuadraticHeading(double a, double b, double d, double tolerance, P
 // of zero curvature lies far off (nearly equal radii, where τ is large), or the curve turns further,
 // the spiral is integrated piece by piece instead.
 
-constexpr int kMaxClothoidTerms = 24;
+using detail::ClothoidPoint;
+using detail::kMaxClothoidTerms;
 constexpr int kUsualClothoidTerms = 6;
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kMaxClothoidAngle = 3.0; // radians
-
-struct ClothoidCoefficients {
-    std::array<double, kMaxClothoidTerms> x{};
-    std::array<double, kMaxClothoidTerms> y{};
-};
-
-constexpr ClothoidCoefficients kClothoid = [] {
-    ClothoidCoefficients c{};
-    double factorial = 1.0; // (2n)!
-    for (int n = 0; n < kMaxClothoidTerms; ++n) {
-        if (n > 0) factorial *= (2.0 * n - 1.0) * (2.0 * n);
-        const double sign = n % 2 == 0 ? 1.0 : -1.0;
-        c.x[n] = sign / (factorial * (4 * n + 1));
-        c.y[n] = sign / (factorial * (2 * n + 1) * (4 * n + 3));
-    }
-    return c;
-}();
-
-// Σ c[n] t^n for n < terms. Up to six terms in pairs (c0 + c1 t) + t² (c2 + c3 t) + ..., which
-// waits on fewer products in turn than Horner's rule; beyond that by Horner's rule.
-[[gnu::always_inline]] inline double SumSeries(const std::array<double, kMaxClothoidTerms>& c, double t,
-                                               int terms) {
-    const double t2 = t * t;
-    switch (terms) {
-    case 1:
-        return c[0];
-    case 2:
-        return c[0] + c[1] * t;
-    case 3:
-        return (c[0] + c[1] * t) + t2 * c[2];
-    case 4:
-        return (c[0] + c[1] * t) + t2 * (c[2] + c[3] * t);
-    case 5:
-        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * c[4]);
-    case 6:
-        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * (c[4] + c[5] * t));
-    default: {
-        double sum = c[terms - 1];
-        for (int n = terms - 2; n >= 0; --n)
-            sum = sum * t + c[n];
-        return sum;
-    }
-    }
-}
-
-[[gnu::always_inline]] inline PlanePoint ClothoidPoint(double sigma, double rate, int terms) {
-    const double tau = rate * sigma * sigma;
-    const double t2 = tau * tau;
-    return {sigma * SumSeries(kClothoid.x, t2, terms), sigma * tau * SumSeries(kClothoid.y, t2, terms)};
-}
 
 // Terms needed so that every omitted term up to clothoid length sigmaMax stays below `allowed`; 0 when
 // more than kMaxClothoidTerms would be needed.
@@ -552,7 +493,9 @@ CurveFrame MakeCurveFrame(double length, double startRadius, double endRadius, d
     return f;
 }
 
-CurvePoint CurveFramePoint(const CurveFrame& f, double distance) {
+namespace detail {
+
+CurvePoint CurveFramePointAnyCase(const CurveFrame& f, double distance) {
     const double d = distance;
     if (std::fabs(d) < kLengthTolerance) return {f.x0, f.y0, ReduceAzimuth(f.azimuth0)};
 
@@ -561,7 +504,7 @@ CurvePoint CurveFramePoint(const CurveFrame& f, double distance) {
     if (d < 0.0) {
         delta = DistanceAzimuthToDelta(d, f.azimuth0); // back along the start tangent
     } else if (d > f.length + kLengthTolerance) {
-        const CurvePoint end = CurveFramePoint(f, f.length);
+        const CurvePoint end = CurveFramePointAnyCase(f, f.length);
         const PlanePoint rest = DistanceAzimuthToDelta(d - f.length, end.angle);
         return {end.x + rest.x, end.y + rest.y, end.angle};
     } else {
@@ -597,5 +540,7 @@ CurvePoint CurveFramePoint(const CurveFrame& f, double distance) {
     }
     return {f.x0 + delta.x, f.y0 + delta.y, ReduceAzimuth(azimuth)};
 }
+
+} // namespace detail
 
 } // namespace ondrava

@@ -8,6 +8,7 @@
 // turns left, and a radius below 0.001 in magnitude stands for a straight. Plain functions without
 // state; nothing here allocates except the text of FormatDms.
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -163,6 +164,104 @@ static_assert(sizeof(CurveFrame) == 128);
 
 CurveFrame MakeCurveFrame(double length, double startRadius, double endRadius, double tolerance, double x0,
                           double y0, double azimuth0);
-CurvePoint CurveFramePoint(const CurveFrame& frame, double distance);
+
+// What CurveFramePoint works with, in the header so that a caller asking for point after point (the
+// forward computation, the drawing) has the usual cases inlined.
+namespace detail {
+
+inline constexpr double kDegree = kPi / 180.0;
+inline constexpr double kDegreesPerRadian = 180.0 / kPi;
+
+// Into [0, 360); -0 becomes +0, and a value that rounds up to 360 becomes 0.
+inline double ReduceAzimuth(double azimuth) {
+    // The usual cases without fmod, with the same result: fmod leaves [0, 360) alone, and takes 360
+    // exactly off [360, 720).
+    if (azimuth >= 0.0 && azimuth < 360.0) return azimuth + 0.0;
+    if (azimuth >= 360.0 && azimuth < 720.0) return azimuth - 360.0;
+    double r = std::fmod(azimuth, 360.0);
+    if (r < 0.0) r += 360.0;
+    if (r >= 360.0) r -= 360.0;
+    return r + 0.0;
+}
+
+// The clothoid series summed from the clothoid's point of zero curvature (model/geometry.cpp says
+// how the terms are chosen).
+inline constexpr int kMaxClothoidTerms = 24;
+
+struct ClothoidCoefficients {
+    std::array<double, kMaxClothoidTerms> x{};
+    std::array<double, kMaxClothoidTerms> y{};
+};
+
+inline constexpr ClothoidCoefficients kClothoid = [] {
+    ClothoidCoefficients c{};
+    double factorial = 1.0; // (2n)!
+    for (int n = 0; n < kMaxClothoidTerms; ++n) {
+        if (n > 0) factorial *= (2.0 * n - 1.0) * (2.0 * n);
+        const double sign = n % 2 == 0 ? 1.0 : -1.0;
+        c.x[n] = sign / (factorial * (4 * n + 1));
+        c.y[n] = sign / (factorial * (2 * n + 1) * (4 * n + 3));
+    }
+    return c;
+}();
+
+// Σ c[n] t^n for n < terms. Up to six terms in pairs (c0 + c1 t) + t² (c2 + c3 t) + ..., which
+// waits on fewer products in turn than Horner's rule; beyond that by Horner's rule.
+[[gnu::always_inline]] inline double SumSeries(const std::array<double, kMaxClothoidTerms>& c, double t,
+                                               int terms) {
+    const double t2 = t * t;
+    switch (terms) {
+    case 1:
+        return c[0];
+    case 2:
+        return c[0] + c[1] * t;
+    case 3:
+        return (c[0] + c[1] * t) + t2 * c[2];
+    case 4:
+        return (c[0] + c[1] * t) + t2 * (c[2] + c[3] * t);
+    case 5:
+        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * c[4]);
+    case 6:
+        return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * (c[4] + c[5] * t));
+    default: {
+        double sum = c[terms - 1];
+        for (int n = terms - 2; n >= 0; --n)
+            sum = sum * t + c[n];
+        return sum;
+    }
+    }
+}
+
+[[gnu::always_inline]] inline PlanePoint ClothoidPoint(double sigma, double rate, int terms) {
+    const double tau = rate * sigma * sigma;
+    const double t2 = tau * tau;
+    return {sigma * SumSeries(kClothoid.x, t2, terms), sigma * tau * SumSeries(kClothoid.y, t2, terms)};
+}
+
+// CurveFramePoint in every case: behind the start, beyond the end, arcs and integrated spirals.
+CurvePoint CurveFramePointAnyCase(const CurveFrame& frame, double distance);
+
+} // namespace detail
+
+// The point at `distance` along the frame's curve: lines and clothoids between the ends here, the
+// rest out of line, by the same arithmetic.
+[[gnu::always_inline]] inline CurvePoint CurveFramePoint(const CurveFrame& f, double distance) {
+    const double d = distance;
+    if (std::fabs(d) < kLengthTolerance) return {f.x0, f.y0, detail::ReduceAzimuth(f.azimuth0)};
+    if (d < 0.0 || d > f.length + kLengthTolerance) return detail::CurveFramePointAnyCase(f, d);
+    PlanePoint delta;
+    double azimuth = f.azimuth0;
+    if (f.kind == CurveFrame::Kind::Line) {
+        delta = {d * f.cosine, d * f.sine};
+    } else if (f.kind == CurveFrame::Kind::Clothoid) {
+        const PlanePoint q = detail::ClothoidPoint(f.sigma0 + d, f.rate, f.terms);
+        const double dx = q.x - f.qx0, dy = f.side * q.y - f.qy0;
+        delta = {dx * f.cosine - dy * f.sine, dx * f.sine + dy * f.cosine};
+        azimuth = f.azimuth0 + (f.a * d + f.b * d * d) * detail::kDegreesPerRadian;
+    } else {
+        return detail::CurveFramePointAnyCase(f, d);
+    }
+    return {f.x0 + delta.x, f.y0 + delta.y, detail::ReduceAzimuth(azimuth)};
+}
 
 } // namespace ondrava

@@ -444,7 +444,13 @@ public:
     int ComputeChainageOffsetIterative(double x, double y, double* chainage, double* offset) const;
 
 private:
-    ondrava::CElementTable& ElementTable() const; // model/route_alignment.cpp
+    // The element table, brought up to date first. Inline, as every forward point asks for it.
+    ondrava::CElementTable& ElementTable() const {
+        // The check the table's Refresh makes, on the route's own container without looking it up.
+        const int count = elements_.blockCount > 0 ? elements_.blockCount : elements_.count;
+        if (!elementTable_.Current(changeCount_, version_, count, elements_.items)) elementTable_.Refresh(*this);
+        return elementTable_;
+    }
     // The element table when it is up to date and holds every element; null otherwise (it is not
     // built then). model/route_chainage.cpp
     const ondrava::CElementTable* CurrentElementTable() const;

@@ -83,13 +83,6 @@ void ondrava::NormalizeSpiral(double& length, double& edgeRadius, double radius,
     }
 }
 
-ondrava::CElementTable& CRoute::ElementTable() const {
-    // The check the table's Refresh makes, on the route's own container without looking it up.
-    const int count = elements_.blockCount > 0 ? elements_.blockCount : elements_.count;
-    if (!elementTable_.Current(changeCount_, version_, count, elements_.items)) elementTable_.Refresh(*this);
-    return elementTable_;
-}
-
 // ---- Intersection points and line elements as records ----
 
 int CRoute::GetJd(JD_POINT* out, int index, bool normalize) const {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -68,6 +69,33 @@ void AddUnevenElements(CRoute& route, bool overlap) {
     placed(190, 60, 27, 300, 90, 400, 400);
     placed(260, 110, 40, 400, 60, -500, 0); // a gap of 10 before it
     placed(300, 150, 45, overlap ? 450 : 460, 70, 0, -600);
+}
+
+// Random elements in chainage order: lengths from none and a tenth of a millimetre up to 300 m, now
+// and then a gap before one, any mix of lines, arcs and spirals, named in turn. Far from chainage 0
+// the chainage buckets round where an element starts; short elements put several starts into one
+// bucket.
+void AddRandomElements(CRoute& route, unsigned seed, double firstChainage) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1), coordinate(-5000, 5000);
+    const double lengths[] = {0, 0.0001, 0.0009, 0.0011, 0.5, 3};
+    const double radii[] = {0, 0, 250, -400, 1500, -90};
+    double chainage = firstChainage;
+    for (int i = 0; i < 400; ++i) {
+        const double pick = unit(random);
+        const double length = pick < 0.3 ? lengths[random() % std::size(lengths)] : 5 + 295 * unit(random);
+        ROAD_ELEMENT element =
+            Element(length, radii[random() % std::size(radii)], radii[random() % std::size(radii)]);
+        element.N = coordinate(random);
+        element.E = coordinate(random);
+        element.Azimuth = 720 * unit(random) - 180;
+        if (unit(random) < 0.1) chainage += unit(random) < 0.5 ? 0.0005 : 40 * unit(random);
+        element.Mile = chainage;
+        std::snprintf(element.Name, sizeof element.Name, "E%d", i);
+        std::snprintf(element.Text, sizeof element.Text, "T%d", i);
+        route.AddRecord(RK_SECTIONS, element);
+        chainage += length;
+    }
 }
 
 // The forward rule as the route states it, element by element: the element by bisection of the
@@ -137,29 +165,43 @@ int ForwardByElements(const std::vector<ROAD_ELEMENT>& elements, COORDINATE* out
 }
 
 TEST(Forward, EveryPointAsTheRuleElementByElement) {
-    CRoute longRoute(nullptr), mixed(nullptr), uneven(nullptr), overlapping(nullptr);
+    CRoute longRoute(nullptr), mixed(nullptr), uneven(nullptr), overlapping(nullptr), nearZero(nullptr),
+        farOut(nullptr);
     AddLongRoute(longRoute, 2024);
     AddMixedJdRoute(mixed, 0.001);
     AddUnevenElements(uneven, false);
     AddUnevenElements(overlapping, true);
+    AddRandomElements(nearZero, 5, -200);
+    AddRandomElements(farOut, 6, 1234567.891);
     ASSERT_GT(longRoute.GetRecordCount(RK_SECTIONS), 900);
+    // Broken chains leave the continuous chainage alone: the stations of a repeated zone, read on
+    // either pass, give chainages inside the route like any other.
+    longRoute.AddRecord(RK_BREAK_PILES, BREAK_CHAIN{20000, 19900});
+    longRoute.AddRecord(RK_BREAK_PILES, BREAK_CHAIN{40000, 40150});
     const struct {
         double offset, angle;
     } asides[] = {{0, 0}, {0, 90}, {7.5, 90}, {-7.5, 90}, {12, 270}, {3, -30}, {4, 400}, {0.0009, 45}};
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     std::mt19937 random(7);
-    for (CRoute* route : {&longRoute, &mixed, &uneven, &overlapping}) {
+    for (CRoute* route : {&longRoute, &mixed, &uneven, &overlapping, &nearZero, &farOut}) {
         const std::vector<ROAD_ELEMENT> elements = ElementsOf(*route);
         const double start = route->GetStartChainage(), end = route->GetEndChainage();
         // Random chainages, and every element's start and end with what lies just either side.
-        std::vector<double> chainages = {end, std::numeric_limits<double>::quiet_NaN()};
+        std::vector<double> chainages = {end, std::numeric_limits<double>::quiet_NaN(), kInfinity,
+                                         -kInfinity};
         std::uniform_real_distribution<double> along(start - 50, end + 50);
         for (int i = 0; i < 4000; ++i)
             chainages.push_back(along(random));
         for (const ROAD_ELEMENT& e : elements) {
-            for (const double at : {e.Mile, e.Mile + e.Length})
+            for (const double at : {e.Mile, e.Mile + e.Length}) {
                 for (const double near : {0.0, -0.0011, -0.0009, 0.0004, 0.0011})
                     chainages.push_back(at + near);
+                chainages.push_back(std::nextafter(at, -kInfinity));
+                chainages.push_back(std::nextafter(at, kInfinity));
+            }
         }
+        for (const char* station : {"K19+900", "+K19+900", "K19+950", "+K19+950", "K19+999.9995", "+K20+000"})
+            chainages.push_back(route->ParseChainage(station));
         for (std::size_t i = 0; i < chainages.size(); ++i) {
             const auto& aside = asides[i % std::size(asides)];
             for (const double tolerance : {0.001, 1e-6}) {
@@ -175,6 +217,36 @@ TEST(Forward, EveryPointAsTheRuleElementByElement) {
             }
         }
     }
+}
+
+// The usual cases of a curve's point, kept inline for the forward computation, give every bit the
+// whole rule gives: lines, arcs, clothoids and integrated spirals, at both ends and just past them.
+TEST(Forward, InlinedCurvePointsAsTheWholeRule) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double radii[] = {0, 0.0005, 60, -250, 1000, -3000, 1000.0001, 1e7};
+    int clothoids = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double length = i % 50 == 0 ? 0.0 : 400 * unit(random);
+        const double tolerance = i % 3 == 0 ? 1e-6 : 0.001;
+        const CurveFrame frame = MakeCurveFrame(length, radii[random() % std::size(radii)],
+                                                radii[random() % std::size(radii)], tolerance,
+                                                20000 * unit(random) - 10000, 20000 * unit(random) - 10000,
+                                                1080 * unit(random) - 360);
+        clothoids += frame.kind == CurveFrame::Kind::Clothoid ? 1 : 0;
+        const double distances[] = {0.0, -0.0, 0.0009, -0.0009, 0.0011, -3.0, length, length + 0.0009,
+                                    length + 0.0011, std::nextafter(length + kLengthTolerance, 1e9),
+                                    length * unit(random), length * unit(random),
+                                    std::numeric_limits<double>::quiet_NaN()};
+        for (const double d : distances) {
+            const CurvePoint inlined = CurveFramePoint(frame, d);
+            const CurvePoint whole = detail::CurveFramePointAnyCase(frame, d);
+            ASSERT_EQ(std::memcmp(&inlined, &whole, sizeof inlined), 0)
+                << i << " " << static_cast<int>(frame.kind) << " " << d << ": " << inlined.x << " "
+                << whole.x;
+        }
+    }
+    EXPECT_GT(clothoids, 500);
 }
 
 } // namespace
