@@ -301,14 +301,22 @@ int SlopeFactors(GraphBuild& build, int templateIndex, int side, double y0, doub
     return 0;
 }
 
+// Room for `more` entities, doubling where the list is already large: a list that gathers many
+// sections must not be reallocated to its exact size at each of them.
+template <class List>
+void MakeRoom(List& list, std::size_t more) {
+    const std::size_t need = list.size() + more;
+    if (list.capacity() < need) list.reserve(std::max(need, 2 * list.capacity()));
+}
+
 // A road's section with its side slopes is a few dozen lines and texts and a few polylines, drawn
 // into a fresh list: room for a usual one at once, where the lists would otherwise reallocate their
 // way up from one entity at every section.
 void ReserveForSection(CGraphData& out) {
     constexpr std::size_t kLines = 48, kTexts = 24, kPlines = 8;
-    out.lines.reserve(out.lines.size() + kLines);
-    out.texts.reserve(out.texts.size() + kTexts);
-    out.plines.reserve(out.plines.size() + kPlines);
+    MakeRoom(out.lines, kLines);
+    MakeRoom(out.texts, kTexts);
+    MakeRoom(out.plines, kPlines);
 }
 
 int SlopeTemplate(GraphBuild& build, double station) {
