@@ -30,6 +30,16 @@ std::string Text(std::span<const unsigned char> bytes) { return std::string(byte
 
 } // namespace
 
+CalcBytes SimDirectoryEntry(const std::string& folder, const std::string& name, std::uint32_t size) {
+    CalcCommandFields fields;
+    fields.dataType = name.empty() ? "00" : "80";
+    fields.fileSize = size;
+    fields.texts[0] = folder;
+    fields.texts[1] = name;
+    fields.texts[4] = "fls0";
+    return *MakeCalcCommand("4E", fields);
+}
+
 struct SimCalculator::State {
     SimModel model = SimModel::k9860;
     std::vector<SimFile> files;
@@ -124,26 +134,19 @@ struct SimCalculator::State {
 
     void ListEntries() {
         entries.clear();
-        auto entry = [](const std::string& folder, const std::string& name, std::uint32_t size) {
-            CalcCommandFields fields;
-            fields.dataType = name.empty() ? "00" : "80";
-            fields.fileSize = size;
-            fields.texts[0] = folder;
-            fields.texts[1] = name;
-            fields.texts[4] = "fls0";
-            return *MakeCalcCommand("4E", fields);
-        };
         for (const SimFile& file : files) {
             if (file.device == "fls0" && file.folder.empty()) {
-                entries.push_back(entry("", file.name, static_cast<std::uint32_t>(file.bytes.size())));
+                entries.push_back(
+                    SimDirectoryEntry("", file.name, static_cast<std::uint32_t>(file.bytes.size())));
             }
         }
         for (const auto& [device, folder] : folders) {
             if (device != "fls0") continue;
-            entries.push_back(entry(folder, "", 0));
+            entries.push_back(SimDirectoryEntry(folder, "", 0));
             for (const SimFile& file : files) {
                 if (file.device == device && file.folder == folder) {
-                    entries.push_back(entry(folder, file.name, static_cast<std::uint32_t>(file.bytes.size())));
+                    entries.push_back(
+                        SimDirectoryEntry(folder, file.name, static_cast<std::uint32_t>(file.bytes.size())));
                 }
             }
         }

@@ -84,6 +84,9 @@ enum class SimOutput {
     kJoined, // one read takes everything waiting
 };
 
+// A directory entry as the calculator lists it: a folder (empty name) or a file with its size.
+CalcBytes SimDirectoryEntry(const std::string& folder, const std::string& name, std::uint32_t size);
+
 struct SimFile {
     std::string device; // "fls0", "crd0", ...
     std::string folder; // "" for the root

@@ -6,6 +6,7 @@
 
 #include "files/record_file.h"
 #include "platform/text_codec.h"
+#include "tests/support/coordinate_record.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,7 @@
 namespace {
 
 using namespace ondrava;
-
-// A record; name and text given as UTF-8, stored as GBK.
-COORDINATE Record(const char* name, const char* text, double x = 0, double y = 0, double z = 0) {
-    COORDINATE record{};
-    CopyName(record.Name, sizeof record.Name, Utf8ToGbk(name));
-    CopyName(record.Text, sizeof record.Text, Utf8ToGbk(text));
-    record.X = x;
-    record.Y = y;
-    record.Z = z;
-    return record;
-}
+using ondrava::test::Record;
 
 std::vector<std::string> Utf8(const RecordCells& cells) {
     std::vector<std::string> texts;

@@ -36,16 +36,7 @@ CalcBytes Bytes(std::size_t count, unsigned char value = 'x') { return CalcBytes
 
 std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
 
-// A directory entry packet as a calculator sends it; `data` replaces the command data when given.
-CalcBytes Entry(const std::string& folder, const std::string& name, std::uint32_t size) {
-    CalcCommandFields fields;
-    fields.dataType = name.empty() ? "00" : "80";
-    fields.fileSize = size;
-    fields.texts[0] = folder;
-    fields.texts[1] = name;
-    fields.texts[4] = "fls0";
-    return *MakeCalcCommand("4E", fields);
-}
+// A directory entry packet whose command data is `data`.
 CalcBytes EntryWithData(std::string_view data) {
     return *MakeCalcPacket(kCalcCommand, "4E",
                            std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
@@ -160,7 +151,8 @@ TEST(FileManagerListingTest, ListsFoldersAndFilesAsTheCalculatorReportsThem) {
          [](SimCalculator& calc) {
              calc.PutFile("", "Z.rod", Bytes(1));
              calc.PutFile("ROAD", "1.rod", Bytes(3));
-             calc.AddRule({SimStep::kListEntry, 1, SimAction::kReplace, Entry("NOPE", "C.rod", 44), 1});
+             calc.AddRule(
+                 {SimStep::kListEntry, 1, SimAction::kReplace, SimDirectoryEntry("NOPE", "C.rod", 44), 1});
          },
          {"根目录", "  ROAD"},
          {{0, "C.rod", 44}, {1, "1.rod", 3}}},

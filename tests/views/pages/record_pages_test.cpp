@@ -6,6 +6,7 @@
 #include "drawing/subgrade_section.h"
 #include "files/record_file.h"
 #include "platform/text_codec.h"
+#include "tests/support/coordinate_record.h"
 #include "tests/views/page_fixture.h"
 
 #include <algorithm>
@@ -16,16 +17,6 @@
 
 namespace ondrava::test {
 namespace {
-
-COORDINATE Record(const char* name, const char* text = "", double x = 0, double y = 0, double z = 0) {
-    COORDINATE record{};
-    CopyName(record.Name, sizeof record.Name, Utf8ToGbk(name));
-    CopyName(record.Text, sizeof record.Text, Utf8ToGbk(text));
-    record.X = x;
-    record.Y = y;
-    record.Z = z;
-    return record;
-}
 
 class RecordPages : public PageTest {
 protected:
